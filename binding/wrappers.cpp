@@ -1,0 +1,166 @@
+#include "binding/wrappers.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vx {
+
+std::string KRBtoCString(std::string_view text) {
+  const std::size_t k = trimmed_length(text);
+  if (k == 0) return " ";
+  return std::string(text.substr(0, k));
+}
+
+int KRBisClass(const MxArray* array, std::string_view class_name) {
+  return krIsClass(array, KRBtoCString(class_name).c_str());
+}
+
+int KRBgetString(const MxArray* array, char* text, std::size_t n) {
+  std::vector<char> buf(n + 1, '\0');
+  const int r = krGetString(array, buf.data(), n + 1);
+  std::size_t k = 0;
+  while (k < n && buf[k] != '\0') ++k;
+  std::memcpy(text, buf.data(), k);
+  std::fill(text + k, text + n, ' ');
+  return r;
+}
+
+MxArray* KRBgetField(const MxArray* array, std::int64_t element, std::string_view field_name) {
+  return krGetField(array, element, KRBtoCString(field_name).c_str());
+}
+
+int KRBgetFieldNumber(const MxArray* array, std::string_view field_name) {
+  return krGetFieldNumber(array, KRBtoCString(field_name).c_str());
+}
+
+std::string KRBgetClassName(const MxArray* array) { return krGetClassName(array, 256); }
+
+MxArray* KRBcreateString(std::string_view text) { return krCreateString(KRBtoCString(text).c_str()); }
+
+int KRBaddField(MxArray* array, std::string_view field_name) {
+  return krAddField(array, KRBtoCString(field_name).c_str());
+}
+
+void KRBprintf(std::string_view text) { vexPrintf(KRBtoCString(text).c_str()); }
+
+int KRBcallMATLAB(int nout, MxArray** out, int nin, MxArray** in, std::string_view function_name) {
+  return vexCallMATLAB(nout, out, nin, in, KRBtoCString(function_name).c_str());
+}
+
+MxArray* KRBcreateCharMatrix(std::span<const std::string> texts, std::size_t length) {
+  const std::size_t stride = length + 1;
+  std::vector<char> rows(std::max<std::size_t>(1, texts.size() * stride), ' ');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& t = texts[i];
+    std::memcpy(rows.data() + i * stride, t.data(), std::min(t.size(), length));
+    rows[i * stride + length] = '\0';
+  }
+  return krCreateCharMatrixFromStrings(texts.size(), rows.data(), stride);
+}
+
+// Thin wrappers
+
+int vexCallMATLAB(int nout, MxArray** out, int nin, MxArray** in, const char* name) {
+  // The trapping form: a MATLAB error inside the function comes back as a result, so the call's own
+  // end still runs.
+  mxArray* exception = mexCallMATLABWithTrap(nout, out, nin, in, name);
+  if (exception == nullptr) return 0;
+  mxDestroyArray(exception);
+  return 1;
+}
+
+void vexPrintf(const char* text) { mexPrintf("%s", text); }
+
+MxArray* krCreateDoubleScalar(double value) { return mxCreateDoubleScalar(value); }
+MxArray* krCreateLogicalScalar(std::int32_t value) { return mxCreateLogicalScalar(value != 0); }
+MxArray* krCreateString(const char* text) { return mxCreateString(text); }
+
+MxArray* krCreateNumericArray(int ndims, const std::int64_t* dims, mxClassID class_id) {
+  std::vector<mwSize> d(static_cast<std::size_t>(ndims));
+  for (int i = 0; i < ndims; ++i) d[static_cast<std::size_t>(i)] = static_cast<mwSize>(dims[i] < 0 ? 0 : dims[i]);
+  return mxCreateNumericArray(static_cast<mwSize>(ndims), d.data(), class_id, mxREAL);
+}
+
+MxArray* krCreateCellArray(int ndims, const std::int64_t* dims) {
+  std::vector<mwSize> d(static_cast<std::size_t>(ndims));
+  for (int i = 0; i < ndims; ++i) d[static_cast<std::size_t>(i)] = static_cast<mwSize>(dims[i] < 0 ? 0 : dims[i]);
+  return mxCreateCellArray(static_cast<mwSize>(ndims), d.data());
+}
+
+MxArray* krCreateCharMatrixFromStrings(std::size_t n, const char* rows, std::size_t row_stride) {
+  std::vector<const char*> list(n);
+  for (std::size_t i = 0; i < n; ++i) list[i] = rows + i * row_stride;
+  return mxCreateCharMatrixFromStrings(static_cast<mwSize>(n), list.data());
+}
+
+int krAddField(MxArray* array, const char* name) { return mxAddField(array, name) + 1; }
+void krDestroyArray(MxArray* array) { mxDestroyArray(array); }
+MxArray* krDuplicateArray(const MxArray* array) { return mxDuplicateArray(array); }
+MxArray* krGetCell(const MxArray* array, std::int64_t cell) {
+  return mxGetCell(array, static_cast<mwIndex>(cell - 1));
+}
+void krSetCell(MxArray* array, std::int64_t cell, MxArray* value) {
+  mxSetCell(array, static_cast<mwIndex>(cell - 1), value);
+}
+MxArray* krGetField(const MxArray* array, std::int64_t element, const char* name) {
+  return mxGetField(array, static_cast<mwIndex>(element - 1), name);
+}
+MxArray* krGetFieldByNumber(const MxArray* array, std::int64_t element, int field) {
+  return mxGetFieldByNumber(array, static_cast<mwIndex>(element - 1), field - 1);
+}
+void krSetFieldByNumber(MxArray* array, std::int64_t element, int field, MxArray* value) {
+  mxSetFieldByNumber(array, static_cast<mwIndex>(element - 1), field - 1, value);
+}
+int krGetFieldNumber(const MxArray* array, const char* name) { return mxGetFieldNumber(array, name) + 1; }
+std::string krGetClassName(const MxArray* array, std::size_t n) {
+  const char* name = mxGetClassName(array);
+  std::string s = name ? name : "";
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+void* krGetData(const MxArray* array) { return mxGetData(array); }
+double krGetScalar(const MxArray* array) { return mxGetScalar(array); }
+int krGetString(const MxArray* array, char* buffer, std::size_t length) {
+  return mxGetString(array, buffer, static_cast<mwSize>(length));
+}
+std::int64_t krGetNumberOfDimensions(const MxArray* array) {
+  return static_cast<std::int64_t>(mxGetNumberOfDimensions(array));
+}
+std::int64_t krGetNumberOfElements(const MxArray* array) {
+  return static_cast<std::int64_t>(mxGetNumberOfElements(array));
+}
+std::int64_t krGetM(const MxArray* array) { return static_cast<std::int64_t>(mxGetM(array)); }
+std::int64_t krGetN(const MxArray* array) { return static_cast<std::int64_t>(mxGetN(array)); }
+void krSetN(MxArray* array, std::int64_t n) { mxSetN(array, static_cast<mwSize>(n)); }
+int krIsCell(const MxArray* array) { return mxIsCell(array) ? 1 : 0; }
+int krIsChar(const MxArray* array) { return mxIsChar(array) ? 1 : 0; }
+int krIsClass(const MxArray* array, const char* name) { return mxIsClass(array, name) ? 1 : 0; }
+int krIsDouble(const MxArray* array) { return mxIsDouble(array) ? 1 : 0; }
+int krIsInt32(const MxArray* array) { return mxIsInt32(array) ? 1 : 0; }
+int krIsLogical(const MxArray* array) { return mxIsLogical(array) ? 1 : 0; }
+int krIsStruct(const MxArray* array) { return mxIsStruct(array) ? 1 : 0; }
+
+int krGetLogicalScalar(const MxArray* array) {
+  if (!mxIsLogical(array)) return -1;
+  return mxIsLogicalScalarTrue(array) ? 1 : 0;
+}
+
+void krGetDimensions(const MxArray* array, std::span<std::int64_t> extents, int expected) {
+  const auto nd = static_cast<int>(mxGetNumberOfDimensions(array));
+  const mwSize* d = mxGetDimensions(array);
+  if (nd != expected) mexPrintf("%s", "error in krGetDimensions");
+  const int k = std::min({nd, expected, static_cast<int>(extents.size())});
+  for (int i = 0; i < k; ++i) extents[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(d[i]);
+}
+
+void krCopyPtrToInteger2(const mxChar* const* address, std::int16_t* destination, std::int64_t n) {
+  if (address == nullptr || *address == nullptr || destination == nullptr || n <= 0) {
+    mexPrintf("%s", "Error in krCopyPtrToInteger2");
+    return;
+  }
+  for (std::int64_t i = 0; i < n; ++i)
+    destination[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((*address)[i]));
+}
+
+}  // namespace vx

@@ -1,0 +1,99 @@
+// Fixed-length, blank-padded texts: names, paths, titles, units.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+/// Length of a text without its trailing blanks.
+inline std::size_t trimmed_length(std::string_view s) {
+  std::size_t k = s.size();
+  while (k > 0 && s[k - 1] == ' ') --k;
+  return k;
+}
+
+/// The text without its trailing blanks.
+inline std::string_view trim_right(std::string_view s) { return s.substr(0, trimmed_length(s)); }
+
+/// The text without leading and trailing blanks.
+inline std::string_view trim(std::string_view s) {
+  s = trim_right(s);
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return s.substr(b);
+}
+
+/// Texts equal when trailing blanks are ignored.
+inline bool text_equal(std::string_view a, std::string_view b) { return trim_right(a) == trim_right(b); }
+
+/// A text of exactly N characters, padded on the right with blanks. Trailing blanks carry no
+/// meaning: comparisons and `trimmed()` ignore them.
+template <std::size_t N>
+class FixedText {
+ public:
+  static constexpr std::size_t length = N;
+
+  FixedText() { c_.fill(' '); }
+  FixedText(std::string_view s) { assign(s); }  // NOLINT: texts convert implicitly, as in the library
+  FixedText(const char* s) : FixedText(std::string_view(s)) {}
+  FixedText(const std::string& s) : FixedText(std::string_view(s)) {}
+
+  /// Cuts the text at N characters or pads it with blanks.
+  void assign(std::string_view s) {
+    const std::size_t k = std::min(s.size(), N);
+    std::copy_n(s.data(), k, c_.data());
+    std::fill(c_.begin() + static_cast<std::ptrdiff_t>(k), c_.end(), ' ');
+  }
+  FixedText& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
+  FixedText& operator=(const char* s) { return *this = std::string_view(s); }
+  FixedText& operator=(const std::string& s) { return *this = std::string_view(s); }
+
+  /// All N characters, trailing blanks included.
+  [[nodiscard]] std::string_view view() const { return {c_.data(), N}; }
+  /// The text without its trailing blanks.
+  [[nodiscard]] std::string_view trimmed() const { return trim_right(view()); }
+  [[nodiscard]] std::string str() const { return std::string(trimmed()); }
+  [[nodiscard]] bool blank() const { return trimmed().empty(); }
+
+  char* data() { return c_.data(); }
+  [[nodiscard]] const char* data() const { return c_.data(); }
+  char& operator[](std::size_t i) { return c_[i]; }
+  char operator[](std::size_t i) const { return c_[i]; }
+
+  friend bool operator==(const FixedText& a, const FixedText& b) { return a.trimmed() == b.trimmed(); }
+  friend bool operator==(const FixedText& a, std::string_view b) { return a.trimmed() == trim_right(b); }
+
+ private:
+  std::array<char, N> c_;
+};
+
+using Text256 = FixedText<256>;
+using Text80 = FixedText<80>;
+using Text32 = FixedText<32>;
+
+/// Upper-case ASCII letters to lower case; everything else as it is.
+inline void lower_case_in_place(std::string& s) {
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+}
+
+/// Comparison without regard to the case of ASCII letters.
+inline bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace vx
