@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs every tests/octave/test_*.m in its own octave-cli with the MEX file and the generated classes on
+# the path. Each script raises an error on the first failed check.
+set -uo pipefail
+mexdir=$1
+root=$2
+classdir=${3:-}
+passed=0
+failed=0
+for t in "$root"/tests/octave/test_*.m; do
+  name=$(basename "$t" .m)
+  work=$(mktemp -d)
+  log="$work/log.txt"
+  if (cd "$work" && timeout 300 octave-cli --no-gui --norc -q --eval \
+      "addpath('$mexdir'); addpath('$root/tests/octave'); if ~isempty('$classdir'), addpath('$classdir'); end; $name" \
+      >"$log" 2>&1); then
+    passed=$((passed + 1))
+    echo "PASS $name"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+    sed 's/^/    /' "$log"
+  fi
+  rm -rf "$work"
+done
+echo "octave: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
