@@ -136,7 +136,3 @@ void mex_entry(std::span<const Operation> table, int nlhs, MxArray* plhs[], int 
 }
 
 }  // namespace vx
-
-extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  vx::mex_entry(vx::kOperationTable, nlhs, plhs, nrhs, prhs);
-}

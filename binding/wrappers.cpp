@@ -27,11 +27,36 @@ int KRBgetString(const MxArray* array, char* text, std::size_t n) {
 }
 
 MxArray* KRBgetField(const MxArray* array, std::int64_t element, std::string_view field_name) {
-  return krGetField(array, element, KRBtoCString(field_name).c_str());
+  if (array == nullptr || element < 1 || element > krGetNumberOfElements(array)) return nullptr;
+  const std::string name = KRBtoCString(field_name);
+  // The host crashes on a property of an element that does not exist, hence the range test above.
+  if (KRBisObject(array)) return mxGetProperty(array, static_cast<mwIndex>(element - 1), name.c_str());
+  if (!mxIsStruct(array)) return nullptr;
+  return krGetField(array, element, name.c_str());
 }
 
 int KRBgetFieldNumber(const MxArray* array, std::string_view field_name) {
+  if (array == nullptr || !mxIsStruct(array)) return 0;
   return krGetFieldNumber(array, KRBtoCString(field_name).c_str());
+}
+
+bool KRBisObject(const MxArray* array) { return array != nullptr && mxGetClassID(array) == mxUNKNOWN_CLASS; }
+
+bool KRBisRecord(const MxArray* array) { return array != nullptr && (mxIsStruct(array) || KRBisObject(array)); }
+
+bool KRBsetField(MxArray* array, std::int64_t element, std::string_view field_name, MxArray* value) {
+  if (array == nullptr || element < 1 || element > krGetNumberOfElements(array)) return false;
+  const std::string name = KRBtoCString(field_name);
+  if (KRBisObject(array)) {
+    mxSetProperty(array, static_cast<mwIndex>(element - 1), name.c_str(), value);
+    return true;
+  }
+  if (!mxIsStruct(array)) return false;
+  int f = krGetFieldNumber(array, name.c_str());
+  if (f <= 0) f = krAddField(array, name.c_str());
+  if (f <= 0) return false;
+  krSetFieldByNumber(array, element, f, value);
+  return true;
 }
 
 std::string KRBgetClassName(const MxArray* array) { return krGetClassName(array, 256); }

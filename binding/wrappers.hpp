@@ -59,6 +59,19 @@ MxArray* KRBcreateCharMatrix(std::span<const FixedText<N>> texts) {
   return KRBcreateCharMatrix(rows, N);
 }
 
+// Fields of records. A library object reaches the binding as a MATLAB class object, whose fields are
+// properties (read as copies, written by copying); a plain struct has fields. These treat both alike,
+// so that nothing above them knows the difference.
+
+/// A MATLAB class object (classdef) rather than a struct, cell or numeric array.
+bool KRBisObject(const MxArray* array);
+/// A struct or a class object: a value whose fields are reached by name.
+bool KRBisRecord(const MxArray* array);
+/// Stores the value in the named field of element `element` (1-based): a struct field is added when
+/// missing and takes the value itself; an object property takes a copy. Returns false when nothing
+/// could be stored (no such property, element out of range, not a record).
+bool KRBsetField(MxArray* array, std::int64_t element, std::string_view field_name, MxArray* value);
+
 // Thin wrappers (1-based numbers)
 
 int vexCallMATLAB(int nout, MxArray** out, int nin, MxArray** in, const char* name);

@@ -18,6 +18,7 @@ struct Node {
   const void* start = nullptr;  // copy of the registered pointer array: start and element count
   Index count = 0;
   bool associated = false;
+  bool handed_out = false;
   Node* next = nullptr;
 };
 
@@ -87,7 +88,7 @@ void KRFmemory_register(const PtrArray<T, R>& array, MxHandle mx_array, bool own
   Registry& reg = registry<T, R>();
   Bucket& b = reg.buckets[bucket_of(array.data())];
   ++b.count;
-  b.head = new Node{owned, mx_array, array.data(), array.size(), array.associated(), b.head};
+  b.head = new Node{owned, mx_array, array.data(), array.size(), array.associated(), false, b.head};
   ++reg.size;
 }
 
@@ -102,7 +103,7 @@ MemoryLookup KRFmemory_lookup(const PtrArray<T, R>& array, bool take_ownership, 
       n->mx_array = KRBduplicateUnlessOwned(n->mx_array, n->owned);
       n->owned = true;
     }
-    const MemoryLookup found{n->owned, n->mx_array};
+    const MemoryLookup found{n->owned, n->mx_array, n->handed_out};
     if (unlink) {
       (prev ? prev->next : b.head) = n->next;
       delete n;
@@ -112,6 +113,21 @@ MemoryLookup KRFmemory_lookup(const PtrArray<T, R>& array, bool take_ownership, 
     return found;
   }
   return {};
+}
+
+template <class T, int R>
+MxHandle KRFmemory_hand_out(const PtrArray<T, R>& array) {
+  Registry& reg = registry<T, R>();
+  Bucket& b = reg.buckets[bucket_of(array.data())];
+  for (Node* n = b.head; n != nullptr; n = n->next) {
+    if (!matches(*n, array)) continue;
+    if (n->handed_out) return mxDuplicateArray(static_cast<const mxArray*>(n->mx_array));
+    n->mx_array = KRBduplicateUnlessOwned(n->mx_array, n->owned);
+    n->owned = true;
+    n->handed_out = true;
+    return n->mx_array;
+  }
+  return nullptr;
 }
 
 template <class T, int R>
@@ -145,7 +161,8 @@ template <class T, int R>
 void KRFdeallocDims(PtrArray<T, R>& array, KRTstatus& /*status*/) {
   if (array.associated()) {
     MemoryLookup found = KRFmemory_lookup(array, false, true);
-    if (found.owned) KRBdestroyArray(found.mx_array);
+    // An array already stored into a result belongs to MATLAB: releasing it would destroy the result.
+    if (found.owned && !found.handed_out) KRBdestroyArray(found.mx_array);
   }
   array.nullify();
 }
@@ -281,6 +298,7 @@ void KRFcall_end(KRTstatus& status) {
 #define VX_MEMORY_INSTANCE(T, R)                                                                         \
   template void KRFmemory_register<T, R>(const PtrArray<T, R>&, MxHandle, bool);                        \
   template MemoryLookup KRFmemory_lookup<T, R>(const PtrArray<T, R>&, bool, bool);                      \
+  template MxHandle KRFmemory_hand_out<T, R>(const PtrArray<T, R>&);                                     \
   template void KRFmemory_cleanup<T, R>(KRTstatus&);                                                    \
   template std::size_t memory_registry_size<T, R>();                                                    \
   template void KRFmemory_set_pointer<T, R>(PtrArray<T, R>&, T*, std::span<const std::int32_t>);        \

@@ -29,6 +29,7 @@ using MxHandle = void*;
 struct MemoryLookup {
   bool owned = false;
   MxHandle mx_array = nullptr;
+  bool handed_out = false;  // already stored into a result: MATLAB owns it now
 };
 
 /// Records that the storage of the pointer array is the data of `mx_array`.
@@ -37,6 +38,11 @@ void KRFmemory_register(const PtrArray<T, R>& array, MxHandle mx_array, bool own
 /// The (owned, MATLAB array) of the newest matching record, or (false, none).
 template <class T, int R>
 MemoryLookup KRFmemory_lookup(const PtrArray<T, R>& array, bool take_ownership, bool unlink);
+/// The MATLAB array a sender stores into a result for this pointer array: the registered array
+/// itself the first time (marked handed out, so that it is never released afterwards), a duplicate of
+/// it on every later send, null when the storage is not MATLAB-backed.
+template <class T, int R>
+MxHandle KRFmemory_hand_out(const PtrArray<T, R>& array);
 /// Empties the registry of one instance.
 template <class T, int R>
 void KRFmemory_cleanup(KRTstatus& status);
