@@ -1,0 +1,64 @@
+// A class of the library is its field list: one list of named members, base part first, then the
+// fields in declaration order. The list drives every walk over an object (display, MATLAB and NeXus
+// transfer, init, get and set by name) and the MATLAB-side class definition.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace vx {
+
+/// One named member of a class.
+template <class C, class M>
+struct FieldRef {
+  using Class = C;
+  using Member = M;
+  std::string_view name;
+  M C::*member;
+};
+
+template <class C, class M>
+constexpr FieldRef<C, M> field(std::string_view name, M C::*member) {
+  return {name, member};
+}
+
+template <class... F>
+constexpr std::tuple<F...> field_list(F... fields) {
+  return {fields...};
+}
+
+/// A class with a full name ("KRToptions") and a field list.
+template <class C>
+concept Record = requires {
+  { C::class_name } -> std::convertible_to<std::string_view>;
+  C::fields;
+};
+
+/// The short name of a class: the full name without "KRT" (the data-source datatype of its file,
+/// the default NeXus entry name of one object, the suffix of its routines).
+constexpr std::string_view short_class_name(std::string_view full) {
+  return full.substr(0, 3) == "KRT" ? full.substr(3) : full;
+}
+
+/// Calls f(name, member) for every field of the object, in declaration order.
+template <Record C, class F>
+void for_each_field(C& object, F&& f) {
+  std::apply([&](const auto&... fl) { (f(fl.name, object.*(fl.member)), ...); }, C::fields);
+}
+template <Record C, class F>
+void for_each_field(const C& object, F&& f) {
+  std::apply([&](const auto&... fl) { (f(fl.name, object.*(fl.member)), ...); }, C::fields);
+}
+
+/// A list of types, for walking every class of the library at compile time.
+template <class... T>
+struct TypeList {
+  template <class F>
+  static void for_each(F&& f) {
+    (f(std::type_identity<T>{}), ...);
+  }
+};
+
+}  // namespace vx

@@ -1,0 +1,69 @@
+// The MATLAB-side classes are written from the field lists: names, defaults, nested objects, extend.
+#include <gtest/gtest.h>
+
+#include "binding/class_list.hpp"
+#include "binding/matlab_classdef.hpp"
+
+namespace vx {
+namespace {
+
+struct Inner {
+  static constexpr std::string_view class_name = "KRTinner";
+  double width = fill_nan();
+  std::int32_t count = -3;
+  static constexpr auto fields = field_list(field("width", &Inner::width), field("count", &Inner::count));
+};
+
+struct Outer {
+  static constexpr std::string_view class_name = "KRTouter";
+  KRTbase base;
+  Text32 units = "it's";
+  Inner inner;
+  PlainArray<double, 2> values;
+  static constexpr auto fields = field_list(field("base", &Outer::base), field("units", &Outer::units),
+                                            field("inner", &Outer::inner), field("values", &Outer::values));
+};
+
+TEST(MatlabClassdef, PropertiesInFieldOrderWithDefaults) {
+  const std::string text = matlab_classdef<Outer>();
+  const std::string expected_props =
+      "  properties\n"
+      "    base = [];\n"
+      "    units = 'it''s';\n"
+      "    inner = [];\n"
+      "    values = [];\n"
+      "  end\n";
+  EXPECT_NE(text.find(expected_props), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("classdef KRTouter\n", 0), 0u);
+}
+
+TEST(MatlabClassdef, ConstructorMakesEveryNestedObjectAndExtendConstructsEachElement) {
+  const std::string text = matlab_classdef<Outer>();
+  EXPECT_NE(text.find("    function obj = KRTouter()\n      obj.base = KRTbase();\n      obj.inner = KRTinner();\n"
+                      "    end\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("      for i = 1:n\n        r(1, i) = KRTouter();\n"), std::string::npos) << text;
+}
+
+TEST(MatlabClassdef, ScalarDefaults) {
+  const std::string text = matlab_classdef<Inner>();
+  EXPECT_NE(text.find("    width = NaN;\n    count = int32(-3);\n"), std::string::npos) << text;
+  const std::string base = matlab_classdef<KRTbase>();
+  EXPECT_NE(base.find("    entry_name = 'unknown';\n    initialised = int32(15738456);\n    valid = false;\n"),
+            std::string::npos)
+      << base;
+}
+
+TEST(MatlabClassdef, EveryLibraryClassHasADefinition) {
+  int n = 0;
+  LibraryClasses::for_each([&](auto type) {
+    using C = typename decltype(type)::type;
+    EXPECT_NE(matlab_classdef<C>().find("classdef " + std::string(C::class_name) + "\n"), std::string::npos);
+    ++n;
+  });
+  EXPECT_GE(n, 2);
+}
+
+}  // namespace
+}  // namespace vx
