@@ -4,15 +4,14 @@ addpath(getenv('VX_CLASS_DIR'));
 printf('libvemoexc loaded from %s\n', which('libvemoexc'));
 
 calls = {
-  'too few arguments', {'KRTdataset_1d'}
-  'no such operation', {'KRTspectrum', 'plus'}
-  'names match without regard to case', {'krtdataset_1d', 'PLUS'}
-  'cell arguments expanded', {'KRTdataset_1d', 'plus_varargin', {1, 2}}
+  'too few arguments', '''KRTdataset_1d''', {'KRTdataset_1d'}
+  'no such operation', '''KRTspectrum'', ''plus''', {'KRTspectrum', 'plus'}
+  'names match without regard to case', '''krtdataset_1d'', ''PLUS''', {'krtdataset_1d', 'PLUS'}
+  'cell arguments expanded', '''KRTdataset_1d'', ''plus_varargin'', {1, 2}', {'KRTdataset_1d', 'plus_varargin', {1, 2}}
 };
 for k = 1:size(calls, 1)
-  args = calls{k, 2};
-  printf('\n>> libvemoexc(%s)  -- %s\n', strjoin(cellfun(@(a) mat2str(a), args(cellfun(@ischar, args)), ...
-         'UniformOutput', false), ', '), calls{k, 1});
+  args = calls{k, 3};
+  printf('\n>> libvemoexc(%s)  -- %s\n', calls{k, 2}, calls{k, 1});
   try
     libvemoexc(args{:});
     printf('   returned normally\n');
