@@ -4,9 +4,10 @@
 #include "core/base.hpp"
 #include "core/options.hpp"
 #include "core/record.hpp"
+#include "files/fileio.hpp"
 
 namespace vx {
 
-using LibraryClasses = TypeList<KRTbase, KRToptions>;
+using LibraryClasses = TypeList<KRTbase, KRToptions, KRTfileio>;
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 #include "core/array.hpp"
@@ -51,6 +52,14 @@ std::string matlab_default(const M& v) {
     return buf;
   } else if constexpr (requires { v.trimmed(); }) {
     return matlab_quote(v.trimmed());
+  } else if constexpr (requires { std::tuple_size<M>::value; }) {
+    using E = typename M::value_type;
+    if constexpr (std::is_same_v<E, std::int32_t>)
+      return "zeros(1, " + std::to_string(std::tuple_size<M>::value) + ", 'int32')";
+    else if constexpr (std::is_floating_point_v<E>)
+      return "nan(1, " + std::to_string(std::tuple_size<M>::value) + ")";
+    else
+      return "[]";
   } else {
     static_assert(is_array_member<M>::value, "no MATLAB default for this member type");
     return "[]";
@@ -81,7 +90,11 @@ std::string matlab_classdef() {
          "  methods\n" +
          "    function obj = " + name + "()\n" + nested + "    end\n" +
          "    function r = extend(obj, n)\n" +
+         "      % one element is a plain object: a one-element object array cannot be indexed into\n" +
          "      r = " + name + "();\n" +
+         "      if n == 1\n" +
+         "        return;\n" +
+         "      end\n" +
          "      r = r(1, []);\n" +
          "      for i = 1:n\n" +
          "        r(1, i) = " + name + "();\n" +

@@ -31,10 +31,11 @@ std::string fortran_int(long long value, int width) { return right(std::to_strin
 std::string fortran_f(double value, int width, int decimals) {
   if (!std::isfinite(value)) return special(value, width);
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  // '#': Fw.0 still ends in a decimal point ("1235.").
+  std::snprintf(buf, sizeof buf, "%#.*f", decimals, value);
   std::string s = buf;
-  // A value that rounds to zero prints without its sign, as Fortran does for -0.
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  // A negative value keeps its sign even when it rounds to zero ("-0.000"); only -0 itself has none.
+  if (value == 0.0 && s[0] == '-') s.erase(0, 1);
   if (static_cast<int>(s.size()) > width) {
     // Drop an optional leading zero before trying asterisks: "0.50" becomes ".50".
     if (s.rfind("0.", 0) == 0) s.erase(0, 1);

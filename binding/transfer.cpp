@@ -1,0 +1,532 @@
+#include "binding/transfer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/memory.hpp"
+
+namespace vx {
+
+namespace {
+
+constexpr std::string_view kArrayMissing = "array field missing";
+constexpr std::string_view kShapeMismatch = "matlab/plain array shape mismatch for ";
+constexpr std::string_view kZeroSize = "sendToBinding: zero size field";
+
+void info(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacBinding, kInformation, 2, text); }
+void error(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacBinding, kError, 2, text); }
+
+std::string cat(std::string_view a, std::string_view b, std::string_view c = {}, std::string_view d = {}) {
+  std::string s;
+  s.reserve(a.size() + b.size() + c.size() + d.size());
+  s.append(a).append(b).append(c).append(d);
+  return s;
+}
+
+bool is_blank(std::string_view name) { return trimmed_length(name) == 0; }
+
+// Host tests the thin wrappers do not offer yet.
+bool full_real(const MxArray* a) { return !mxIsSparse(a) && !mxIsComplex(a); }
+int number_of_fields(const MxArray* a) { return mxGetNumberOfFields(a); }
+
+bool element_in_range(const MxArray* a, std::int64_t element) {
+  return element >= 1 && element <= krGetNumberOfElements(a);
+}
+
+/// Elements a read may take from the array: none when the host gives no data.
+std::int64_t readable_elements(const MxArray* a) { return krGetData(a) != nullptr ? krGetNumberOfElements(a) : 0; }
+
+std::vector<std::int64_t> dimensions_of(const MxArray* a) {
+  std::vector<std::int64_t> d(static_cast<std::size_t>(krGetNumberOfDimensions(a)), 0);
+  krGetDimensions(a, d, static_cast<int>(d.size()));
+  return d;
+}
+
+/// The value at a location; released on leaving when the lookup made it afresh (a property or cell
+/// copy), so that reading many fields does not pile up copies until the end of the call.
+class Item {
+ public:
+  Item(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell, KRTstatus& status)
+      : item_(KRBgetFromParent(parent, name, 0, element, cell, status)),
+        copy_(item_ != nullptr && KRBgetGivesCopy(parent, name)) {}
+  ~Item() {
+    if (copy_) krDestroyArray(item_);
+  }
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
+
+  [[nodiscard]] MxArray* get() const { return item_; }
+  explicit operator bool() const { return item_ != nullptr; }
+
+ private:
+  MxArray* item_;
+  bool copy_;
+};
+
+// Scalars
+
+struct ScalarKind {
+  std::string_view prefix;   // of the messages: prefix, the name as passed, then the rest
+  std::string_view routine;  // named in the messages of refused values
+};
+constexpr ScalarKind kText{"Character field '", "KRBgetFromBinding_c0"};
+constexpr ScalarKind kLogical{"Logical field '", "KRBgetFromBinding_l0"};
+constexpr ScalarKind kReal{"Real*8 field '", "KRBgetFromBinding_d0"};
+constexpr ScalarKind kInteger{"Integer*4 field '", "KRBgetFromBinding_i0"};
+
+void scalar_missing(const MxArray* parent, const ScalarKind& kind, std::string_view name, KRTstatus& status) {
+  if (KRBisRecord(parent)) info(status, cat(kind.prefix, name, "' missing"));
+}
+
+void scalar_refused(const ScalarKind& kind, std::string_view name, std::string_view why, KRTstatus& status) {
+  error(status, cat(kind.prefix, name, why, cat(" (", kind.routine, ")")));
+}
+
+/// A numeric item whose first element may be read: full, real and not empty.
+bool first_element_readable(const MxArray* item, const ScalarKind& kind, std::string_view name, KRTstatus& status) {
+  if (!full_real(item)) {
+    scalar_refused(kind, name, "' is not real", status);
+    return false;
+  }
+  if (readable_elements(item) == 0) {
+    scalar_refused(kind, name, "' is empty", status);
+    return false;
+  }
+  return true;
+}
+
+// Arrays
+
+template <class T>
+constexpr std::string_view class_of() {
+  return std::is_same_v<T, double> ? "double" : "int32";
+}
+
+template <class T, int R>
+std::string routine_of(std::string_view generic) {
+  return cat(generic, std::is_same_v<T, double> ? "_d" : "_i", std::to_string(R));
+}
+
+/// Steps every array read shares: an item at the location, of the member's class, holding real
+/// numbers. False when the read ends here.
+template <class T>
+bool array_item_accepted(const MxArray* parent, const Item& item, std::string_view name,
+                         const std::string& routine, KRTstatus& status) {
+  if (!item) {
+    if (KRBisRecord(parent)) info(status, kArrayMissing);
+    return false;
+  }
+  if (!KRBisClass(item.get(), class_of<T>())) return false;
+  if (!full_real(item.get())) {
+    error(status, cat("matlab/plain array not real for ", name, cat(" (", routine, ")")));
+    return false;
+  }
+  return true;
+}
+
+/// The field's extents as the host's 32-bit list; false when a MATLAB extent does not fit.
+template <int R>
+bool to_extents(const std::array<std::int64_t, R>& from, std::array<std::int32_t, R>& to) {
+  for (int d = 0; d < R; ++d) {
+    const std::int64_t e = from[static_cast<std::size_t>(d)];
+    if (e < 0 || e > std::numeric_limits<std::int32_t>::max()) return false;
+    to[static_cast<std::size_t>(d)] = static_cast<std::int32_t>(e);
+  }
+  return true;
+}
+
+template <int R>
+std::int64_t count_of(const std::array<std::int32_t, R>& ext) {
+  std::int64_t n = 1;
+  for (std::int32_t e : ext) n *= e;
+  return n;
+}
+
+// Lists of texts
+
+/// Fills the list from a cell array (cell i into element i) or a char matrix (row i into element
+/// i). `size_to` sizes the list for the number of texts found and gives the elements to fill.
+template <std::size_t N, class SizeTo>
+void read_text_list(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                    SizeTo size_to, KRTstatus& status) {
+  if (parent == nullptr) return;
+  const Item item(parent, name, element, cell, status);
+  if (!item) {
+    if (KRBisRecord(parent)) info(status, kArrayMissing);
+    return;
+  }
+  const MxArray* a = item.get();
+  if (krIsCell(a) != 0) {
+    const std::span<FixedText<N>> list = size_to(krGetNumberOfElements(a));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const MxArray* text = krGetCell(a, static_cast<std::int64_t>(i) + 1);
+      KRBgetFromBinding_c0(text, "", 1, 0, list[i].data(), N, status);
+    }
+    return;
+  }
+  if (KRBisClass(a, "char") == 0) return;
+  const std::vector<std::int64_t> d = dimensions_of(a);
+  const std::int64_t rows = d.empty() ? 0 : d.front();
+  const std::span<FixedText<N>> list = size_to(rows);
+  for (FixedText<N>& t : list) t = FixedText<N>();
+  const std::int64_t n = readable_elements(a);
+  if (n == 0 || list.empty()) return;
+  std::vector<std::int16_t> codes(static_cast<std::size_t>(n));
+  const auto* chars = static_cast<const mxChar*>(krGetData(a));
+  krCopyPtrToInteger2(&chars, codes.data(), n);
+  // Character k lies in row k mod M, column k div M (0-based); pages of a char array of more than two
+  // dimensions continue the columns. Columns beyond the text length are dropped.
+  for (std::int64_t k = 0; k < n; ++k) {
+    const auto row = static_cast<std::size_t>(k % rows);
+    const auto col = static_cast<std::size_t>(k / rows);
+    if (row < list.size() && col < N) list[row][col] = static_cast<char>(codes[static_cast<std::size_t>(k)] & 0xff);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Locations
+
+MxArray* KRBgetFromParent(const MxArray* parent, std::string_view name, int field_number, std::int64_t element,
+                          std::int64_t cell, KRTstatus& /*status*/) {
+  if (parent == nullptr) return nullptr;
+  auto* self = const_cast<MxArray*>(parent);  // a gateway reads its argument itself; it is never written
+  if (KRBisRecord(parent)) {
+    if (!is_blank(name)) return KRBgetField(parent, element, name);
+    if (field_number > 0) {
+      // Properties have no numbers; struct fields are tested against the struct first.
+      if (krIsStruct(parent) == 0 || !element_in_range(parent, element) || field_number > number_of_fields(parent))
+        return nullptr;
+      return krGetFieldByNumber(parent, element, field_number);
+    }
+    return self;
+  }
+  if (krIsCell(parent) != 0) {
+    if (cell < 1 || cell > krGetNumberOfElements(parent)) return nullptr;
+    const MxArray* content = krGetCell(parent, cell);
+    return content != nullptr ? krDuplicateArray(content) : nullptr;
+  }
+  return self;
+}
+
+bool KRBgetGivesCopy(const MxArray* parent, std::string_view name) {
+  if (parent == nullptr) return false;
+  return (KRBisObject(parent) && !is_blank(name)) || krIsCell(parent) != 0;
+}
+
+void KRBputIntoBinding(MxArray*& parent_slot, std::string_view name, int field_number, std::int64_t element,
+                       std::int64_t cell, MxArray* value, KRTstatus& /*status*/) {
+  if (parent_slot == nullptr) {
+    parent_slot = value;
+    return;
+  }
+  MxArray* parent = parent_slot;
+  if (KRBisRecord(parent)) {
+    if (value == nullptr) return;
+    // A struct field takes the value itself; a property takes a copy and the value stays the
+    // caller's (the host reclaims it at the end of the call).
+    if (!is_blank(name)) {
+      KRBsetField(parent, element, name, value);
+      return;
+    }
+    if (field_number > 0 && krIsStruct(parent) != 0 && element_in_range(parent, element) &&
+        field_number <= number_of_fields(parent))
+      krSetFieldByNumber(parent, element, field_number, value);
+    return;
+  }
+  if (krIsCell(parent) != 0) {
+    // Stores go by element index; the cell index serves reading only.
+    if (value != nullptr && element_in_range(parent, element)) krSetCell(parent, element, value);
+    return;
+  }
+  if (is_blank(name) && field_number == 0 && element == 1 && cell == 0) parent_slot = value;
+}
+
+std::int64_t KRBnumberOfElements(const MxArray* array, KRTstatus& /*status*/) {
+  return array != nullptr ? krGetNumberOfElements(array) : 0;
+}
+
+void createMatlabPLHS(MxArray*& slot, const MxArray* templ, KRTstatus& status) {
+  if (slot != nullptr) return;
+  if (templ != nullptr) slot = krDuplicateArray(templ);
+  if (slot == nullptr)
+    error(status,
+          "createMatlabPLHS: PLHS==0 (this could mean the Matlab .m file class definition and the plain do not agree)");
+}
+
+MxArray* createBindingFieldIfNeeded(const MxArray* parent, std::string_view name, std::int64_t element,
+                                    KRTstatus& status) {
+  if (!KRBisRecord(parent)) {
+    error(status, cat("createBindingFieldIfNeeded: not struct so cannot test for field '", name, "'"));
+    return nullptr;
+  }
+  const std::string not_found = cat("createBindingFieldIfNeeded: field '", name, "' not found");
+  if (KRBisObject(parent)) {
+    if (!element_in_range(parent, element)) return nullptr;
+    MxArray* value = KRBgetField(parent, element, name);  // a copy of the property
+    if (value == nullptr) error(status, not_found);
+    return value;
+  }
+  const int f = KRBgetFieldNumber(parent, name);
+  if (f <= 0) {
+    error(status, not_found);
+    return nullptr;
+  }
+  if (!element_in_range(parent, element)) return nullptr;
+  return krGetFieldByNumber(parent, element, f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scalars
+
+void KRBgetFromBinding_c0(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                          char* text, std::size_t length, KRTstatus& status) {
+  if (parent == nullptr) return;
+  const Item item(parent, name, element, cell, status);
+  if (!item) return scalar_missing(parent, kText, name, status);
+  if (krIsChar(item.get()) != 0) KRBgetString(item.get(), text, length);
+}
+
+void KRBgetFromBinding_l0(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                          bool& value, KRTstatus& status) {
+  if (parent == nullptr) return;
+  const Item item(parent, name, element, cell, status);
+  if (!item) return scalar_missing(parent, kLogical, name, status);
+  if (krIsLogical(item.get()) != 0) value = krGetLogicalScalar(item.get()) == 1;
+}
+
+void KRBgetFromBinding_d0(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                          double& value, KRTstatus& status) {
+  if (parent == nullptr) return;
+  const Item item(parent, name, element, cell, status);
+  if (!item) return scalar_missing(parent, kReal, name, status);
+  if (krIsDouble(item.get()) == 0 || !first_element_readable(item.get(), kReal, name, status)) return;
+  value = krGetScalar(item.get());
+}
+
+void KRBgetFromBinding_i0(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                          std::int32_t& value, KRTstatus& status) {
+  if (parent == nullptr) return;
+  const Item item(parent, name, element, cell, status);
+  if (!item) return scalar_missing(parent, kInteger, name, status);
+  const MxArray* a = item.get();
+  if (krIsDouble(a) != 0) {
+    if (!first_element_readable(a, kInteger, name, status)) return;
+    // Halves go away from zero; NaN and values beyond the 32-bit range have no integer.
+    const double r = std::round(krGetScalar(a));
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return scalar_refused(kInteger, name, "' is out of range", status);
+    value = static_cast<std::int32_t>(r);
+  } else if (krIsInt32(a) != 0) {
+    if (!first_element_readable(a, kInteger, name, status)) return;
+    KRFpeek_integer(krGetData(a), value);
+  }
+}
+
+void KRBsendToBinding_c0(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                         std::string_view text, KRTstatus& status) {
+  const std::string c = KRBtoCString(text);
+  MxArray* value = KRBcreateString(c);
+  if (value != nullptr) krSetN(value, static_cast<std::int64_t>(c.size()));
+  KRBputIntoBinding(parent, name, 0, element, cell, value, status);
+}
+
+void KRBsendToBinding_l0(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                         bool value, KRTstatus& status) {
+  KRBputIntoBinding(parent, name, 0, element, cell, krCreateLogicalScalar(value ? 1 : 0), status);
+}
+
+void KRBsendToBinding_d0(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                         double value, KRTstatus& status) {
+  KRBputIntoBinding(parent, name, 0, element, cell, krCreateDoubleScalar(value), status);
+}
+
+void KRBsendToBinding_i0(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                         std::int32_t value, KRTstatus& status) {
+  const std::int64_t dims[2] = {1, 1};
+  MxArray* a = krCreateNumericArray(2, dims, mxINT32_CLASS);
+  if (a != nullptr && krGetData(a) != nullptr) *static_cast<std::int32_t*>(krGetData(a)) = value;
+  KRBputIntoBinding(parent, name, 0, element, cell, a, status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrays
+
+template <class T, int R>
+void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                          PtrArray<T, R>& field, KRTstatus& status) {
+  if (parent == nullptr) return;
+  const std::string routine = routine_of<T, R>("KRBgetFromBindingPtr");
+  const Item item(parent, name, element, cell, status);
+  if (!array_item_accepted<T>(parent, item, name, routine, status)) return;
+  const std::vector<std::int64_t> d = dimensions_of(item.get());
+  std::array<std::int64_t, R> want{};
+  std::array<std::int32_t, R> ext{};
+  bool fits = true;
+  if (R == 1 && d.size() == 2)
+    want[0] = d[1];
+  else if (d.size() == static_cast<std::size_t>(R))
+    std::copy_n(d.begin(), R, want.begin());
+  else
+    fits = false;
+  // A 0-by-n array would give n elements over no data.
+  fits = fits && to_extents<R>(want, ext) && count_of<R>(ext) <= readable_elements(item.get());
+  if (!fits) return error(status, cat(kShapeMismatch, name));
+  MxArray* dup = krDuplicateArray(item.get());
+  T* data = dup != nullptr ? static_cast<T*>(krGetData(dup)) : nullptr;
+  if (dup == nullptr || (data == nullptr && count_of<R>(ext) != 0)) {
+    if (dup != nullptr) krDestroyArray(dup);
+    return error(status, cat("matlab/plain array copy failed for ", name, cat(" (", routine, ")")));
+  }
+  KRFmemory_set_pointer(field, data, ext);
+  KRFmemory_register(field, dup, true);
+}
+
+template <class T, int R>
+void KRBgetFromBindingAlloc(const MxArray* parent, std::string_view name, std::int64_t element,
+                            std::int64_t cell, PlainArray<T, R>& field, KRTstatus& status) {
+  if (parent == nullptr) return;
+  const Item item(parent, name, element, cell, status);
+  if (!array_item_accepted<T>(parent, item, name, routine_of<T, R>("KRBgetFromBindingAlloc"), status)) return;
+  const std::vector<std::int64_t> d = dimensions_of(item.get());
+  if (d.empty()) return error(status, cat(kShapeMismatch, name));
+  std::array<std::int64_t, R> want{};
+  if (R == 1) {
+    want[0] = d.back();
+  } else {
+    // Dimensions beyond the MATLAB array's are 1, as MATLAB drops trailing singletons.
+    for (int k = 0; k < R; ++k) want[static_cast<std::size_t>(k)] = k < static_cast<int>(d.size()) ? d[static_cast<std::size_t>(k)] : 1;
+  }
+  std::array<std::int32_t, R> ext{};
+  if (!to_extents<R>(want, ext) || count_of<R>(ext) > readable_elements(item.get()))
+    return error(status, cat(kShapeMismatch, name));
+  alloc_plain_array(field, ext, status);
+  if (!field.allocated()) return;
+  copyFromMemory<T>(static_cast<const T*>(krGetData(item.get())), field.flat(), field.size(), status);
+}
+
+template <class T, int R>
+void KRBgetFromBinding(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                       Grid<T, R> field, KRTstatus& status) {
+  if (parent == nullptr) return;
+  const std::string routine = routine_of<T, R>("KRBgetFromBinding");
+  const Item item(parent, name, element, cell, status);
+  if (!array_item_accepted<T>(parent, item, name, routine, status)) return;
+  const Index n = field.size();
+  if (n > readable_elements(item.get()))
+    return error(status, cat("matlab/plain array too small for ", name, cat(" (", routine, ")")));
+  copyFromMemory<T>(static_cast<const T*>(krGetData(item.get())), field.flat(), n, status);
+}
+
+template <class T, int R>
+void KRBsendToBinding(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                      const PtrArray<T, R>& field, KRTstatus& status) {
+  const Index n = field.size();
+  if (n == 0) return info(status, kZeroSize);
+  // The registered array itself the first time; a duplicate on a later send, so that one MATLAB
+  // array never ends up in two places.
+  auto* value = static_cast<MxArray*>(KRFmemory_hand_out(field));
+  if (value == nullptr) {
+    std::array<std::int64_t, (R < 2 ? 2 : R)> dims{};
+    if constexpr (R == 1) {
+      dims = {1, n};
+    } else {
+      for (int k = 0; k < R; ++k) dims[static_cast<std::size_t>(k)] = field.extent(k);
+    }
+    value = krCreateNumericArray(static_cast<int>(dims.size()), dims.data(),
+                                 static_cast<mxClassID>(KRBclassIDFromClassName(class_of<T>())));
+    T* data = value != nullptr ? static_cast<T*>(krGetData(value)) : nullptr;
+    if (data == nullptr) return error(status, cat("sendToBinding: cannot create array for ", name));
+    copyToMemory<T>(std::span<const T>(field.flat()), data, n, status);
+  }
+  KRBputIntoBinding(parent, name, 0, element, cell, value, status);
+}
+
+template <class T, int R>
+void KRBsendToBinding(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                      Grid<const T, R> field, KRTstatus& status) {
+  // One send for every kind of field: the registry tells whether the storage is MATLAB-backed.
+  PtrArray<T, R> view;
+  view.associate(const_cast<T*>(field.data()), field.extents());
+  KRBsendToBinding(parent, name, element, cell, view, status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists of texts
+
+template <std::size_t N>
+void KRBgetFromBindingAlloc_c1(const MxArray* parent, std::string_view name, std::int64_t element,
+                               std::int64_t cell, PlainArray<FixedText<N>, 1>& field, KRTstatus& status) {
+  read_text_list<N>(
+      parent, name, element, cell,
+      [&](std::int64_t n) {
+        const std::int32_t count =
+            static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+        alloc_plain_array(field, {count}, status);
+        return field.allocated() ? field.flat() : std::span<FixedText<N>>();
+      },
+      status);
+}
+
+template <std::size_t N>
+void KRBgetFromBinding_c1(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                          std::span<FixedText<N>> field, KRTstatus& status) {
+  read_text_list<N>(
+      parent, name, element, cell,
+      [&](std::int64_t n) { return field.first(static_cast<std::size_t>(std::min<std::int64_t>(n, field.size()))); },
+      status);
+}
+
+template <std::size_t N>
+void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
+                         std::span<const FixedText<N>> field, KRTstatus& status) {
+  if (field.empty()) return info(status, kZeroSize);
+  MxArray* matrix = KRBcreateCharMatrix<N>(field);
+  if (matrix == nullptr) return error(status, cat("sendToBinding: cannot create array for ", name));
+  KRBputIntoBinding(parent, name, 0, element, cell, matrix, status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Instances
+
+#define VX_TRANSFER_ARRAY(T, R)                                                                                 \
+  template void KRBgetFromBindingPtr<T, R>(const MxArray*, std::string_view, std::int64_t, std::int64_t,       \
+                                           PtrArray<T, R>&, KRTstatus&);                                        \
+  template void KRBgetFromBindingAlloc<T, R>(const MxArray*, std::string_view, std::int64_t, std::int64_t,     \
+                                             PlainArray<T, R>&, KRTstatus&);                                    \
+  template void KRBgetFromBinding<T, R>(const MxArray*, std::string_view, std::int64_t, std::int64_t,          \
+                                        Grid<T, R>, KRTstatus&);                                                \
+  template void KRBsendToBinding<T, R>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
+                                       const PtrArray<T, R>&, KRTstatus&);                                      \
+  template void KRBsendToBinding<T, R>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
+                                       Grid<const T, R>, KRTstatus&);
+
+VX_TRANSFER_ARRAY(double, 1)
+VX_TRANSFER_ARRAY(double, 2)
+VX_TRANSFER_ARRAY(double, 3)
+VX_TRANSFER_ARRAY(double, 4)
+VX_TRANSFER_ARRAY(std::int32_t, 1)
+VX_TRANSFER_ARRAY(std::int32_t, 2)
+VX_TRANSFER_ARRAY(std::int32_t, 3)
+VX_TRANSFER_ARRAY(std::int32_t, 4)
+#undef VX_TRANSFER_ARRAY
+
+#define VX_TRANSFER_TEXTS(N)                                                                                    \
+  template void KRBgetFromBindingAlloc_c1<N>(const MxArray*, std::string_view, std::int64_t, std::int64_t,     \
+                                             PlainArray<FixedText<N>, 1>&, KRTstatus&);                         \
+  template void KRBgetFromBinding_c1<N>(const MxArray*, std::string_view, std::int64_t, std::int64_t,          \
+                                        std::span<FixedText<N>>, KRTstatus&);                                   \
+  template void KRBsendToBinding_c1<N>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
+                                       std::span<const FixedText<N>>, KRTstatus&);
+
+VX_TRANSFER_TEXTS(256)
+VX_TRANSFER_TEXTS(32)
+VX_TRANSFER_TEXTS(80)
+#undef VX_TRANSFER_TEXTS
+
+}  // namespace vx

@@ -1,0 +1,344 @@
+// The standard routines of every class whose record begins with the base part, written once over
+// the class's field list. A class supplies its record and field list; where it has consistency
+// tests it adds a member `void check(KRTstatus&) const`. The routine names callers use
+// (`KRFcopy_options`, `KRFdisplay_array_options`) are one-line aliases in each class's header.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "binding/operation.hpp"
+#include "binding/visit.hpp"
+#include "core/base.hpp"
+#include "core/format.hpp"
+#include "core/memory.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "files/fileio.hpp"
+
+namespace vx {
+
+/// The class's own consistency tests (none unless the class has a `check` member).
+template <Record C>
+void KRFcheck(const C& object, KRTstatus& status) {
+  if constexpr (std::is_same_v<C, KRTbase>)
+    KRFcheck_base(object, status);
+  else if constexpr (requires(KRTstatus& s) { object.check(s); })
+    object.check(status);
+}
+
+// Valid flags and the initialised marker (one object, arrays)
+
+template <HasBase C>
+bool KRFvalid(const C& o) {
+  return o.base.valid;
+}
+template <HasBase C>
+void KRFmark_valid(C& o) {
+  o.base.valid = true;
+}
+template <HasBase C>
+void KRFclear_valid(C& o) {
+  o.base.valid = false;
+}
+template <HasBase C>
+bool KRFinitialised(const C& o) {
+  return KRFinitialised(o.base);
+}
+/// True when the array has elements and every one, from the first, is valid.
+template <HasBase C>
+bool KRFvalid_array(std::span<const C> a) {
+  bool r = false;
+  for (const C& o : a) {
+    r = KRFvalid(o);
+    if (!r) break;
+  }
+  return r;
+}
+template <HasBase C>
+bool KRFinitialised_array(std::span<const C> a) {
+  bool r = false;
+  for (const C& o : a) {
+    r = KRFinitialised(o);
+    if (!r) break;
+  }
+  return r;
+}
+template <HasBase C>
+void KRFmark_valid_array(std::span<C> a) {
+  for (C& o : a) KRFmark_valid(o);
+}
+template <HasBase C>
+void KRFclear_valid_array(std::span<C> a) {
+  for (C& o : a) KRFclear_valid(o);
+}
+
+/// Every field undefined and the base part reset.
+template <Record C>
+void KRFinit(C& o, KRTstatus& status) {
+  KRToperation op;
+  KRBsetOperationInit(op, 0, status);
+  KRFvisit(op, " ", o, status);
+  KRBclearOperation(op, status);
+}
+template <Record C>
+void KRFinit_array(std::span<C> a, KRTstatus& status) {
+  for (C& o : a) KRFinit(o, status);
+}
+
+// Destroy: the valid flag cleared and every allocatable or pointer part released.
+
+template <Record C>
+void KRFdestroy(C& o, KRTstatus& status);
+template <Record C>
+void KRFdealloc(PlainArray<C, 1>& a, KRTstatus& status);
+
+namespace detail {
+template <class M>
+void release_member(M& m, KRTstatus& status) {
+  if constexpr (std::is_same_v<M, KRTbase>)
+    KRFdestroy_base(m, status);
+  else if constexpr (Record<M>)
+    KRFdestroy(m, status);
+  else if constexpr (is_ptr<M>::value)
+    KRFdeallocDims(m, status);
+  else if constexpr (is_plain<M>::value) {
+    if constexpr (Record<typename is_plain<M>::element>)
+      KRFdealloc(m, status);
+    else
+      free_plain_array(m, status);
+  } else if constexpr (is_std_array<M>::value) {
+    if constexpr (Record<typename is_std_array<M>::element>)
+      for (auto& e : m) KRFdestroy(e, status);
+  }
+}
+}  // namespace detail
+
+template <Record C>
+void KRFdestroy(C& o, KRTstatus& status) {
+  if constexpr (std::is_same_v<C, KRTbase>) {
+    KRFdestroy_base(o, status);
+  } else {
+    for_each_field(o, [&](std::string_view, auto& m) { detail::release_member(m, status); });
+    if constexpr (HasBase<C>) KRFclear_valid(o);
+  }
+}
+template <Record C>
+void KRFdestroy_array(std::span<C> a, KRTstatus& status) {
+  for (C& o : a) KRFdestroy(o, status);
+}
+
+/// Releases an allocated array of objects, their parts first.
+template <Record C>
+void KRFdealloc(PlainArray<C, 1>& a, KRTstatus& status) {
+  if (!a.allocated()) return;
+  KRFdestroy_array(a.flat(), status);
+  a.release();
+}
+
+/// Allocates the array with max(n, 0) default elements.
+template <Record C>
+void KRFalloc(PlainArray<C, 1>& a, std::int32_t n, KRTstatus& status) {
+  const std::int32_t len = n < 1 ? 0 : n;
+  try {
+    a.allocate({len});
+  } catch (const std::bad_alloc&) {
+    a.release();
+    add_error(status, "KRFalloc error (" + std::string(short_class_name(C::class_name)) +
+                          ", size = " + fortran_int(n, 8) + ", allocate stat = " + fortran_int(1, 3) + ")");
+  }
+}
+
+template <Record C>
+void KRFcopy(const C& source, C& destination, KRTstatus& status);
+
+/// Copies element by element; arrays of different lengths are refused.
+template <Record C>
+void KRFcopy_array(std::span<const C> source, std::span<C> copy, KRTstatus& status) {
+  if (source.size() != copy.size()) {
+    add_error(status, "original and copy array of structures must be of same length (KRFcopy)");
+    return;
+  }
+  for (std::size_t i = 0; i < source.size(); ++i) KRFcopy(source[i], copy[i], status);
+}
+
+/// Changes the length of an array of objects, keeping the first elements with preserve.
+template <Record C>
+void KRFrealloc(PlainArray<C, 1>& a, std::int32_t n, bool preserve, KRTstatus& status) {
+  if (!a.allocated()) {
+    KRFalloc(a, n, status);
+    return;
+  }
+  const std::int32_t len = n < 1 ? 0 : n;
+  if (a.size() == len) {
+    if (!preserve) KRFdestroy_array(a.flat(), status);
+    return;
+  }
+  if (!preserve) {
+    KRFdealloc(a, status);
+    KRFalloc(a, n, status);
+    return;
+  }
+  PlainArray<C, 1> tmp;
+  try {
+    tmp.allocate({a.size()});
+  } catch (const std::bad_alloc&) {
+    KRFstatus_add(status, kFacMemory, kFatal, 2, "Failed to allocate array(KRFrealloc)");
+    return;
+  }
+  for (Index i = 0; i < a.size(); ++i) KRFcopy(a.flat()[static_cast<std::size_t>(i)], tmp.flat()[static_cast<std::size_t>(i)], status);
+  KRFdealloc(a, status);
+  KRFalloc(a, n, status);
+  const Index keep = std::min(tmp.size(), a.size());
+  for (Index i = 0; i < keep; ++i) KRFcopy(tmp.flat()[static_cast<std::size_t>(i)], a.flat()[static_cast<std::size_t>(i)], status);
+  KRFdestroy_array(tmp.flat(), status);
+}
+
+// Set from a reference object, and copy.
+
+namespace detail {
+template <class M>
+void copy_member(M& dst, const M& src, KRTstatus& status) {
+  if constexpr (std::is_same_v<M, KRTbase>) {
+    // The base part travels separately (the copy sets it from the source at the end).
+  } else if constexpr (Record<M>) {
+    KRFcopy(src, dst, status);
+  } else if constexpr (is_ptr<M>::value) {
+    // Numbers are copied into storage the object owns, MATLAB-backed so that they can go back
+    // without a copy; an absent source changes nothing.
+    if (src.associated()) {
+      const auto view = Grid<const typename is_ptr<M>::element, is_ptr<M>::rank>(src.grid());
+      KRFset_array(dst, &view, status);
+    }
+  } else if constexpr (is_plain<M>::value) {
+    using E = typename is_plain<M>::element;
+    if constexpr (Record<E>) {
+      if (!src.allocated()) return;
+      KRFrealloc(dst, static_cast<std::int32_t>(src.size()), false, status);
+      KRFcopy_array<E>(src.flat(), dst.flat(), status);
+    } else {
+      if (src.allocated()) dst = src;
+    }
+  } else if constexpr (is_std_array<M>::value) {
+    if constexpr (Record<typename is_std_array<M>::element>)
+      KRFcopy_array<typename is_std_array<M>::element>(src, dst, status);
+    else
+      dst = src;
+  } else {
+    dst = src;
+  }
+}
+}  // namespace detail
+
+/// Set with a reference object: the reference must be valid; the object becomes valid and takes
+/// every field of the reference, then its check runs.
+template <HasBase C>
+void KRFset_from_reference(C& object, const C& reference, KRTstatus& status) {
+  if (!KRFvalid(reference))
+    add_error(status, "Reference object MUST be initialised (KRFset_" +
+                          std::string(short_class_name(C::class_name)) + ")");
+  if (failed(status)) return;
+  KRFmark_valid(object);
+  std::apply([&](const auto&... f) { (detail::copy_member(object.*(f.member), reference.*(f.member), status), ...); },
+             C::fields);
+  KRFcheck(object, status);
+}
+
+/// Copies one object: every field when the source is valid, the base part in every case.
+template <Record C>
+void KRFcopy(const C& source, C& destination, KRTstatus& status) {
+  if constexpr (std::is_same_v<C, KRTbase>) {
+    KRFset_base(destination, status, {.reference = &source});
+  } else if constexpr (HasBase<C>) {
+    if (KRFvalid(source)) KRFset_from_reference(destination, source, status);
+    KRFset_base(destination.base, status, {.reference = &source.base});
+  } else {
+    destination = source;
+  }
+}
+
+// Create, check and display.
+
+/// The class's check; the object is marked valid unless the status then holds an error.
+template <Record C>
+void KRFcreate_one(C& o, KRTstatus& status) {
+  KRFcheck(o, status);
+  if constexpr (HasBase<C>)
+    if (!failed(status)) KRFmark_valid(o);
+}
+/// Check and mark each element in turn, stopping at the first error.
+template <Record C>
+void KRFcreate_array(std::span<C> a, KRTstatus& status) {
+  for (C& o : a) {
+    KRFcheck(o, status);
+    if (failed(status)) return;
+    if constexpr (HasBase<C>) KRFmark_valid(o);
+  }
+}
+template <Record C>
+void KRFcheck_array(std::span<const C> a, KRTstatus& status) {
+  for (const C& o : a) KRFcheck(o, status);
+}
+
+/// Prints the object on the command window under the title "<class> class".
+template <Record C>
+void KRFdisplay(C& o, KRTstatus& status) {
+  KRToperation op;
+  KRBsetOperationDisplay(op, std::string(C::class_name) + " class", status);
+  KRFvisit(op, " ", o, status);
+  KRBclearOperation(op, status);
+}
+/// Displays the first five elements at most.
+template <Record C>
+void KRFdisplay_array(std::span<C> a, KRTstatus& status) {
+  if (a.size() > 5)
+    KRFstatus_add(status, kFacClass, kInformation, 2, "Array size > 5; only displaying first 5 entries");
+  for (std::size_t i = 0; i < std::min<std::size_t>(a.size(), 5); ++i) KRFdisplay(a[i], status);
+}
+
+// NeXus files
+
+namespace detail {
+template <Record C, class Target>
+void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
+  if (entry_name.blank()) entry_name = short_class_name(C::class_name);
+  KRToperation op;
+  const KRTfile_target target{file, entry_name};
+  if constexpr (std::is_same_v<Target, KRTfile_read_target>)
+    KRBsetOperationFileRead(op, target, status);
+  else
+    KRBsetOperationFileWrite(op, target, status);
+  KRBoperationBegin(op, C::class_name, entry_name.trimmed(), status);
+  KRFvisit(op, " ", o, status);
+  KRBoperationEnd(op, entry_name.trimmed(), status);
+  KRBclearOperation(op, status);
+}
+}  // namespace detail
+
+/// Reads one object from the open file, from the group named by the entry name (blank: short name).
+template <Record C>
+void KRFfile_read(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
+  detail::file_run<C, KRTfile_read_target>(o, file, entry_name, status);
+}
+/// Writes one object to the open file as the group named by the entry name (blank: short name).
+template <Record C>
+void KRFfile_write(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
+  detail::file_run<C, KRTfile_write_target>(o, file, entry_name, status);
+}
+
+/// Reads the object from a NeXus file given by name, then checks it.
+template <Record C>
+void KRFread_nexus(C& o, std::string_view file_name, KRTstatus& status, std::string_view entry_name = {}) {
+  KRTfileio file;
+  KRFfile_open(file, file_name, kFileRead, status);
+  if (failed(status)) return;
+  Text256 entry(entry_name.empty() ? short_class_name(C::class_name) : entry_name);
+  KRFfile_read(o, file, entry, status);
+  KRFfile_close(file, status);
+  KRFcheck(o, status);
+}
+
+}  // namespace vx

@@ -1,0 +1,84 @@
+#include "files/file_table.hpp"
+
+#include <vector>
+
+#include "files/fileio.hpp"
+
+namespace vx {
+
+namespace {
+
+// Key layout in the handle block; every other word stays 0.
+constexpr std::size_t kWordMarker = 0;
+constexpr std::size_t kWordSlot = 1;
+constexpr std::size_t kWordGeneration = 2;
+constexpr std::size_t kWordCheck = 3;
+constexpr std::int32_t kMarker = 0x4E584F46;  // "FOXN"
+
+std::int32_t check_word(std::int32_t slot, std::int32_t generation) {
+  auto x = static_cast<std::uint32_t>(slot) * 2654435761u;
+  x ^= static_cast<std::uint32_t>(generation) * 2246822519u;
+  x ^= x >> 15;
+  return static_cast<std::int32_t>(x ^ 0x5BD1E995u);
+}
+
+struct Table {
+  std::vector<OpenFile> slots;
+  std::int32_t last_generation = 0;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+}  // namespace
+
+void file_table_insert(KRTfileio& file, void* handle) {
+  Table& t = table();
+  std::size_t slot = 0;
+  while (slot < t.slots.size() && t.slots[slot].handle != nullptr) ++slot;
+  if (slot == t.slots.size()) t.slots.emplace_back();
+  // Generations only grow (wrapping past the 31-bit range), so a key of an earlier opening of the
+  // slot never matches again.
+  t.last_generation = t.last_generation == INT32_MAX ? 1 : t.last_generation + 1;
+  t.slots[slot] = OpenFile{handle, t.last_generation, 0, {}};
+
+  file.file_id.fill(0);
+  file.file_id[kWordMarker] = kMarker;
+  file.file_id[kWordSlot] = static_cast<std::int32_t>(slot) + 1;
+  file.file_id[kWordGeneration] = t.last_generation;
+  file.file_id[kWordCheck] = check_word(file.file_id[kWordSlot], t.last_generation);
+}
+
+OpenFile* file_table_find(const KRTfileio& file) {
+  const auto& id = file.file_id;
+  if (id[kWordMarker] != kMarker) return nullptr;
+  const std::int32_t slot = id[kWordSlot];
+  const std::int32_t generation = id[kWordGeneration];
+  if (id[kWordCheck] != check_word(slot, generation)) return nullptr;
+  Table& t = table();
+  if (slot < 1 || static_cast<std::size_t>(slot) > t.slots.size()) return nullptr;
+  OpenFile& f = t.slots[static_cast<std::size_t>(slot) - 1];
+  if (f.handle == nullptr || f.generation != generation) return nullptr;
+  return &f;
+}
+
+void* file_table_remove(KRTfileio& file) {
+  void* handle = nullptr;
+  if (OpenFile* f = file_table_find(file)) {
+    handle = f->handle;
+    *f = OpenFile{};
+  }
+  file.file_id.fill(0);
+  return handle;
+}
+
+std::size_t file_table_open_count() {
+  std::size_t n = 0;
+  for (const OpenFile& f : table().slots)
+    if (f.handle != nullptr) ++n;
+  return n;
+}
+
+}  // namespace vx

@@ -1,0 +1,95 @@
+#include "files/fileio.hpp"
+
+#include <napi.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "files/file_table.hpp"
+
+namespace vx {
+
+namespace {
+
+// Texts are stored and read with their blanks: the library would otherwise strip them on reading.
+constexpr int kKeepBlanks = NXACC_NOSTRIP;
+
+/// The NeXus access of a mode; false for a mode that has none here (with the reason).
+bool access_of(std::int32_t mode, NXaccess& access, std::string& reason) {
+  switch (mode) {
+    case kFileRead: access = NXACC_READ; return true;
+    case kFileReadWrite:
+    case kFileReadWriteOld: access = NXACC_RDWR; return true;
+    case kFileCreate: access = NXACC_CREATE5; return true;  // new files are HDF5 NeXus files
+    case kFileCreateXml:
+      reason = "XML NeXus files (mode 8) cannot be made: the NeXus library has no XML support";
+      return false;
+    default:
+      reason = "invalid file mode " + std::to_string(mode);
+      return false;
+  }
+}
+
+/// Whether a file of that name exists. Missing files are not offered to the library, which keeps
+/// memory of every open that fails.
+bool exists(const Text256& name) {
+  std::error_code ec;
+  return std::filesystem::exists(name.str(), ec);
+}
+
+}  // namespace
+
+bool resolve_file_name(std::string_view name, std::int32_t /*mode*/, Text256& resolved, std::string& reason) {
+  const std::string_view n = trim(name);
+  if (n.size() > Text256::length) {
+    reason = "file name longer than 256 characters";
+    return false;
+  }
+  if (n.find(":::") != std::string_view::npos) {
+    reason = "search paths are not available to resolve " + std::string(n);
+    return false;
+  }
+  resolved = n;
+  return true;
+}
+
+void KRBfileStatus(std::int32_t result, std::string_view text, KRTstatus& status) {
+  if (result == NX_ERROR) KRFstatus_add(status, kFacFiles, kError, 2, text);
+}
+
+void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRTstatus& status) {
+  file = KRTfileio{};
+  std::string reason;
+  NXaccess access = NXACC_READ;
+  NXhandle handle = nullptr;
+  bool ok = resolve_file_name(name, mode, file.file_name, reason);
+  file.mode = mode;
+  ok = ok && access_of(mode, access, reason);
+  if (!reason.empty()) KRFstatus_add(status, kFacFiles, kError, 2, reason + " (KRFfile_open)");
+  if (ok && access != NXACC_CREATE5) ok = exists(file.file_name);
+  if (ok) ok = NXopen(file.file_name.str().c_str(), access | kKeepBlanks, &handle) == NX_OK;
+  KRBfileStatus(ok ? NX_OK : NX_ERROR, "Error in KRFfile_open of " + std::string(trim(name)), status);
+  // A failed open leaves name and mode set and a handle block that names no file.
+  if (ok) file_table_insert(file, handle);
+}
+
+void KRFfile_close(KRTfileio& file, KRTstatus& status) {
+  const bool named = file_table_find(file) != nullptr;
+  NXhandle handle = file_table_remove(file);
+  if (!named) KRFstatus_add(status, kFacFiles, kError, 2, "no open file in KRTfileio (KRFfile_close)");
+  const bool ok = handle != nullptr && NXclose(&handle) == NX_OK;
+  KRBfileStatus(ok ? NX_OK : NX_ERROR, "Error in KRFfile_close", status);
+}
+
+std::int32_t KRFfile_type(std::string_view name) {
+  Text256 resolved;
+  std::string reason;
+  if (!resolve_file_name(name, 0, resolved, reason) || !exists(resolved)) return kFileTypeText;
+  NXhandle handle = nullptr;
+  if (NXopen(resolved.str().c_str(), NXACC_READ, &handle) != NX_OK) return kFileTypeText;
+  NXclose(&handle);
+  return kFileTypeNexus;
+}
+
+}  // namespace vx

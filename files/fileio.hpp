@@ -1,0 +1,63 @@
+// NeXus object files: the open-file record, opening and closing, the file-type test and the report
+// of a failed NeXus call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "core/text.hpp"
+
+namespace vx {
+
+/// Words of the handle block that carries an open file through MATLAB.
+inline constexpr std::size_t kFileIdWords = 15000;
+
+/// Open modes.
+enum FileMode : std::int32_t {
+  kFileRead = 1,
+  kFileReadWrite = 2,
+  kFileReadWriteOld = 3,  // read and write; a search-path name resolves as for reading
+  kFileCreate = 4,
+  kFileCreateXml = 8,
+};
+
+/// File types answered by `KRFfile_type`.
+enum FileType : std::int32_t {
+  kFileTypeText = 1,
+  kFileTypeNexus = 2,
+};
+
+/// An open NeXus object file. The handle block holds a checked key into the library's table of open
+/// files (never an address); a new or closed record holds zeros.
+struct KRTfileio {
+  static constexpr std::string_view class_name = "KRTfileio";
+
+  Text256 file_name;
+  std::int32_t mode = 0;
+  std::array<std::int32_t, kFileIdWords> file_id{};
+
+  // Visited in the order file_name, file_id, mode: MATLAB objects and NeXus groups follow it.
+  static constexpr auto fields = field_list(field("file_name", &KRTfileio::file_name),
+                                            field("file_id", &KRTfileio::file_id),
+                                            field("mode", &KRTfileio::mode));
+};
+
+/// Resets the record, resolves the name, opens the file in the mode and stores name, mode and key.
+void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRTstatus& status);
+/// Closes the file and zeroes the handle block, whether or not the close succeeds.
+void KRFfile_close(KRTfileio& file, KRTstatus& status);
+/// 2 for a NeXus file that opens for reading, 1 for anything else. No message.
+std::int32_t KRFfile_type(std::string_view name);
+/// Adds the text as an error (facility 6, code 2) when the result is 0, NeXus's failure value.
+void KRBfileStatus(std::int32_t result, std::string_view text, KRTstatus& status);
+
+/// Resolves a user-given file name for a mode (modes other than 2 and 4 resolve as for reading).
+/// False, with the reason, for a name that the 256-character name fields cannot hold or that
+/// names a search path.
+bool resolve_file_name(std::string_view name, std::int32_t mode, Text256& resolved, std::string& reason);
+
+}  // namespace vx

@@ -1,0 +1,349 @@
+#include "files/nexus_item.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace vx::nexus {
+
+namespace {
+
+// The layer's compression setting: no compression, set at load and changed by nothing. An item
+// would be made compressed only with another type and more elements than the threshold.
+struct Compression {
+  int type = NX_COMP_NONE;
+  std::int64_t threshold = 1000;
+};
+constexpr Compression kCompression;
+
+bool is_float(int t) { return t == NX_FLOAT32 || t == NX_FLOAT64; }
+bool is_integer(int t) { return t >= NX_INT8 && t <= NX_UINT64; }
+bool is_byte(int t) { return t == NX_INT8 || t == NX_UINT8; }
+
+/// Stored types readable as the expected one: the same kind of number, converted on reading.
+/// (Integers and reals are told apart, and text from numbers, which the type codes alone do not.)
+bool readable_as(int stored, int expected) {
+  switch (expected) {
+    case NX_FLOAT64: return is_float(stored);
+    case NX_INT32: return is_integer(stored);
+    case NX_INT8: return is_byte(stored);
+    case NX_CHAR: return stored == NX_CHAR;
+    default: return false;
+  }
+}
+
+template <class From, class To>
+bool convert_as(const void* src, void* dst, std::int64_t n) {
+  const auto* s = static_cast<const From*>(src);
+  auto* d = static_cast<To*>(dst);
+  if constexpr (std::is_integral_v<From> && std::is_integral_v<To>) {
+    for (std::int64_t i = 0; i < n; ++i)
+      if (!std::in_range<To>(s[i])) return false;
+  }
+  for (std::int64_t i = 0; i < n; ++i) d[i] = static_cast<To>(s[i]);
+  return true;
+}
+
+template <class To>
+bool convert_to(const void* src, int stored, void* dst, std::int64_t n) {
+  switch (stored) {
+    case NX_FLOAT32: return convert_as<float, To>(src, dst, n);
+    case NX_FLOAT64: return convert_as<double, To>(src, dst, n);
+    case NX_INT8: return convert_as<std::int8_t, To>(src, dst, n);
+    case NX_UINT8: return convert_as<std::uint8_t, To>(src, dst, n);
+    case NX_INT16: return convert_as<std::int16_t, To>(src, dst, n);
+    case NX_UINT16: return convert_as<std::uint16_t, To>(src, dst, n);
+    case NX_INT32: return convert_as<std::int32_t, To>(src, dst, n);
+    case NX_UINT32: return convert_as<std::uint32_t, To>(src, dst, n);
+    case NX_INT64: return convert_as<std::int64_t, To>(src, dst, n);
+    case NX_UINT64: return convert_as<std::uint64_t, To>(src, dst, n);
+    default: return false;
+  }
+}
+
+/// n elements of the stored type into the expected type (bytes and text are copied as they are).
+bool convert(const void* src, int stored, void* dst, int expected, std::int64_t n) {
+  if (stored == expected || (is_byte(stored) && is_byte(expected))) {
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * static_cast<std::size_t>(element_size(expected)));
+    return true;
+  }
+  if (expected == NX_FLOAT64) return is_float(stored) && convert_to<double>(src, stored, dst, n);
+  if (expected == NX_INT32) return is_integer(stored) && convert_to<std::int32_t>(src, stored, dst, n);
+  return false;
+}
+
+/// The value the unused part of a larger stored item is overwritten with.
+void fill(void* dst, int type, std::int64_t n) {
+  if (type == NX_FLOAT64) {
+    std::fill_n(static_cast<double*>(dst), n, fill_nan());
+  } else if (type == NX_INT32) {
+    std::fill_n(static_cast<std::int32_t*>(dst), n, 0);
+  } else {
+    std::memset(dst, ' ', static_cast<std::size_t>(n));  // texts and lists of texts: blanks
+  }
+}
+
+/// Copies a block of `inner` shape into the leading corner of a block of `outer` shape.
+void embed(const char* src, const Shape& inner, char* dst, const Shape& outer, std::size_t elsize) {
+  if (inner.count() == 0) return;
+  const int r = inner.rank;
+  const auto run = static_cast<std::size_t>(inner.dims[static_cast<std::size_t>(r - 1)]) * elsize;
+  std::array<std::int64_t, kMaxRank> idx{};  // odometer over all dimensions but the fastest
+  for (;;) {
+    std::int64_t off = 0;
+    for (int d = 0; d < r - 1; ++d) off = (off + idx[static_cast<std::size_t>(d)]) * outer.dims[static_cast<std::size_t>(d + 1)];
+    std::memcpy(dst + static_cast<std::size_t>(off) * elsize, src, run);
+    src += run;
+    int d = r - 2;
+    for (; d >= 0; --d) {
+      auto& i = idx[static_cast<std::size_t>(d)];
+      if (++i < inner.dims[static_cast<std::size_t>(d)]) break;
+      i = 0;
+    }
+    if (d < 0) return;
+  }
+}
+
+/// The path of an item of the current group, the key of the marks written during this opening.
+std::string item_path(NXhandle h, std::string_view name) {
+  char group[NX_MAXPATHLEN] = {};
+  NXgetpath(h, group, NX_MAXPATHLEN);
+  return std::string(group) + "/" + std::string(name);
+}
+
+/// The number of attributes of the open item (0 when the library cannot tell).
+int attribute_count(NXhandle h) {
+  int n = 0;
+  return NXgetattrinfo(h, &n) == NX_OK ? n : 0;
+}
+
+/// The dimensions in use of the open item: the stored ones unless it is marked. False for a mark
+/// that does not fit the item.
+//
+// The library keeps every attribute it has read open until the file closes, and a later read of a
+// rewritten attribute then gives the old value; so an item without attributes is never asked for
+// one, and a mark written during this opening is taken from the file's own record of it.
+bool used_extents(OpenFile& f, const std::string& path, const Shape& stored, Shape& used) {
+  used = stored;
+  std::array<std::int64_t, kMaxRank> values{};
+  if (auto it = f.marks_written.find(path); it != f.marks_written.end()) {
+    if (static_cast<int>(it->second.size()) != stored.rank) return false;
+    std::copy(it->second.begin(), it->second.end(), values.begin());
+  } else {
+    NXhandle h = f.handle;
+    if (attribute_count(h) == 0) return true;
+    int type = 0, length = 0;
+    if (!find_attribute(h, kUsedExtents, type, length)) return true;
+    if (length != stored.rank || type != NX_INT32) return false;
+    std::int32_t v[kMaxRank] = {};
+    if (NXgetattra(h, kUsedExtents, v) != NX_OK) return false;
+    std::copy_n(v, stored.rank, values.begin());
+  }
+  for (std::size_t d = 0; d < static_cast<std::size_t>(stored.rank); ++d) {
+    if (values[d] < 0 || values[d] > stored.dims[d]) return false;
+    used.dims[d] = values[d];
+  }
+  return true;
+}
+
+bool make_item(NXhandle h, const std::string& name, int type, const Shape& shape) {
+  std::int64_t dims[kMaxRank];
+  std::copy_n(shape.dims.begin(), shape.rank, dims);
+  if (kCompression.type != NX_COMP_NONE && shape.count() > kCompression.threshold)
+    return NXcompmakedata64(h, name.c_str(), type, shape.rank, dims, kCompression.type, dims) == NX_OK;
+  return NXmakedata64(h, name.c_str(), type, shape.rank, dims) == NX_OK;
+}
+
+}  // namespace
+
+int element_size(int type) {
+  switch (type) {
+    case NX_CHAR:
+    case NX_INT8:
+    case NX_UINT8: return 1;
+    case NX_INT16:
+    case NX_UINT16: return 2;
+    case NX_FLOAT32:
+    case NX_INT32:
+    case NX_UINT32: return 4;
+    case NX_FLOAT64:
+    case NX_INT64:
+    case NX_UINT64: return 8;
+    default: return 0;
+  }
+}
+
+Entry find_entry(NXhandle h, std::string_view name) {
+  Entry e;
+  if (NXinitgroupdir(h) != NX_OK) {
+    e.kind = EntryKind::failure;
+    return e;
+  }
+  NXname entry_name, entry_class;
+  int type = 0;
+  int r;
+  while ((r = NXgetnextentry(h, entry_name, entry_class, &type)) == NX_OK) {
+    if (std::string_view(entry_name) != name) continue;
+    e.nx_class = entry_class;
+    e.type = type;
+    e.kind = e.nx_class == "SDS" ? EntryKind::item : EntryKind::group;
+    return e;
+  }
+  if (r != NX_EOD) e.kind = EntryKind::failure;
+  return e;
+}
+
+Confirm confirm_item(OpenFile& f, std::string_view name, int expected_type, int rank, ItemInfo& info) {
+  NXhandle h = f.handle;
+  const Entry e = find_entry(h, name);
+  if (e.kind == EntryKind::absent) return Confirm::absent;
+  if (e.kind != EntryKind::item) return Confirm::mismatch;
+  const std::string path = item_path(h, name);
+  const std::string n(name);
+  if (NXopendata(h, n.c_str()) != NX_OK) return Confirm::mismatch;
+  int stored_rank = 0, type = 0;
+  std::int64_t dims[NX_MAXRANK];
+  const bool ok = NXgetinfo64(h, &stored_rank, dims, &type) == NX_OK && stored_rank == rank &&
+                  readable_as(type, expected_type) && element_size(type) > 0;
+  if (ok) {
+    info.stored_type = type;
+    info.stored.rank = rank;
+    std::copy_n(dims, rank, info.stored.dims.begin());
+    if (used_extents(f, path, info.stored, info.used)) return Confirm::ok;
+  }
+  NXclosedata(h);
+  return Confirm::mismatch;
+}
+
+bool read_item(OpenFile& f, const ItemInfo& info, int expected_type, void* dest) {
+  NXhandle h = f.handle;
+  const std::int64_t n = info.used.count();
+  bool ok = true;
+  if (n > 0) {
+    const bool whole = info.used == info.stored;
+    // Texts go through a buffer with room for a terminator, whatever the library appends.
+    if (whole && info.stored_type == expected_type && expected_type != NX_CHAR) {
+      ok = NXgetdata(h, dest) == NX_OK;
+    } else {
+      // Rank 1 (and text, which the library cannot cut into slabs): the part in use is a prefix.
+      const bool prefix = whole || info.used.rank == 1;
+      const std::int64_t m = prefix ? info.stored.count() : n;
+      std::vector<char> buf(static_cast<std::size_t>(m) * static_cast<std::size_t>(element_size(info.stored_type)) + 1);
+      if (prefix) {
+        ok = NXgetdata(h, buf.data()) == NX_OK;
+      } else {
+        std::int64_t start[kMaxRank] = {};
+        std::int64_t size[kMaxRank];
+        std::copy_n(info.used.dims.begin(), info.used.rank, size);
+        ok = NXgetslab64(h, buf.data(), start, size) == NX_OK;
+      }
+      ok = ok && convert(buf.data(), info.stored_type, dest, expected_type, n);
+    }
+  }
+  NXclosedata(h);
+  return ok;
+}
+
+bool prepare_item(OpenFile& f, std::string_view name, int type, const Shape& shape, Prepared& prepared) {
+  NXhandle h = f.handle;
+  const Entry e = find_entry(h, name);
+  if (e.kind == EntryKind::group || e.kind == EntryKind::failure) return false;
+  const std::string n(name);
+  prepared = Prepared{item_path(h, name), shape, false};
+  Shape& stored = prepared.stored;
+  if (e.kind == EntryKind::absent) {
+    // The library cannot make an item with an extent of 0: such arrays get extent 1 and a mark.
+    for (int d = 0; d < stored.rank; ++d) {
+      auto& extent = stored.dims[static_cast<std::size_t>(d)];
+      extent = std::max<std::int64_t>(1, extent);
+    }
+    return make_item(h, n, type, stored) && NXopendata(h, n.c_str()) == NX_OK;
+  }
+  if (NXopendata(h, n.c_str()) != NX_OK) return false;
+  int stored_rank = 0, stored_type = 0;
+  std::int64_t dims[NX_MAXRANK];
+  bool fits = NXgetinfo64(h, &stored_rank, dims, &stored_type) == NX_OK && stored_type == type &&
+              stored_rank == shape.rank;
+  for (int d = 0; fits && d < shape.rank; ++d) {
+    stored.dims[static_cast<std::size_t>(d)] = dims[d];
+    fits = dims[d] >= shape.dims[static_cast<std::size_t>(d)];
+  }
+  if (!fits) {
+    NXclosedata(h);
+    return false;
+  }
+  // Any attribute may be a mark; it is rewritten rather than read (see used_extents).
+  prepared.marked = f.marks_written.count(prepared.path) != 0 || attribute_count(h) > 0;
+  return true;
+}
+
+bool put_item(OpenFile& f, const Prepared& prepared, int type, const Shape& shape, const void* data) {
+  NXhandle h = f.handle;
+  const Shape& stored = prepared.stored;
+  bool ok = true;
+  if (stored == shape) {
+    ok = shape.count() == 0 || NXputdata(h, data) == NX_OK;
+  } else {
+    const auto elsize = static_cast<std::size_t>(element_size(type));
+    std::vector<char> buf(static_cast<std::size_t>(stored.count()) * elsize);
+    fill(buf.data(), type, stored.count());
+    embed(static_cast<const char*>(data), shape, buf.data(), stored, elsize);
+    ok = NXputdata(h, buf.data()) == NX_OK;
+  }
+  if (ok && (prepared.marked || !(stored == shape))) {
+    std::int32_t used[kMaxRank] = {};
+    for (int d = 0; d < shape.rank; ++d) used[d] = static_cast<std::int32_t>(shape.dims[static_cast<std::size_t>(d)]);
+    const int len[1] = {shape.rank};
+    ok = NXputattra(h, kUsedExtents, used, 1, len, NX_INT32) == NX_OK;
+    if (ok) f.marks_written[prepared.path].assign(shape.dims.begin(), shape.dims.begin() + shape.rank);
+  }
+  NXclosedata(h);
+  return ok;
+}
+
+bool write_item(OpenFile& f, std::string_view name, int type, const Shape& shape, const void* data) {
+  Prepared p;
+  return prepare_item(f, name, type, shape, p) && put_item(f, p, type, shape, data);
+}
+
+bool find_attribute(NXhandle h, const char* name, int& type, int& length) {
+  if (NXinitattrdir(h) != NX_OK) return false;
+  NXname attr;
+  int rank = 0;
+  int dims[NX_MAXRANK];
+  while (NXgetnextattra(h, attr, &rank, dims, &type) == NX_OK) {
+    if (std::strcmp(attr, name) != 0) continue;
+    length = rank == 0 ? 1 : dims[0];
+    return true;
+  }
+  return false;
+}
+
+OpenFile* open_file(const KRTfileio& file, std::string_view routine, KRTstatus& status) {
+  OpenFile* f = file_table_find(file);
+  if (f == nullptr) {
+    std::string text = "no open file in KRTfileio (";
+    text += routine;
+    text += ')';
+    KRFstatus_add(status, kFacFiles, kError, 2, text);
+  }
+  return f;
+}
+
+OpenFile* item_file(const KRTfileio& file, std::string_view routine, KRTstatus& status) {
+  OpenFile* f = open_file(file, routine, status);
+  return f == nullptr || f->missing_levels > 0 ? nullptr : f;
+}
+
+void item_error(std::string_view routine, std::string_view name, bool quoted, KRTstatus& status) {
+  std::string text = "Error in ";
+  text += routine;
+  text += quoted ? " of '" : " of ";
+  text += trim_right(name);
+  if (quoted) text += '\'';
+  KRBfileStatus(NX_ERROR, text, status);
+}
+
+}  // namespace vx::nexus

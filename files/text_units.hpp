@@ -1,0 +1,33 @@
+// Text files on unit numbers 60 to 99, as the text-file readers and writers of the library address
+// them: find a free unit, open a text file for reading on it, close a unit, delete a file by name.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string_view>
+
+#include "core/status.hpp"
+
+namespace vx {
+
+inline constexpr std::int32_t kFirstUnit = 60;
+inline constexpr std::int32_t kLastUnit = 99;
+
+/// The first unit from 60 to 99 with no file open on it, or -1 when all forty are in use.
+void KRFfree_unit(std::int32_t& unit);
+/// Opens the file on the unit with a Fortran open-status keyword ("OLD": it must exist; "NEW": it
+/// must not; "REPLACE", "UNKNOWN"), for reading or for writing. False when it cannot be opened.
+bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view open_status, bool for_writing);
+/// The stream of a unit with a file open on it, or null.
+std::fstream* KRFunit_stream(std::int32_t unit);
+/// Resolves the name and opens it for reading on a free unit, returned in `unit` whatever the
+/// outcome; on failure the error "ERROR: Unable to open file " + name + "(KRFfile_open)".
+void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std::int32_t& unit, KRTstatus& status);
+/// 0 when the unit was open and is now closed, -100 when it was not open.
+std::int32_t KRFclose_unit(std::int32_t unit);
+/// The same as `KRFclose_unit`, under the name the text-file readers close their file with.
+inline std::int32_t KRFfile_close_ascii(std::int32_t unit) { return KRFclose_unit(unit); }
+/// Deletes the file, first closing a unit it is open on: 0 when deleted, 1 otherwise.
+std::int32_t KRFdelete_file(std::string_view name);
+
+}  // namespace vx

@@ -1,0 +1,59 @@
+// The operations of KRTfileio: the NeXus file object that every read and write takes.
+#include "gateways/gateways.hpp"
+
+#include "files/fileio.hpp"
+#include "gateways/frame.hpp"
+
+namespace vx {
+
+namespace {
+
+void fileio_open(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, "open", status)) return;
+  KRTfileio file;
+  KRBgetObjectFromBinding(a.arg(1), file, status);
+  // A name that is not text or a mode that is not a number is refused rather than left undefined.
+  if (!mxIsChar(a.arg(2))) {
+    add_error(status, "file name must be a character array (KRTfileio_open)", kFacFiles);
+    return;
+  }
+  if (!mxIsDouble(a.arg(3)) && !mxIsInt32(a.arg(3))) {
+    add_error(status, "file mode must be a double or int32 number (KRTfileio_open)", kFacFiles);
+    return;
+  }
+  Text256 name;
+  std::int32_t mode = 0;
+  KRBgetFromBinding_c0(a.arg(2), " ", 1, 0, name, status);
+  KRBgetFromBinding_i0(a.arg(3), " ", 1, 0, mode, status);
+  if (failed(status)) return;
+  KRFfile_open(file, name.trimmed(), mode, status);
+  KRBsendObjectToBinding(a.plhs[0], a.arg(1), file, status);
+}
+
+void fileio_close(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, "close", status)) return;
+  KRTfileio file;
+  KRBgetObjectFromBinding(a.arg(1), file, status);
+  KRFfile_close(file, status);
+  KRBsendObjectToBinding(a.plhs[0], a.arg(1), file, status);
+}
+
+}  // namespace
+
+void KRTfileio_create(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
+  run_gateway<gateway_create<KRTfileio>>(nlhs, plhs, nrhs, prhs, s);
+}
+void KRTfileio_display(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
+  run_gateway<gateway_display<KRTfileio>>(nlhs, plhs, nrhs, prhs, s);
+}
+void KRTfileio_check(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
+  run_gateway<gateway_check<KRTfileio>>(nlhs, plhs, nrhs, prhs, s);
+}
+void KRTfileio_open(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
+  run_gateway<fileio_open>(nlhs, plhs, nrhs, prhs, s);
+}
+void KRTfileio_close(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
+  run_gateway<fileio_close>(nlhs, plhs, nrhs, prhs, s);
+}
+
+}  // namespace vx

@@ -1,0 +1,202 @@
+// The gateway frame: reading objects from MATLAB arguments and sending them back as new MATLAB
+// object arrays, the argument-count test every gateway makes first, and the standard gateways
+// (display, check, create, read, write) written once for every class.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "binding/entry.hpp"
+#include "binding/objects.hpp"
+#include "binding/operation.hpp"
+#include "binding/transfer.hpp"
+#include "binding/visit.hpp"
+#include "binding/wrappers.hpp"
+#include "core/class_template.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+
+namespace vx {
+
+/// The arguments of one gateway call.
+struct GatewayArgs {
+  int nlhs;
+  MxArray** plhs;
+  int nrhs;
+  const MxArray** prhs;
+
+  /// Operation argument k (1-based), or null when it was not passed.
+  [[nodiscard]] const MxArray* arg(int k) const { return k >= 1 && k <= nrhs ? prhs[k - 1] : nullptr; }
+};
+
+/// Refuses a call with fewer operation arguments than the operation needs, before anything is read.
+bool KRBcheckArguments(const GatewayArgs& a, int needed, std::string_view operation, KRTstatus& status);
+
+/// Number of elements of a MATLAB value, 0 for none.
+std::int32_t argument_count(const MxArray* value);
+
+/// Whether a MATLAB value can be read as objects: a struct or a class object. Anything else (a
+/// number, a text, a logical, a cell) is refused with an error naming the routine.
+bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::string_view routine,
+                       KRTstatus& status);
+
+/// Fills the object from element 1 of the MATLAB value; an absent or empty value leaves it as it is.
+template <Record C>
+void KRBgetObjectFromBinding(const MxArray* value, C& object, KRTstatus& status) {
+  if (value == nullptr || argument_count(value) == 0) return;
+  if (!KRBobjectArgument(value, C::class_name,
+                         "KRBgetObjectFromBinding_" + std::string(short_class_name(C::class_name)), status))
+    return;
+  KRToperation op;
+  KRBsetOperationMatlabRead(op, KRBcopyHandle(value), status);
+  KRFvisit(op, " ", object, status);
+  KRBclearOperation(op, status);
+}
+
+/// Fills elements 1 to min(n, elements of the value) from the MATLAB value.
+template <Record C>
+void KRBgetArrayFromBinding(const MxArray* value, std::span<C> objects, KRTstatus& status) {
+  if (value == nullptr) return;
+  if (objects.size() == 1) {
+    KRBgetObjectFromBinding(value, objects[0], status);
+    return;
+  }
+  if (objects.empty() || argument_count(value) == 0) return;
+  if (!KRBobjectArgument(value, C::class_name,
+                         "KRBgetArrayFromBinding_" + std::string(short_class_name(C::class_name)), status))
+    return;
+  KRToperation op;
+  KRBsetOperationMatlabRead(op, KRBcopyHandle(value), status);
+  KRFvisit_array(op, " ", objects, status);
+  KRBclearOperation(op, status);
+}
+
+/// The MATLAB class of the objects a gateway sends back: that of its template argument.
+std::string template_class(const MxArray* templ);
+
+/// A new MATLAB object of the template's class holding the object (a default object when the object
+/// is not valid).
+template <Record C>
+void KRBsendObjectToBinding(MxArray*& out, const MxArray* templ, C& object, KRTstatus& status) {
+  out = KRBcreateClassArray(template_class(templ), 1, status);
+  if (out == nullptr) return;
+  if constexpr (HasBase<C>)
+    if (!KRFvalid(object)) return;
+  KRToperation op;
+  KRBsetOperationMatlabWrite(op, KRBmatlabWriteTarget(out), status);
+  KRFvisit(op, " ", object, status);
+  out = op.as<KRTmatlab_write_target>()->slot[0];
+  KRBclearOperation(op, status);
+}
+
+/// A new MATLAB object array of the template's class holding the objects.
+template <Record C>
+void KRBsendArrayToBinding(MxArray*& out, const MxArray* templ, std::span<C> objects, KRTstatus& status) {
+  if (objects.size() == 1) {
+    KRBsendObjectToBinding(out, templ, objects[0], status);
+    return;
+  }
+  out = KRBcreateClassArray(template_class(templ), static_cast<std::int32_t>(objects.size()), status);
+  if (out == nullptr) return;
+  KRToperation op;
+  KRBsetOperationMatlabWrite(op, KRBmatlabWriteTarget(out), status);
+  KRFvisit_array(op, " ", objects, status);
+  out = op.as<KRTmatlab_write_target>()->slot[0];
+  KRBclearOperation(op, status);
+}
+
+/// The objects of one argument, each in the class's default state, n of them.
+template <Record C>
+std::vector<C> local_objects(const MxArray* value) {
+  return std::vector<C>(static_cast<std::size_t>(argument_count(value)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The standard gateways of a class
+
+/// display(objects): shows the first five objects.
+template <Record C>
+void gateway_display(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, "display", status)) return;
+  if (argument_count(a.arg(1)) < 1) {
+    add_error(status, "0 size array (KRBdisplay)");
+    return;
+  }
+  std::vector<C> objects = local_objects<C>(a.arg(1));
+  KRBgetArrayFromBinding<C>(a.arg(1), objects, status);
+  if (KRFstatus_not_at_least(status, kError)) KRFdisplay_array<C>(objects, status);
+  KRFdestroy_array<C>(objects, status);
+}
+
+/// check(objects): runs the class's check; the flag (1 when the status holds an error) goes back.
+template <Record C>
+void gateway_check(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, "check", status)) return;
+  if (argument_count(a.arg(1)) < 1) {
+    add_error(status, "0 size array (KRBcheck)");
+    return;
+  }
+  std::vector<C> objects = local_objects<C>(a.arg(1));
+  KRBgetArrayFromBinding<C>(a.arg(1), objects, status);
+  if (KRFstatus_not_at_least(status, kError)) KRFcheck_array<C>(objects, status);
+  const std::int32_t flag = KRFstatus_at_least(status, kError) ? 1 : 0;
+  KRFdestroy_array<C>(objects, status);
+  if (a.nlhs > 0) KRBsendToBinding_i0(a.plhs[0], " ", 1, 0, flag, status);
+}
+
+/// create(objects, values): reads both into one array, creates, and sends the objects back.
+template <Record C>
+void gateway_create(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, "create", status)) return;
+  if (argument_count(a.arg(1)) == 0) {
+    add_error(status, "0 size array (KRBcreate)");
+    return;
+  }
+  std::vector<C> objects = local_objects<C>(a.arg(1));
+  KRBgetArrayFromBinding<C>(a.arg(1), objects, status);
+  if (failed(status)) return;
+  KRBgetArrayFromBinding<C>(a.arg(2), objects, status);  // an absent second argument changes nothing
+  if (failed(status)) return;
+  KRFcreate_array<C>(objects, status);
+  if (failed(status))
+    a.plhs[0] = mxDuplicateArray(a.arg(1));
+  else
+    KRBsendArrayToBinding<C>(a.plhs[0], a.arg(1), std::span<C>(objects), status);
+  KRFdestroy_array<C>(objects, status);
+}
+
+/// read(objects, file, entry) and write(objects, file, entry): object 1 from or to the open file.
+template <Record C, bool Write>
+void gateway_file(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, Write ? "write" : "read", status)) return;
+  if (argument_count(a.arg(1)) == 0) {
+    add_error(status, Write ? "0 size array (KRBwrite)" : "0 size array (KRBread)");
+    return;
+  }
+  std::vector<C> objects = local_objects<C>(a.arg(1));
+  KRBgetArrayFromBinding<C>(a.arg(1), objects, status);
+  if (failed(status)) return;
+  KRTfileio file;
+  Text256 entry;
+  KRBgetObjectFromBinding(a.arg(2), file, status);
+  KRBgetFromBinding_c0(a.arg(3), " ", 1, 0, entry, status);
+  if (Write)
+    KRFfile_write(objects[0], file, entry, status);
+  else
+    KRFfile_read(objects[0], file, entry, status);
+  if (failed(status))
+    a.plhs[0] = mxDuplicateArray(a.arg(1));
+  else
+    KRBsendArrayToBinding<C>(a.plhs[0], a.arg(1), std::span<C>(objects), status);
+  KRFdestroy_array<C>(objects, status);
+}
+
+/// Runs a gateway body with the arguments of the calling convention.
+template <void (*Body)(const GatewayArgs&, KRTstatus&)>
+void run_gateway(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& status) {
+  Body(GatewayArgs{nlhs, plhs, nrhs, prhs}, status);
+}
+
+}  // namespace vx
