@@ -299,6 +299,26 @@ void KRFdisplay_array(std::span<C> a, KRTstatus& status) {
   for (std::size_t i = 0; i < std::min<std::size_t>(a.size(), 5); ++i) KRFdisplay(a[i], status);
 }
 
+// Get and set by name: every field of that name, at every depth of the object, is matched.
+
+/// The value of the last field of that name met in visiting order (the result keeps its tag 0 when
+/// nothing matches). Arrays are referred to in place.
+template <Record C>
+void KRFget_by_name(C& o, std::string_view name, KRTwrapped& result, KRTstatus& status) {
+  KRToperation op;
+  KRBsetOperationGet(op, KRTget_by_name_target{&result, Text256(name)}, status);
+  KRFvisit(op, " ", o, status);
+  KRBclearOperation(op, status);
+}
+/// Sets every field of that name in the object's tree from the wrapped value.
+template <Record C>
+void KRFset_by_name(C& o, std::string_view name, const KRTwrapped& value, KRTstatus& status) {
+  KRToperation op;
+  KRBsetOperationSet(op, KRTset_by_name_target{value, Text256(name)}, status);
+  KRFvisit(op, " ", o, status);
+  KRBclearOperation(op, status);
+}
+
 // NeXus files
 
 namespace detail {

@@ -1,0 +1,138 @@
+// The standard gateways of KRTbase, KRToptions and KRTfileio as MATLAB calls them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/options.hpp"
+#include "files/fileio.hpp"
+#include "standin_classes.hpp"
+#include "standin_fixture.hpp"
+
+namespace vx {
+namespace {
+
+using testing::property;
+
+class Gateways : public testing::StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    testing::define_standin_class<KRToptions>();
+    testing::define_standin_class<KRTfileio>();
+    standin::take_output();
+  }
+  static standin::CallResult run(const char* cls, const char* op, std::vector<mxArray*> args) {
+    std::vector<mxArray*> in{standin::str(cls), standin::str(op)};
+    in.insert(in.end(), args.begin(), args.end());
+    return standin::call(1, in);
+  }
+  static std::string path(const char* name) {
+    const auto dir = std::filesystem::temp_directory_path() / "vx_gateways_test";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir / name);
+    return (dir / name).string();
+  }
+};
+
+TEST_F(Gateways, CreateMarksEveryObjectValidAndTakesTheSecondArgument) {
+  mxArray* objs = standin::object("KRToptions", 3);
+  mxArray* values = standin::object("KRToptions", 1);
+  mxSetProperty(values, 0, "ei", standin::logical(true));
+  auto r = run("KRToptions", "create", {objs, values});
+  ASSERT_FALSE(r.failed) << r.error;
+  const mxArray* out = r.outputs[0];
+  ASSERT_EQ(mxGetNumberOfElements(out), 3u);
+  for (std::size_t e = 1; e <= 3; ++e) {
+    EXPECT_TRUE(mxIsLogicalScalarTrue(property(property(out, e, "base"), 1, "valid"))) << e;
+    EXPECT_EQ(mxIsLogicalScalarTrue(property(out, e, "ei")), e == 1) << e;
+  }
+}
+
+TEST_F(Gateways, DisplayPrintsEachObject) {
+  auto r = run("KRToptions", "display", {standin::object("KRToptions", 2)});
+  ASSERT_FALSE(r.failed) << r.error;
+  const std::string one =
+      " KRToptions\n- base = KRTbase\n- bgrd = false\n- m_axis = false\n- m_rebin = false\n- d_int = false\n"
+      "- d_axis = false\n- d_rebin = false\n- ei = false\n";
+  EXPECT_EQ(standin::take_output(), one + one);
+  r = run("KRTbase", "display", {standin::object("KRTbase")});
+  EXPECT_EQ(standin::take_output(), " KRTbase\n- entry_name = 'unknown'\n- initialised = 15738456\n- valid = false\n");
+  r = run("KRToptions", "display", {standin::object("KRToptions", 6)});
+  EXPECT_EQ(standin::take_output().rfind("+VEMOEXC-I, Array size > 5; only displaying first 5 entries\n", 0), 0u);
+}
+
+TEST_F(Gateways, CheckGivesAnInt32Flag) {
+  auto r = run("KRToptions", "check", {standin::object("KRToptions", 2)});
+  ASSERT_FALSE(r.failed) << r.error;
+  ASSERT_TRUE(mxIsInt32(r.outputs[0]));
+  EXPECT_EQ(mxGetScalar(r.outputs[0]), 0.0);
+}
+
+TEST_F(Gateways, BadArgumentsAreRefusedWithClearMessages) {
+  struct Case {
+    const char* op;
+    std::vector<mxArray*> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"create", {}, "+VEMOEXC-E, operation create needs 1 argument(s) after the class and operation names, 0 given "
+                     "(KRBcheckArguments)\n"},
+      {"read", {standin::object("KRToptions")},
+       "+VEMOEXC-E, operation read needs 3 argument(s) after the class and operation names, 1 given "
+       "(KRBcheckArguments)\n"},
+      {"create", {mxCreateDoubleMatrix(1, 0, mxREAL)}, "+VEMOEXC-E, 0 size array (KRBcreate)\n"},
+      {"display", {standin::num(3)},
+       "+VEMOEXC-E, argument of class double given where an object of class KRToptions is expected "
+       "(KRBgetObjectFromBinding_options)\n"},
+      {"check", {standin::str("t")},
+       "+VEMOEXC-E, argument of class char given where an object of class KRToptions is expected "
+       "(KRBgetObjectFromBinding_options)\n"},
+      {"create", {standin::cell({standin::num(1), standin::num(2)})},
+       "+VEMOEXC-E, argument of class cell given where an object of class KRToptions is expected "
+       "(KRBgetArrayFromBinding_options)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto r = run("KRToptions", c.op, c.args);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.error, std::string("LIBVEMOEXC: error returned from function \"KRToptions_") + c.op + "\"");
+    EXPECT_EQ(standin::take_output(), c.message);
+  }
+}
+
+TEST_F(Gateways, AnArrayOfOptionsGoesThroughAFileAndBack) {
+  const std::string file = path("options.nxs");
+  auto opened = run("KRTfileio", "open", {standin::object("KRTfileio"), standin::str(file), standin::num(4)});
+  ASSERT_FALSE(opened.failed) << standin::take_output();
+  mxArray* f = opened.outputs[0];
+  EXPECT_EQ(standin::text_of(property(f, 1, "file_name")), file);
+  EXPECT_EQ(mxGetScalar(property(f, 1, "mode")), 4.0);
+
+  mxArray* objs = standin::object("KRToptions", 3);
+  mxSetProperty(objs, 1, "d_int", standin::logical(true));
+  auto created = run("KRToptions", "create", {objs});
+  ASSERT_FALSE(created.failed);
+  mxArray* three = created.outputs[0];
+  // Each write stores object 1 only, so one entry per element through one-element arrays.
+  auto w = run("KRToptions", "write", {three, f, standin::str("opts")});
+  ASSERT_FALSE(w.failed) << standin::take_output();
+  auto closed = run("KRTfileio", "close", {f});
+  ASSERT_FALSE(closed.failed);
+  EXPECT_EQ(mxGetScalar(property(closed.outputs[0], 1, "file_id")), 0.0);
+
+  auto reopened = run("KRTfileio", "open", {standin::object("KRTfileio"), standin::str(file), standin::num(1)});
+  ASSERT_FALSE(reopened.failed);
+  auto read = run("KRToptions", "read", {standin::object("KRToptions"), reopened.outputs[0], standin::str("opts")});
+  ASSERT_FALSE(read.failed) << standin::take_output();
+  EXPECT_TRUE(mxIsLogicalScalarTrue(property(property(read.outputs[0], 1, "base"), 1, "valid")));
+  auto missing = run("KRToptions", "read", {standin::object("KRToptions"), reopened.outputs[0], standin::str("nope")});
+  EXPECT_TRUE(missing.failed);
+  run("KRTfileio", "close", {reopened.outputs[0]});
+  // A closed file object is refused by the file layer rather than reaching NeXus.
+  auto stale = run("KRToptions", "read", {standin::object("KRToptions"), reopened.outputs[0], standin::str("opts")});
+  EXPECT_TRUE(stale.failed);
+}
+
+}  // namespace
+}  // namespace vx

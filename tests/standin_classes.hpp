@@ -1,0 +1,57 @@
+// MATLAB-side classes on the stand-in host, made from the library's field lists as the generated
+// classdef files make them on the real host: properties with the defaults of the class's default
+// image, every nested object constructed afresh.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "binding/matlab_classdef.hpp"
+#include "binding/visit.hpp"
+#include "core/record.hpp"
+#include "standin.hpp"
+
+namespace vx::testing {
+
+template <class M>
+mxArray* standin_default(const M& v) {
+  if constexpr (std::is_same_v<M, bool>) {
+    return standin::logical(v);
+  } else if constexpr (std::is_same_v<M, std::int32_t>) {
+    return standin::i32row({v});
+  } else if constexpr (std::is_same_v<M, double>) {
+    return standin::num(v);
+  } else if constexpr (requires { v.trimmed(); }) {
+    return standin::str(std::string(v.trimmed()));
+  } else if constexpr (requires { std::tuple_size<M>::value; } && std::is_same_v<typename M::value_type, std::int32_t>) {
+    return standin::i32row(std::vector<std::int32_t>(v.begin(), v.end()));
+  } else {
+    return mxCreateDoubleMatrix(0, 0, mxREAL);
+  }
+}
+
+/// Defines class C (and every class nested in it) on the stand-in host.
+template <Record C>
+void define_standin_class() {
+  standin::ClassDef def{std::string(C::class_name), {}, {}};
+  const C image{};
+  for_each_field(image, [&](std::string_view name, const auto& value) {
+    using M = std::decay_t<decltype(value)>;
+    if constexpr (Record<M>) {
+      define_standin_class<M>();
+      def.properties.push_back({std::string(name), [] { return standin::object(std::string(M::class_name)); }});
+    } else {
+      const M copy = value;
+      def.properties.push_back({std::string(name), [copy] { return standin_default(copy); }});
+    }
+  });
+  standin::define_class(def);
+}
+
+/// The property of element `element` (1-based) as a host array the test must not destroy.
+inline const mxArray* property(const mxArray* object, std::size_t element, const char* name) {
+  return mxGetProperty(object, element - 1, name);
+}
+
+}  // namespace vx::testing
