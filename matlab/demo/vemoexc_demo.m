@@ -26,3 +26,37 @@ disp(o);
 printf('   base part: entry_name "%s", initialised %d, valid %d\n', o.base.entry_name, o.base.initialised, o.base.valid);
 a = extend(o, 3);
 printf('>> a = extend(o, 3) gives a %dx%d array of %s\n', size(a, 1), size(a, 2), class(a));
+
+% Objects through the library: create a 1-by-3 array of options, store it in a NeXus file, read it back.
+printf('\n>> a = libvemoexc(''KRToptions'', ''create'', a)  -- created objects are marked valid\n');
+b = a(2); b.d_int = true; a(2) = b;
+a = libvemoexc('KRToptions', 'create', a);
+valid = false(1, 3);
+for k = 1:3
+  valid(k) = a(k).base.valid;
+end
+printf('   valid flags: %s, d_int switches: %s\n', mat2str(valid), mat2str([a.d_int]));
+printf('\n>> libvemoexc(''KRToptions'', ''display'', a(2))\n');
+libvemoexc('KRToptions', 'display', a(2));
+
+file = fullfile(tempdir(), 'vemoexc_demo.nxs');
+if exist(file, 'file'), delete(file); end
+printf('\n>> f = libvemoexc(''KRTfileio'', ''open'', KRTfileio(), file, 4)  -- a new NeXus file\n');
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+for k = 1:3
+  libvemoexc('KRToptions', 'write', a(k), f, sprintf('options_%d', k));
+end
+f = libvemoexc('KRTfileio', 'close', f);
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+r = libvemoexc('KRToptions', 'read', KRToptions(), f, 'options_2');
+f = libvemoexc('KRTfileio', 'close', f);
+printf('   read back options_2 from %s: d_int = %d, valid = %d\n', file, r.d_int, r.base.valid);
+printf('\n>> a failed read names the operation:\n');
+try
+  f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+  libvemoexc('KRToptions', 'read', KRToptions(), f, 'no_such_entry');
+catch err
+  printf('   MATLAB error: %s\n', err.message);
+end
+libvemoexc('KRTfileio', 'close', f);
+delete(file);
