@@ -24,12 +24,6 @@ void set_mode(KRToperation& op, M target, KRTstatus& status) {
 
 std::size_t level(std::int32_t depth) { return static_cast<std::size_t>(depth - 1); }
 
-std::string element_group_name(std::string_view field_name, std::int32_t k) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "_%05d", static_cast<int>(k));
-  return std::string(trim_right(field_name)) + digits;
-}
-
 }  // namespace
 
 void KRBsetOperationDisplay(KRToperation& op, std::string_view title, KRTstatus& status) {
@@ -170,7 +164,7 @@ void KRBoperationArray(KRToperation& op, std::string_view class_name, std::strin
     for (std::int32_t k = 1; k <= kMaxStoredElements; ++k) {
       Text256 cls;
       bool found = false;
-      KRBfindGroup(fr->file, element_group_name(field_name, k), cls, found, status);
+      KRBfindGroup(fr->file, KRBelementGroupName(field_name, k), cls, found, status);
       if (!found) break;
       count = k;
     }

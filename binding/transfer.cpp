@@ -114,16 +114,16 @@ std::string routine_of(std::string_view generic) {
 
 /// Steps every array read shares: an item at the location, of the member's class, holding real
 /// numbers. False when the read ends here.
-template <class T>
-bool array_item_accepted(const MxArray* parent, const Item& item, std::string_view name,
-                         const std::string& routine, KRTstatus& status) {
+template <class T, int R>
+bool array_item_accepted(const MxArray* parent, const Item& item, std::string_view name, std::string_view routine,
+                         KRTstatus& status) {
   if (!item) {
     if (KRBisRecord(parent)) info(status, kArrayMissing);
     return false;
   }
   if (!KRBisClass(item.get(), class_of<T>())) return false;
   if (!full_real(item.get())) {
-    error(status, cat("matlab/plain array not real for ", name, cat(" (", routine, ")")));
+    error(status, cat("matlab/plain array not real for ", name, cat(" (", routine_of<T, R>(routine), ")")));
     return false;
   }
   return true;
@@ -361,9 +361,9 @@ template <class T, int R>
 void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
                           PtrArray<T, R>& field, KRTstatus& status) {
   if (parent == nullptr) return;
-  const std::string routine = routine_of<T, R>("KRBgetFromBindingPtr");
+  constexpr std::string_view routine = "KRBgetFromBindingPtr";
   const Item item(parent, name, element, cell, status);
-  if (!array_item_accepted<T>(parent, item, name, routine, status)) return;
+  if (!array_item_accepted<T, R>(parent, item, name, routine, status)) return;
   const std::vector<std::int64_t> d = dimensions_of(item.get());
   std::array<std::int64_t, R> want{};
   std::array<std::int32_t, R> ext{};
@@ -381,7 +381,7 @@ void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int
   T* data = dup != nullptr ? static_cast<T*>(krGetData(dup)) : nullptr;
   if (dup == nullptr || (data == nullptr && count_of<R>(ext) != 0)) {
     if (dup != nullptr) krDestroyArray(dup);
-    return error(status, cat("matlab/plain array copy failed for ", name, cat(" (", routine, ")")));
+    return error(status, cat("matlab/plain array copy failed for ", name, cat(" (", routine_of<T, R>(routine), ")")));
   }
   KRFmemory_set_pointer(field, data, ext);
   KRFmemory_register(field, dup, true);
@@ -392,7 +392,7 @@ void KRBgetFromBindingAlloc(const MxArray* parent, std::string_view name, std::i
                             std::int64_t cell, PlainArray<T, R>& field, KRTstatus& status) {
   if (parent == nullptr) return;
   const Item item(parent, name, element, cell, status);
-  if (!array_item_accepted<T>(parent, item, name, routine_of<T, R>("KRBgetFromBindingAlloc"), status)) return;
+  if (!array_item_accepted<T, R>(parent, item, name, "KRBgetFromBindingAlloc", status)) return;
   const std::vector<std::int64_t> d = dimensions_of(item.get());
   if (d.empty()) return error(status, cat(kShapeMismatch, name));
   std::array<std::int64_t, R> want{};
@@ -414,12 +414,12 @@ template <class T, int R>
 void KRBgetFromBinding(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
                        Grid<T, R> field, KRTstatus& status) {
   if (parent == nullptr) return;
-  const std::string routine = routine_of<T, R>("KRBgetFromBinding");
+  constexpr std::string_view routine = "KRBgetFromBinding";
   const Item item(parent, name, element, cell, status);
-  if (!array_item_accepted<T>(parent, item, name, routine, status)) return;
+  if (!array_item_accepted<T, R>(parent, item, name, routine, status)) return;
   const Index n = field.size();
   if (n > readable_elements(item.get()))
-    return error(status, cat("matlab/plain array too small for ", name, cat(" (", routine, ")")));
+    return error(status, cat("matlab/plain array too small for ", name, cat(" (", routine_of<T, R>(routine), ")")));
   copyFromMemory<T>(static_cast<const T*>(krGetData(item.get())), field.flat(), n, status);
 }
 

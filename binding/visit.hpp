@@ -328,9 +328,7 @@ void visit_elements(KRToperation& op, std::string_view name, std::span<C> elemen
   if (KRBoperationIsFile(op)) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
       op.element() = static_cast<std::int32_t>(i + 1);
-      char digits[16];
-      std::snprintf(digits, sizeof digits, "_%05d", static_cast<int>(i + 1));
-      KRFvisit(op, std::string(trim_right(name)) + digits, elements[i], status);
+      KRFvisit(op, KRBelementGroupName(name, static_cast<std::int32_t>(i + 1)), elements[i], status);
     }
     return;
   }

@@ -21,7 +21,8 @@ void fileio_open(const GatewayArgs& a, KRTstatus& status) {
     add_error(status, "file mode must be a double or int32 number (KRTfileio_open)", kFacFiles);
     return;
   }
-  Text256 name;
+  // Read longer than the name field, so that the file layer refuses a name it cannot hold.
+  FixedText<1024> name;
   std::int32_t mode = 0;
   KRBgetFromBinding_c0(a.arg(2), " ", 1, 0, name, status);
   KRBgetFromBinding_i0(a.arg(3), " ", 1, 0, mode, status);

@@ -1,0 +1,102 @@
+// Shared helpers of the object-file tests: a scratch folder, printed lines, an open file that
+// closes itself, and the external HDF5 tools.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/memory.hpp"
+#include "core/status.hpp"
+#include "files/fileio.hpp"
+#include "standin.hpp"
+
+namespace vx::test {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+/// The lines printed since the last take, without the newlines.
+inline Lines printed() {
+  std::istringstream in(standin::take_output());
+  Lines lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+inline std::string E(const std::string& text) { return "+VEMOEXC-E, " + text; }
+
+/// A fresh folder per test under the build's scratch folder (VX_TEST_TMP) or the system's.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* env = std::getenv("VX_TEST_TMP");
+    const fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(leaf.begin(), leaf.end(), '/', '_');  // parameterised tests have "/" in their names
+    dir_ = base / ("files_" + std::to_string(::getpid())) / leaf;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    standin::take_output();
+  }
+  void TearDown() override {
+    KRTstatus s;
+    KRFmemory_cleanup_all(s);
+    standin::reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    fs::remove(dir_.parent_path(), ec);  // only once it is empty
+  }
+  /// A path in the test's folder.
+  [[nodiscard]] std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+/// A record opened in the constructor and closed (when still open) at the end of the scope.
+struct OpenFileGuard {
+  KRTfileio file;
+  OpenFileGuard(const std::string& name, std::int32_t mode, KRTstatus& status) { KRFfile_open(file, name, mode, status); }
+  ~OpenFileGuard() {
+    if (file.file_id[0] != 0) {
+      KRTstatus s;
+      KRFfile_close(file, s);
+    }
+  }
+  OpenFileGuard(const OpenFileGuard&) = delete;
+  OpenFileGuard& operator=(const OpenFileGuard&) = delete;
+};
+
+/// Path of an external tool, or empty when it is not installed.
+inline std::string find_tool(const std::string& tool) {
+  const char* p = std::getenv("PATH");
+  std::stringstream dirs(p ? p : "/usr/bin:/bin");
+  for (std::string d; std::getline(dirs, d, ':');) {
+    const fs::path candidate = fs::path(d) / tool;
+    if (!d.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+/// Runs a command and returns what it printed on standard output.
+inline std::string run(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) return out;
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0;) out.append(buf.data(), n);
+  return out;
+}
+
+}  // namespace vx::test
