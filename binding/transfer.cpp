@@ -31,8 +31,8 @@ std::string cat(std::string_view a, std::string_view b, std::string_view c = {},
 bool is_blank(std::string_view name) { return trimmed_length(name) == 0; }
 
 // Host tests the thin wrappers do not offer yet.
-bool full_real(const MxArray* a) { return !mxIsSparse(a) && !mxIsComplex(a); }
-int number_of_fields(const MxArray* a) { return mxGetNumberOfFields(a); }
+bool full_real(const MxArray* a) { return krIsSparse(a) == 0 && krIsComplex(a) == 0; }
+int number_of_fields(const MxArray* a) { return krGetNumberOfFields(a); }
 
 bool element_in_range(const MxArray* a, std::int64_t element) {
   return element >= 1 && element <= krGetNumberOfElements(a);
@@ -221,7 +221,7 @@ bool KRBgetGivesCopy(const MxArray* parent, std::string_view name) {
 }
 
 void KRBputIntoBinding(MxArray*& parent_slot, std::string_view name, int field_number, std::int64_t element,
-                       std::int64_t cell, MxArray* value, KRTstatus& /*status*/) {
+                       std::int64_t cell, MxArray* value, KRTstatus& status) {
   if (parent_slot == nullptr) {
     parent_slot = value;
     return;
@@ -232,7 +232,10 @@ void KRBputIntoBinding(MxArray*& parent_slot, std::string_view name, int field_n
     // A struct field takes the value itself; a property takes a copy and the value stays the
     // caller's (the host reclaims it at the end of the call).
     if (!is_blank(name)) {
-      KRBsetField(parent, element, name, value);
+      if (!KRBsetField(parent, element, name, value) && KRBisObject(parent))
+        KRFstatus_add(status, kFacBinding, kError, 2,
+                      "MATLAB object of class " + KRBgetClassName(parent) + " has no field '" + std::string(name) +
+                          "' (KRBputIntoBinding)");
       return;
     }
     if (field_number > 0 && krIsStruct(parent) != 0 && element_in_range(parent, element) &&

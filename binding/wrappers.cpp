@@ -48,6 +48,11 @@ bool KRBsetField(MxArray* array, std::int64_t element, std::string_view field_na
   if (array == nullptr || element < 1 || element > krGetNumberOfElements(array)) return false;
   const std::string name = KRBtoCString(field_name);
   if (KRBisObject(array)) {
+    // A class object cannot gain a property: store only into one it has (the copy the test makes is
+    // of the constructor's value, which is small).
+    MxArray* old = mxGetProperty(array, static_cast<mwIndex>(element - 1), name.c_str());
+    if (old == nullptr) return false;
+    mxDestroyArray(old);
     mxSetProperty(array, static_cast<mwIndex>(element - 1), name.c_str(), value);
     return true;
   }
@@ -165,6 +170,9 @@ int krIsDouble(const MxArray* array) { return mxIsDouble(array) ? 1 : 0; }
 int krIsInt32(const MxArray* array) { return mxIsInt32(array) ? 1 : 0; }
 int krIsLogical(const MxArray* array) { return mxIsLogical(array) ? 1 : 0; }
 int krIsStruct(const MxArray* array) { return mxIsStruct(array) ? 1 : 0; }
+int krIsSparse(const MxArray* array) { return mxIsSparse(array) ? 1 : 0; }
+int krIsComplex(const MxArray* array) { return mxIsComplex(array) ? 1 : 0; }
+int krGetNumberOfFields(const MxArray* array) { return mxIsStruct(array) ? mxGetNumberOfFields(array) : 0; }
 
 int krGetLogicalScalar(const MxArray* array) {
   if (!mxIsLogical(array)) return -1;

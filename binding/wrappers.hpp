@@ -107,6 +107,10 @@ int krIsDouble(const MxArray* array);
 int krIsInt32(const MxArray* array);
 int krIsLogical(const MxArray* array);
 int krIsStruct(const MxArray* array);
+int krIsSparse(const MxArray* array);
+int krIsComplex(const MxArray* array);
+/// Number of fields of a struct (0 for anything else: a class object has properties, not fields).
+int krGetNumberOfFields(const MxArray* array);
 /// 1 for a logical scalar holding true, 0 for any other logical, -1 for a non-logical array.
 int krGetLogicalScalar(const MxArray* array);
 /// Copies the extents; prints "error in krGetDimensions" when the rank differs from the expected one.
