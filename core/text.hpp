@@ -69,6 +69,9 @@ class FixedText {
 
   friend bool operator==(const FixedText& a, const FixedText& b) { return a.trimmed() == b.trimmed(); }
   friend bool operator==(const FixedText& a, std::string_view b) { return a.trimmed() == trim_right(b); }
+  // Exact matches, so that a literal or a std::string compares without an ambiguous conversion.
+  friend bool operator==(const FixedText& a, const char* b) { return a == std::string_view(b); }
+  friend bool operator==(const FixedText& a, const std::string& b) { return a == std::string_view(b); }
 
  private:
   std::array<char, N> c_;

@@ -154,6 +154,14 @@ mxArray* make_numeric(std::vector<mwSize> dims, mxClassID cls) {
   a->class_name = standard_name(cls);
   a->dims = std::move(dims);
   const mwSize n = count_of(a->dims);
+  // An array beyond the stand-in's memory (64 GiB, or a size that does not even fit) is not made.
+  std::size_t want = elem_size(cls);
+  bool too_big = false;
+  for (mwSize e : a->dims) too_big = too_big || __builtin_mul_overflow(want, e, &want);
+  if (n != 0 && (too_big || want > (std::size_t{1} << 36))) {
+    delete a;
+    return nullptr;
+  }
   bool null_data = (n == 0 && S().null_empty);
   if (S().null_next > 0) {
     --S().null_next;
@@ -189,13 +197,16 @@ void destroy_tree(mxArray* a) {
 }
 
 void adopt(mxArray* parent, mxArray*& slot, mxArray* value) {
+  if (value && value == slot) return;
+  // One array in two slots would be destroyed twice: refused, and reported as the fault it is.
+  if (value && value->parent) {
+    misuse(value->parent == parent ? "array stored twice in one container" : "array stored in two containers");
+    return;
+  }
   // The interface does not free what a slot held; an orphan made in this call is reclaimed at its end.
   if (slot) slot->parent = nullptr;
   slot = value;
-  if (value) {
-    if (value->parent && value->parent != parent) misuse("array stored in two containers");
-    value->parent = parent;
-  }
+  if (value) value->parent = parent;
 }
 
 mxArray* duplicate(const mxArray* in) {
@@ -299,13 +310,15 @@ void define_class(ClassDef def) { S().classes[def.name] = std::move(def); }
 bool class_defined(const std::string& name) { return S().classes.count(name) != 0; }
 void define_function(const std::string& name, Function f) { S().functions[name] = std::move(f); }
 
-CallResult call(int nlhs, const std::vector<mxArray*>& inputs) {
+CallResult call(int nlhs, const std::vector<mxArray*>& inputs) { return call(nlhs, inputs, mexFunction); }
+
+CallResult call(int nlhs, const std::vector<mxArray*>& inputs, const Entry& entry) {
   CallResult r;
   S().frames.emplace_back();
   std::vector<mxArray*> plhs(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
   std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
   try {
-    mexFunction(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.data());
+    entry(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.data());
   } catch (const MexError& e) {
     r.failed = true;
     r.error = e.text;
@@ -368,7 +381,7 @@ void reset() {
   S().fail_creations = 0;
   S().null_empty = false;
   S().null_next = 0;
-  S().locked = false;
+  // The lock stays: the library stays loaded in the process and locks itself only once.
   S().c_strings.clear();
 }
 
@@ -549,9 +562,9 @@ void mxFree(void* p) { std::free(p); }
 
 char* mxArrayToString(const mxArray* a) {
   if (!check(a, "mxArrayToString") || a->cls != mxCHAR_CLASS) return nullptr;
-  const mwSize n = standin::count_of(a->dims);
+  const mwSize n = a->bytes ? standin::count_of(a->dims) : 0;
   char* s = static_cast<char*>(std::malloc(n + 1));
-  const auto* c = a->bytes ? reinterpret_cast<const mxChar*>(a->bytes.get()) : nullptr;
+  const auto* c = reinterpret_cast<const mxChar*>(a->bytes.get());
   for (mwSize i = 0; i < n; ++i) s[i] = static_cast<char>(c[i] & 0xff);
   s[n] = '\0';
   return s;
@@ -629,9 +642,10 @@ int mxGetString(const mxArray* a, char* buf, mwSize buflen) {
     if (buflen > 0) buf[0] = '\0';
     return 1;
   }
-  const mwSize n = standin::count_of(a->dims);
+  // Characters without data (an injected failure) read as none.
+  const mwSize n = a->bytes ? standin::count_of(a->dims) : 0;
   if (buflen == 0) return 1;
-  const auto* c = a->bytes ? reinterpret_cast<const mxChar*>(a->bytes.get()) : nullptr;
+  const auto* c = reinterpret_cast<const mxChar*>(a->bytes.get());
   const mwSize k = std::min<mwSize>(n, buflen - 1);
   for (mwSize i = 0; i < k; ++i) buf[i] = static_cast<char>(c[i] & 0xff);
   buf[k] = '\0';

@@ -44,6 +44,12 @@ struct CallResult {
 /// return are destroyed when it ends, and so are all of them when it fails.
 CallResult call(int nlhs, const std::vector<mxArray*>& inputs);
 
+/// An entry point with mexFunction's signature (a test's own operation table behind the library's
+/// entry, say).
+using Entry = std::function<void(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])>;
+/// The same as `call`, through the given entry point instead of mexFunction.
+CallResult call(int nlhs, const std::vector<mxArray*>& inputs, const Entry& entry);
+
 /// Everything printed with mexPrintf since the last take, and empties it.
 std::string take_output();
 /// Warnings issued since the last take, and empties them.
@@ -71,7 +77,8 @@ void null_data_next(int n);
 /// The constructor of the class fails (a MATLAB error) from its (skip+1)-th call on.
 void fail_constructor(const std::string& class_name, int skip = 0);
 
-/// Destroys every live array, forgets classes, functions, failures and captures, unlocks.
+/// Destroys every live array, forgets classes, functions, failures and captures. The lock stays, as
+/// the library stays loaded (it locks itself once, on its first call).
 void reset();
 
 // Makers of input values.
