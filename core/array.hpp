@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <numeric>
@@ -26,6 +27,8 @@ class Vec {
  public:
   Vec() = default;
   Vec(T* p, Index n, Index stride = 1) : p_(p), n_(n < 0 ? 0 : n), s_(stride) {}
+  // A brace list of numbers such as {0, 1, 2} would otherwise become (null, 1, 2).
+  Vec(std::nullptr_t, Index, Index = 1) = delete;
   Vec(std::span<T> s) : p_(s.data()), n_(static_cast<Index>(s.size())) {}  // NOLINT
   template <class A>
     requires requires(A& a) { std::span<T>(a); }

@@ -1,0 +1,382 @@
+#include "kernels/rebin.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hist_support.hpp"
+
+namespace vx {
+namespace {
+
+using test::E;
+using test::Lines;
+
+using V = std::vector<double>;
+
+const std::string kInput1d = E("Check sizes of input arrays (KRFrebin_1d_hist)");
+const std::string kOutput1d = E("Check sizes of output arrays (KRFrebin_1d_hist)");
+const std::string kInput2d = E("Check sizes of input arrays (KRFrebin_2d_hist)");
+const std::string kOutput2d = E("Check sizes of output arrays (KRFrebin_2d_hist)");
+
+struct RebinCase {
+  const char* name;
+  V xout;
+  bool distribution;
+  V yout, eout;
+};
+
+// Input of every case: XIN = (0, 1, 2), YIN = (10, 20), EIN = (1, 2).
+const V kXin = {0, 1, 2}, kYin = {10, 20}, kEin = {1, 2};
+
+const RebinCase kCases[] = {
+    {"counts", {0, 0.5, 2}, false, {5, 25}, {0.5, std::sqrt(4.25)}},
+    {"distribution", {0, 0.5, 2}, true, {10, 25 / 1.5}, {1, std::sqrt(4.25) / 1.5}},
+    {"output starting below, counts", {-1, 0.5, 1}, false, {5, 5}, {0.5, 0.5}},
+    {"output starting below, distribution", {-1, 0.5, 1}, true, {5 / 1.5, 10}, {0.5 / 1.5, 1}},
+    {"output running past, counts", {1, 2, 3}, false, {20, 0}, {2, 0}},
+    {"output running past, distribution", {1, 2, 3}, true, {20, 0}, {2, 0}},
+    {"wholly above", {3, 4, 5}, false, {0, 0}, {0, 0}},
+    {"starting at the last boundary", {2, 3}, true, {0}, {0}},
+    {"wholly below", {-3, -2, -1}, true, {0, 0}, {0, 0}},
+    {"ending at the first boundary", {-1, 0}, false, {0}, {0}},
+    {"same boundaries, counts", {0, 1, 2}, false, {10, 20}, {1, 2}},
+    {"same boundaries, distribution", {0, 1, 2}, true, {10, 20}, {1, 2}},
+    {"one wide bin", {-5, 5}, false, {30}, {std::sqrt(5.0)}},
+};
+
+TEST(Rebin1d, Cases) {
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KRTstatus status;
+    V yout(c.yout.size(), 77.0), eout(c.eout.size(), 77.0);
+    KRFrebin_1d_hist(kXin, kYin, kEin, c.xout, yout, eout, c.distribution, status);
+    for (std::size_t l = 0; l < yout.size(); ++l) {
+      EXPECT_NEAR(yout[l], c.yout[l], 1e-13);
+      EXPECT_NEAR(eout[l], c.eout[l], 1e-13);
+    }
+    EXPECT_TRUE(test::printed().empty());
+  }
+}
+
+TEST(Rebin1d, SizeChecks) {
+  struct SizeCase {
+    const char* name;
+    V xin, yin, ein, xout, yout, eout;
+    Lines lines;
+  };
+  const SizeCase cases[] = {
+      {"point data", {0, 1}, {10, 20}, {1, 2}, {0, 1, 2}, {0, 0}, {0, 0}, {kInput1d}},
+      {"short input error", kXin, kYin, {1}, {0, 1, 2}, {0, 0}, {0, 0}, {kInput1d}},
+      {"no input bins", {0}, {}, {}, {0, 1, 2}, {0, 0}, {0, 0}, {kInput1d}},
+      {"output boundaries", kXin, kYin, kEin, {0, 1}, {0, 0}, {0, 0}, {kOutput1d}},
+      {"output error", kXin, kYin, kEin, {0, 1, 2}, {0, 0}, {0}, {kOutput1d}},
+      {"no output bins", kXin, kYin, kEin, {0}, {}, {}, {kOutput1d}},
+      {"both", {0, 1}, {10, 20}, {1, 2}, {0, 1}, {0, 0}, {0, 0}, {kInput1d, kOutput1d}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KRTstatus status;
+    V yout(c.yout.size(), 77.0), eout(c.eout.size(), 77.0);
+    KRFrebin_1d_hist(c.xin, c.yin, c.ein, c.xout, yout, eout, false, status);
+    EXPECT_EQ(test::printed(), c.lines);
+    for (double v : yout) EXPECT_EQ(v, 77.0);
+    for (double v : eout) EXPECT_EQ(v, 77.0);
+    EXPECT_EQ(status.messages[0].code, 2);
+  }
+}
+
+TEST(Rebin1d, ErrorOnEntryWritesNothing) {
+  KRTstatus status = test::failed_status();
+  const V xout = {0, 0.5, 2};
+  V yout(2, 77.0), eout(2, 77.0);
+  KRFrebin_1d_hist(kXin, kYin, kEin, xout, yout, eout, false, status);
+  EXPECT_EQ(yout, V({77, 77}));
+  EXPECT_EQ(eout, V({77, 77}));
+  EXPECT_TRUE(test::printed().empty());
+}
+
+TEST(Rebin2d, WorkedExampleAlongBothDimensions) {
+  // Two spectra: the worked example and twice it.
+  const V s = test::columns({{10, 20}, {20, 40}}), e = test::columns({{1, 2}, {2, 4}});
+  const V xout = {0, 0.5, 2};
+  V so(4), eo(4);
+  KRTstatus status;
+  KRFrebin_2d_hist(kXin, test::mat(s, 2, 2), test::mat(e, 2, 2), xout, test::mat(so, 2, 2), test::mat(eo, 2, 2), false,
+                   status);
+  EXPECT_EQ(so, V({5, 25, 10, 50}));
+  EXPECT_DOUBLE_EQ(eo[1], std::sqrt(4.25));
+  EXPECT_DOUBLE_EQ(eo[3], 2 * std::sqrt(4.25));
+  // The same numbers read as rows (10, 20) and (20, 40), rebinned along the second dimension.
+  V soy(4), eoy(4);
+  KRFrebin_2d_hist_y(kXin, test::mat(s, 2, 2), test::mat(e, 2, 2), xout, test::mat(soy, 2, 2), test::mat(eoy, 2, 2),
+                     false, status);
+  EXPECT_EQ(soy, V({5, 10, 25, 50}));
+  EXPECT_DOUBLE_EQ(eoy[2], std::sqrt(4.25));
+  EXPECT_TRUE(test::printed().empty());
+}
+
+TEST(Rebin2d, SizeChecksIncludeTheSpectrumCounts) {
+  struct Shape {
+    Index n, spectra;
+  };
+  struct SizeCase {
+    const char* name;
+    Shape s, e, sout, eout;
+    Index xin, xout;
+    Lines lines;
+  };
+  // Shapes as (extent along the rebinned dimension, number of spectra).
+  const SizeCase cases[] = {
+      {"consistent", {2, 3}, {2, 3}, {2, 3}, {2, 3}, 3, 3, {}},
+      {"boundaries of points", {2, 3}, {2, 3}, {2, 3}, {2, 3}, 2, 3, {kInput2d}},
+      {"error along the axis", {2, 3}, {1, 3}, {2, 3}, {2, 3}, 3, 3, {kInput2d}},
+      {"output boundaries", {2, 3}, {2, 3}, {2, 3}, {2, 3}, 3, 2, {kOutput2d}},
+      {"both", {2, 3}, {2, 3}, {2, 3}, {1, 3}, 2, 3, {kInput2d, kOutput2d}},
+      // Spectrum counts that disagree would be read or written past the smaller array.
+      {"error with fewer spectra", {2, 3}, {2, 2}, {2, 3}, {2, 3}, 3, 3, {kInput2d}},
+      {"output with fewer spectra", {2, 3}, {2, 3}, {2, 2}, {2, 3}, 3, 3, {kOutput2d}},
+      {"output error with more spectra", {2, 3}, {2, 3}, {2, 3}, {2, 4}, 3, 3, {kOutput2d}},
+      {"outputs agreeing with each other only", {2, 3}, {2, 3}, {2, 4}, {2, 4}, 3, 3, {kOutput2d}},
+  };
+  for (bool along_y : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << (along_y ? " along y" : " along x"));
+      const auto make = [&](Shape sh, double v) { return V(static_cast<std::size_t>(sh.n * sh.spectra), v); };
+      const auto view = [&](V& a, Shape sh) {
+        return along_y ? test::mat(a, sh.spectra, sh.n) : test::mat(a, sh.n, sh.spectra);
+      };
+      V s = make(c.s, 1), e = make(c.e, 1), so = make(c.sout, 77), eo = make(c.eout, 77);
+      V xin(static_cast<std::size_t>(c.xin)), xout(static_cast<std::size_t>(c.xout));
+      for (std::size_t i = 0; i < xin.size(); ++i) xin[i] = static_cast<double>(i);
+      for (std::size_t i = 0; i < xout.size(); ++i) xout[i] = 0.5 * static_cast<double>(i);
+      KRTstatus status;
+      (along_y ? KRFrebin_2d_hist_y : KRFrebin_2d_hist)(xin, view(s, c.s), view(e, c.e), xout, view(so, c.sout),
+                                                        view(eo, c.eout), false, status);
+      EXPECT_EQ(test::printed(), c.lines);
+      if (!c.lines.empty()) {
+        for (double v : so) EXPECT_EQ(v, 77.0);
+        for (double v : eo) EXPECT_EQ(v, 77.0);
+      }
+    }
+  }
+}
+
+TEST(Rebin2d, ErrorOnEntryWritesNothing) {
+  KRTstatus status = test::failed_status();
+  const V s = {10, 20}, e = {1, 2}, xout = {0, 2};
+  V so(1, 77.0), eo(1, 77.0);
+  KRFrebin_2d_hist(kXin, test::mat(s, 2, 1), test::mat(e, 2, 1), xout, test::mat(so, 1, 1), test::mat(eo, 1, 1), false,
+                   status);
+  KRFrebin_2d_hist_y(kXin, test::mat(s, 1, 2), test::mat(e, 1, 2), xout, test::mat(so, 1, 1), test::mat(eo, 1, 1), true,
+                     status);
+  EXPECT_EQ(so[0], 77.0);
+  EXPECT_EQ(eo[0], 77.0);
+  EXPECT_TRUE(test::printed().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random histograms
+
+struct Random {
+  std::mt19937 gen{2024};
+  double u() { return std::uniform_real_distribution<double>(0.0, 1.0)(gen); }
+  Index count(Index lo, Index hi) {
+    return lo + static_cast<Index>(u() * static_cast<double>(hi - lo + 1)) % (hi - lo + 1);
+  }
+  /// n + 1 increasing boundaries from start, widths between 0.01 and 1.01.
+  V boundaries(Index n, double start) {
+    V b(static_cast<std::size_t>(n + 1));
+    b[0] = start;
+    for (Index i = 1; i <= n; ++i) b[i] = b[i - 1] + 0.01 + u();
+    return b;
+  }
+  /// m + 1 increasing boundaries from lo to hi, some of them shared with the input.
+  V new_boundaries(Index m, double lo, double hi, const V& xin) {
+    V b(static_cast<std::size_t>(m + 1));
+    for (auto& v : b) v = lo + (hi - lo) * u();
+    for (Index i = 0; i < m / 4; ++i)
+      b[static_cast<std::size_t>(count(0, m))] =
+          xin[static_cast<std::size_t>(count(0, static_cast<Index>(xin.size()) - 1))];
+    b.front() = lo;
+    b.back() = hi;
+    std::sort(b.begin(), b.end());
+    b.erase(std::unique(b.begin(), b.end()), b.end());
+    return b;
+  }
+  V values(std::size_t n, double scale) {
+    V v(n);
+    for (auto& x : v) x = scale * u();
+    return v;
+  }
+};
+
+/// Reference rebinning: every pair of bins, share in proportion to the overlap.
+void reference_rebin(const V& xin, const V& yin, const V& ein, const V& xout, bool distribution, V& yout, V& eout) {
+  const std::size_t n = yin.size(), m = xout.size() - 1;
+  yout.assign(m, 0.0);
+  eout.assign(m, 0.0);
+  for (std::size_t l = 0; l < m; ++l) {
+    double var = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double overlap = std::min(xin[k + 1], xout[l + 1]) - std::max(xin[k], xout[l]);
+      if (overlap <= 0) continue;
+      const double share = distribution ? overlap / (xout[l + 1] - xout[l]) : overlap / (xin[k + 1] - xin[k]);
+      yout[l] += share * yin[k];
+      var += share * ein[k] * share * ein[k];
+    }
+    eout[l] = std::sqrt(var);
+  }
+}
+
+TEST(RebinRandom, AgreesWithReferenceAndConserves) {
+  Random r;
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(trial);
+    const Index n = r.count(1, 60);
+    const V xin = r.boundaries(n, -2 + r.u());
+    const V yin = r.values(static_cast<std::size_t>(n), 100), ein = r.values(static_cast<std::size_t>(n), 5);
+    const double span = xin.back() - xin.front();
+    // New boundaries: covering the whole input, or a random stretch that may start or end outside it.
+    const bool covering = trial % 2 == 0;
+    const double lo = covering ? xin.front() - r.u() : xin.front() + span * (1.4 * r.u() - 0.2);
+    const double hi = covering ? xin.back() + r.u() : lo + span * 1.2 * r.u() + 1e-3;
+    const V xout = r.new_boundaries(r.count(1, 80), lo, hi, xin);
+    const Index m = static_cast<Index>(xout.size()) - 1;
+    for (bool distribution : {false, true}) {
+      KRTstatus status;
+      V yout(static_cast<std::size_t>(m)), eout(yout.size()), ry, re;
+      KRFrebin_1d_hist(xin, yin, ein, xout, yout, eout, distribution, status);
+      reference_rebin(xin, yin, ein, xout, distribution, ry, re);
+      for (Index l = 0; l < m; ++l) {
+        EXPECT_NEAR(yout[l], ry[l], 1e-9 * (1 + std::abs(ry[l])));
+        EXPECT_NEAR(eout[l], re[l], 1e-9 * (1 + re[l]));
+      }
+      if (covering) {
+        double in = 0, out = 0;
+        for (Index k = 0; k < n; ++k) in += distribution ? yin[k] * (xin[k + 1] - xin[k]) : yin[k];
+        for (Index l = 0; l < m; ++l) out += distribution ? yout[l] * (xout[l + 1] - xout[l]) : yout[l];
+        EXPECT_NEAR(out, in, 1e-10 * in);
+      }
+    }
+  }
+  EXPECT_TRUE(test::printed().empty());
+}
+
+bool same_bits(const V& a, std::size_t i, const V& b, std::size_t j) {
+  return std::memcmp(&a[i], &b[j], sizeof(double)) == 0;
+}
+
+// Every spectrum of a two-dimensional rebin is, bit for bit, the one-dimensional rebin of that
+// spectrum alone, along either dimension (more rows than one block of the y kernel, too).
+TEST(RebinRandom, TwoDimensionalEqualsOneDimensionalBitForBit) {
+  Random r;
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    const Index n = r.count(1, 40), spectra = trial % 10 == 0 ? r.count(250, 600) : r.count(1, 20);
+    const V xin = r.boundaries(n, r.u());
+    const double span = xin.back() - xin.front();
+    const double lo = xin.front() + span * (1.4 * r.u() - 0.2);
+    const V xout = r.new_boundaries(r.count(1, 50), lo, lo + span * 1.2 * r.u() + 1e-3, xin);
+    const Index m = static_cast<Index>(xout.size()) - 1;
+    const std::size_t in_size = static_cast<std::size_t>(n * spectra), out_size = static_cast<std::size_t>(m * spectra);
+    const V s = r.values(in_size, 100), e = r.values(in_size, 3);
+    for (bool distribution : {false, true}) {
+      KRTstatus status;
+      // Along x: spectra are columns. Along y: the same numbers read as rows of a spectra-by-n array.
+      V sx(out_size), ex(out_size), sy(out_size), ey(out_size);
+      KRFrebin_2d_hist(xin, test::mat(s, n, spectra), test::mat(e, n, spectra), xout, test::mat(sx, m, spectra),
+                       test::mat(ex, m, spectra), distribution, status);
+      KRFrebin_2d_hist_y(xin, test::mat(s, spectra, n), test::mat(e, spectra, n), xout, test::mat(sy, spectra, m),
+                         test::mat(ey, spectra, m), distribution, status);
+      ASSERT_FALSE(failed(status));
+      for (Index j = 0; j < spectra; ++j) {
+        V y1(static_cast<std::size_t>(m)), e1(y1.size());
+        KRFrebin_1d_hist(xin, Vec<const double>(s.data() + j * n, n), Vec<const double>(e.data() + j * n, n), xout, y1,
+                         e1, distribution, status);
+        V y2(y1.size()), e2(y1.size());
+        KRFrebin_1d_hist(xin, Vec<const double>(s.data() + j, n, spectra), Vec<const double>(e.data() + j, n, spectra),
+                         xout, y2, e2, distribution, status);
+        for (Index l = 0; l < m; ++l) {
+          const auto lx = static_cast<std::size_t>(l + j * m), ly = static_cast<std::size_t>(j + l * spectra);
+          EXPECT_TRUE(same_bits(sx, lx, y1, static_cast<std::size_t>(l))) << j << "," << l;
+          EXPECT_TRUE(same_bits(ex, lx, e1, static_cast<std::size_t>(l))) << j << "," << l;
+          EXPECT_TRUE(same_bits(sy, ly, y2, static_cast<std::size_t>(l))) << j << "," << l;
+          EXPECT_TRUE(same_bits(ey, ly, e2, static_cast<std::size_t>(l))) << j << "," << l;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Point data
+
+TEST(RebinPoints, MeansOfThePointsInEachBin) {
+  struct PointCase {
+    const char* name;
+    V xbin, xin, yin, ein;
+    V xout, yout, eout;
+  };
+  const PointCase cases[] = {
+      {"worked example",
+       {0, 2, 4},
+       {0.5, 1.5, 2, 3, 5},
+       {1, 3, 2, 4, 9},
+       {1, 1, 2, 2, 9},
+       {1, 2.5},
+       {2, 3},
+       {std::sqrt(2.0) / 2, std::sqrt(8.0) / 2}},
+      {"point on the first boundary is not used", {0, 2, 4}, {0, 1}, {100, 1}, {1, 1}, {1, 0}, {1, 0}, {1, 0}},
+      {"point on an inner boundary goes above it", {0, 2, 4}, {1, 2}, {1, 5}, {1, 1}, {1, 2}, {1, 5}, {1, 1}},
+      {"point on the last boundary is not used", {0, 2, 4}, {3, 4}, {1, 5}, {1, 1}, {0, 3}, {0, 1}, {0, 1}},
+      {"values adding up to 0", {0, 2}, {0.5, 1}, {1, -1}, {1, 1}, {0.75}, {0}, {0}},
+      {"empty bins", {0, 1, 2, 3}, {2.5}, {4}, {2}, {0, 0, 2.5}, {0, 0, 4}, {0, 0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KRTstatus status;
+    V xout(c.xout.size(), 77.0), yout(xout.size(), 77.0), eout(xout.size(), 77.0);
+    KRFrebin_1d_points(c.xbin, c.xin, c.yin, c.ein, xout, yout, eout, status);
+    for (std::size_t l = 0; l < xout.size(); ++l) {
+      EXPECT_DOUBLE_EQ(xout[l], c.xout[l]);
+      EXPECT_DOUBLE_EQ(yout[l], c.yout[l]);
+      EXPECT_DOUBLE_EQ(eout[l], c.eout[l]);
+    }
+    EXPECT_TRUE(test::printed().empty());
+  }
+}
+
+TEST(RebinPoints, SizeChecks) {
+  struct SizeCase {
+    const char* name;
+    V xbin, xin, yin, ein;
+    std::size_t nxout, nyout, neout;
+    Lines lines;
+  };
+  const SizeCase cases[] = {
+      {"x of another length", {0, 2, 4}, {1, 2, 3}, {1, 2}, {1, 1}, 2, 2, 2, {kInput1d}},
+      {"no points", {0, 2, 4}, {}, {}, {}, 2, 2, 2, {kInput1d}},
+      // The outputs are sized from yout; other sizes would be read or written past.
+      {"too few bin boundaries", {0, 2}, {1, 3}, {1, 2}, {1, 1}, 2, 2, 2, {kOutput1d}},
+      {"short mean abscissae", {0, 2, 4}, {1, 3}, {1, 2}, {1, 1}, 1, 2, 2, {kOutput1d}},
+      {"short errors", {0, 2, 4}, {1, 3}, {1, 2}, {1, 1}, 2, 2, 1, {kOutput1d}},
+      {"both", {0, 2}, {1}, {1, 2}, {1, 1}, 2, 2, 2, {kInput1d, kOutput1d}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KRTstatus status;
+    V xout(c.nxout, 77.0), yout(c.nyout, 77.0), eout(c.neout, 77.0);
+    KRFrebin_1d_points(c.xbin, c.xin, c.yin, c.ein, xout, yout, eout, status);
+    EXPECT_EQ(test::printed(), c.lines);
+    for (const V* a : {&xout, &yout, &eout})
+      for (double v : *a) EXPECT_EQ(v, 77.0);
+  }
+}
+
+}  // namespace
+}  // namespace vx
