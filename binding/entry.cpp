@@ -127,8 +127,13 @@ void mex_entry(std::span<const Operation> table, int nlhs, MxArray* plhs[], int 
   const Operation* op = find_operation(table, joined);
   int error_flag = 0;
   if (op != nullptr) {
-    // The invoker catches everything, so the count is always lowered here.
-    error_flag = domatlabcall(*op, nlhs, plhs, static_cast<int>(args.size()) - 2, args.data() + 2);
+    // The invoker catches what the gateway throws; this catches what its own frame might (memory
+    // for the status), so that the count is lowered on every way out.
+    try {
+      error_flag = domatlabcall(*op, nlhs, plhs, static_cast<int>(args.size()) - 2, args.data() + 2);
+    } catch (...) {
+      error_flag = 1;
+    }
   }
   --g_in_progress;
   if (op == nullptr) raise("LIBVEMOEXC: cannot find external function \"" + joined + "\"");

@@ -188,7 +188,7 @@ void krGetDimensions(const MxArray* array, std::span<std::int64_t> extents, int 
 }
 
 void krCopyPtrToInteger2(const mxChar* const* address, std::int16_t* destination, std::int64_t n) {
-  if (address == nullptr || *address == nullptr || destination == nullptr || n <= 0) {
+  if (address == nullptr || *address == nullptr || destination == nullptr || n < 0) {
     mexPrintf("%s", "Error in krCopyPtrToInteger2");
     return;
   }

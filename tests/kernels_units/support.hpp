@@ -13,27 +13,22 @@
 #include "core/array.hpp"
 #include "core/memory.hpp"
 #include "core/status.hpp"
+#include "console_lines.hpp"
 #include "standin.hpp"
 
 namespace vx::units_test {
 
-using Lines = std::vector<std::string>;
+using test::E;
+using test::kInf;
+using test::kNaN;
+using test::Lines;
+using test::printed;
+using test::W;
+
 using D = std::vector<double>;
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
-/// The console lines printed since the last call, without their newlines.
-inline Lines printed() {
-  std::istringstream in(standin::take_output());
-  Lines lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
-/// The console form of an error.
-inline std::string E(const std::string& text) { return "+VEMOEXC-E, " + text; }
-inline std::string W(const std::string& text) { return "+VEMOEXC-W, " + text; }
 
 inline Vec<const double> cv(const D& v) { return Vec<const double>(v.data(), static_cast<Index>(v.size())); }
 inline Vec<double> mv(D& v) { return Vec<double>(v.data(), static_cast<Index>(v.size())); }

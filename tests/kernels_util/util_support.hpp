@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "core/array.hpp"
+#include "console_lines.hpp"
 #include "standin.hpp"
 
 namespace vx::test {
 
-using Lines = std::vector<std::string>;
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-inline constexpr double kInf = std::numeric_limits<double>::infinity();
-
-/// The lines printed since the last call, without the newlines.
-inline Lines printed() {
-  std::istringstream in(standin::take_output());
-  Lines lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 /// A logical array with bool storage (std::vector<bool> has none to view).
 class Bools {

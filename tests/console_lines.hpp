@@ -1,0 +1,40 @@
+// What the tests read off the console of the host stand-in: the printed lines and the status-line
+// forms of messages, and a status that already holds an error.
+#pragma once
+
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/status.hpp"
+#include "standin.hpp"
+
+namespace vx::test {
+
+using Lines = std::vector<std::string>;
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+
+/// The lines printed since the last call, without their newlines.
+inline Lines printed() {
+  std::istringstream in(standin::take_output());
+  Lines lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+/// The console form of an error and of a warning.
+inline std::string E(const std::string& text) { return "+VEMOEXC-E, " + text; }
+inline std::string W(const std::string& text) { return "+VEMOEXC-W, " + text; }
+
+/// A status that already holds an error (its line is taken off the console).
+inline KRTstatus failed_status() {
+  KRTstatus status;
+  KRFstatus_add(status, kFacClass, kError, 1, "earlier failure");
+  standin::take_output();
+  return status;
+}
+
+}  // namespace vx::test

@@ -1,0 +1,121 @@
+// Fortran-style number editing: expected texts are what a Fortran compiler writes for the same
+// edit descriptors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/format.hpp"
+
+namespace vx {
+namespace {
+
+struct Edited {
+  double value;
+  const char* g12_4;
+  const char* g15_7;
+  const char* e12_4;
+  const char* f10_3;
+  const char* f6_2;
+};
+
+TEST(FortranFormatTest, GeneralExponentAndFixedEditing) {
+  const Edited cases[] = {
+      {0.0, "   0.000    ", "   0.000000    ", "  0.0000E+00", "     0.000", "  0.00"},
+      {1.0, "   1.000    ", "   1.000000    ", "  0.1000E+01", "     1.000", "  1.00"},
+      {-1.0, "  -1.000    ", "  -1.000000    ", " -0.1000E+01", "    -1.000", " -1.00"},
+      {0.5, "  0.5000    ", "  0.5000000    ", "  0.5000E+00", "     0.500", "  0.50"},
+      {0.05, "  0.5000E-01", "  0.5000000E-01", "  0.5000E-01", "     0.050", "  0.05"},
+      {0.099999, "  0.1000    ", "  0.9999900E-01", "  0.1000E+00", "     0.100", "  0.10"},
+      {0.1, "  0.1000    ", "  0.1000000    ", "  0.1000E+00", "     0.100", "  0.10"},
+      {9.9999, "   10.00    ", "   9.999900    ", "  0.1000E+02", "    10.000", " 10.00"},
+      {99.999, "   100.0    ", "   99.99900    ", "  0.1000E+03", "    99.999", "100.00"},
+      {123.456, "   123.5    ", "   123.4560    ", "  0.1235E+03", "   123.456", "123.46"},
+      {1234.5678, "   1235.    ", "   1234.568    ", "  0.1235E+04", "  1234.568", "******"},
+      {12345.678, "  0.1235E+05", "   12345.68    ", "  0.1235E+05", " 12345.678", "******"},
+      {1e10, "  0.1000E+11", "  0.1000000E+11", "  0.1000E+11", "**********", "******"},
+      {1e-10, "  0.1000E-09", "  0.1000000E-09", "  0.1000E-09", "     0.000", "  0.00"},
+      {-0.00049, " -0.4900E-03", " -0.4900000E-03", " -0.4900E-03", "    -0.000", " -0.00"},
+      {3.14159265, "   3.142    ", "   3.141593    ", "  0.3142E+01", "     3.142", "  3.14"},
+      {1e100, "  0.1000+101", "  0.1000000+101", "  0.1000+101", "**********", "******"},
+      {1e-100, "  0.1000E-99", "  0.1000000E-99", "  0.1000E-99", "     0.000", "  0.00"},
+      {999.9996, "   1000.    ", "   999.9996    ", "  0.1000E+04", "  1000.000", "******"},
+      {0.99996, "   1.000    ", "  0.9999600    ", "  0.1000E+01", "     1.000", "  1.00"},
+      {-123.456, "  -123.5    ", "  -123.4560    ", " -0.1235E+03", "  -123.456", "******"},
+      {1e5, "  0.1000E+06", "   100000.0    ", "  0.1000E+06", "100000.000", "******"},
+      {99999.5, "  0.1000E+06", "   99999.50    ", "  0.1000E+06", " 99999.500", "******"},
+      {2.5, "   2.500    ", "   2.500000    ", "  0.2500E+01", "     2.500", "  2.50"},
+      {0.125, "  0.1250    ", "  0.1250000    ", "  0.1250E+00", "     0.125", "  0.12"},
+      {6.02e23, "  0.6020E+24", "  0.6020000E+24", "  0.6020E+24", "**********", "******"},
+  };
+  for (const Edited& c : cases) {
+    EXPECT_EQ(fortran_g(c.value, 12, 4), c.g12_4) << c.value;
+    EXPECT_EQ(fortran_g(c.value, 15, 7), c.g15_7) << c.value;
+    EXPECT_EQ(fortran_e(c.value, 12, 4), c.e12_4) << c.value;
+    EXPECT_EQ(fortran_f(c.value, 10, 3), c.f10_3) << c.value;
+    EXPECT_EQ(fortran_f(c.value, 6, 2), c.f6_2) << c.value;
+  }
+}
+
+struct Narrow {
+  double value;
+  const char* f6_0;
+  const char* f4_2;
+  const char* f3_2;
+  const char* e9_3;
+  const char* g10_3;
+};
+
+TEST(FortranFormatTest, NarrowFieldsSignsAndNoDecimals) {
+  // Fw.0 keeps its decimal point; a negative value keeps its sign when it rounds to zero; the
+  // optional leading zero goes when the field is too narrow for it.
+  const Narrow cases[] = {
+      {0.4, "    0.", "0.40", ".40", "0.400E+00", " 0.400    "},
+      {-0.4, "   -0.", "-.40", "***", "-.400E+00", "-0.400    "},
+      {0.0, "    0.", "0.00", ".00", "0.000E+00", "  0.00    "},
+      {1234.5, " 1234.", "****", "***", "0.123E+04", " 0.123E+04"},
+      {-0.5, "   -0.", "-.50", "***", "-.500E+00", "-0.500    "},
+      {0.5, "    0.", "0.50", ".50", "0.500E+00", " 0.500    "},
+      {-0.0004, "   -0.", "-.00", "***", "-.400E-03", "-0.400E-03"},
+      {7.0, "    7.", "7.00", "***", "0.700E+01", "  7.00    "},
+      {-7.6, "   -8.", "****", "***", "-.760E+01", " -7.60    "},
+  };
+  for (const Narrow& c : cases) {
+    EXPECT_EQ(fortran_f(c.value, 6, 0), c.f6_0) << c.value;
+    EXPECT_EQ(fortran_f(c.value, 4, 2), c.f4_2) << c.value;
+    EXPECT_EQ(fortran_f(c.value, 3, 2), c.f3_2) << c.value;
+    EXPECT_EQ(fortran_e(c.value, 9, 3), c.e9_3) << c.value;
+    EXPECT_EQ(fortran_g(c.value, 10, 3), c.g10_3) << c.value;
+  }
+  // Negative zero is written as zero.
+  EXPECT_EQ(fortran_f(-0.0, 6, 2), "  0.00");
+  EXPECT_EQ(fortran_g(-0.0, 12, 4), "   0.000    ");
+  EXPECT_EQ(fortran_e(-0.0, 12, 4), "  0.0000E+00");
+}
+
+TEST(FortranFormatTest, NotANumberAndInfinities) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(fortran_g(nan, 12, 4), "         NaN");
+  EXPECT_EQ(fortran_e(inf, 12, 4), "    Infinity");
+  EXPECT_EQ(fortran_g(-inf, 12, 4), "   -Infinity");
+  EXPECT_EQ(fortran_f(inf, 6, 2), "   Inf");
+  EXPECT_EQ(fortran_f(-inf, 8, 2), "    -Inf");
+  EXPECT_EQ(fortran_f(-inf, 9, 2), "-Infinity");
+  EXPECT_EQ(fortran_f(nan, 3, 0), "NaN");
+  EXPECT_EQ(fortran_f(-inf, 3, 0), "***");
+}
+
+TEST(FortranFormatTest, IntegerEditing) {
+  EXPECT_EQ(fortran_int(5, 3), "  5");
+  EXPECT_EQ(fortran_int(-12, 4), " -12");
+  EXPECT_EQ(fortran_int(1000, 3), "***");
+  EXPECT_EQ(fortran_int(-100, 3), "***");
+  EXPECT_EQ(fortran_int(2, 9), "        2");
+  EXPECT_EQ(fortran_int(12345678, 8), "12345678");
+  EXPECT_EQ(fortran_int(0, 1), "0");
+}
+
+}  // namespace
+}  // namespace vx
