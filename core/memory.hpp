@@ -107,27 +107,47 @@ int KRFcall_start();
 /// Per-call end: empties every registry, prints pending messages, resets the status.
 void KRFcall_end(KRTstatus& status);
 
+// clang-format off
 // Suffixed names of the instances.
+inline void KRFallocDims_d1(PtrArray<double, 1>& a, std::span<const std::int32_t> e, KRTstatus& s) { KRFallocDims(a, e, s); }
+inline void KRFreallocDims_d1(PtrArray<double, 1>& a, std::span<const std::int32_t> e, bool p, KRTstatus& s) { KRFreallocDims(a, e, p, s); }
+inline void KRFdeallocDims_d1(PtrArray<double, 1>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
+inline void KRFallocDims_d2(PtrArray<double, 2>& a, std::span<const std::int32_t> e, KRTstatus& s) { KRFallocDims(a, e, s); }
+inline void KRFreallocDims_d2(PtrArray<double, 2>& a, std::span<const std::int32_t> e, bool p, KRTstatus& s) { KRFreallocDims(a, e, p, s); }
+inline void KRFdeallocDims_d2(PtrArray<double, 2>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
+inline void KRFallocDims_d3(PtrArray<double, 3>& a, std::span<const std::int32_t> e, KRTstatus& s) { KRFallocDims(a, e, s); }
+inline void KRFreallocDims_d3(PtrArray<double, 3>& a, std::span<const std::int32_t> e, bool p, KRTstatus& s) { KRFreallocDims(a, e, p, s); }
+inline void KRFdeallocDims_d3(PtrArray<double, 3>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
+inline void KRFallocDims_d4(PtrArray<double, 4>& a, std::span<const std::int32_t> e, KRTstatus& s) { KRFallocDims(a, e, s); }
+inline void KRFreallocDims_d4(PtrArray<double, 4>& a, std::span<const std::int32_t> e, bool p, KRTstatus& s) { KRFreallocDims(a, e, p, s); }
+inline void KRFdeallocDims_d4(PtrArray<double, 4>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
 inline void KRFallocDims_ext_d1(PtrArray<double, 1>& a, std::int32_t n, KRTstatus& s) { KRFallocDims(a, {n}, s); }
-inline void KRFallocDims_ext_i1(PtrArray<std::int32_t, 1>& a, std::int32_t n, KRTstatus& s) { KRFallocDims(a, {n}, s); }
 inline void KRFallocDims_ext_d2(PtrArray<double, 2>& a, std::int32_t n1, std::int32_t n2, KRTstatus& s) {
   KRFallocDims(a, {n1, n2}, s);
 }
+inline void KRFreallocDims_ext_d1(PtrArray<double, 1>& a, std::int32_t n, bool p, KRTstatus& s) {
+  KRFreallocDims(a, {n}, p, s);
+}
+inline void KRFallocDims_i1(PtrArray<std::int32_t, 1>& a, std::span<const std::int32_t> e, KRTstatus& s) { KRFallocDims(a, e, s); }
+inline void KRFreallocDims_i1(PtrArray<std::int32_t, 1>& a, std::span<const std::int32_t> e, bool p, KRTstatus& s) { KRFreallocDims(a, e, p, s); }
+inline void KRFdeallocDims_i1(PtrArray<std::int32_t, 1>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
+inline void KRFallocDims_i2(PtrArray<std::int32_t, 2>& a, std::span<const std::int32_t> e, KRTstatus& s) { KRFallocDims(a, e, s); }
+inline void KRFreallocDims_i2(PtrArray<std::int32_t, 2>& a, std::span<const std::int32_t> e, bool p, KRTstatus& s) { KRFreallocDims(a, e, p, s); }
+inline void KRFdeallocDims_i2(PtrArray<std::int32_t, 2>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
+inline void KRFallocDims_i3(PtrArray<std::int32_t, 3>& a, std::span<const std::int32_t> e, KRTstatus& s) { KRFallocDims(a, e, s); }
+inline void KRFreallocDims_i3(PtrArray<std::int32_t, 3>& a, std::span<const std::int32_t> e, bool p, KRTstatus& s) { KRFreallocDims(a, e, p, s); }
+inline void KRFdeallocDims_i3(PtrArray<std::int32_t, 3>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
+inline void KRFallocDims_i4(PtrArray<std::int32_t, 4>& a, std::span<const std::int32_t> e, KRTstatus& s) { KRFallocDims(a, e, s); }
+inline void KRFreallocDims_i4(PtrArray<std::int32_t, 4>& a, std::span<const std::int32_t> e, bool p, KRTstatus& s) { KRFreallocDims(a, e, p, s); }
+inline void KRFdeallocDims_i4(PtrArray<std::int32_t, 4>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
+inline void KRFallocDims_ext_i1(PtrArray<std::int32_t, 1>& a, std::int32_t n, KRTstatus& s) { KRFallocDims(a, {n}, s); }
 inline void KRFallocDims_ext_i2(PtrArray<std::int32_t, 2>& a, std::int32_t n1, std::int32_t n2, KRTstatus& s) {
   KRFallocDims(a, {n1, n2}, s);
 }
-inline void KRFallocDims_d2(PtrArray<double, 2>& a, std::span<const std::int32_t> ext, KRTstatus& s) {
-  KRFallocDims(a, ext, s);
+inline void KRFreallocDims_ext_i1(PtrArray<std::int32_t, 1>& a, std::int32_t n, bool p, KRTstatus& s) {
+  KRFreallocDims(a, {n}, p, s);
 }
-inline void KRFreallocDims_ext_d1(PtrArray<double, 1>& a, std::int32_t n, bool preserve, KRTstatus& s) {
-  KRFreallocDims(a, {n}, preserve, s);
-}
-inline void KRFreallocDims_ext_i1(PtrArray<std::int32_t, 1>& a, std::int32_t n, bool preserve, KRTstatus& s) {
-  KRFreallocDims(a, {n}, preserve, s);
-}
-inline void KRFdeallocDims_d1(PtrArray<double, 1>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
-inline void KRFdeallocDims_d2(PtrArray<double, 2>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
-inline void KRFdeallocDims_i1(PtrArray<std::int32_t, 1>& a, KRTstatus& s) { KRFdeallocDims(a, s); }
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // Plain arrays
