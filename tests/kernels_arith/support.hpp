@@ -1,5 +1,5 @@
-// Shared helpers of the arithmetic kernel tests: printed status lines, exact and near comparisons
-// of values that may be NaN or infinite, and test data.
+// Shared helpers of the arithmetic kernel tests: exact and near comparisons of values that may be
+// NaN or infinite, and test data.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,36 +7,19 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/array.hpp"
-#include "core/status.hpp"
-#include "standin.hpp"
+#include "console_lines.hpp"
 
 namespace vx::test {
 
-using Lines = std::vector<std::string>;
 using Doubles = std::vector<double>;
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-inline constexpr double kInf = std::numeric_limits<double>::infinity();
 /// What an untouched result element holds.
 inline constexpr double kUntouched = 42.0;
-
-/// The status lines printed since the last call, without the newlines.
-inline Lines printed() {
-  std::istringstream in(standin::take_output());
-  Lines lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-/// The console form of an error.
-inline std::string E(const std::string& text) { return "+VEMOEXC-E, " + text; }
 
 /// Test names of a parameterised suite from the parameters' name fields.
 struct NameOf {
@@ -59,14 +42,6 @@ inline Lines repeated(const Lines& lines, int n) {
   Lines all;
   for (int i = 0; i < n; ++i) all.insert(all.end(), lines.begin(), lines.end());
   return all;
-}
-
-/// A status that already holds an error (its line is taken off the console).
-inline KRTstatus failed_status() {
-  KRTstatus status;
-  KRFstatus_add(status, kFacClass, kError, 1, "earlier failure");
-  standin::take_output();
-  return status;
 }
 
 /// A view of a list that lives until the end of the calling expression.

@@ -1,0 +1,129 @@
+// Element-wise arithmetic of rank 2 and broadcasts on the data of a whole instrument: 20000 spectra
+// of 2000 channels, one spectrum per column (x along the first dimension).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/status.hpp"
+#include "kernels/arith.hpp"
+#include "kernels/arith_broadcast.hpp"
+
+namespace {
+
+using vx::Index;
+using vx::Mat;
+
+constexpr Index kChannels = 2000;
+constexpr Index kSpectra = 20000;
+
+/// Two datasets' signals and errors, a spectrum-long vector and a vector of one value per spectrum,
+/// made once on first use; a few bins are empty, as in real counts.
+struct Operands {
+  std::vector<double> w1, e1, w2, e2, wout, eout, vx, evx, vy, evy;
+
+  Operands() {
+    const auto n = static_cast<std::size_t>(kChannels * kSpectra);
+    for (auto* a : {&w1, &e1, &w2, &e2, &wout, &eout}) a->resize(n);
+    std::uint64_t r = 88172645463325252ull;
+    auto next = [&r] {
+      r ^= r << 13;
+      r ^= r >> 7;
+      r ^= r << 17;
+      return static_cast<double>(r % 1000);
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+      w1[k] = next();
+      e1[k] = w1[k] > 0 ? 0.1 * w1[k] : 1.0;
+      w2[k] = 1.0 + next();
+      e2[k] = 0.05 * w2[k];
+    }
+    for (Index j = 0; j < kChannels; ++j) {
+      vx.push_back(1.0 + 0.001 * static_cast<double>(j));
+      evx.push_back(0.01);
+    }
+    for (Index i = 0; i < kSpectra; ++i) {
+      vy.push_back(2.0 + 0.0001 * static_cast<double>(i));
+      evy.push_back(0.02);
+    }
+  }
+  static Operands& get() {
+    static Operands o;
+    return o;
+  }
+  Mat<const double> in(const std::vector<double>& a) const { return {a.data(), {kChannels, kSpectra}}; }
+  Mat<double> out(std::vector<double>& a) { return {a.data(), {kChannels, kSpectra}}; }
+};
+
+void report_bytes(benchmark::State& state, int arrays) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * arrays * kChannels * kSpectra *
+                          static_cast<std::int64_t>(sizeof(double)));
+}
+
+void BM_times_d2(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_times_d2(o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), o.in(o.w2), o.in(o.e2), status);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 6);
+}
+BENCHMARK(BM_times_d2)->Unit(benchmark::kMillisecond);
+
+void BM_divide_d2(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_divide_d2(o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), o.in(o.w2), o.in(o.e2), status);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 6);
+}
+BENCHMARK(BM_divide_d2)->Unit(benchmark::kMillisecond);
+
+void BM_plus_scalar_d2(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_plus_scalar_d2(o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), 3.0, status);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 4);
+}
+BENCHMARK(BM_plus_scalar_d2)->Unit(benchmark::kMillisecond);
+
+void BM_divide_vector_X(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_divide_vector_X(status, o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), o.vx, o.evx);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 4);
+}
+BENCHMARK(BM_divide_vector_X)->Unit(benchmark::kMillisecond);
+
+void BM_times_vector_Y(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_times_vector_Y(status, o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), o.vy, o.evy);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 4);
+}
+BENCHMARK(BM_times_vector_Y)->Unit(benchmark::kMillisecond);
+
+void BM_power_vector_Y(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_power_vector_Y(status, o.out(o.wout), o.out(o.eout), o.in(o.w2), o.in(o.e2), o.vy, o.evy);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 4);
+}
+BENCHMARK(BM_power_vector_Y)->Unit(benchmark::kMillisecond);
+
+}  // namespace
