@@ -66,6 +66,12 @@ struct is_ptr<PtrArray<T, R>> : std::true_type {
 
 inline bool name_matches(std::string_view field, const Text256& wanted) { return text_equal(field, wanted.view()); }
 
+/// An empty array field is not written: an information line on the default status says so.
+inline void skip_empty_field(std::string_view mode_word, std::string_view name) {
+  KRFstatus_add_default(kFacClass, kInformation, 1,
+                        std::string(mode_word) + ": Field " + std::string(trim_right(name)) + " is NULL; ignoring");
+}
+
 }  // namespace detail
 
 /// A class whose record begins with the base part.
@@ -230,8 +236,7 @@ void visit_ptr_array(KRToperation& op, std::string_view name, PtrArray<T, R>& f,
     KRBgetFromBindingPtr<T, R>(current_read_slot(op), name, op.element(), op.counter(), f, status);
   } else if (auto* w = op.as<KRTmatlab_write_target>()) {
     if (!present) {
-      KRFstatus_add_default(kFacClass, kInformation, 1,
-                            "matlabwrite: Field " + std::string(trim_right(name)) + " is NULL; ignoring");
+      detail::skip_empty_field("matlabwrite", name);
       return;
     }
     MxArray*& slot = current_write_slot(op);
@@ -244,8 +249,7 @@ void visit_ptr_array(KRToperation& op, std::string_view name, PtrArray<T, R>& f,
     if (detail::name_matches(name, s->name)) KRFunwrap_ptr<T, R>(s->value, f, status);
   } else if (auto* fw = op.as<KRTfile_write_target>()) {
     if (!present) {
-      KRFstatus_add_default(kFacClass, kInformation, 1,
-                            "Filewrite: Field " + std::string(trim_right(name)) + " is NULL; ignoring");
+      detail::skip_empty_field("Filewrite", name);
       return;
     }
     KRBfileWrite(fw->file, name, Grid<const T, R>(f.grid()), status);
@@ -277,8 +281,7 @@ void visit_alloc_array(KRToperation& op, std::string_view name, PlainArray<T, R>
       KRBgetFromBindingAlloc<T, R>(current_read_slot(op), name, op.element(), op.counter(), f, status);
   } else if (auto* w = op.as<KRTmatlab_write_target>()) {
     if (!present) {
-      KRFstatus_add_default(kFacClass, kInformation, 1,
-                            "matlabwrite: Field " + std::string(trim_right(name)) + " is NULL; ignoring");
+      detail::skip_empty_field("matlabwrite", name);
       return;
     }
     MxArray*& slot = current_write_slot(op);
@@ -302,8 +305,7 @@ void visit_alloc_array(KRToperation& op, std::string_view name, PlainArray<T, R>
       KRFunwrap_alloc<T, R>(s->value, f, status);
   } else if (auto* fw = op.as<KRTfile_write_target>()) {
     if (!present) {
-      KRFstatus_add_default(kFacClass, kInformation, 1,
-                            "Filewrite: Field " + std::string(trim_right(name)) + " is NULL; ignoring");
+      detail::skip_empty_field("Filewrite", name);
       return;
     }
     if constexpr (text)

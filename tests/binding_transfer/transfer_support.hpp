@@ -12,22 +12,15 @@
 #include "binding/transfer.hpp"
 #include "core/memory.hpp"
 #include "standin.hpp"
+#include "console_lines.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx::transfer_test {
 
-using Lines = std::vector<std::string>;
-
-/// The console lines printed since the last call, without their newlines.
-inline Lines printed() {
-  std::istringstream in(standin::take_output());
-  Lines lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
+using test::E;
+using test::Lines;
+using test::printed;
 inline std::string I(const std::string& text) { return "+VEMOEXC-I, " + text; }
-inline std::string E(const std::string& text) { return "+VEMOEXC-E, " + text; }
 
 enum class Kind { Struct, Object };
 

@@ -19,22 +19,12 @@
 #include "core/memory.hpp"
 #include "core/status.hpp"
 #include "files/fileio.hpp"
+#include "console_lines.hpp"
 #include "standin.hpp"
 
 namespace vx::test {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
-
-/// The lines printed since the last take, without the newlines.
-inline Lines printed() {
-  std::istringstream in(standin::take_output());
-  Lines lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-inline std::string E(const std::string& text) { return "+VEMOEXC-E, " + text; }
 
 /// A fresh folder per test under the build's scratch folder (VX_TEST_TMP) or the system's.
 class FilesTest : public ::testing::Test {
