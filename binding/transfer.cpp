@@ -62,6 +62,13 @@ class Item {
 
   [[nodiscard]] MxArray* get() const { return item_; }
   explicit operator bool() const { return item_ != nullptr; }
+  /// A private copy of the value: the lookup's own fresh copy when it made one (taken over, not
+  /// released), else a duplicate.
+  MxArray* take_private_copy() {
+    if (!copy_) return krDuplicateArray(item_);
+    copy_ = false;
+    return item_;
+  }
 
  private:
   MxArray* item_;
@@ -365,7 +372,7 @@ void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int
                           PtrArray<T, R>& field, KRTstatus& status) {
   if (parent == nullptr) return;
   constexpr std::string_view routine = "KRBgetFromBindingPtr";
-  const Item item(parent, name, element, cell, status);
+  Item item(parent, name, element, cell, status);
   if (!array_item_accepted<T, R>(parent, item, name, routine, status)) return;
   const std::vector<std::int64_t> d = dimensions_of(item.get());
   std::array<std::int64_t, R> want{};
@@ -380,7 +387,7 @@ void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int
   // A 0-by-n array would give n elements over no data.
   fits = fits && to_extents<R>(want, ext) && count_of<R>(ext) <= readable_elements(item.get());
   if (!fits) return error(status, cat(kShapeMismatch, name));
-  MxArray* dup = krDuplicateArray(item.get());
+  MxArray* dup = item.take_private_copy();  // a property read is already a copy: no second one
   T* data = dup != nullptr ? static_cast<T*>(krGetData(dup)) : nullptr;
   if (dup == nullptr || (data == nullptr && count_of<R>(ext) != 0)) {
     if (dup != nullptr) krDestroyArray(dup);
