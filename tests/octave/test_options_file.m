@@ -38,6 +38,11 @@ libvemoexc('KRTbase', 'write', bc, f, 'base_entry');
 for k = 1:3
   libvemoexc('KRToptions', 'write', ca(k), f, sprintf('element%d', k));
 end
+% An object that is not valid is written to the file, but MATLAB gets the default object back.
+inv = KRToptions();
+inv.bgrd = true;
+w = libvemoexc('KRToptions', 'write', inv, f, 'not_valid');
+expect_equal(w.bgrd, false, 'an invalid object comes back as the default object');
 f = libvemoexc('KRTfileio', 'close', f);
 expect_equal(any(f.file_id), false, 'handle cleared by close');
 
@@ -54,6 +59,12 @@ for k = 1:3
 end
 expect_equal([ra.d_int; ra.ei], [ca.d_int; ca.ei], 'array read back');
 expect_equal(ra(3).base.entry_name, 'third', 'entry name of element 3');
+rinv = libvemoexc('KRToptions', 'read', KRToptions(), f, 'not_valid');
+expect_equal(rinv.bgrd, false, 'an invalid stored object reads back as the default object');
+[st, listing] = system(sprintf('h5dump -d /not_valid/bgrd "%s"', file));
+if st == 0
+  expect_equal(isempty(regexp(listing, 'DATA \{\s*\(0\): 1', 'once')), false, 'the invalid object was stored');
+end
 
 out = evalc('try, libvemoexc(''KRToptions'', ''read'', KRToptions(), f, ''absent''); catch err, msg = err.message; end');
 expect_equal(msg, 'LIBVEMOEXC: error returned from function "KRToptions_read"', 'reading a missing entry');
