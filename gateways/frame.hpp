@@ -15,6 +15,8 @@
 #include "binding/visit.hpp"
 #include "binding/wrappers.hpp"
 #include "core/class_template.hpp"
+#include "core/options.hpp"
+#include "files/fileio.hpp"
 #include "core/record.hpp"
 #include "core/status.hpp"
 
@@ -112,6 +114,22 @@ template <Record C>
 std::vector<C> local_objects(const MxArray* value) {
   return std::vector<C>(static_cast<std::size_t>(argument_count(value)));
 }
+
+/// The binding routines under the names callers use.
+// clang-format off
+inline void KRBgetObjectFromBinding_base(const MxArray* v, KRTbase& o, KRTstatus& s) { KRBgetObjectFromBinding(v, o, s); }
+inline void KRBgetArrayFromBinding_base(const MxArray* v, std::span<KRTbase> a, KRTstatus& s) { KRBgetArrayFromBinding(v, a, s); }
+inline void KRBsendObjectToBinding_base(MxArray*& out, const MxArray* t, KRTbase& o, KRTstatus& s) { KRBsendObjectToBinding(out, t, o, s); }
+inline void KRBsendArrayToBinding_base(MxArray*& out, const MxArray* t, std::span<KRTbase> a, KRTstatus& s) { KRBsendArrayToBinding(out, t, a, s); }
+inline void KRBgetObjectFromBinding_options(const MxArray* v, KRToptions& o, KRTstatus& s) { KRBgetObjectFromBinding(v, o, s); }
+inline void KRBgetArrayFromBinding_options(const MxArray* v, std::span<KRToptions> a, KRTstatus& s) { KRBgetArrayFromBinding(v, a, s); }
+inline void KRBsendObjectToBinding_options(MxArray*& out, const MxArray* t, KRToptions& o, KRTstatus& s) { KRBsendObjectToBinding(out, t, o, s); }
+inline void KRBsendArrayToBinding_options(MxArray*& out, const MxArray* t, std::span<KRToptions> a, KRTstatus& s) { KRBsendArrayToBinding(out, t, a, s); }
+inline void KRBgetObjectFromBinding_fileio(const MxArray* v, KRTfileio& o, KRTstatus& s) { KRBgetObjectFromBinding(v, o, s); }
+inline void KRBgetArrayFromBinding_fileio(const MxArray* v, std::span<KRTfileio> a, KRTstatus& s) { KRBgetArrayFromBinding(v, a, s); }
+inline void KRBsendObjectToBinding_fileio(MxArray*& out, const MxArray* t, KRTfileio& o, KRTstatus& s) { KRBsendObjectToBinding(out, t, o, s); }
+inline void KRBsendArrayToBinding_fileio(MxArray*& out, const MxArray* t, std::span<KRTfileio> a, KRTstatus& s) { KRBsendArrayToBinding(out, t, a, s); }
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // The standard gateways of a class
