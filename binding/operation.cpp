@@ -1,6 +1,5 @@
 #include "binding/operation.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "binding/objects.hpp"

@@ -13,12 +13,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <system_error>
 #include <vector>
 
 #include "core/memory.hpp"
 #include "core/status.hpp"
 #include "files/fileio.hpp"
+#include "files/nexus_groups.hpp"
 #include "console_lines.hpp"
 #include "standin.hpp"
 
@@ -52,6 +54,36 @@ class FilesTest : public ::testing::Test {
   [[nodiscard]] std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   fs::path dir_;
+};
+
+/// A test with one file open in a group "g" of the given class: made on create, then reopened for
+/// reading or rewriting.
+class GroupFileTest : public FilesTest {
+ protected:
+  GroupFileTest(std::string file_name, std::string group_class)
+      : file_name_(std::move(file_name)), group_class_(std::move(group_class)) {}
+  void open(std::int32_t mode) {
+    close();
+    KRFfile_open(file_, path(file_name_), mode, status_);
+    ASSERT_FALSE(failed(status_));
+    if (mode == kFileCreate) KRBfileMakeGroup(file_, "g", group_class_);
+    KRBfileOpenGroup(file_, "g", group_class_);
+  }
+  void close() {
+    if (file_.file_id[0] == 0) return;
+    KRBfileCloseGroup(file_, "g");
+    KRFfile_close(file_, status_);
+  }
+  void TearDown() override {
+    close();
+    FilesTest::TearDown();
+  }
+  KRTfileio file_;
+  KRTstatus status_;
+
+ private:
+  std::string file_name_;
+  std::string group_class_;
 };
 
 /// A record opened in the constructor and closed (when still open) at the end of the scope.

@@ -19,27 +19,9 @@ using test::E;
 using test::Lines;
 using test::printed;
 
-/// A test with one file open in a group "g" (created, then reopened for reading or rewriting).
-class Arrays : public test::FilesTest {
+class Arrays : public test::GroupFileTest {
  protected:
-  void open(std::int32_t mode) {
-    close();
-    KRFfile_open(file_, path("a.nxs"), mode, status_);
-    ASSERT_FALSE(failed(status_));
-    if (mode == kFileCreate) KRBfileMakeGroup(file_, "g", "KRTarrays");
-    KRBfileOpenGroup(file_, "g", "KRTarrays");
-  }
-  void close() {
-    if (file_.file_id[0] == 0) return;
-    KRBfileCloseGroup(file_, "g");
-    KRFfile_close(file_, status_);
-  }
-  void TearDown() override {
-    close();
-    test::FilesTest::TearDown();
-  }
-  KRTfileio file_;
-  KRTstatus status_;
+  Arrays() : GroupFileTest("a.nxs", "KRTarrays") {}
 };
 
 template <class T, int R>

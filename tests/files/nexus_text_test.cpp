@@ -30,26 +30,9 @@ std::vector<std::string> texts_of(std::span<const Text256> l) {
   return t;
 }
 
-class TextLists : public test::FilesTest {
+class TextLists : public test::GroupFileTest {
  protected:
-  void open(std::int32_t mode) {
-    close();
-    KRFfile_open(file_, path("t.nxs"), mode, status_);
-    ASSERT_FALSE(failed(status_));
-    if (mode == kFileCreate) KRBfileMakeGroup(file_, "g", "KRTlists");
-    KRBfileOpenGroup(file_, "g", "KRTlists");
-  }
-  void close() {
-    if (file_.file_id[0] == 0) return;
-    KRBfileCloseGroup(file_, "g");
-    KRFfile_close(file_, status_);
-  }
-  void TearDown() override {
-    close();
-    test::FilesTest::TearDown();
-  }
-  KRTfileio file_;
-  KRTstatus status_;
+  TextLists() : GroupFileTest("t.nxs", "KRTlists") {}
 };
 
 TEST_F(TextLists, RowsAreTheBlankPaddedTexts) {
