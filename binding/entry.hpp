@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "binding/mex_host.hpp"
+#include "core/host.hpp"
 #include "core/status.hpp"
 
 namespace vx {

@@ -1,6 +1,6 @@
 #include "binding/objects.hpp"
 
-#include "binding/wrappers.hpp"
+#include "core/host_wrappers.hpp"
 
 namespace vx {
 

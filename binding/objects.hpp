@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "binding/mex_host.hpp"
+#include "core/host.hpp"
 #include "core/status.hpp"
 
 namespace vx {

@@ -4,7 +4,7 @@
 
 #include "binding/objects.hpp"
 #include "binding/transfer.hpp"
-#include "binding/wrappers.hpp"
+#include "core/host_wrappers.hpp"
 #include "files/nexus_groups.hpp"
 
 namespace vx {

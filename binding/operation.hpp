@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "binding/mex_host.hpp"
+#include "core/host.hpp"
 #include "binding/wrapped.hpp"
 #include "core/status.hpp"
 #include "core/text.hpp"

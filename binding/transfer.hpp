@@ -14,8 +14,8 @@
 #include <span>
 #include <string_view>
 
-#include "binding/mex_host.hpp"
-#include "binding/wrappers.hpp"
+#include "core/host.hpp"
+#include "core/host_wrappers.hpp"
 #include "core/array.hpp"
 #include "core/status.hpp"
 #include "core/text.hpp"

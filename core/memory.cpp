@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "binding/wrappers.hpp"
+#include "core/host_wrappers.hpp"
 
 namespace vx {
 

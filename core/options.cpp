@@ -28,7 +28,7 @@ void KRFset_options(KRToptions& o, KRTstatus& status, const OptionValues& values
   if (reference != nullptr) {
     if (!reference->base.valid) add_error(status, "Reference object MUST be initialised (KRFset_options)");
     if (failed(status)) return;
-    KRFmark_valid(o);
+    KRFmark_valid(o.base);
     OptionValues from_reference;
     for (int i = 0; i < kOptionSwitches; ++i) from_reference[static_cast<std::size_t>(i)] = option_switch(*reference, i);
     KRFset_options(o, status, from_reference);
@@ -43,13 +43,17 @@ void KRFset_options(KRToptions& o, KRTstatus& status, const OptionValues& values
 
 void KRFcreate_options(KRToptions& o, const OptionValues& values, KRTstatus& status) {
   o = KRToptions{};
-  KRFmark_valid(o);
+  KRFmark_valid(o.base);
   KRFset_options(o, status, values);
 }
 
 void KRFget_options(const KRToptions& o, KRTstatus& status, std::array<bool*, kOptionSwitches> outputs,
                     KRToptions* whole) {
-  if (whole != nullptr) KRFcopy(o, *whole, status);
+  // A copy: the switches when the object is valid, the base part in every case.
+  if (whole != nullptr) {
+    if (o.base.valid) KRFset_options(*whole, status, {}, &o);
+    KRFset_base(whole->base, status, {.reference = &o.base});
+  }
   for (int i = 0; i < kOptionSwitches; ++i)
     if (bool* out = outputs[static_cast<std::size_t>(i)]) *out = option_switch(o, i);
 }

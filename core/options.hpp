@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "core/base.hpp"
-#include "core/class_template.hpp"
 
 namespace vx {
 
@@ -49,23 +48,8 @@ void KRFcreate_options(KRToptions& o, const OptionValues& values, KRTstatus& sta
 void KRFget_options(const KRToptions& o, KRTstatus& status, std::array<bool*, kOptionSwitches> outputs = {},
                     KRToptions* whole = nullptr);
 inline void KRFcheck_options(const KRToptions& /*o*/, KRTstatus& /*status*/) {}
-inline void KRFdestroy_options(KRToptions& o, KRTstatus& status) { KRFdestroy(o, status); }
-inline void KRFvisit_options(KRToperation& op, std::string_view name, KRToptions& o, KRTstatus& s) {
-  KRFvisit(op, name, o, s);
-}
 /// Whether a step runs: with an options object, its switch for the one keyword given; without one,
 /// whether a keyword was given. More than one keyword prints a line and answers false.
 bool KRFpresent(const KRToptions* options, const OptionKeywords& keywords);
-
-// The standard routines under the names callers use.
-inline bool KRFvalid_options(const KRToptions& o) { return KRFvalid(o); }
-inline void KRFinit_options(KRToptions& o, KRTstatus& s) { KRFinit(o, s); }
-inline void KRFcopy_options(const KRToptions& src, KRToptions& dst, KRTstatus& s) { KRFcopy(src, dst, s); }
-inline void KRFdisplay_options(KRToptions& o, KRTstatus& s) { KRFdisplay(o, s); }
-inline void KRFdisplay_array_options(std::span<KRToptions> a, KRTstatus& s) { KRFdisplay_array(a, s); }
-inline void KRFcreate_array_options(std::span<KRToptions> a, KRTstatus& s) { KRFcreate_array(a, s); }
-inline void KRFcheck_array_options(std::span<const KRToptions> a, KRTstatus& s) { KRFcheck_array(a, s); }
-inline void KRFfile_read_options(KRToptions& o, const KRTfileio& f, Text256& e, KRTstatus& s) { KRFfile_read(o, f, e, s); }
-inline void KRFfile_write_options(KRToptions& o, const KRTfileio& f, Text256& e, KRTstatus& s) { KRFfile_write(o, f, e, s); }
 
 }  // namespace vx

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "binding/wrappers.hpp"
+#include "core/host_wrappers.hpp"
 
 namespace vx {
 

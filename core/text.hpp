@@ -87,6 +87,17 @@ inline void lower_case_in_place(std::string& s) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
 }
 
+/// Every letter "A" to "Z" over the whole field becomes lower case; all other characters stay.
+inline void KRFlocase(std::string& text) { lower_case_in_place(text); }
+
+/// The same for a fixed-length field, trailing blanks included.
+template <std::size_t N>
+void KRFlocase(FixedText<N>& text) {
+  std::string s(text.view());
+  KRFlocase(s);
+  text.assign(s);
+}
+
 /// Comparison without regard to the case of ASCII letters.
 inline bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "kernels/bin_search.hpp"
-#include "textformats/locase.hpp"
+#include "core/text.hpp"
 
 namespace vx {
 namespace {

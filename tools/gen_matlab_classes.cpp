@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "binding/class_list.hpp"
+#include "gateways/class_list.hpp"
 #include "binding/matlab_classdef.hpp"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 
 #include "binding/entry.hpp"
 #include "binding/objects.hpp"
-#include "binding/wrappers.hpp"
+#include "core/host_wrappers.hpp"
 #include "core/memory.hpp"
 #include "standin_fixture.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/wrappers.hpp"
+#include "core/host_wrappers.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx {

@@ -1,7 +1,7 @@
 // The MATLAB-side classes are written from the field lists: names, defaults, nested objects, extend.
 #include <gtest/gtest.h>
 
-#include "binding/class_list.hpp"
+#include "gateways/class_list.hpp"
 #include "binding/matlab_classdef.hpp"
 
 namespace vx {

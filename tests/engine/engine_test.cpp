@@ -8,7 +8,7 @@
 
 #include "binding/operation.hpp"
 #include "binding/visit.hpp"
-#include "core/class_template.hpp"
+#include "binding/class_template.hpp"
 #include "gateways/frame.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"

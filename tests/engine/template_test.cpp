@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/class_template.hpp"
+#include "binding/class_template.hpp"
 #include "core/options.hpp"
 #include "standin_fixture.hpp"
 

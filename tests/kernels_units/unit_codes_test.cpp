@@ -4,7 +4,7 @@
 
 #include "kernels/units.hpp"
 #include "support.hpp"
-#include "textformats/locase.hpp"
+#include "core/text.hpp"
 
 namespace vx::units_test {
 namespace {

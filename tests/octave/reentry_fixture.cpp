@@ -5,7 +5,7 @@
 
 #include "binding/entry.hpp"
 #include "binding/objects.hpp"
-#include "binding/wrappers.hpp"
+#include "core/host_wrappers.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/mex_host.hpp"
+#include "core/host.hpp"
 #include "core/text.hpp"
 
 namespace vx {

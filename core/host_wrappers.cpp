@@ -1,4 +1,4 @@
-#include "binding/wrappers.hpp"
+#include "core/host_wrappers.hpp"
 
 #include <algorithm>
 #include <cstring>
