@@ -22,10 +22,6 @@ struct Operation {
   Gateway gateway = nullptr;
 };
 
-/// Number of operations; the table has one more slot, an empty terminator.
-inline constexpr std::size_t kOperationCount = 457;
-extern const std::array<Operation, kOperationCount + 1> kOperationTable;
-
 /// Most inputs a call takes, the two names included.
 inline constexpr int kMaxArguments = 99;
 

@@ -1,13 +1,18 @@
-// Every class of the library that MATLAB sees: its MATLAB-side class is written from this list.
+// Every class of the library that MATLAB sees, with the families of operations it joins: its
+// MATLAB-side class is written from this list, and its operations enter the operation table from it.
 #pragma once
 
 #include "core/base.hpp"
 #include "core/options.hpp"
 #include "core/record.hpp"
 #include "files/fileio.hpp"
+#include "gateways/registry.hpp"
 
 namespace vx {
 
-using LibraryClasses = TypeList<KRTbase, KRToptions, KRTfileio>;
+using LibraryClasses = TypeList<                //
+    ClassEntry<KRTbase, Lifecycle, Stored>,     //
+    ClassEntry<KRToptions, Lifecycle, Stored>,  //
+    ClassEntry<KRTfileio, Lifecycle, Own>>;
 
 }  // namespace vx

@@ -1,15 +1,13 @@
 // The operations of KRTfileio: the NeXus file object that every read and write takes.
-#include "gateways/gateways.hpp"
-
 #include "files/fileio.hpp"
-#include "gateways/frame.hpp"
+#include "gateways/class_rows.hpp"
 
 namespace vx {
 
 namespace {
 
 void fileio_open(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, "open", status)) return;
+  if (!KRBcheckArguments(a, 3, status)) return;
   KRTfileio file;
   KRBgetObjectFromBinding(a.arg(1), file, status);
   // A name that is not text or a mode that is not a number is refused rather than left undefined.
@@ -32,7 +30,7 @@ void fileio_open(const GatewayArgs& a, KRTstatus& status) {
 }
 
 void fileio_close(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 1, "close", status)) return;
+  if (!KRBcheckArguments(a, 1, status)) return;
   KRTfileio file;
   KRBgetObjectFromBinding(a.arg(1), file, status);
   KRFfile_close(file, status);
@@ -41,20 +39,11 @@ void fileio_close(const GatewayArgs& a, KRTstatus& status) {
 
 }  // namespace
 
-void KRTfileio_create(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
-  run_gateway<gateway_create<KRTfileio>>(nlhs, plhs, nrhs, prhs, s);
-}
-void KRTfileio_display(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
-  run_gateway<gateway_display<KRTfileio>>(nlhs, plhs, nrhs, prhs, s);
-}
-void KRTfileio_check(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
-  run_gateway<gateway_check<KRTfileio>>(nlhs, plhs, nrhs, prhs, s);
-}
-void KRTfileio_open(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
-  run_gateway<fileio_open>(nlhs, plhs, nrhs, prhs, s);
-}
-void KRTfileio_close(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& s) {
-  run_gateway<fileio_close>(nlhs, plhs, nrhs, prhs, s);
-}
+template <>
+struct Own<KRTfileio> {
+  static constexpr std::array rows{row<"open", fileio_open>(), row<"close", fileio_close>()};
+};
+
+template std::span<const GatewayRow> class_rows<KRTfileio>();
 
 }  // namespace vx

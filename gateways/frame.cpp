@@ -2,10 +2,10 @@
 
 namespace vx {
 
-bool KRBcheckArguments(const GatewayArgs& a, int needed, std::string_view operation, KRTstatus& status) {
+bool KRBcheckArguments(const GatewayArgs& a, int needed, KRTstatus& status) {
   if (a.nrhs >= needed) return true;
   KRFstatus_add(status, kFacBinding, kError, 2,
-                "operation " + std::string(operation) + " needs " + std::to_string(needed) +
+                "operation " + std::string(a.operation) + " needs " + std::to_string(needed) +
                     " argument(s) after the class and operation names, " + std::to_string(a.nrhs < 0 ? 0 : a.nrhs) +
                     " given (KRBcheckArguments)");
   return false;

@@ -16,9 +16,10 @@
 #include "core/host_wrappers.hpp"
 #include "binding/class_template.hpp"
 #include "core/options.hpp"
-#include "files/fileio.hpp"
 #include "core/record.hpp"
 #include "core/status.hpp"
+#include "files/fileio.hpp"
+#include "gateways/registry.hpp"
 
 namespace vx {
 
@@ -28,13 +29,14 @@ struct GatewayArgs {
   MxArray** plhs;
   int nrhs;
   const MxArray** prhs;
+  std::string_view operation;  // the name after the class name ("create", "plus")
 
   /// Operation argument k (1-based), or null when it was not passed.
   [[nodiscard]] const MxArray* arg(int k) const { return k >= 1 && k <= nrhs ? prhs[k - 1] : nullptr; }
 };
 
 /// Refuses a call with fewer operation arguments than the operation needs, before anything is read.
-bool KRBcheckArguments(const GatewayArgs& a, int needed, std::string_view operation, KRTstatus& status);
+bool KRBcheckArguments(const GatewayArgs& a, int needed, KRTstatus& status);
 
 /// Number of elements of a MATLAB value, 0 for none.
 std::int32_t argument_count(const MxArray* value);
@@ -115,21 +117,24 @@ std::vector<C> local_objects(const MxArray* value) {
   return std::vector<C>(static_cast<std::size_t>(argument_count(value)));
 }
 
-/// The binding routines under the names callers use.
-// clang-format off
-inline void KRBgetObjectFromBinding_base(const MxArray* v, KRTbase& o, KRTstatus& s) { KRBgetObjectFromBinding(v, o, s); }
-inline void KRBgetArrayFromBinding_base(const MxArray* v, std::span<KRTbase> a, KRTstatus& s) { KRBgetArrayFromBinding(v, a, s); }
-inline void KRBsendObjectToBinding_base(MxArray*& out, const MxArray* t, KRTbase& o, KRTstatus& s) { KRBsendObjectToBinding(out, t, o, s); }
-inline void KRBsendArrayToBinding_base(MxArray*& out, const MxArray* t, std::span<KRTbase> a, KRTstatus& s) { KRBsendArrayToBinding(out, t, a, s); }
-inline void KRBgetObjectFromBinding_options(const MxArray* v, KRToptions& o, KRTstatus& s) { KRBgetObjectFromBinding(v, o, s); }
-inline void KRBgetArrayFromBinding_options(const MxArray* v, std::span<KRToptions> a, KRTstatus& s) { KRBgetArrayFromBinding(v, a, s); }
-inline void KRBsendObjectToBinding_options(MxArray*& out, const MxArray* t, KRToptions& o, KRTstatus& s) { KRBsendObjectToBinding(out, t, o, s); }
-inline void KRBsendArrayToBinding_options(MxArray*& out, const MxArray* t, std::span<KRToptions> a, KRTstatus& s) { KRBsendArrayToBinding(out, t, a, s); }
-inline void KRBgetObjectFromBinding_fileio(const MxArray* v, KRTfileio& o, KRTstatus& s) { KRBgetObjectFromBinding(v, o, s); }
-inline void KRBgetArrayFromBinding_fileio(const MxArray* v, std::span<KRTfileio> a, KRTstatus& s) { KRBgetArrayFromBinding(v, a, s); }
-inline void KRBsendObjectToBinding_fileio(MxArray*& out, const MxArray* t, KRTfileio& o, KRTstatus& s) { KRBsendObjectToBinding(out, t, o, s); }
-inline void KRBsendArrayToBinding_fileio(MxArray*& out, const MxArray* t, std::span<KRTfileio> a, KRTstatus& s) { KRBsendArrayToBinding(out, t, a, s); }
-// clang-format on
+/// The four binding routines of a class under the names callers use (`KRBgetObjectFromBinding_axis`).
+#define VX_BINDING_ROUTINES(SHORT, CLASS)                                                                   \
+  inline void KRBgetObjectFromBinding_##SHORT(const MxArray* v, CLASS& o, KRTstatus& s) {                  \
+    KRBgetObjectFromBinding(v, o, s);                                                                        \
+  }                                                                                                          \
+  inline void KRBgetArrayFromBinding_##SHORT(const MxArray* v, std::span<CLASS> a, KRTstatus& s) {         \
+    KRBgetArrayFromBinding(v, a, s);                                                                         \
+  }                                                                                                          \
+  inline void KRBsendObjectToBinding_##SHORT(MxArray*& out, const MxArray* t, CLASS& o, KRTstatus& s) {    \
+    KRBsendObjectToBinding(out, t, o, s);                                                                    \
+  }                                                                                                          \
+  inline void KRBsendArrayToBinding_##SHORT(MxArray*& out, const MxArray* t, std::span<CLASS> a, KRTstatus& s) { \
+    KRBsendArrayToBinding(out, t, a, s);                                                                     \
+  }
+
+VX_BINDING_ROUTINES(base, KRTbase)
+VX_BINDING_ROUTINES(options, KRToptions)
+VX_BINDING_ROUTINES(fileio, KRTfileio)
 
 // ---------------------------------------------------------------------------------------------
 // The standard gateways of a class
@@ -137,7 +142,7 @@ inline void KRBsendArrayToBinding_fileio(MxArray*& out, const MxArray* t, std::s
 /// display(objects): shows the first five objects.
 template <Record C>
 void gateway_display(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 1, "display", status)) return;
+  if (!KRBcheckArguments(a, 1, status)) return;
   if (argument_count(a.arg(1)) < 1) {
     add_error(status, "0 size array (KRBdisplay)");
     return;
@@ -151,7 +156,7 @@ void gateway_display(const GatewayArgs& a, KRTstatus& status) {
 /// check(objects): runs the class's check; the flag (1 when the status holds an error) goes back.
 template <Record C>
 void gateway_check(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 1, "check", status)) return;
+  if (!KRBcheckArguments(a, 1, status)) return;
   if (argument_count(a.arg(1)) < 1) {
     add_error(status, "0 size array (KRBcheck)");
     return;
@@ -167,7 +172,7 @@ void gateway_check(const GatewayArgs& a, KRTstatus& status) {
 /// create(objects, values): reads both into one array, creates, and sends the objects back.
 template <Record C>
 void gateway_create(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 1, "create", status)) return;
+  if (!KRBcheckArguments(a, 1, status)) return;
   if (argument_count(a.arg(1)) == 0) {
     add_error(status, "0 size array (KRBcreate)");
     return;
@@ -188,7 +193,7 @@ void gateway_create(const GatewayArgs& a, KRTstatus& status) {
 /// read(objects, file, entry) and write(objects, file, entry): object 1 from or to the open file.
 template <Record C, bool Write>
 void gateway_file(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, Write ? "write" : "read", status)) return;
+  if (!KRBcheckArguments(a, 3, status)) return;
   if (argument_count(a.arg(1)) == 0) {
     add_error(status, Write ? "0 size array (KRBwrite)" : "0 size array (KRBread)");
     return;
@@ -211,10 +216,16 @@ void gateway_file(const GatewayArgs& a, KRTstatus& status) {
   KRFdestroy_array<C>(objects, status);
 }
 
-/// Runs a gateway body with the arguments of the calling convention.
-template <void (*Body)(const GatewayArgs&, KRTstatus&)>
+/// The gateway of a family member: the body with the calling convention's arguments and its name.
+template <OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&)>
 void run_gateway(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& status) {
-  Body(GatewayArgs{nlhs, plhs, nrhs, prhs}, status);
+  Body(GatewayArgs{nlhs, plhs, nrhs, prhs, Name.view()}, status);
+}
+
+/// The row of one operation of a family.
+template <OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&)>
+constexpr GatewayRow row() {
+  return {Name.view(), &run_gateway<Name, Body>};
 }
 
 }  // namespace vx

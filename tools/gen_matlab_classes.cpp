@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out);
   int failures = 0;
   vx::LibraryClasses::for_each([&](auto type) {
-    using C = typename decltype(type)::type;
+    using C = typename decltype(type)::type::record;
     const auto path = out / (std::string(C::class_name) + ".m");
     std::ofstream f(path);
     f << vx::matlab_classdef<C>();

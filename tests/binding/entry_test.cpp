@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/entry.hpp"
+#include "gateways/operation_table.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx {
@@ -347,11 +347,11 @@ std::string lower(std::string s) {
 }
 
 TEST(OperationTableTest, HoldsEveryOperationInOrderOnceEach) {
-  ASSERT_EQ(kOperationTable.size(), 458u);
-  EXPECT_TRUE(kOperationTable.back().name.empty());
-  EXPECT_EQ(kOperationTable.back().gateway, nullptr);
+  ASSERT_EQ(operation_table().size(), 458u);
+  EXPECT_TRUE(operation_table().back().name.empty());
+  EXPECT_EQ(operation_table().back().gateway, nullptr);
   std::vector<std::string> names;
-  for (std::size_t i = 0; i + 1 < kOperationTable.size(); ++i) names.emplace_back(kOperationTable[i].name);
+  for (std::size_t i = 0; i + 1 < operation_table().size(); ++i) names.emplace_back(operation_table()[i].name);
   EXPECT_EQ(names.size(), kOperationCount);
   EXPECT_EQ(names, expected_names());
   std::set<std::string> folded;
@@ -365,16 +365,21 @@ TEST(OperationTableTest, HoldsEveryOperationInOrderOnceEach) {
   EXPECT_NE(std::find(names.begin(), names.end(), "KRTdataset_2d_arraydataset_1d_divide"), names.end());
 }
 
+TEST(OperationTableTest, EveryRegisteredOperationFillsOneSlotOfItsName) {
+  EXPECT_EQ(std::vector<std::string>(registration_faults().begin(), registration_faults().end()),
+            std::vector<std::string>{});
+}
+
 TEST(OperationTableTest, EveryEntryIsFoundWhateverItsCase) {
-  for (const Operation& op : kOperationTable) {
+  for (const Operation& op : operation_table()) {
     if (op.name.empty()) continue;
     std::string upper(op.name);
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(find_operation(kOperationTable, upper), &op) << op.name;
-    EXPECT_EQ(find_operation(kOperationTable, lower(upper)), &op) << op.name;
+    EXPECT_EQ(find_operation(operation_table(), upper), &op) << op.name;
+    EXPECT_EQ(find_operation(operation_table(), lower(upper)), &op) << op.name;
   }
-  EXPECT_EQ(find_operation(kOperationTable, ""), nullptr);
-  EXPECT_EQ(find_operation(kOperationTable, "KRTdataset_1d_plu"), nullptr);
+  EXPECT_EQ(find_operation(operation_table(), ""), nullptr);
+  EXPECT_EQ(find_operation(operation_table(), "KRTdataset_1d_plu"), nullptr);
 }
 
 class LibraryEntryTest : public testing::StandinTest {};
@@ -385,7 +390,7 @@ TEST_F(LibraryEntryTest, AnOperationNotBuiltYetGivesTheNormalError) {
   for (const ClassOperations& c : kExpected) {
     std::istringstream ops(c.operations);
     for (std::string o; ops >> o && !found;) {
-      const Operation* e = find_operation(kOperationTable, std::string(c.class_name) + "_" + o);
+      const Operation* e = find_operation(operation_table(), std::string(c.class_name) + "_" + o);
       if (e != nullptr && e->gateway == nullptr) {
         found = &c;
         op = o;

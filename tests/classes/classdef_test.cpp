@@ -58,7 +58,7 @@ TEST(MatlabClassdef, ScalarDefaults) {
 TEST(MatlabClassdef, EveryLibraryClassHasADefinition) {
   int n = 0;
   LibraryClasses::for_each([&](auto type) {
-    using C = typename decltype(type)::type;
+    using C = typename decltype(type)::type::record;
     EXPECT_NE(matlab_classdef<C>().find("classdef " + std::string(C::class_name) + "\n"), std::string::npos);
     ++n;
   });

@@ -1,6 +1,6 @@
 // The MEX entry point of the library: every call from MATLAB arrives here.
-#include "binding/entry.hpp"
+#include "gateways/operation_table.hpp"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  vx::mex_entry(vx::kOperationTable, nlhs, plhs, nrhs, prhs);
+  vx::mex_entry(vx::operation_table(), nlhs, plhs, nrhs, prhs);
 }

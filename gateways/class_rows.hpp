@@ -1,0 +1,63 @@
+// The rows of a class's entry, for the class's gateway file to instantiate: include this header,
+// specialise the families that are the class's own, then
+//   template std::span<const GatewayRow> class_rows<KRTclass>();
+#pragma once
+
+#include <array>
+#include <span>
+#include <type_traits>
+
+#include "gateways/class_list.hpp"
+#include "gateways/frame.hpp"
+
+namespace vx {
+
+namespace detail {
+
+template <Record C, class List>
+struct find_entry;
+template <Record C, class... E>
+struct find_entry<C, TypeList<E...>> {
+  using type = std::tuple_element_t<0, decltype(std::tuple_cat(
+                                             std::declval<std::conditional_t<std::is_same_v<typename E::record, C>,
+                                                                             std::tuple<E>, std::tuple<>>>()...))>;
+};
+
+template <class Entry>
+struct entry_families;
+template <Record C, template <class> class... Families>
+struct entry_families<ClassEntry<C, Families...>> {
+  static constexpr std::size_t count = (std::size(Families<C>::rows) + ... + 0);
+  static constexpr std::array<GatewayRow, count> rows() {
+    std::array<GatewayRow, count> all{};
+    std::size_t k = 0;
+    ((std::copy(std::begin(Families<C>::rows), std::end(Families<C>::rows), all.begin() + k),
+      k += std::size(Families<C>::rows)),
+     ...);
+    return all;
+  }
+};
+
+}  // namespace detail
+
+template <Record C>
+std::span<const GatewayRow> class_rows() {
+  using Entry = typename detail::find_entry<C, LibraryClasses>::type;
+  static constexpr auto rows = detail::entry_families<Entry>::rows();
+  return rows;
+}
+
+// The generic families.
+
+template <Record C>
+struct Lifecycle {
+  static constexpr std::array rows{row<"create", gateway_create<C>>(), row<"display", gateway_display<C>>(),
+                                   row<"check", gateway_check<C>>()};
+};
+
+template <Record C>
+struct Stored {
+  static constexpr std::array rows{row<"read", gateway_file<C, false>>(), row<"write", gateway_file<C, true>>()};
+};
+
+}  // namespace vx

@@ -1,0 +1,57 @@
+// How operations enter the operation table: a class's entry in the class list names the families
+// of operations it joins; each family gives one row per member operation, the operation's name after
+// the class name and its gateway. No gateway is written by hand per class and operation.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "binding/entry.hpp"
+#include "core/record.hpp"
+
+namespace vx {
+
+/// The name of an operation as a template argument, so that one gateway body serves every member of
+/// a family and still names its own operation in its messages.
+template <std::size_t N>
+struct OperationName {
+  char text[N]{};
+  constexpr OperationName(const char (&s)[N]) { std::copy_n(s, N, text); }  // NOLINT: from literals
+  [[nodiscard]] constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+/// One operation of a class: its name after the class name and "_", and its gateway.
+struct GatewayRow {
+  std::string_view operation;
+  Gateway gateway = nullptr;
+};
+
+/// Families of operations. A family is a class template over the record: its `rows` are the
+/// operations of that member. The generic families are defined once for every class; the others are
+/// specialised for each member, with the member's module routines.
+template <Record C>
+struct Lifecycle;  // create, display, check
+template <Record C>
+struct Stored;  // read, write: the object in an open NeXus file
+template <Record C>
+struct Unary;  // a function of each object of an array
+template <Record C>
+struct Binary;  // two operands, objects or numbers on either side
+template <Record C>
+struct Own;  // the operations of one class alone
+
+/// A class's entry in the class list: the record and the families it joins.
+template <Record C, template <class> class... Families>
+struct ClassEntry {
+  using record = C;
+};
+
+/// The rows of a class's entry, joined in family order. Defined in gateways/class_rows.hpp and
+/// instantiated in the class's gateway file, so that each class's gateways compile on their own.
+template <Record C>
+std::span<const GatewayRow> class_rows();
+
+}  // namespace vx
