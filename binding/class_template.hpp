@@ -208,19 +208,25 @@ void copy_member(M& dst, const M& src, KRTstatus& status) {
     KRFcopy(src, dst, status);
   } else if constexpr (is_ptr<M>::value) {
     // Numbers are copied into storage the object owns, MATLAB-backed so that they can go back
-    // without a copy; an absent source changes nothing.
+    // without a copy; an absent source leaves the copy absent too (its old target is not released:
+    // it may be shared).
     if (src.associated()) {
       const auto view = Grid<const typename is_ptr<M>::element, is_ptr<M>::rank>(src.grid());
       KRFset_array(dst, &view, status);
+    } else {
+      dst.nullify();
     }
   } else if constexpr (is_plain<M>::value) {
     using E = typename is_plain<M>::element;
     if constexpr (Record<E>) {
-      if (!src.allocated()) return;
+      if (!src.allocated()) {
+        KRFdealloc(dst, status);
+        return;
+      }
       KRFrealloc(dst, static_cast<std::int32_t>(src.size()), false, status);
       KRFcopy_array<E>(src.flat(), dst.flat(), status);
     } else {
-      if (src.allocated()) dst = src;
+      dst = src;  // an unallocated source leaves the copy unallocated
     }
   } else if constexpr (is_std_array<M>::value) {
     if constexpr (Record<typename is_std_array<M>::element>)

@@ -53,7 +53,7 @@ class Item {
  public:
   Item(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell, KRTstatus& status)
       : item_(KRBgetFromParent(parent, name, 0, element, cell, status)),
-        copy_(item_ != nullptr && KRBgetGivesCopy(parent, name)) {}
+        copy_(item_ != nullptr && item_ != parent && KRBgetGivesCopy(parent, name)) {}
   ~Item() {
     if (copy_) krDestroyArray(item_);
   }
@@ -215,6 +215,7 @@ MxArray* KRBgetFromParent(const MxArray* parent, std::string_view name, int fiel
     return self;
   }
   if (krIsCell(parent) != 0) {
+    if (cell == 0 && is_blank(name)) return self;  // a gateway's own argument: a list of texts
     if (cell < 1 || cell > krGetNumberOfElements(parent)) return nullptr;
     const MxArray* content = krGetCell(parent, cell);
     return content != nullptr ? krDuplicateArray(content) : nullptr;

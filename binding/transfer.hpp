@@ -25,8 +25,9 @@ namespace vx {
 // Locations and objects
 
 /// The value at a location, or null. Under a struct parent the field's value itself; under an
-/// object parent a copy of the property; under a cell parent a fresh duplicate of the cell's content;
-/// under any other parent the parent itself.
+/// object parent a copy of the property; under a cell parent a fresh duplicate of the cell's content
+/// (cell 0 with a blank name: the cell array itself, a gateway's own argument); under any other
+/// parent the parent itself.
 MxArray* KRBgetFromParent(const MxArray* parent, std::string_view name, int field_number, std::int64_t element,
                           std::int64_t cell, KRTstatus& status);
 /// True when `KRBgetFromParent` under this parent gives a fresh array that the caller may destroy.

@@ -4,6 +4,7 @@
 // only through these (the entry point aside).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -51,12 +52,17 @@ void KRBprintf(std::string_view text);
 int KRBcallMATLAB(int nout, MxArray** out, int nin, MxArray** in, std::string_view function_name);
 /// A new n-by-L character array, row i holding text i in its full length, trailing blanks included.
 MxArray* KRBcreateCharMatrix(std::span<const std::string> texts, std::size_t length);
+/// The texts trimmed on their way to MATLAB: as wide as the longest text, at least one character.
 template <std::size_t N>
 MxArray* KRBcreateCharMatrix(std::span<const FixedText<N>> texts) {
   std::vector<std::string> rows;
   rows.reserve(texts.size());
-  for (const auto& t : texts) rows.emplace_back(t.view());
-  return KRBcreateCharMatrix(rows, N);
+  std::size_t width = 1;
+  for (const auto& t : texts) {
+    rows.emplace_back(t.trimmed());
+    width = std::max(width, rows.back().size());
+  }
+  return KRBcreateCharMatrix(rows, width);
 }
 
 // Fields of records. A library object reaches the binding as a MATLAB class object, whose fields are

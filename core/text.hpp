@@ -9,9 +9,10 @@
 
 namespace vx {
 
-/// Length of a text without its trailing blanks.
+/// Length of a text without its trailing blanks. A text ends at its first NUL: a field that holds no
+/// text at all (every character NUL) has length 0 wherever it is shown, sent or stored.
 inline std::size_t trimmed_length(std::string_view s) {
-  std::size_t k = s.size();
+  std::size_t k = std::min(s.find('\0'), s.size());
   while (k > 0 && s[k - 1] == ' ') --k;
   return k;
 }
@@ -41,6 +42,13 @@ class FixedText {
   FixedText(std::string_view s) { assign(s); }  // NOLINT: texts convert implicitly, as in the library
   FixedText(const char* s) : FixedText(std::string_view(s)) {}
   FixedText(const std::string& s) : FixedText(std::string_view(s)) {}
+
+  /// A field that holds no text: every character NUL.
+  static FixedText none() {
+    FixedText t;
+    t.c_.fill('\0');
+    return t;
+  }
 
   /// Cuts the text at N characters or pads it with blanks.
   void assign(std::string_view s) {

@@ -5,14 +5,20 @@
 #include "core/base.hpp"
 #include "core/options.hpp"
 #include "core/record.hpp"
+#include "datasets/axis.hpp"
+#include "datasets/datum.hpp"
+#include "datasets/datum_array.hpp"
 #include "files/fileio.hpp"
 #include "gateways/registry.hpp"
 
 namespace vx {
 
-using LibraryClasses = TypeList<                //
-    ClassEntry<KRTbase, Lifecycle, Stored>,     //
-    ClassEntry<KRToptions, Lifecycle, Stored>,  //
-    ClassEntry<KRTfileio, Lifecycle, Own>>;
+using LibraryClasses = TypeList<                                  //
+    ClassEntry<KRTbase, Lifecycle, Stored>,                       //
+    ClassEntry<KRToptions, Lifecycle, Stored>,                    //
+    ClassEntry<KRTfileio, Lifecycle, Own>,                        //
+    ClassEntry<KRTdatum, Lifecycle, Stored, Unary, Binary>,       //
+    ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
+    ClassEntry<KRTaxis, Lifecycle, Own>>;
 
 }  // namespace vx

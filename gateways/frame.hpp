@@ -46,6 +46,14 @@ std::int32_t argument_count(const MxArray* value);
 bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::string_view routine,
                        KRTstatus& status);
 
+/// Operation argument k must be a character array, a logical scalar, or hold at least one object; a
+/// value the operation could only read as blank, false or a default object is refused instead.
+bool KRBtextArgument(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status);
+bool KRBlogicalArgument(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status);
+bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status);
+/// The template argument (argument 1: the class of what goes back) must be an object.
+bool KRBtemplateArgument(const GatewayArgs& a, std::string_view class_name, KRTstatus& status);
+
 /// Fills the object from element 1 of the MATLAB value; an absent or empty value leaves it as it is.
 template <Record C>
 void KRBgetObjectFromBinding(const MxArray* value, C& object, KRTstatus& status) {
@@ -131,10 +139,6 @@ std::vector<C> local_objects(const MxArray* value) {
   inline void KRBsendArrayToBinding_##SHORT(MxArray*& out, const MxArray* t, std::span<CLASS> a, KRTstatus& s) { \
     KRBsendArrayToBinding(out, t, a, s);                                                                     \
   }
-
-VX_BINDING_ROUTINES(base, KRTbase)
-VX_BINDING_ROUTINES(options, KRToptions)
-VX_BINDING_ROUTINES(fileio, KRTfileio)
 
 // ---------------------------------------------------------------------------------------------
 // The standard gateways of a class

@@ -143,9 +143,16 @@ TEST_F(WrappersTest, CharMatrixRowsKeepTheirTrailingBlanks) {
   }
   EXPECT_EQ(row1, "ab      ");
   EXPECT_EQ(row2, "abcd    ");
+  // Fixed-length texts are trimmed on their way out: the matrix is as wide as the longest of them,
+  // at least one column, and a text ends at its first NUL.
   mxArray* full = KRBcreateCharMatrix(std::span<const Text32>(texts));
   EXPECT_EQ(mxGetM(full), 2u);
-  EXPECT_EQ(mxGetN(full), 32u);
+  EXPECT_EQ(mxGetN(full), 4u);
+  const std::vector<Text32> blank = {" ", Text32::none()};
+  mxArray* narrow = KRBcreateCharMatrix(std::span<const Text32>(blank));
+  EXPECT_EQ(mxGetM(narrow), 2u);
+  EXPECT_EQ(mxGetN(narrow), 1u);
+  EXPECT_EQ(mxGetChars(narrow)[1], static_cast<mxChar>(' '));
   // Texts longer than the declared length are cut to it.
   std::vector<std::string> long_rows = {"abcdefghij"};
   mxArray* cut = KRBcreateCharMatrix(std::span<const std::string>(long_rows), 4);

@@ -40,7 +40,7 @@ TEST_F(Locations, WhatEachParentHandsOut) {
   EXPECT_EQ(mxGetScalar(k), 5.0);
   EXPECT_TRUE(KRBgetGivesCopy(c, ""));
   mxDestroyArray(k);
-  EXPECT_EQ(KRBgetFromParent(c, "", 0, 1, 0, status), nullptr);
+  EXPECT_EQ(KRBgetFromParent(c, "", 0, 1, 0, status), c) << "a gateway's own argument";
   EXPECT_EQ(KRBgetFromParent(c, "", 0, 1, 2, status), nullptr);
 
   EXPECT_EQ(KRBgetFromParent(plain, "x", 0, 1, 0, status), plain);

@@ -104,16 +104,16 @@ TEST_P(TextRecord, MissingListIsReportedAndReadsKeepNoCopy) {
   EXPECT_FALSE(failed(status));
 }
 
-TEST_P(TextRecord, ListIsSentAsACharMatrixWithItsBlanks) {
+TEST_P(TextRecord, ListIsSentAsACharMatrixAsWideAsItsLongestLine) {
   mxArray* out = record(1, {"title"});
   std::array<Text256, 3> list{Text256("one"), Text256("two"), Text256("three")};
   KRBsendToBinding_c1<256>(out, "title", 1, 0, list, status);
   const mxArray* m = peek(out, 1, "title");
   ASSERT_TRUE(mxIsChar(m));
-  EXPECT_EQ(dims_of(m), (std::vector<mwSize>{3, 256}));
+  EXPECT_EQ(dims_of(m), (std::vector<mwSize>{3, 5}));
   const mxChar* c = mxGetChars(m);
   EXPECT_EQ(c[1], u't') << "row 2 starts in the second character, column-major";
-  EXPECT_EQ(c[3 * 255 + 2], u' ') << "trailing blanks are kept";
+  EXPECT_EQ(c[3 * 3 + 0], u' ') << "shorter lines are blank-padded to the longest";
   // Read back, the list is the same.
   PlainArray<Text256, 1> back;
   KRBgetFromBindingAlloc_c1(out, "title", 1, 0, back, status);

@@ -21,9 +21,9 @@ expect_error(@() libvemoexc('KRTnope', 'op_VARARGIN', {1, 2}, {}), ...
              'LIBVEMOEXC: cannot find external function "KRTnope_op"');
 
 % An operation this build does not provide reports through the status and fails normally.
-out = evalc('try, libvemoexc(''krtdatum'', ''PLUS''); catch err, msg = err.message; end');
-expect_equal(msg, 'LIBVEMOEXC: error returned from function "krtdatum_PLUS"', 'error text');
-expect_equal(out, sprintf('+VEMOEXC-E, operation KRTdatum_plus is not available in this build (domatlabcall)\n'), ...
+out = evalc('try, libvemoexc(''krtrunfile'', ''PLUS''); catch err, msg = err.message; end');
+expect_equal(msg, 'LIBVEMOEXC: error returned from function "krtrunfile_PLUS"', 'error text');
+expect_equal(out, sprintf('+VEMOEXC-E, operation KRTrunfile_plus is not available in this build (domatlabcall)\n'), ...
              'console text');
 
 % The library stays usable after failures.

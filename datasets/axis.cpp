@@ -1,0 +1,205 @@
+#include "datasets/axis.hpp"
+
+#include <string>
+
+#include "binding/class_template.hpp"
+
+namespace vx {
+
+const std::array<UnitLabel, kQuantityCodes + 4> kUnitLabels = {{
+    {"$t", "time-of-flight", "Microsecond"},
+    {"$v", "neutron speed", "m/s"},
+    {"$tau", "neutron inverse speed", "s/m"},
+    {"$lam", "wavelength", "Angstrom"},
+    {"$k", "wavevector", "Angstrom^-1"},
+    {"$e", "Energy", "meV"},
+    {"$d", "d-spacing", "Angstrom"},
+    {"$v2", "final neutron speed", "m/s"},
+    {"$tau2", "final neutron inverse speed", "s/m"},
+    {"$lam2", "final wavelength", "Angstrom"},
+    {"$k2", "final wavevector", "Angstrom^-1"},
+    {"$e2", "final energy", "meV"},
+    {"$v1", "final neutron speed", "m/s"},
+    {"$tau1", "final neutron inverse speed", "s/m"},
+    {"$lam1", "final wavelength", "Angstrom"},
+    {"$k1", "final wavevector", "Angstrom^-1"},
+    {"$e1", "incident energy", "meV"},
+    {"$w", "energy transfer", "meV"},
+    {"$wn", "energy transfer", "cm^-1"},
+    {"$thz", "energy transfer", "THz"},
+    {"$q", "momentum transfer", "Angstrom^-1"},
+    {"$q+", "momentum transfer", "Angstrom^-1"},
+    {"$q-", "momentum transfer", "Angstrom^-1"},
+    {"$sq", "square of momentum transfer", "Angstrom^2"},
+    {"$sq+", "square of momentum transfer", "Angstrom^2"},
+    {"$sq-", "square of momentum transfer", "Angstrom^2"},
+    // Known to the code lookup alone: no units.
+    {"$spno", "Spectrum Number", ""},
+    {"$wkno", "Workspace Number", ""},
+    {"$cts", "Counts", ""},
+    {"$", " ", ""},
+}};
+
+namespace {
+
+/// The table row of the code among the first `rows` rows (exact, trailing blanks ignored), or null.
+const UnitLabel* find_code(std::string_view code, std::size_t rows) {
+  for (std::size_t i = 0; i < rows; ++i)
+    if (trim_right(code) == kUnitLabels[i].code) return &kUnitLabels[i];
+  return nullptr;
+}
+
+/// The caption list of one line.
+TextLines one_line(std::string_view text) {
+  TextLines lines;
+  lines.allocate({1});
+  lines.flat()[0] = text;
+  return lines;
+}
+
+/// Releases the caption, then the default image, valid.
+void reset(KRTaxis& axis, KRTstatus& status) {
+  free_plain_array(axis.caption, status);
+  axis = KRTaxis{};
+  KRFmark_valid(axis.base);
+}
+
+/// A copy of the caption lines, or one blank line when the axis has none.
+TextLines label_lines(const KRTaxis& axis) {
+  if (axis.caption.allocated() && axis.caption.size() > 0) return axis.caption;
+  return one_line(" ");
+}
+
+/// A join of two texts as a 256-character field holds it: cut at 256.
+std::string join256(std::string_view a, std::string_view b) {
+  std::string r = std::string(a) + std::string(b);
+  if (r.size() > Text256::length) r.resize(Text256::length);
+  return r;
+}
+
+/// The last line of the label extended: trim(line) // tail, cut at 256 characters.
+void extend_last(TextLines& label, std::string_view tail) {
+  Text256& last = label.flat().back();
+  last = join256(last.trimmed(), tail);
+}
+
+/// The units text of the signal label: the signal units, per x (and y) unit for distributions, in
+/// parentheses when the signal has units. Each step works on the trimmed text before it.
+std::string signal_units(const KRTaxis& s_axis, const KRTaxis* x_axis, const KRTaxis* y_axis) {
+  std::string b(s_axis.units.trimmed());
+  if (x_axis != nullptr) b = join256(trim_right(b), " / " + x_axis->units.str());
+  if (y_axis != nullptr) b = join256(trim_right(b), " / " + y_axis->units.str());
+  if (!s_axis.units.blank()) b = join256(join256("(", trim_right(b)), ")");
+  return std::string(trim_right(b));
+}
+
+/// The label of one coordinate axis: its caption, the last line followed by its units in parentheses.
+TextLines coordinate_label(const KRTaxis& axis) {
+  TextLines label = label_lines(axis);
+  if (!axis.units.blank()) extend_last(label, " (" + axis.units.str() + ")");
+  return label;
+}
+
+}  // namespace
+
+void KRFset_axis(KRTaxis& axis, KRTstatus& status, const AxisFields& fields, const KRTaxis* reference) {
+  if (reference != nullptr) {
+    if (!reference->base.valid) add_error(status, "Reference object MUST be initialised (KRFset_axis)");
+    if (failed(status)) return;
+    KRFmark_valid(axis.base);
+    // The reference's fields are copied before they can be replaced: the reference may be the axis.
+    const TextLines caption = reference->caption;
+    const Text256 units = reference->units;
+    const UnitCode code = reference->code;
+    KRFset_axis(axis, status, {.caption = &caption, .units = units.view(), .code = code.view()});
+  } else {
+    if (!axis.base.valid) add_error(status, "Set can only be called on an initialised object (KRFset_axis)");
+    if (failed(status)) return;
+  }
+  if (fields.caption != nullptr) {
+    if (fields.caption->allocated())
+      axis.caption = *fields.caption;
+    else
+      free_plain_array(axis.caption, status);
+  }
+  if (fields.units) axis.units = *fields.units;
+  if (fields.code) axis.code = *fields.code;
+  KRFcheck_axis(axis, status);
+}
+
+void KRFget_axis(const KRTaxis& axis, KRTstatus& status, TextLines* caption, Text256* units, UnitCode* code,
+                 KRTaxis* copy) {
+  if (copy != nullptr) KRFcopy(axis, *copy, status);
+  if (caption != nullptr) {
+    if (axis.caption.allocated())
+      *caption = axis.caption;
+    else
+      free_plain_array(*caption, status);
+  }
+  if (code != nullptr) *code = axis.code;
+  if (units != nullptr) *units = axis.units;
+}
+
+void KRFcreate_caption_units_code_axis(KRTaxis& axis, const TextLines& caption, std::string_view units,
+                                       std::string_view code, KRTstatus& status) {
+  reset(axis, status);
+  KRFset_axis(axis, status, {.caption = &caption, .units = units, .code = code});
+}
+
+void KRFcreate_code_axis(KRTaxis& axis, std::string_view code, KRTstatus& status) {
+  reset(axis, status);
+  const UnitLabel* row = find_code(code, kUnitLabels.size());
+  if (row == nullptr) {
+    KRFstatus_add(status, kFacClass, kFatal, 3, "Invalid units code supplied(KRFcreate_code_axis)");
+    return;
+  }
+  const TextLines caption = one_line(row->caption);
+  KRFset_axis(axis, status, {.caption = &caption, .units = row->units, .code = code});
+}
+
+void KRFcreate_code_units_axis(KRTaxis& axis, std::string_view code, std::string_view units, KRTstatus& status) {
+  reset(axis, status);
+  const UnitLabel* row = find_code(code, kQuantityCodes);
+  if (row == nullptr) {
+    KRFstatus_add(status, kFacClass, kFatal, 3,
+                  "Invalid units code supplied, must have $ prefix(KRFcreate_code_units_axis)");
+    KRFclear_valid(axis.base);
+    return;
+  }
+  const TextLines caption = one_line(row->caption);
+  KRFset_axis(axis, status, {.caption = &caption, .units = units, .code = code});
+}
+
+void KRFcreate_caption_axis(KRTaxis& axis, const TextLines& caption, KRTstatus& status) {
+  KRFcreate_caption_units_code_axis(axis, caption, " ", "$", status);
+}
+
+void KRFcreate_caption_units_axis(KRTaxis& axis, const TextLines& caption, std::string_view units,
+                                  KRTstatus& status) {
+  KRFcreate_caption_units_code_axis(axis, caption, units, "$", status);
+}
+
+bool KRFcompare_units_axis(const KRTaxis& a, const KRTaxis& b) { return a.code == b.code && a.units == b.units; }
+
+bool KRFhas_code_axis(const KRTaxis& axis, std::string_view code) {
+  return axis.code == trim_right(code.substr(0, std::min<std::size_t>(code.size(), 4)));
+}
+
+void KRFmake_label_1d_axis(const KRTaxis& x_axis, const KRTaxis& s_axis, bool x_distribution, TextLines& x_label,
+                           TextLines& s_label, KRTstatus& /*status*/) {
+  x_label = coordinate_label(x_axis);
+  s_label = label_lines(s_axis);
+  extend_last(s_label, " " + signal_units(s_axis, x_distribution ? &x_axis : nullptr, nullptr));
+}
+
+void KRFmake_label_2d_axis(const KRTaxis& x_axis, const KRTaxis& y_axis, const KRTaxis& s_axis, bool x_distribution,
+                           bool y_distribution, TextLines& x_label, TextLines& y_label, TextLines& s_label,
+                           KRTstatus& /*status*/) {
+  x_label = coordinate_label(x_axis);
+  y_label = coordinate_label(y_axis);
+  s_label = label_lines(s_axis);
+  extend_last(s_label, " " + signal_units(s_axis, x_distribution ? &x_axis : nullptr,
+                                          y_distribution ? &y_axis : nullptr));
+}
+
+}  // namespace vx

@@ -1,0 +1,90 @@
+// One axis of a dataset: caption lines, units as free text and a unit code naming the quantity
+// ("$t" time-of-flight, "$e" energy, "$spno" spectrum number, ...), and the plot labels made from axes.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "core/text.hpp"
+#include "kernels/units.hpp"
+
+namespace vx {
+
+/// A list of 256-character lines (captions, titles, labels).
+using TextLines = PlainArray<Text256, 1>;
+
+struct KRTaxis {
+  static constexpr std::string_view class_name = "KRTaxis";
+
+  KRTbase base;
+  TextLines caption;                // the last line is the one a plot label extends with the units
+  Text256 units = Text256::none();  // no text at all until set
+  UnitCode code;                    // "$" and up to four more characters
+
+  static constexpr auto fields = field_list(field("base", &KRTaxis::base), field("caption", &KRTaxis::caption),
+                                            field("units", &KRTaxis::units), field("code", &KRTaxis::code));
+};
+
+/// One unit code with the caption and units an axis of that code takes.
+struct UnitLabel {
+  std::string_view code;
+  std::string_view caption;
+  std::string_view units;
+};
+
+/// The unit-code table: 26 codes of physical quantities, then the four codes that only
+/// `KRFcreate_code_axis` knows, searched in this order.
+inline constexpr std::size_t kQuantityCodes = 26;
+extern const std::array<UnitLabel, kQuantityCodes + 4> kUnitLabels;
+
+/// The class check accepts every axis.
+inline void KRFcheck_axis(const KRTaxis& /*axis*/, KRTstatus& /*status*/) {}
+
+/// Optional fields of `KRFset_axis` and the create routines; an absent one is left as it is.
+struct AxisFields {
+  const TextLines* caption = nullptr;  // an unallocated list leaves the axis without caption lines
+  std::optional<std::string_view> units;
+  std::optional<std::string_view> code;  // its first 5 characters are stored
+};
+
+/// With a reference (which must be valid) the axis becomes valid and takes its fields first; without
+/// one the axis must be valid. Then each field given replaces the axis's, and the check runs.
+void KRFset_axis(KRTaxis& axis, KRTstatus& status, const AxisFields& fields, const KRTaxis* reference = nullptr);
+/// A copy into `copy`, then each field asked for (texts padded or cut to the caller's length).
+void KRFget_axis(const KRTaxis& axis, KRTstatus& status, TextLines* caption = nullptr, Text256* units = nullptr,
+                 UnitCode* code = nullptr, KRTaxis* copy = nullptr);
+
+/// The create routines reset the axis to the default image, mark it valid and set it.
+void KRFcreate_caption_units_code_axis(KRTaxis& axis, const TextLines& caption, std::string_view units,
+                                       std::string_view code, KRTstatus& status);
+/// Caption and units from the unit-code table; an unknown code is fatal and leaves a valid default axis.
+void KRFcreate_code_axis(KRTaxis& axis, std::string_view code, KRTstatus& status);
+/// Caption from the 26 quantity codes, the units given; an unknown code leaves a default axis not valid.
+void KRFcreate_code_units_axis(KRTaxis& axis, std::string_view code, std::string_view units, KRTstatus& status);
+/// Caption given, blank units, code "$".
+void KRFcreate_caption_axis(KRTaxis& axis, const TextLines& caption, KRTstatus& status);
+/// Caption and units given, code "$".
+void KRFcreate_caption_units_axis(KRTaxis& axis, const TextLines& caption, std::string_view units,
+                                  KRTstatus& status);
+
+/// Equal codes and equal units, trailing blanks ignored, case regarded; captions are not compared.
+bool KRFcompare_units_axis(const KRTaxis& a, const KRTaxis& b);
+/// The axis's code equals the first 4 characters of the code given, trailing blanks ignored.
+bool KRFhas_code_axis(const KRTaxis& axis, std::string_view code);
+
+/// Plot labels of a one-dimensional dataset: the x caption with the x units, the signal caption with
+/// the signal units (per x unit for a distribution). An axis without caption lines labels as one
+/// blank line.
+void KRFmake_label_1d_axis(const KRTaxis& x_axis, const KRTaxis& s_axis, bool x_distribution, TextLines& x_label,
+                           TextLines& s_label, KRTstatus& status);
+/// Plot labels of a two-dimensional dataset.
+void KRFmake_label_2d_axis(const KRTaxis& x_axis, const KRTaxis& y_axis, const KRTaxis& s_axis, bool x_distribution,
+                           bool y_distribution, TextLines& x_label, TextLines& y_label, TextLines& s_label,
+                           KRTstatus& status);
+
+}  // namespace vx

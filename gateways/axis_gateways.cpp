@@ -1,0 +1,108 @@
+// The operations of KRTaxis: axes from unit codes or captions, and plot labels made from axes.
+#include "datasets/axis.hpp"
+#include "gateways/class_rows.hpp"
+
+namespace vx {
+
+namespace {
+
+constexpr std::string_view kAxis = KRTaxis::class_name;
+
+/// What a create operation reads after its template, in argument order.
+enum class AxisFrom { code, caption, caption_units, caption_units_code };
+
+template <AxisFrom From>
+void axis_create(const GatewayArgs& a, KRTstatus& status) {
+  constexpr bool caption = From != AxisFrom::code;
+  constexpr bool units = From == AxisFrom::caption_units || From == AxisFrom::caption_units_code;
+  constexpr bool code = From == AxisFrom::code || From == AxisFrom::caption_units_code;
+  if (!KRBcheckArguments(a, 1 + int{caption} + int{units} + int{code}, status) ||
+      !KRBtemplateArgument(a, kAxis, status))
+    return;
+  KRTaxis axis;
+  TextLines lines;
+  Text256 units_text;
+  UnitCode code_text;
+  KRBgetObjectFromBinding(a.arg(1), axis, status);
+  int k = 2;
+  if constexpr (caption) KRBgetFromBindingAlloc_c1<256>(a.arg(k++), " ", 1, 0, lines, status);
+  if constexpr (units) {
+    if (KRBtextArgument(a, k, kAxis, status)) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, units_text, status);
+    ++k;
+  }
+  if constexpr (code) {
+    // Read into the 5 characters of a code: a longer text is cut before the lookup.
+    if (KRBtextArgument(a, k, kAxis, status)) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, code_text, status);
+  }
+  if (!failed(status)) {
+    if constexpr (From == AxisFrom::code)
+      KRFcreate_code_axis(axis, code_text.view(), status);
+    else if constexpr (From == AxisFrom::caption)
+      KRFcreate_caption_axis(axis, lines, status);
+    else if constexpr (From == AxisFrom::caption_units)
+      KRFcreate_caption_units_axis(axis, lines, units_text.view(), status);
+    else
+      KRFcreate_caption_units_code_axis(axis, lines, units_text.view(), code_text.view(), status);
+    if (failed(status))
+      a.plhs[0] = mxDuplicateArray(a.arg(1));
+    else
+      KRBsendObjectToBinding(a.plhs[0], a.arg(1), axis, status);
+  }
+  KRFdestroy(axis, status);
+}
+
+/// Sends the labels asked for, one per output slot; on an error slot 1 is a duplicate of argument 1.
+void send_labels(const GatewayArgs& a, std::span<const TextLines* const> labels, KRTstatus& status) {
+  if (failed(status)) {
+    a.plhs[0] = mxDuplicateArray(a.arg(1));
+    return;
+  }
+  const std::size_t slots = static_cast<std::size_t>(std::max(a.nlhs, 1));
+  for (std::size_t i = 0; i < labels.size() && i < slots; ++i)
+    KRBsendToBinding_c1<256>(a.plhs[i], " ", 1, 0, std::span<const Text256>(labels[i]->flat()), status);
+}
+
+/// make_label_1d(x axis, signal axis, x distribution) and make_label_2d(x, y, signal axes, x and y
+/// distributions): the x label, (the y label,) the signal label.
+template <int Dims>
+void axis_make_label(const GatewayArgs& a, KRTstatus& status) {
+  constexpr int axes = Dims + 1;
+  if (!KRBcheckArguments(a, axes + Dims, status)) return;
+  std::array<KRTaxis, axes> axis;
+  std::array<bool, Dims> distribution{};
+  for (int k = 1; k <= axes; ++k)
+    if (KRBobjectOperand(a, k, kAxis, status)) KRBgetObjectFromBinding(a.arg(k), axis[k - 1], status);
+  for (int k = axes + 1; k <= axes + Dims; ++k)
+    if (KRBlogicalArgument(a, k, kAxis, status))
+      KRBgetFromBinding_l0(a.arg(k), " ", 1, 0, distribution[k - axes - 1], status);
+  if (!failed(status)) {
+    std::array<TextLines, axes> labels;
+    if constexpr (Dims == 1)
+      KRFmake_label_1d_axis(axis[0], axis[1], distribution[0], labels[0], labels[1], status);
+    else
+      KRFmake_label_2d_axis(axis[0], axis[1], axis[2], distribution[0], distribution[1], labels[0], labels[1],
+                            labels[2], status);
+    std::array<const TextLines*, axes> sent{};
+    for (int i = 0; i < axes; ++i) sent[i] = &labels[i];
+    send_labels(a, sent, status);
+  }
+  for (KRTaxis& x : axis) KRFdestroy(x, status);
+}
+
+}  // namespace
+
+template <>
+struct Own<KRTaxis> {
+  static constexpr std::array rows{
+      row<"make_label_1d", axis_make_label<1>>(),
+      row<"make_label_2d", axis_make_label<2>>(),
+      row<"create_code", axis_create<AxisFrom::code>>(),
+      row<"create_caption", axis_create<AxisFrom::caption>>(),
+      row<"create_caption_units", axis_create<AxisFrom::caption_units>>(),
+      row<"create_caption_units_code", axis_create<AxisFrom::caption_units_code>>(),
+  };
+};
+
+template std::span<const GatewayRow> class_rows<KRTaxis>();
+
+}  // namespace vx
