@@ -60,3 +60,37 @@ catch err
 end
 libvemoexc('KRTfileio', 'close', f);
 delete(file);
+
+% Values with errors: arithmetic propagates the errors to first order, with their signs.
+printf('\n>> values with errors: a = 3 +- 0.5, b = -2 +- 0.1\n');
+a = KRTdatum(); a.val = 3; a.err = 0.5;
+b = KRTdatum(); b.val = -2; b.err = 0.1;
+t = KRTdatum();
+ops = {'plus', 'minus', 'times', 'divide', 'power'};
+for k = 1:numel(ops)
+  r = libvemoexc('KRTdatum', ops{k}, t, a, b);
+  printf('   a %-6s b = %9.5f +- %8.5f\n', ops{k}, r.val, r.err);
+end
+r = libvemoexc('KRTdatum', 'minus', t, 10, a);
+printf('   10 - a     = %9.5f +- %8.5f  (a number on either side, one per object)\n', r.val, r.err);
+r = libvemoexc('KRTdatum', 'log', t, a);
+printf('   log(a)     = %9.5f +- %8.5f\n', r.val, r.err);
+
+% An array of values with errors, divided element by element by a number.
+s = KRTdatum_array(); s.signal = [1 4 9]; s.error = [1 2 3];
+s = libvemoexc('KRTdatum_array', 'create', s);
+q = libvemoexc('KRTdatum_array', 'divide', KRTdatum_array(), s, 2);
+printf('\n>> [1 4 9] +- [1 2 3] divided by 2: %s +- %s\n', mat2str(q.signal), mat2str(q.error));
+
+% Axes from unit codes and the plot labels they make.
+x = libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$t');
+y = libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$e');
+c = libvemoexc('KRTaxis', 'create_caption_units', KRTaxis(), {'Counts'}, 'counts');
+[lx, ly, ls] = libvemoexc('KRTaxis', 'make_label_2d', x, y, c, true, true);
+printf('\n>> labels of counts per microsecond per meV:\n   x: %s\n   y: %s\n   signal: %s\n', lx, ly, ls);
+printf('\n>> an unknown unit code:\n');
+try
+  libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$E');
+catch err
+  printf('   MATLAB error: %s\n', err.message);
+end
