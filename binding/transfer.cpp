@@ -130,7 +130,9 @@ bool array_item_accepted(const MxArray* parent, const Item& item, std::string_vi
   }
   if (!KRBisClass(item.get(), class_of<T>())) return false;
   if (!full_real(item.get())) {
-    error(status, cat("matlab/plain array not real for ", name, cat(" (", routine_of<T, R>(routine), ")")));
+    // Sparse or complex: the library reads full real arrays only.
+    error(status, cat("matlab/plain array sparse or complex for ", is_blank(name) ? "value" : trim_right(name),
+                      cat(" (", routine_of<T, R>(routine), ")")));
     return false;
   }
   return true;

@@ -17,13 +17,15 @@ int KRBisClass(const MxArray* array, std::string_view class_name) {
 }
 
 int KRBgetString(const MxArray* array, char* text, std::size_t n) {
-  std::vector<char> buf(n + 1, '\0');
-  const int r = krGetString(array, buf.data(), n + 1);
-  std::size_t k = 0;
-  while (k < n && buf[k] != '\0') ++k;
-  std::memcpy(text, buf.data(), k);
-  std::fill(text + k, text + n, ' ');
-  return r;
+  // The characters are copied here: hosts differ in what mxGetString leaves when the text does not
+  // fit (Octave leaves nothing), and a text longer than its field is cut, not lost.
+  std::fill(text, text + n, ' ');
+  if (array == nullptr || !mxIsChar(array)) return 1;
+  const auto count = static_cast<std::size_t>(mxGetNumberOfElements(array));
+  const mxChar* chars = mxGetChars(array);
+  if (chars == nullptr) return count == 0 ? 0 : 1;
+  for (std::size_t k = 0; k < count && k < n && chars[k] != 0; ++k) text[k] = static_cast<char>(chars[k] & 0xff);
+  return count > n ? 1 : 0;
 }
 
 MxArray* KRBgetField(const MxArray* array, std::int64_t element, std::string_view field_name) {

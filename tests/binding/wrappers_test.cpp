@@ -62,7 +62,7 @@ TEST_F(WrappersTest, GetStringCutsAtTheDestinationLength) {
   FixedText<6> number("xxxxxx");
   EXPECT_EQ(KRBgetString(standin::num(3), number), 1);
   EXPECT_TRUE(number.blank());
-  EXPECT_EQ(krGetString(seven, five, 5), 1);  // MATLAB's result as it is
+  EXPECT_EQ(krGetString(seven, five, 5), 1);  // the host's result as it is
 }
 
 TEST_F(WrappersTest, FieldNumbersAreOneBased) {

@@ -148,9 +148,9 @@ TEST_P(ArrayRecord, ComplexNumbersAreRefused) {
   EXPECT_FALSE(p.associated());
   EXPECT_FALSE(a.allocated());
   EXPECT_EQ(fixed[0], 5.0);
-  EXPECT_EQ(printed(), (Lines{E("matlab/plain array not real for v (KRBgetFromBindingPtr_d1)"),
-                              E("matlab/plain array not real for v (KRBgetFromBindingAlloc_d1)"),
-                              E("matlab/plain array not real for v (KRBgetFromBinding_d1)")}));
+  EXPECT_EQ(printed(), (Lines{E("matlab/plain array sparse or complex for v (KRBgetFromBindingPtr_d1)"),
+                              E("matlab/plain array sparse or complex for v (KRBgetFromBindingAlloc_d1)"),
+                              E("matlab/plain array sparse or complex for v (KRBgetFromBinding_d1)")}));
 }
 
 // Rank 1 takes the last extent, higher ranks the first ones, with 1 for dimensions MATLAB dropped.

@@ -646,10 +646,14 @@ int mxGetString(const mxArray* a, char* buf, mwSize buflen) {
   const mwSize n = a->bytes ? standin::count_of(a->dims) : 0;
   if (buflen == 0) return 1;
   const auto* c = reinterpret_cast<const mxChar*>(a->bytes.get());
-  const mwSize k = std::min<mwSize>(n, buflen - 1);
-  for (mwSize i = 0; i < k; ++i) buf[i] = static_cast<char>(c[i] & 0xff);
-  buf[k] = '\0';
-  return n > buflen - 1 ? 1 : 0;
+  // As Octave does: a text that does not fit is not copied at all.
+  if (n > buflen - 1) {
+    buf[0] = '\0';
+    return 1;
+  }
+  for (mwSize i = 0; i < n; ++i) buf[i] = static_cast<char>(c[i] & 0xff);
+  buf[n] = '\0';
+  return 0;
 }
 
 mxArray* mxGetCell(const mxArray* a, mwIndex i) {

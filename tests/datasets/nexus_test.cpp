@@ -1,0 +1,169 @@
+// NeXus object files: an axis, a value with error and an array of them written and read back, and
+// the item names a blank entry name gives.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "binding/class_template.hpp"
+#include "datasets/axis.hpp"
+#include "datasets/datum.hpp"
+#include "datasets/datum_array.hpp"
+#include "files/nexus_groups.hpp"
+#include "standin_fixture.hpp"
+#include "support.hpp"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Doubles;
+using test::E;
+using test::grid_of;
+using test::lines_of;
+using test::Lines;
+using test::printed;
+using test::texts_of;
+using test::Texts;
+using test::values_of;
+
+/// A fresh file path per test under the build's scratch folder (VX_TEST_TMP) or the system's.
+class Nexus : public testing::StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    const char* env = std::getenv("VX_TEST_TMP");
+    const fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = base / ("datasets_" + std::to_string(::getpid())) / info->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    fs::remove(dir_.parent_path(), ec);  // only once it is empty
+    StandinTest::TearDown();
+  }
+  [[nodiscard]] std::string path() const { return (dir_ / "objects.nxs").string(); }
+
+  /// Writes the object under the entry name (which a blank one turns into the default) to a new file.
+  template <class C>
+  void write(C& object, Text256& entry) {
+    KRTfileio f;
+    KRFfile_open(f, path(), kFileCreate, status);
+    ASSERT_FALSE(failed(status));
+    KRFfile_write(object, f, entry, status);
+    KRFfile_close(f, status);
+  }
+  template <class C>
+  void read(C& object, Text256& entry) {
+    KRTfileio f;
+    KRFfile_open(f, path(), kFileRead, status);
+    ASSERT_FALSE(failed(status));
+    KRFfile_read(object, f, entry, status);
+    KRFfile_close(f, status);
+  }
+  /// The NeXus class of a top-level group, or empty when there is none of that name.
+  std::string group_class(const std::string& name) {
+    KRTfileio f;
+    KRFfile_open(f, path(), kFileRead, status);
+    Text256 cls;
+    bool found = false;
+    KRBfindGroup(f, name, cls, found, status);
+    KRFfile_close(f, status);
+    return found ? cls.str() : std::string();
+  }
+
+  KRTstatus status;
+  fs::path dir_;
+};
+
+TEST_F(Nexus, AxisReadsBackEqual) {
+  KRTaxis out;
+  KRFcreate_caption_units_code_axis(out, lines_of({"Energy", "transfer"}), "meV", "$w", status);
+  out.base.entry_name = "x axis";
+  Text256 entry = "xaxis";
+  write(out, entry);
+  KRTaxis in;
+  read(in, entry);
+  EXPECT_EQ(texts_of(in.caption), (Texts{"Energy", "transfer"}));
+  EXPECT_EQ(in.units, "meV");
+  EXPECT_EQ(in.code, "$w");
+  EXPECT_EQ(in.base.entry_name, "x axis");
+  EXPECT_TRUE(in.base.valid);
+  EXPECT_EQ(group_class("xaxis"), "NXKRTaxis");
+  EXPECT_FALSE(failed(status));
+  EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(Nexus, DefaultAxisStoresBlankUnitsUnderTheNameAxis) {
+  KRTaxis out;  // units that hold no text, no caption lines
+  KRFmark_valid(out);
+  Text256 entry;
+  write(out, entry);
+  EXPECT_EQ(entry, "axis");
+  EXPECT_EQ(group_class("axis"), "NXKRTaxis");
+  KRTaxis in;
+  in.units = "stale";
+  Text256 blank;
+  read(in, blank);
+  EXPECT_EQ(blank, "axis");
+  EXPECT_TRUE(in.units.blank());
+  EXPECT_EQ(in.units.view().find('\0'), std::string_view::npos);  // no NUL characters were stored
+  EXPECT_FALSE(in.caption.allocated());
+  EXPECT_TRUE(in.base.valid);
+  EXPECT_FALSE(failed(status));
+}
+
+TEST_F(Nexus, DatumReadsBackEqualUnderTheNameDatum) {
+  KRTdatum out{2.5, -0.125};
+  Text256 entry;
+  write(out, entry);
+  EXPECT_EQ(entry, "datum");
+  EXPECT_EQ(group_class("datum"), "NXKRTdatum");
+  KRTdatum in;
+  KRFread_nexus(in, path(), status);  // the default item name
+  EXPECT_EQ(in.val, 2.5);
+  EXPECT_EQ(in.err, -0.125);
+  EXPECT_FALSE(failed(status));
+  EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(Nexus, DatumArrayReadsBackEqualUnderTheNameDatumArray) {
+  KRTdatum_array out;
+  KRFcreate_datum_array(out, grid_of({1, -2, 3.5}), grid_of({0.1, 0.2, 0.3}), status);
+  out.base.entry_name = "peaks";
+  Text256 entry;
+  write(out, entry);
+  EXPECT_EQ(entry, "datum_array");
+  EXPECT_EQ(group_class("datum_array"), "NXKRTdatum_array");
+  KRTdatum_array in;
+  read(in, entry);
+  EXPECT_EQ(values_of(in.signal), (Doubles{1, -2, 3.5}));
+  EXPECT_EQ(values_of(in.error), (Doubles{0.1, 0.2, 0.3}));
+  EXPECT_EQ(in.base.entry_name, "peaks");
+  EXPECT_TRUE(in.base.valid);
+  EXPECT_FALSE(failed(status));
+  EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(Nexus, ReadByFileNameRunsTheCheck) {
+  KRTdatum_array out;
+  KRTstatus created;
+  KRFcreate_datum_array(out, grid_of({1, 2, 3}), grid_of({0.1, 0.2}), created);  // valid, and reported
+  printed();
+  Text256 entry;
+  write(out, entry);
+  ASSERT_FALSE(failed(status));
+  KRTdatum_array in;
+  KRFread_nexus(in, path(), status);
+  EXPECT_EQ(values_of(in.signal), (Doubles{1, 2, 3}));
+  EXPECT_EQ(printed(), Lines{E("length of signal and error arrays incompatible (KRFcheck_datum_array)")});
+  EXPECT_TRUE(failed(status));
+}
+
+}  // namespace
+}  // namespace vx

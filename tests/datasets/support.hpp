@@ -1,0 +1,75 @@
+// Shared helpers of the dataset-class tests: caption lists from literals, near comparisons that
+// keep the sign of an error and let NaN match NaN, and MATLAB-backed arrays from lists.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/array.hpp"
+#include "core/memory.hpp"
+#include "core/text.hpp"
+#include "console_lines.hpp"
+
+namespace vx::test {
+
+using Doubles = std::vector<double>;
+using Texts = std::vector<std::string>;
+
+/// A caption list with one line per text.
+inline PlainArray<Text256, 1> lines_of(std::initializer_list<std::string> texts) {
+  PlainArray<Text256, 1> l;
+  l.allocate({static_cast<Index>(texts.size())});
+  Index i = 0;
+  for (const std::string& t : texts) l(i++) = t;
+  return l;
+}
+
+/// The trimmed lines of a list (none when it is not allocated).
+inline Texts texts_of(const PlainArray<Text256, 1>& l) {
+  Texts t;
+  for (const Text256& line : l.flat()) t.emplace_back(line.trimmed());
+  return t;
+}
+
+/// Equal to a relative 1e-13, the sign included; NaN matches NaN, an infinity only itself.
+inline ::testing::AssertionResult near(double got, double want) {
+  const bool ok = std::isnan(want) ? std::isnan(got)
+                  : std::isinf(want) ? got == want
+                                     : std::abs(got - want) <= 1e-13 * std::max(1.0, std::abs(want));
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << " against " << want;
+}
+
+inline ::testing::AssertionResult near(const Doubles& got, const Doubles& want) {
+  if (got.size() != want.size())
+    return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size();
+  for (std::size_t i = 0; i < got.size(); ++i)
+    if (auto r = near(got[i], want[i]); !r) return ::testing::AssertionFailure() << "element " << i << ": " << r.message();
+  return ::testing::AssertionSuccess();
+}
+
+/// The elements of a pointer array.
+inline Doubles values_of(const PtrArray<double, 1>& a) { return Doubles(a.flat().begin(), a.flat().end()); }
+
+/// A view of a list as the set and create routines take it.
+inline Grid<const double, 1> grid_of(const Doubles& d) {
+  return Grid<const double, 1>(d.data(), {static_cast<Index>(d.size())});
+}
+
+/// Test names of a parameterised suite from the parameters' name fields.
+struct NameOf {
+  template <class Info>
+  std::string operator()(const Info& i) const {
+    return i.param.name;
+  }
+};
+inline constexpr NameOf name_of;
+
+/// The console form of a fatal message.
+inline std::string F(const std::string& text) { return "+VEMOEXC-F, " + text; }
+
+}  // namespace vx::test
