@@ -37,12 +37,7 @@ class ClassOps : public testing::StandinTest {
     return a;
   }
   static KRTdatum_array datum_array(const Doubles& signal, const Doubles& error, const char* name) {
-    KRTstatus s;
-    KRTdatum_array d;
-    KRFcreate_datum_array(d, grid_of(signal), grid_of(error), s);
-    d.base.entry_name = name;
-    standin::take_output();
-    return d;
+    return test::datum_array_of(signal, error, name);
   }
 };
 

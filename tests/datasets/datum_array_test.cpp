@@ -35,12 +35,7 @@ class DatumArray : public testing::StandinTest {
 
   /// A valid object from the two lists, under an entry name of its own.
   static KRTdatum_array make(const Doubles& signal, const Doubles& error, const char* name = "own") {
-    KRTstatus s;
-    KRTdatum_array d;
-    KRFcreate_datum_array(d, grid_of(signal), grid_of(error), s);
-    d.base.entry_name = name;
-    standin::take_output();
-    return d;
+    return test::datum_array_of(signal, error, name);
   }
 };
 

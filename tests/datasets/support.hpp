@@ -13,6 +13,8 @@
 #include "core/memory.hpp"
 #include "core/text.hpp"
 #include "console_lines.hpp"
+#include "datasets/datum_array.hpp"
+#include "standin.hpp"
 
 namespace vx::test {
 
@@ -58,6 +60,17 @@ inline Doubles values_of(const PtrArray<double, 1>& a) { return Doubles(a.flat()
 /// A view of a list as the set and create routines take it.
 inline Grid<const double, 1> grid_of(const Doubles& d) {
   return Grid<const double, 1>(d.data(), {static_cast<Index>(d.size())});
+}
+
+/// A valid datum array made from the two lists, under an entry name of its own; the console is left
+/// empty.
+inline KRTdatum_array datum_array_of(const Doubles& signal, const Doubles& error, const char* name = "own") {
+  KRTstatus s;
+  KRTdatum_array d;
+  KRFcreate_datum_array(d, grid_of(signal), grid_of(error), s);
+  d.base.entry_name = name;
+  standin::take_output();
+  return d;
 }
 
 /// Test names of a parameterised suite from the parameters' name fields.
