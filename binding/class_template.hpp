@@ -117,12 +117,16 @@ void release_member(M& m, KRTstatus& status) {
 }
 }  // namespace detail
 
+/// Releases every part the object owns and clears its valid flag. A class whose destroy also gives
+/// plain values back their defaults (distribution flags, a one-line title) says so in a member
+/// `void after_destroy()`.
 template <Record C>
 void KRFdestroy(C& o, KRTstatus& status) {
   if constexpr (std::is_same_v<C, KRTbase>) {
     KRFdestroy_base(o, status);
   } else {
     for_each_field(o, [&](std::string_view, auto& m) { detail::release_member(m, status); });
+    if constexpr (requires { o.after_destroy(); }) o.after_destroy();
     if constexpr (HasBase<C>) KRFclear_valid(o);
   }
 }
@@ -137,6 +141,29 @@ void KRFdealloc(PlainArray<C, 1>& a, KRTstatus& status) {
   if (!a.allocated()) return;
   KRFdestroy_array(a.flat(), status);
   a.release();
+}
+
+namespace detail {
+template <class M>
+void release_lists(M& m, KRTstatus& status) {
+  if constexpr (std::is_same_v<M, KRTbase>) {
+  } else if constexpr (Record<M>) {
+    for_each_field(m, [&](std::string_view, auto& f) { release_lists(f, status); });
+  } else if constexpr (is_plain<M>::value) {
+    if constexpr (Record<typename is_plain<M>::element>)
+      KRFdealloc(m, status);
+    else
+      free_plain_array(m, status);
+  }
+}
+}  // namespace detail
+
+/// The default image again. Lists (titles, captions) are released; arrays that may be MATLAB-backed
+/// are dropped, not released: the memory registry releases what was not handed over at the call's end.
+template <Record C>
+void KRFreset(C& o, KRTstatus& status) {
+  detail::release_lists(o, status);
+  o = C{};
 }
 
 /// Allocates the array with max(n, 0) default elements.

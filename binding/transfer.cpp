@@ -381,12 +381,15 @@ void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int
   std::array<std::int64_t, R> want{};
   std::array<std::int32_t, R> ext{};
   bool fits = true;
-  if (R == 1 && d.size() == 2)
+  if (R == 1 && d.size() == 2) {
     want[0] = d[1];
-  else if (d.size() == static_cast<std::size_t>(R))
-    std::copy_n(d.begin(), R, want.begin());
-  else
+  } else if (d.size() == static_cast<std::size_t>(R) || (R > 2 && d.size() < static_cast<std::size_t>(R))) {
+    // Dimensions beyond the MATLAB array's are 1, as MATLAB drops trailing singletons (2x3x1 is 2x3).
+    want.fill(1);
+    std::copy(d.begin(), d.end(), want.begin());
+  } else {
     fits = false;
+  }
   // A 0-by-n array would give n elements over no data.
   fits = fits && to_extents<R>(want, ext) && count_of<R>(ext) <= readable_elements(item.get());
   if (!fits) return error(status, cat(kShapeMismatch, name));

@@ -60,9 +60,11 @@ void KRFset_array(PtrArray<T, R>& component, const Grid<const T, R>* source, KRT
 VX_BASE_ARRAY_INSTANCE(double, 1)
 VX_BASE_ARRAY_INSTANCE(double, 2)
 VX_BASE_ARRAY_INSTANCE(double, 3)
+VX_BASE_ARRAY_INSTANCE(double, 4)
 VX_BASE_ARRAY_INSTANCE(std::int32_t, 1)
 VX_BASE_ARRAY_INSTANCE(std::int32_t, 2)
 VX_BASE_ARRAY_INSTANCE(std::int32_t, 3)
+VX_BASE_ARRAY_INSTANCE(std::int32_t, 4)
 #undef VX_BASE_ARRAY_INSTANCE
 
 }  // namespace vx

@@ -59,8 +59,7 @@ TextLines one_line(std::string_view text) {
 
 /// Releases the caption, then the default image, valid.
 void reset(KRTaxis& axis, KRTstatus& status) {
-  free_plain_array(axis.caption, status);
-  axis = KRTaxis{};
+  KRFreset(axis, status);
   KRFmark_valid(axis.base);
 }
 
@@ -101,6 +100,8 @@ TextLines coordinate_label(const KRTaxis& axis) {
 }
 
 }  // namespace
+
+void KRFcopy_axis(const KRTaxis& source, KRTaxis& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
 
 void KRFset_axis(KRTaxis& axis, KRTstatus& status, const AxisFields& fields, const KRTaxis* reference) {
   if (reference != nullptr) {

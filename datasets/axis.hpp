@@ -42,6 +42,10 @@ struct UnitLabel {
 inline constexpr std::size_t kQuantityCodes = 26;
 extern const std::array<UnitLabel, kQuantityCodes + 4> kUnitLabels;
 
+/// The standard routines other classes call by these names.
+inline bool KRFvalid_axis(const KRTaxis& axis) { return axis.base.valid; }
+void KRFcopy_axis(const KRTaxis& source, KRTaxis& copy, KRTstatus& status);
+
 /// The class check accepts every axis.
 inline void KRFcheck_axis(const KRTaxis& /*axis*/, KRTstatus& /*status*/) {}
 

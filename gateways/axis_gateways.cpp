@@ -17,7 +17,7 @@ void axis_create(const GatewayArgs& a, KRTstatus& status) {
   constexpr bool units = From == AxisFrom::caption_units || From == AxisFrom::caption_units_code;
   constexpr bool code = From == AxisFrom::code || From == AxisFrom::caption_units_code;
   if (!KRBcheckArguments(a, 1 + int{caption} + int{units} + int{code}, status) ||
-      !KRBtemplateArgument(a, kAxis, status))
+      !KRBtemplateArgument(a, status))
     return;
   KRTaxis axis;
   TextLines lines;
@@ -27,12 +27,12 @@ void axis_create(const GatewayArgs& a, KRTstatus& status) {
   int k = 2;
   if constexpr (caption) KRBgetFromBindingAlloc_c1<256>(a.arg(k++), " ", 1, 0, lines, status);
   if constexpr (units) {
-    if (KRBtextArgument(a, k, kAxis, status)) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, units_text, status);
+    if (KRBtextArgument(a, k, status)) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, units_text, status);
     ++k;
   }
   if constexpr (code) {
     // Read into the 5 characters of a code: a longer text is cut before the lookup.
-    if (KRBtextArgument(a, k, kAxis, status)) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, code_text, status);
+    if (KRBtextArgument(a, k, status)) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, code_text, status);
   }
   if (!failed(status)) {
     if constexpr (From == AxisFrom::code)
@@ -73,7 +73,7 @@ void axis_make_label(const GatewayArgs& a, KRTstatus& status) {
   for (int k = 1; k <= axes; ++k)
     if (KRBobjectOperand(a, k, kAxis, status)) KRBgetObjectFromBinding(a.arg(k), axis[k - 1], status);
   for (int k = axes + 1; k <= axes + Dims; ++k)
-    if (KRBlogicalArgument(a, k, kAxis, status))
+    if (KRBlogicalArgument(a, k, status))
       KRBgetFromBinding_l0(a.arg(k), " ", 1, 0, distribution[k - axes - 1], status);
   if (!failed(status)) {
     std::array<TextLines, axes> labels;
@@ -94,12 +94,12 @@ void axis_make_label(const GatewayArgs& a, KRTstatus& status) {
 template <>
 struct Own<KRTaxis> {
   static constexpr std::array rows{
-      row<"make_label_1d", axis_make_label<1>>(),
-      row<"make_label_2d", axis_make_label<2>>(),
-      row<"create_code", axis_create<AxisFrom::code>>(),
-      row<"create_caption", axis_create<AxisFrom::caption>>(),
-      row<"create_caption_units", axis_create<AxisFrom::caption_units>>(),
-      row<"create_caption_units_code", axis_create<AxisFrom::caption_units_code>>(),
+      row<KRTaxis, "make_label_1d", axis_make_label<1>>(),
+      row<KRTaxis, "make_label_2d", axis_make_label<2>>(),
+      row<KRTaxis, "create_code", axis_create<AxisFrom::code>>(),
+      row<KRTaxis, "create_caption", axis_create<AxisFrom::caption>>(),
+      row<KRTaxis, "create_caption_units", axis_create<AxisFrom::caption_units>>(),
+      row<KRTaxis, "create_caption_units_code", axis_create<AxisFrom::caption_units_code>>(),
   };
 };
 

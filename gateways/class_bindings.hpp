@@ -5,6 +5,9 @@
 #include "core/base.hpp"
 #include "core/options.hpp"
 #include "datasets/axis.hpp"
+#include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_3d.hpp"
+#include "datasets/dataset_4d.hpp"
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
 #include "files/fileio.hpp"
@@ -18,5 +21,8 @@ VX_BINDING_ROUTINES(fileio, KRTfileio)
 VX_BINDING_ROUTINES(datum, KRTdatum)
 VX_BINDING_ROUTINES(datum_array, KRTdatum_array)
 VX_BINDING_ROUTINES(axis, KRTaxis)
+VX_BINDING_ROUTINES(dataset_1d, KRTdataset_1d)
+VX_BINDING_ROUTINES(dataset_3d, KRTdataset_3d)
+VX_BINDING_ROUTINES(dataset_4d, KRTdataset_4d)
 
 }  // namespace vx

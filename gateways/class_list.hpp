@@ -6,6 +6,9 @@
 #include "core/options.hpp"
 #include "core/record.hpp"
 #include "datasets/axis.hpp"
+#include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_3d.hpp"
+#include "datasets/dataset_4d.hpp"
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
 #include "files/fileio.hpp"
@@ -19,6 +22,9 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTfileio, Lifecycle, Own>,                        //
     ClassEntry<KRTdatum, Lifecycle, Stored, Unary, Binary>,       //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
-    ClassEntry<KRTaxis, Lifecycle, Own>>;
+    ClassEntry<KRTaxis, Lifecycle, Own>,                          //
+    ClassEntry<KRTdataset_1d, Lifecycle, Stored, Unary, Binary, Plain, Own>, //
+    ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
+    ClassEntry<KRTdataset_4d, Lifecycle, Stored>>;
 
 }  // namespace vx

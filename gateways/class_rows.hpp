@@ -51,13 +51,14 @@ std::span<const GatewayRow> class_rows() {
 
 template <Record C>
 struct Lifecycle {
-  static constexpr std::array rows{row<"create", gateway_create<C>>(), row<"display", gateway_display<C>>(),
-                                   row<"check", gateway_check<C>>()};
+  static constexpr std::array rows{row<C, "create", gateway_create<C>>(), row<C, "display", gateway_display<C>>(),
+                                   row<C, "check", gateway_check<C>>()};
 };
 
 template <Record C>
 struct Stored {
-  static constexpr std::array rows{row<"read", gateway_file<C, false>>(), row<"write", gateway_file<C, true>>()};
+  static constexpr std::array rows{row<C, "read", gateway_file<C, false>>(),
+                                   row<C, "write", gateway_file<C, true>>()};
 };
 
 }  // namespace vx

@@ -25,7 +25,7 @@ void send_results(const GatewayArgs& a, std::vector<C>& results, KRTstatus& stat
 /// test after the loop, so an error in any element sends back the template and no partial result.
 template <Record C, void (*Routine)(C&, const C&, KRTstatus&)>
 void gateway_unary(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 2, status) || !KRBtemplateArgument(a, C::class_name, status)) return;
+  if (!KRBcheckArguments(a, 2, status) || !KRBtemplateArgument(a, status)) return;
   std::vector<C> operands = local_objects<C>(a.arg(2));
   std::vector<C> results(operands.size());
   KRBgetArrayFromBinding<C>(a.arg(2), operands, status);
@@ -42,6 +42,8 @@ namespace detail {
 bool same_length(std::int64_t n, std::int64_t m, KRTstatus& status);
 /// The numbers of a double operand: one per column, viewed in place in the duplicate the read makes.
 PtrArray<double, 1> number_operand(const MxArray* value, KRTstatus& status);
+/// Neither operand of a plain-array operation is a double array.
+void no_plain_operand(const GatewayArgs& a, KRTstatus& status);
 }  // namespace detail
 
 /// op(template, left, right): "double" is tested on the left operand first; a number operand gives
@@ -50,7 +52,7 @@ PtrArray<double, 1> number_operand(const MxArray* value, KRTstatus& status);
 template <Record C, void (*Both)(C&, const C&, const C&, KRTstatus&), void (*ObjectNumber)(C&, const C&, double, KRTstatus&),
           void (*NumberObject)(C&, double, const C&, KRTstatus&)>
 void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, C::class_name, status)) return;
+  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
   const MxArray* left = a.arg(2);
   const MxArray* right = a.arg(3);
   std::vector<C> results, lhs, rhs;
@@ -90,17 +92,51 @@ void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
   KRFdestroy_array<C>(results, status);
 }
 
+/// op(template, left, right) with one object and a plain vector of reals, the vector on the side of
+/// the argument that is a double array ("double" tested on the left first); one of them must be.
+template <Record C, void (*ObjectPlain)(C&, const C&, Vec<const double>, KRTstatus&),
+          void (*PlainObject)(C&, Vec<const double>, const C&, KRTstatus&)>
+void gateway_plain(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
+  const bool plain_left = KRBisClass(a.arg(2), "double") != 0;
+  if (!plain_left && KRBisClass(a.arg(3), "double") == 0) {
+    detail::no_plain_operand(a, status);
+    return;
+  }
+  const int plain_at = plain_left ? 2 : 3;
+  PtrArray<double, 1> p;
+  C object, result;
+  KRBvectorArgument(a, plain_at, p, status);
+  if (KRBobjectOperand(a, 5 - plain_at, C::class_name, status)) KRBgetObjectFromBinding(a.arg(5 - plain_at), object, status);
+  if (!failed(status)) {
+    if (plain_left)
+      PlainObject(result, p.vec(), object, status);
+    else
+      ObjectPlain(result, object, p.vec(), status);
+    send_result(a, result, status);
+  }
+  KRFdestroy(object, status);
+  KRFdestroy(result, status);
+}
+
 /// The row of a member of the unary family.
 template <OperationName Name, Record C, void (*Routine)(C&, const C&, KRTstatus&)>
 constexpr GatewayRow unary() {
-  return row<Name, gateway_unary<C, Routine>>();
+  return row<C, Name, gateway_unary<C, Routine>>();
+}
+
+/// The row of a member of the plain-array family: its two module routines.
+template <OperationName Name, Record C, void (*ObjectPlain)(C&, const C&, Vec<const double>, KRTstatus&),
+          void (*PlainObject)(C&, Vec<const double>, const C&, KRTstatus&)>
+constexpr GatewayRow plain() {
+  return row<C, Name, gateway_plain<C, ObjectPlain, PlainObject>>();
 }
 
 /// The row of a member of the binary family: its three module routines.
 template <OperationName Name, Record C, void (*Both)(C&, const C&, const C&, KRTstatus&),
           void (*ObjectNumber)(C&, const C&, double, KRTstatus&), void (*NumberObject)(C&, double, const C&, KRTstatus&)>
 constexpr GatewayRow binary() {
-  return row<Name, gateway_binary<C, Both, ObjectNumber, NumberObject>>();
+  return row<C, Name, gateway_binary<C, Both, ObjectNumber, NumberObject>>();
 }
 
 }  // namespace vx

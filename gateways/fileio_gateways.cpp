@@ -41,7 +41,7 @@ void fileio_close(const GatewayArgs& a, KRTstatus& status) {
 
 template <>
 struct Own<KRTfileio> {
-  static constexpr std::array rows{row<"open", fileio_open>(), row<"close", fileio_close>()};
+  static constexpr std::array rows{row<KRTfileio, "open", fileio_open>(), row<KRTfileio, "close", fileio_close>()};
 };
 
 template std::span<const GatewayRow> class_rows<KRTfileio>();

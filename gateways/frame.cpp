@@ -36,39 +36,64 @@ std::string template_class(const MxArray* templ) {
 }
 
 namespace {
-std::string gateway_name(std::string_view class_name, const GatewayArgs& a) {
-  return std::string(class_name) + "_" + std::string(a.operation);
-}
-bool refuse_argument(const GatewayArgs& a, int k, std::string_view expected, std::string_view class_name,
-                     KRTstatus& status) {
+bool refuse_argument(const GatewayArgs& a, int k, std::string_view expected, KRTstatus& status) {
   KRFstatus_add(status, kFacBinding, kError, 2,
                 "argument " + std::to_string(k) + " of class " + KRBgetClassName(a.arg(k)) + " given where " +
-                    std::string(expected) + " is expected (" + gateway_name(class_name, a) + ")");
+                    std::string(expected) + " is expected (" + a.name() + ")");
   return false;
 }
 }  // namespace
 
-bool KRBtextArgument(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
-  return mxIsChar(a.arg(k)) || refuse_argument(a, k, "a text", class_name, status);
+bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status) {
+  return mxIsChar(a.arg(k)) || refuse_argument(a, k, "a text", status);
 }
 
-bool KRBlogicalArgument(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
+bool KRBlogicalArgument(const GatewayArgs& a, int k, KRTstatus& status) {
   const MxArray* v = a.arg(k);
   return (mxIsLogical(v) && mxGetNumberOfElements(v) == 1) ||
-         refuse_argument(a, k, "a logical scalar", class_name, status);
+         refuse_argument(a, k, "a logical scalar", status);
 }
 
 bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
-  if (!KRBobjectArgument(a.arg(k), class_name, gateway_name(class_name, a), status)) return false;
+  if (!KRBobjectArgument(a.arg(k), class_name, a.name(), status)) return false;
   if (argument_count(a.arg(k)) > 0) return true;
   KRFstatus_add(status, kFacBinding, kError, 2,
                 "argument " + std::to_string(k) + " holds no object of class " + std::string(class_name) + " (" +
-                    gateway_name(class_name, a) + ")");
+                    a.name() + ")");
   return false;
 }
 
+namespace {
+/// A parameter holds at least one number of an accepted class.
+bool parameter_given(const GatewayArgs& a, int k, bool accepted, std::string_view expected, KRTstatus& status) {
+  if (!accepted) return refuse_argument(a, k, expected, status);
+  if (argument_count(a.arg(k)) > 0) return true;
+  KRFstatus_add(status, kFacBinding, kError, 2,
+                "argument " + std::to_string(k) + " holds no number (" + a.name() + ")");
+  return false;
+}
+}  // namespace
+
+bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& status) {
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real number", status)) return false;
+  KRBgetFromBinding_d0(a.arg(k), " ", 1, 0, value, status);
+  return !failed(status);
+}
+
+bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status) {
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)) || mxIsInt32(a.arg(k)), "an integer", status)) return false;
+  KRBgetFromBinding_i0(a.arg(k), " ", 1, 0, value, status);
+  return !failed(status);
+}
+
+bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, KRTstatus& status) {
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real array", status)) return false;
+  KRBgetFromBindingPtr<double, 1>(a.arg(k), " ", 1, 0, value, status);
+  return !failed(status);
+}
+
 bool KRBtemplateArgument(const GatewayArgs& a, std::string_view class_name, KRTstatus& status) {
-  return KRBobjectArgument(a.arg(1), class_name, gateway_name(class_name, a), status);
+  return KRBobjectArgument(a.arg(1), class_name, a.name(), status);
 }
 
 bool detail::same_length(std::int64_t n, std::int64_t m, KRTstatus& status) {
@@ -81,6 +106,11 @@ PtrArray<double, 1> detail::number_operand(const MxArray* value, KRTstatus& stat
   PtrArray<double, 1> numbers;
   KRBgetFromBindingPtr<double, 1>(value, " ", 1, 0, numbers, status);
   return numbers;
+}
+
+void detail::no_plain_operand(const GatewayArgs& a, KRTstatus& status) {
+  KRFstatus_add(status, kFacBinding, kError, 2,
+                "neither argument 2 nor argument 3 is a double array (" + a.name() + ")");
 }
 
 }  // namespace vx

@@ -29,7 +29,11 @@ struct GatewayArgs {
   MxArray** plhs;
   int nrhs;
   const MxArray** prhs;
-  std::string_view operation;  // the name after the class name ("create", "plus")
+  std::string_view class_name;  // the class of the operation's name ("KRTdatum")
+  std::string_view operation;   // the name after the class name ("create", "plus")
+
+  /// The operation's whole name, "KRTdatum_plus": the routine that messages of the frame name.
+  [[nodiscard]] std::string name() const { return std::string(class_name) + "_" + std::string(operation); }
 
   /// Operation argument k (1-based), or null when it was not passed.
   [[nodiscard]] const MxArray* arg(int k) const { return k >= 1 && k <= nrhs ? prhs[k - 1] : nullptr; }
@@ -48,11 +52,33 @@ bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::s
 
 /// Operation argument k must be a character array, a logical scalar, or hold at least one object; a
 /// value the operation could only read as blank, false or a default object is refused instead.
-bool KRBtextArgument(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status);
-bool KRBlogicalArgument(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status);
+bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status);
+bool KRBlogicalArgument(const GatewayArgs& a, int k, KRTstatus& status);
 bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status);
-/// The template argument (argument 1: the class of what goes back) must be an object.
+/// Reads operation argument k as a parameter: a real number (the first element of a double array),
+/// an integer (a double to the nearest integer, or an int32), or a vector of reals (one per column,
+/// viewed in place). An argument that is not a double (or int32 for integers) or holds no number is
+/// refused, so no parameter is ever left undefined.
+bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& status);
+bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status);
+bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, KRTstatus& status);
+
+/// Sends one result into output slot 1 unless the status holds an error; then slot 1 is an
+/// unchanged duplicate of the template (argument 1).
+template <Record C>
+void send_result(const GatewayArgs& a, C& result, KRTstatus& status) {
+  if (failed(status))
+    a.plhs[0] = mxDuplicateArray(a.arg(1));
+  else
+    KRBsendObjectToBinding(a.plhs[0], a.arg(1), result, status);
+}
+
+/// The template argument (argument 1: the class of what goes back) must be an object, of class C by
+/// default.
 bool KRBtemplateArgument(const GatewayArgs& a, std::string_view class_name, KRTstatus& status);
+inline bool KRBtemplateArgument(const GatewayArgs& a, KRTstatus& status) {
+  return KRBtemplateArgument(a, a.class_name, status);
+}
 
 /// Fills the object from element 1 of the MATLAB value; an absent or empty value leaves it as it is.
 template <Record C>
@@ -221,15 +247,15 @@ void gateway_file(const GatewayArgs& a, KRTstatus& status) {
 }
 
 /// The gateway of a family member: the body with the calling convention's arguments and its name.
-template <OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&)>
+template <Record C, OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&)>
 void run_gateway(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& status) {
-  Body(GatewayArgs{nlhs, plhs, nrhs, prhs, Name.view()}, status);
+  Body(GatewayArgs{nlhs, plhs, nrhs, prhs, C::class_name, Name.view()}, status);
 }
 
-/// The row of one operation of a family.
-template <OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&)>
+/// The row of one operation of class C.
+template <Record C, OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&)>
 constexpr GatewayRow row() {
-  return {Name.view(), &run_gateway<Name, Body>};
+  return {Name.view(), &run_gateway<C, Name, Body>};
 }
 
 }  // namespace vx

@@ -41,6 +41,8 @@ struct Unary;  // a function of each object of an array
 template <Record C>
 struct Binary;  // two operands, objects or numbers on either side
 template <Record C>
+struct Plain;  // an object with a plain array of numbers on either side
+template <Record C>
 struct Own;  // the operations of one class alone
 
 /// A class's entry in the class list: the record and the families it joins.

@@ -89,8 +89,8 @@ TEST_P(ArrayRecord, PointerReadsOfHigherRanksTakeTheMatlabExtents) {
   KRBgetFromBindingPtr(r, "cube", 1, 0, cube2, status);
   KRBgetFromBindingPtr(r, "flat", 1, 0, flat, status);
   EXPECT_FALSE(cube2.associated());
-  EXPECT_FALSE(flat.associated());
-  EXPECT_EQ(printed(), (Lines{mismatch("cube"), mismatch("flat")}));
+  EXPECT_EQ(flat.extents(), (PtrArray<double, 3>::Extents{2, 3, 1}));
+  EXPECT_EQ(printed(), (Lines{mismatch("cube")}));
 }
 
 TEST_P(ArrayRecord, ReadsAcceptOnlyTheirOwnClass) {

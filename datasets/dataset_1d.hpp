@@ -1,0 +1,209 @@
+// A spectrum: a signal with its errors over one abscissa, a signal axis and an x axis, and title lines.
+// Histogram data hold one x value more than signal values (bin boundaries), point data as many.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "datasets/axis.hpp"
+#include "kernels/arith.hpp"
+
+namespace vx {
+
+struct KRTdataset_1d {
+  static constexpr std::string_view class_name = "KRTdataset_1d";
+
+  KRTbase base;
+  TextLines title;
+  PtrArray<double, 1> signal;
+  PtrArray<double, 1> error;
+  KRTaxis s_axis;
+  PtrArray<double, 1> x;
+  KRTaxis x_axis;
+  bool x_distribution = false;
+
+  static constexpr auto fields =
+      field_list(field("base", &KRTdataset_1d::base), field("title", &KRTdataset_1d::title),
+                 field("signal", &KRTdataset_1d::signal), field("error", &KRTdataset_1d::error),
+                 field("s_axis", &KRTdataset_1d::s_axis), field("x", &KRTdataset_1d::x),
+                 field("x_axis", &KRTdataset_1d::x_axis), field("x_distribution", &KRTdataset_1d::x_distribution));
+
+  /// Arrays and title present; then at least one value, errors of the signal's length, x as long
+  /// as the signal or one longer.
+  void check(KRTstatus& status) const;
+  void after_destroy() { x_distribution = false; }
+};
+
+/// The class check; true when the status then holds an error.
+bool KRFcheck_dataset_1d(const KRTdataset_1d& d, KRTstatus& status);
+/// x holds one value more than the signal.
+bool KRFhist_x_dataset_1d(const KRTdataset_1d& d);
+
+/// Fields of `KRFset_dataset_1d` and `KRFget_dataset_1d`; an absent one is left alone.
+struct Dataset1dFields {
+  const TextLines* title = nullptr;
+  const Grid<const double, 1>* signal = nullptr;
+  const Grid<const double, 1>* error = nullptr;
+  const KRTaxis* s_axis = nullptr;
+  const Grid<const double, 1>* x = nullptr;
+  const KRTaxis* x_axis = nullptr;
+  std::optional<bool> x_distribution;
+};
+struct Dataset1dOutputs {
+  TextLines* title = nullptr;
+  Grid<double, 1>* signal = nullptr;
+  Grid<double, 1>* error = nullptr;
+  KRTaxis* s_axis = nullptr;
+  Grid<double, 1>* x = nullptr;
+  KRTaxis* x_axis = nullptr;
+  bool* x_distribution = nullptr;
+  KRTdataset_1d* copy = nullptr;
+};
+struct Dataset1dPlainOutputs {
+  TextLines* title = nullptr;
+  PlainArray<double, 1>* signal = nullptr;
+  PlainArray<double, 1>* error = nullptr;
+  KRTaxis* s_axis = nullptr;
+  PlainArray<double, 1>* x = nullptr;
+  KRTaxis* x_axis = nullptr;
+  bool* x_distribution = nullptr;
+};
+
+/// With a reference (which must be valid) the dataset becomes valid and takes all its fields first;
+/// without one the dataset must be valid. Then each field given replaces the dataset's, and the
+/// check runs. Nothing changes when the status already holds an error.
+void KRFset_dataset_1d(KRTdataset_1d& d, KRTstatus& status, const Dataset1dFields& fields = {},
+                       const KRTdataset_1d* reference = nullptr);
+/// A copy, then the arrays into caller arrays of their length (else an error and NaN), then, unless
+/// that failed, the title lines (a longer caller list is blanked past the title), axes and flag.
+void KRFget_dataset_1d(const KRTdataset_1d& d, KRTstatus& status, const Dataset1dOutputs& out);
+/// The caller's lists and arrays are first sized to the dataset's, then `KRFget_dataset_1d`.
+void KRFget_alloc_dataset_1d(const KRTdataset_1d& d, KRTstatus& status, const Dataset1dPlainOutputs& out);
+/// References to the dataset's own arrays, no copy.
+void KRFget_ptr_dataset_1d(const KRTdataset_1d& d, PtrArray<double, 1>* x = nullptr,
+                           PtrArray<double, 1>* signal = nullptr, PtrArray<double, 1>* error = nullptr);
+/// Arrays for nx x values (one signal value fewer for histogram data), marked valid; nothing else
+/// changes and no check runs: the caller fills the arrays in place, then sets title and axes.
+void KRFmake_dataset_1d(KRTdataset_1d& d, std::int32_t nx, bool x_distribution, bool histogram, KRTstatus& status);
+/// A dataset from all its fields; both axes must be valid.
+void KRFcreate_dataset_1d(KRTdataset_1d& d, const TextLines& title, Grid<const double, 1> signal,
+                          Grid<const double, 1> error, const KRTaxis& s_axis, Grid<const double, 1> x,
+                          const KRTaxis& x_axis, bool x_distribution, KRTstatus& status);
+/// A dataset from three arrays: title "title", axes of one blank caption line, blank units, code "$".
+void KRFcreatexye_dataset_1d(KRTdataset_1d& d, Grid<const double, 1> x, Grid<const double, 1> signal,
+                             Grid<const double, 1> error, KRTstatus& status);
+/// The entry name only, blank-padded or cut to 256 characters.
+void KRFset_entry_name_dataset_1d(KRTdataset_1d& d, std::string_view name, KRTstatus& status);
+
+// Arithmetic and elementary functions on the rank-1 kernels. The result is reset first and must be
+// neither operand; everything but its signal and error (x, axes, flag, title and the whole base part,
+// valid flag included) comes from its dataset operand, the left one of two.
+
+/// Two datasets combine when their axes agree in code and units, both are histogram or point data
+/// with the same distribution flag, and their x values are exactly equal.
+void setup_binary_op_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& a, const KRTdataset_1d& b,
+                                KRTstatus& status);
+/// The result reset, with arrays of the operand's lengths.
+void setup_unary_op_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& a, KRTstatus& status);
+/// The source's x values, axes, flag, title and base part, then the check.
+void finish_op_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& source, KRTstatus& status);
+
+template <ArithOp op>
+void KRFarith_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& a, const KRTdataset_1d& b, KRTstatus& status) {
+  setup_binary_op_dataset_1d(result, a, b, status);
+  if (failed(status)) return;
+  ElementWise<op, 1>::array_array(result.signal.vec(), result.error.vec(), a.signal.vec(), a.error.vec(),
+                                  b.signal.vec(), b.error.vec(), status);
+  if (failed(status)) return;
+  finish_op_dataset_1d(result, a, status);
+}
+
+template <ArithOp op>
+void KRFarith_dataset_1d_number(KRTdataset_1d& result, const KRTdataset_1d& a, double s, KRTstatus& status) {
+  setup_unary_op_dataset_1d(result, a, status);
+  if (failed(status)) return;
+  ElementWise<op, 1>::array_scalar(result.signal.vec(), result.error.vec(), a.signal.vec(), a.error.vec(), s,
+                                   status);
+  if (failed(status)) return;
+  finish_op_dataset_1d(result, a, status);
+}
+
+template <ArithOp op>
+void KRFarith_number_dataset_1d(KRTdataset_1d& result, double s, const KRTdataset_1d& b, KRTstatus& status) {
+  setup_unary_op_dataset_1d(result, b, status);
+  if (failed(status)) return;
+  ElementWise<op, 1>::scalar_array(result.signal.vec(), result.error.vec(), s, b.signal.vec(), b.error.vec(),
+                                   status);
+  if (failed(status)) return;
+  finish_op_dataset_1d(result, b, status);
+}
+
+template <ArithOp op>
+void KRFfunction_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& a, KRTstatus& status) {
+  setup_unary_op_dataset_1d(result, a, status);
+  if (failed(status)) return;
+  ElementWise<op, 1>::function(result.signal.vec(), result.error.vec(), a.signal.vec(), a.error.vec(), status);
+  finish_op_dataset_1d(result, a, status);
+}
+
+/// A dataset with a plain array of one value per signal value, on either side.
+template <ArithOp op>
+void KRFarith_dataset_1d_array(KRTdataset_1d& result, const KRTdataset_1d& a, Vec<const double> p,
+                               KRTstatus& status) {
+  setup_unary_op_dataset_1d(result, a, status);
+  ElementWise<op, 1>::array_plain(result.signal.vec(), result.error.vec(), a.signal.vec(), a.error.vec(), p, status);
+  if (failed(status)) return;
+  finish_op_dataset_1d(result, a, status);
+}
+
+template <ArithOp op>
+void KRFarith_array_dataset_1d(KRTdataset_1d& result, Vec<const double> p, const KRTdataset_1d& b,
+                               KRTstatus& status) {
+  setup_unary_op_dataset_1d(result, b, status);
+  ElementWise<op, 1>::plain_array(result.signal.vec(), result.error.vec(), p, b.signal.vec(), b.error.vec(), status);
+  if (failed(status)) return;
+  finish_op_dataset_1d(result, b, status);
+}
+
+// clang-format off
+inline constexpr auto& KRFplus_dataset_1d = KRFarith_dataset_1d<ArithOp::plus>;
+inline constexpr auto& KRFminus_dataset_1d = KRFarith_dataset_1d<ArithOp::minus>;
+inline constexpr auto& KRFtimes_dataset_1d = KRFarith_dataset_1d<ArithOp::times>;
+inline constexpr auto& KRFdivide_dataset_1d = KRFarith_dataset_1d<ArithOp::divide>;
+inline constexpr auto& KRFpower_dataset_1d = KRFarith_dataset_1d<ArithOp::power>;
+inline constexpr auto& KRFplus_dataset_1d_number = KRFarith_dataset_1d_number<ArithOp::plus>;
+inline constexpr auto& KRFminus_dataset_1d_number = KRFarith_dataset_1d_number<ArithOp::minus>;
+inline constexpr auto& KRFtimes_dataset_1d_number = KRFarith_dataset_1d_number<ArithOp::times>;
+inline constexpr auto& KRFdivide_dataset_1d_number = KRFarith_dataset_1d_number<ArithOp::divide>;
+inline constexpr auto& KRFpower_dataset_1d_number = KRFarith_dataset_1d_number<ArithOp::power>;
+inline constexpr auto& KRFplus_number_dataset_1d = KRFarith_number_dataset_1d<ArithOp::plus>;
+inline constexpr auto& KRFminus_number_dataset_1d = KRFarith_number_dataset_1d<ArithOp::minus>;
+inline constexpr auto& KRFtimes_number_dataset_1d = KRFarith_number_dataset_1d<ArithOp::times>;
+inline constexpr auto& KRFdivide_number_dataset_1d = KRFarith_number_dataset_1d<ArithOp::divide>;
+inline constexpr auto& KRFpower_number_dataset_1d = KRFarith_number_dataset_1d<ArithOp::power>;
+inline constexpr auto& KRFexp_dataset_1d = KRFfunction_dataset_1d<ArithOp::exp>;
+inline constexpr auto& KRFlog_dataset_1d = KRFfunction_dataset_1d<ArithOp::log>;
+inline constexpr auto& KRFlog10_dataset_1d = KRFfunction_dataset_1d<ArithOp::log10>;
+inline constexpr auto& KRFsin_dataset_1d = KRFfunction_dataset_1d<ArithOp::sin>;
+inline constexpr auto& KRFcos_dataset_1d = KRFfunction_dataset_1d<ArithOp::cos>;
+inline constexpr auto& KRFtan_dataset_1d = KRFfunction_dataset_1d<ArithOp::tan>;
+inline constexpr auto& KRFsinh_dataset_1d = KRFfunction_dataset_1d<ArithOp::sinh>;
+inline constexpr auto& KRFcosh_dataset_1d = KRFfunction_dataset_1d<ArithOp::cosh>;
+inline constexpr auto& KRFtanh_dataset_1d = KRFfunction_dataset_1d<ArithOp::tanh>;
+inline constexpr auto& KRFplus_dataset_1d_array = KRFarith_dataset_1d_array<ArithOp::plus>;
+inline constexpr auto& KRFminus_dataset_1d_array = KRFarith_dataset_1d_array<ArithOp::minus>;
+inline constexpr auto& KRFtimes_dataset_1d_array = KRFarith_dataset_1d_array<ArithOp::times>;
+inline constexpr auto& KRFdivide_dataset_1d_array = KRFarith_dataset_1d_array<ArithOp::divide>;
+inline constexpr auto& KRFpower_dataset_1d_array = KRFarith_dataset_1d_array<ArithOp::power>;
+inline constexpr auto& KRFplus_array_dataset_1d = KRFarith_array_dataset_1d<ArithOp::plus>;
+inline constexpr auto& KRFminus_array_dataset_1d = KRFarith_array_dataset_1d<ArithOp::minus>;
+inline constexpr auto& KRFtimes_array_dataset_1d = KRFarith_array_dataset_1d<ArithOp::times>;
+inline constexpr auto& KRFdivide_array_dataset_1d = KRFarith_array_dataset_1d<ArithOp::divide>;
+inline constexpr auto& KRFpower_array_dataset_1d = KRFarith_array_dataset_1d<ArithOp::power>;
+// clang-format on
+
+}  // namespace vx

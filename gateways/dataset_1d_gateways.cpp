@@ -1,0 +1,207 @@
+// The operations of KRTdataset_1d: arithmetic with datasets, numbers and plain vectors, functions
+// and derivatives, and the operations on one spectrum.
+#include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_1d_algorithms.hpp"
+#include "datasets/datum.hpp"
+#include "gateways/class_rows.hpp"
+#include "gateways/families.hpp"
+
+namespace vx {
+
+namespace {
+
+using D = KRTdataset_1d;
+constexpr std::string_view kClass = D::class_name;
+
+/// Reads the dataset of argument k (an object array with at least one element; element 1 is used).
+bool read_dataset(const GatewayArgs& a, int k, D& d, KRTstatus& status) {
+  if (!KRBobjectOperand(a, k, kClass, status)) return false;
+  KRBgetObjectFromBinding(a.arg(k), d, status);
+  return true;
+}
+
+/// integrate(template, dataset, xmin, xmax): a KRTdatum of the template's class.
+void integrate(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 4, status) || !KRBtemplateArgument(a, KRTdatum::class_name, status)) return;
+  D d;
+  KRTdatum result;
+  double xmin = 0, xmax = 0;
+  read_dataset(a, 2, d, status);
+  KRBrealArgument(a, 3, xmin, status);
+  KRBrealArgument(a, 4, xmax, status);
+  if (!failed(status)) {
+    KRFintegrate_dataset_1d(result, d, xmin, xmax, status);
+    send_result(a, result, status);
+  }
+  KRFdestroy(d, status);
+}
+
+/// rebunch(template, dataset, nbunch).
+void rebunch(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
+  D d, result;
+  std::int32_t nbunch = 0;
+  read_dataset(a, 2, d, status);
+  KRBintegerArgument(a, 3, nbunch, status);
+  if (!failed(status)) {
+    KRFrebunch_dataset_1d(result, d, nbunch, status);
+    send_result(a, result, status);
+  }
+  KRFdestroy(d, status);
+  KRFdestroy(result, status);
+}
+
+/// createxye(dataset, x, signal, error): the dataset rebuilt from the three vectors.
+void createxye(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 4, status) || !KRBtemplateArgument(a, status)) return;
+  D d;
+  PtrArray<double, 1> x, signal, error;
+  KRBvectorArgument(a, 2, x, status);
+  KRBvectorArgument(a, 3, signal, status);
+  KRBvectorArgument(a, 4, error, status);
+  if (!failed(status)) {
+    KRFcreatexye_dataset_1d(d, x.grid(), signal.grid(), error.grid(), status);
+    send_result(a, d, status);
+  }
+  KRFdestroy(d, status);
+}
+
+/// shift(template, dataset, shift).
+void shift(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
+  D d, result;
+  double by = 0;
+  read_dataset(a, 2, d, status);
+  KRBrealArgument(a, 3, by, status);
+  if (!failed(status)) {
+    KRFshift_dataset_1d(result, d, status, by);
+    send_result(a, result, status);
+  }
+  KRFdestroy(d, status);
+  KRFdestroy(result, status);
+}
+
+/// rebin(template, dataset, descriptor or reference dataset).
+void rebin(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
+  D d, reference, result;
+  PtrArray<double, 1> descriptor;
+  const bool by_descriptor = KRBisClass(a.arg(3), "double") != 0;
+  if (by_descriptor) {
+    KRBvectorArgument(a, 3, descriptor, status);
+    read_dataset(a, 2, d, status);
+  } else {
+    read_dataset(a, 2, d, status);
+    read_dataset(a, 3, reference, status);
+  }
+  if (!failed(status)) {
+    if (by_descriptor)
+      KRFrebin_dataset_1d(result, status, d, descriptor.vec());
+    else
+      KRFrebin_dataset_1d(result, status, d, std::nullopt, &reference);
+    send_result(a, result, status);
+  }
+  KRFdestroy(d, status);
+  KRFdestroy(reference, status);
+  KRFdestroy(result, status);
+}
+
+/// make_label(dataset): the x label, and the signal label when two outputs are asked for.
+void make_label(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, status)) return;
+  D d;
+  read_dataset(a, 1, d, status);
+  if (!failed(status)) {
+    TextLines x_label, s_label;
+    KRFmake_label_dataset_1d(d, x_label, s_label, status);
+    if (failed(status)) {
+      a.plhs[0] = mxDuplicateArray(a.arg(1));
+    } else {
+      KRBsendToBinding_c1<256>(a.plhs[0], " ", 1, 0, std::span<const Text256>(x_label.flat()), status);
+      if (a.nlhs >= 2) KRBsendToBinding_c1<256>(a.plhs[1], " ", 1, 0, std::span<const Text256>(s_label.flat()), status);
+    }
+  }
+  KRFdestroy(d, status);
+}
+
+/// unspike(template, dataset, ymin, ymax, fac, sfac): a parameter not given is absent.
+void unspike(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 2, status) || !KRBtemplateArgument(a, status)) return;
+  D d, result;
+  std::array<std::optional<double>, 4> bounds;
+  read_dataset(a, 2, d, status);
+  for (int k = 3; k <= 6 && k <= a.nrhs; ++k) {
+    double v = 0;
+    if (KRBrealArgument(a, k, v, status)) bounds[static_cast<std::size_t>(k - 3)] = v;
+  }
+  if (!failed(status)) {
+    KRFunspike_dataset_1d(result, d, bounds[0], bounds[1], bounds[2], bounds[3], status);
+    send_result(a, result, status);
+  }
+  KRFdestroy(d, status);
+  KRFdestroy(result, status);
+}
+
+/// regroup(template, dataset, [xmin step xmax]).
+void regroup(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
+  D d, result;
+  PtrArray<double, 1> params;
+  KRBvectorArgument(a, 3, params, status);
+  read_dataset(a, 2, d, status);
+  if (!failed(status)) {
+    KRFregroup_dataset_1d(result, d, params.flat(), status);
+    send_result(a, result, status);
+  }
+  KRFdestroy(d, status);
+  KRFdestroy(result, status);
+}
+
+}  // namespace
+
+template <>
+struct Unary<D> {
+  static constexpr std::array rows{
+      unary<"exp", D, KRFexp_dataset_1d>(),   unary<"log", D, KRFlog_dataset_1d>(),
+      unary<"log10", D, KRFlog10_dataset_1d>(), unary<"sin", D, KRFsin_dataset_1d>(),
+      unary<"cos", D, KRFcos_dataset_1d>(),   unary<"tan", D, KRFtan_dataset_1d>(),
+      unary<"sinh", D, KRFsinh_dataset_1d>(), unary<"cosh", D, KRFcosh_dataset_1d>(),
+      unary<"tanh", D, KRFtanh_dataset_1d>(), unary<"deriv1", D, KRFderiv1_dataset_1d>(),
+      unary<"deriv2", D, KRFderiv2_dataset_1d>(),
+  };
+};
+
+template <>
+struct Binary<D> {
+  static constexpr std::array rows{
+      binary<"plus", D, KRFplus_dataset_1d, KRFplus_dataset_1d_number, KRFplus_number_dataset_1d>(),
+      binary<"minus", D, KRFminus_dataset_1d, KRFminus_dataset_1d_number, KRFminus_number_dataset_1d>(),
+      binary<"times", D, KRFtimes_dataset_1d, KRFtimes_dataset_1d_number, KRFtimes_number_dataset_1d>(),
+      binary<"divide", D, KRFdivide_dataset_1d, KRFdivide_dataset_1d_number, KRFdivide_number_dataset_1d>(),
+      binary<"power", D, KRFpower_dataset_1d, KRFpower_dataset_1d_number, KRFpower_number_dataset_1d>(),
+  };
+};
+
+template <>
+struct Plain<D> {
+  static constexpr std::array rows{
+      plain<"array_plus", D, KRFplus_dataset_1d_array, KRFplus_array_dataset_1d>(),
+      plain<"array_minus", D, KRFminus_dataset_1d_array, KRFminus_array_dataset_1d>(),
+      plain<"array_times", D, KRFtimes_dataset_1d_array, KRFtimes_array_dataset_1d>(),
+      plain<"array_divide", D, KRFdivide_dataset_1d_array, KRFdivide_array_dataset_1d>(),
+      plain<"array_power", D, KRFpower_dataset_1d_array, KRFpower_array_dataset_1d>(),
+  };
+};
+
+template <>
+struct Own<D> {
+  static constexpr std::array rows{
+      row<D, "integrate", integrate>(), row<D, "rebunch", rebunch>(), row<D, "createxye", createxye>(),
+      row<D, "shift", shift>(),         row<D, "rebin", rebin>(),     row<D, "make_label", make_label>(),
+      row<D, "unspike", unspike>(),     row<D, "regroup", regroup>(),
+  };
+};
+
+template std::span<const GatewayRow> class_rows<D>();
+
+}  // namespace vx
