@@ -94,3 +94,13 @@ try
 catch err
   printf('   MATLAB error: %s\n', err.message);
 end
+
+% A spectrum: ten unit bins of counts, rebinned onto wider bins and integrated over part of its axis.
+d = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:10, ones(1, 10), ones(1, 10));
+r = libvemoexc('KRTdataset_1d', 'rebin', KRTdataset_1d(), d, [0 3 10]);
+printf('\n>> ten unit bins rebinned onto [0 3 10]:\n   x = %s\n   signal = %s\n   error = %s\n', ...
+       mat2str(r.x), mat2str(r.signal), mat2str(r.error, 4));
+s = libvemoexc('KRTdataset_1d', 'integrate', KRTdatum(), d, 0.5, 5);
+printf('>> integral from 0.5 to 5: %g +- %.4f\n', s.val, s.err);
+q = libvemoexc('KRTdataset_1d', 'times', KRTdataset_1d(), d, 2);
+printf('>> the spectrum times 2: signal %s, error %s\n', mat2str(q.signal), mat2str(q.error));
