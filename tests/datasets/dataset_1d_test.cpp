@@ -14,6 +14,7 @@
 #include "datasets/axis.hpp"
 #include "datasets/dataset_1d.hpp"
 #include "files/nexus_groups.hpp"
+#include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
 #include "support.hpp"
 
@@ -575,28 +576,13 @@ TEST_F(Dataset1dClass, ArrayCreateMarksValidUpToTheFirstFailure) {
 
 // NeXus files.
 
-/// A fresh file path per test under the build's scratch folder (VX_TEST_TMP) or the system's.
+/// A fresh file per test.
 class Dataset1dNexus : public testing::StandinTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    const char* env = std::getenv("VX_TEST_TMP");
-    const fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = base / ("dataset_1d_" + std::to_string(::getpid())) / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    fs::remove(dir_.parent_path(), ec);  // only once it is empty
-    StandinTest::TearDown();
-  }
-  [[nodiscard]] std::string path() const { return (dir_ / "dataset.nxs").string(); }
+  test::ScratchFolder scratch_{"dataset_1d"};
+  [[nodiscard]] std::string path() const { return scratch_.path("dataset.nxs"); }
 
   KRTstatus status;
-  fs::path dir_;
 };
 
 TEST_F(Dataset1dNexus, DatasetReadsBackEqualUnderTheNameDataset1d) {

@@ -15,6 +15,7 @@
 #include "datasets/dataset_3d.hpp"
 #include "datasets/dataset_4d.hpp"
 #include "files/nexus_groups.hpp"
+#include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
 #include "support.hpp"
 
@@ -622,29 +623,15 @@ TEST_F(Dataset4d, SetWithAReferenceTakesEveryField) {
 // ---------------------------------------------------------------------------------------------
 // NeXus files
 
-/// A fresh file path per test under the build's scratch folder (VX_TEST_TMP) or the system's.
+/// A fresh file per test.
 class DatasetFile : public Dataset3d {
  protected:
-  void SetUp() override {
-    Dataset3d::SetUp();
-    const char* env = std::getenv("VX_TEST_TMP");
-    const fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = base / ("datasets_3d4d_" + std::to_string(::getpid())) / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    fs::remove(dir_.parent_path(), ec);
-    Dataset3d::TearDown();
-  }
+  test::ScratchFolder scratch_{"datasets_3d4d"};
 
   /// Writes the object to a new file and reads it back into `in`, both under the entry name.
   template <class C>
   void round_trip(C& out, C& in, Text256& entry) {
-    const std::string path = (dir_ / "datasets.nxs").string();
+    const std::string path = scratch_.path("datasets.nxs");
     KRTfileio f;
     KRFfile_open(f, path, kFileCreate, status);
     ASSERT_FALSE(failed(status));
@@ -659,8 +646,6 @@ class DatasetFile : public Dataset3d {
     KRFfile_read(in, f, entry, status);
     KRFfile_close(f, status);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(DatasetFile, ThreeDimensionsReadBackEqual) {

@@ -12,6 +12,7 @@
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
 #include "files/nexus_groups.hpp"
+#include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
 #include "support.hpp"
 
@@ -29,25 +30,11 @@ using test::texts_of;
 using test::Texts;
 using test::values_of;
 
-/// A fresh file path per test under the build's scratch folder (VX_TEST_TMP) or the system's.
+/// A fresh file per test.
 class Nexus : public testing::StandinTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    const char* env = std::getenv("VX_TEST_TMP");
-    const fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = base / ("datasets_" + std::to_string(::getpid())) / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    fs::remove(dir_.parent_path(), ec);  // only once it is empty
-    StandinTest::TearDown();
-  }
-  [[nodiscard]] std::string path() const { return (dir_ / "objects.nxs").string(); }
+  test::ScratchFolder scratch_{"datasets"};
+  [[nodiscard]] std::string path() const { return scratch_.path("objects.nxs"); }
 
   /// Writes the object under the entry name (which a blank one turns into the default) to a new file.
   template <class C>
@@ -78,7 +65,6 @@ class Nexus : public testing::StandinTest {
   }
 
   KRTstatus status;
-  fs::path dir_;
 };
 
 TEST_F(Nexus, AxisReadsBackEqual) {

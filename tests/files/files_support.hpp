@@ -22,38 +22,27 @@
 #include "files/fileio.hpp"
 #include "files/nexus_groups.hpp"
 #include "console_lines.hpp"
+#include "scratch_folder.hpp"
 #include "standin.hpp"
 
 namespace vx::test {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder per test under the build's scratch folder (VX_TEST_TMP) or the system's.
+/// A fresh folder per test; the host and the registries are emptied when it ends.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* env = std::getenv("VX_TEST_TMP");
-    const fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
-    std::replace(leaf.begin(), leaf.end(), '/', '_');  // parameterised tests have "/" in their names
-    dir_ = base / ("files_" + std::to_string(::getpid())) / leaf;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    standin::take_output();
-  }
+  void SetUp() override { standin::take_output(); }
   void TearDown() override {
     KRTstatus s;
     KRFmemory_cleanup_all(s);
     standin::reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    fs::remove(dir_.parent_path(), ec);  // only once it is empty
   }
   /// A path in the test's folder.
-  [[nodiscard]] std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  [[nodiscard]] std::string path(const std::string& name) const { return scratch_.path(name); }
 
-  fs::path dir_;
+  ScratchFolder scratch_{"files"};
+  const fs::path& dir_ = scratch_.dir();
 };
 
 /// A test with one file open in a group "g" of the given class: made on create, then reopened for

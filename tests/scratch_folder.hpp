@@ -1,0 +1,46 @@
+// A fresh folder for the files of one test, under the build's scratch folder (VX_TEST_TMP) or the
+// system's, removed with everything in it when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vx::test {
+
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view prefix) {
+    namespace fs = std::filesystem;
+    const char* env = std::getenv("VX_TEST_TMP");
+    const fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string leaf = info ? std::string(info->test_suite_name()) + "." + info->name() : "no_test";
+    std::replace(leaf.begin(), leaf.end(), '/', '_');  // parameterised tests have "/" in their names
+    dir_ = base / (std::string(prefix) + "_" + std::to_string(::getpid())) / leaf;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    std::filesystem::remove(dir_.parent_path(), ec);  // only once it is empty
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  /// A path in the folder.
+  [[nodiscard]] std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  [[nodiscard]] const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace vx::test
