@@ -106,7 +106,7 @@ void KRBoperationBegin(KRToperation& op, std::string_view class_name, std::strin
   } else if (auto* r = op.as<KRTmatlab_read_target>()) {
     const MxArray* parent = r->slot[here];
     r->slot[here + 1] = KRBgetFromParent(parent, field_name, 0, op.element(), op.counter(), status);
-    r->copy[here + 1] = r->slot[here + 1] != nullptr && r->slot[here + 1] != parent && KRBgetGivesCopy(parent, field_name);
+    r->copy[here + 1] = r->slot[here + 1] != nullptr && KRBgetGivesCopy(parent, field_name, op.counter());
   } else if (auto* w = op.as<KRTmatlab_write_target>()) {
     MxArray* parent = w->slot[here];
     w->slot[here + 1] = createBindingFieldIfNeeded(parent, field_name, op.element(), status);
@@ -175,7 +175,7 @@ void KRBoperationArray(KRToperation& op, std::string_view class_name, std::strin
     }
     MxArray* value = KRBgetFromParent(parent, field_name, 0, op.element(), op.counter() + 1, status);
     const std::int64_t n = KRBnumberOfElements(value, status);
-    if (value != nullptr && value != parent && KRBgetGivesCopy(parent, field_name)) mxDestroyArray(value);
+    if (value != nullptr && KRBgetGivesCopy(parent, field_name, op.counter() + 1)) mxDestroyArray(value);
     count = n > kMaxStoredElements * 100LL ? 0 : static_cast<std::int32_t>(n);
   } else if (auto* w = op.as<KRTmatlab_write_target>()) {
     if (!named) return;

@@ -53,7 +53,7 @@ class Item {
  public:
   Item(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell, KRTstatus& status)
       : item_(KRBgetFromParent(parent, name, 0, element, cell, status)),
-        copy_(item_ != nullptr && item_ != parent && KRBgetGivesCopy(parent, name)) {}
+        copy_(item_ != nullptr && KRBgetGivesCopy(parent, name, cell)) {}
   ~Item() {
     if (copy_) krDestroyArray(item_);
   }
@@ -225,9 +225,10 @@ MxArray* KRBgetFromParent(const MxArray* parent, std::string_view name, int fiel
   return self;
 }
 
-bool KRBgetGivesCopy(const MxArray* parent, std::string_view name) {
+bool KRBgetGivesCopy(const MxArray* parent, std::string_view name, std::int64_t cell) {
   if (parent == nullptr) return false;
-  return (KRBisObject(parent) && !is_blank(name)) || krIsCell(parent) != 0;
+  if (krIsCell(parent) != 0) return !(cell == 0 && is_blank(name));  // cell 0: the cell array itself
+  return KRBisObject(parent) && !is_blank(name);
 }
 
 void KRBputIntoBinding(MxArray*& parent_slot, std::string_view name, int field_number, std::int64_t element,

@@ -31,7 +31,7 @@ namespace vx {
 MxArray* KRBgetFromParent(const MxArray* parent, std::string_view name, int field_number, std::int64_t element,
                           std::int64_t cell, KRTstatus& status);
 /// True when `KRBgetFromParent` under this parent gives a fresh array that the caller may destroy.
-bool KRBgetGivesCopy(const MxArray* parent, std::string_view name);
+bool KRBgetGivesCopy(const MxArray* parent, std::string_view name, std::int64_t cell);
 /// Stores the value at a location (an empty slot receives the value itself).
 void KRBputIntoBinding(MxArray*& parent_slot, std::string_view name, int field_number, std::int64_t element,
                        std::int64_t cell, MxArray* value, KRTstatus& status);

@@ -117,12 +117,7 @@ void KRFset_axis(KRTaxis& axis, KRTstatus& status, const AxisFields& fields, con
     if (!axis.base.valid) add_error(status, "Set can only be called on an initialised object (KRFset_axis)");
     if (failed(status)) return;
   }
-  if (fields.caption != nullptr) {
-    if (fields.caption->allocated())
-      axis.caption = *fields.caption;
-    else
-      free_plain_array(axis.caption, status);
-  }
+  if (fields.caption != nullptr) axis.caption = *fields.caption;  // unallocated: no caption lines
   if (fields.units) axis.units = *fields.units;
   if (fields.code) axis.code = *fields.code;
   KRFcheck_axis(axis, status);
@@ -131,12 +126,7 @@ void KRFset_axis(KRTaxis& axis, KRTstatus& status, const AxisFields& fields, con
 void KRFget_axis(const KRTaxis& axis, KRTstatus& status, TextLines* caption, Text256* units, UnitCode* code,
                  KRTaxis* copy) {
   if (copy != nullptr) KRFcopy(axis, *copy, status);
-  if (caption != nullptr) {
-    if (axis.caption.allocated())
-      *caption = axis.caption;
-    else
-      free_plain_array(*caption, status);
-  }
+  if (caption != nullptr) *caption = axis.caption;
   if (code != nullptr) *code = axis.code;
   if (units != nullptr) *units = axis.units;
 }

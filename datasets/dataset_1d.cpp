@@ -9,20 +9,11 @@ namespace vx {
 
 namespace {
 
-void report(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacClass, kError, 3, text); }
-
 /// A view of an array for the set routines: null when the array is absent.
 const Grid<const double, 1>* view_of(const PtrArray<double, 1>& a, Grid<const double, 1>& holder) {
   if (!a.associated()) return nullptr;
   holder = Grid<const double, 1>(a.grid());
   return &holder;
-}
-
-void copy_title(const TextLines& from, TextLines& to, KRTstatus& status) {
-  if (from.allocated())
-    to = from;
-  else
-    free_plain_array(to, status);
 }
 
 }  // namespace
@@ -159,16 +150,16 @@ void KRFset_entry_name_dataset_1d(KRTdataset_1d& d, std::string_view name, KRTst
 void setup_binary_op_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& a, const KRTdataset_1d& b,
                                 KRTstatus& status) {
   KRFreset(result, status);
-  if (!KRFcompare_units_axis(a.x_axis, b.x_axis)) report(status, "x_axis incompatible for desired operation");
-  if (!KRFcompare_units_axis(a.s_axis, b.s_axis)) report(status, "s_label incompatible for desired operation");
-  if (KRFhist_x_dataset_1d(a) != KRFhist_x_dataset_1d(b)) report(status, "histogram flags incompatible");
-  if (a.x_distribution != b.x_distribution) report(status, "distribution flags incompatible");
-  if (a.x.size() != b.x.size()) report(status, "no. of array elements incompatible");
+  if (!KRFcompare_units_axis(a.x_axis, b.x_axis)) add_error(status, "x_axis incompatible for desired operation", kFacClass, 3);
+  if (!KRFcompare_units_axis(a.s_axis, b.s_axis)) add_error(status, "s_label incompatible for desired operation", kFacClass, 3);
+  if (KRFhist_x_dataset_1d(a) != KRFhist_x_dataset_1d(b)) add_error(status, "histogram flags incompatible", kFacClass, 3);
+  if (a.x_distribution != b.x_distribution) add_error(status, "distribution flags incompatible", kFacClass, 3);
+  if (a.x.size() != b.x.size()) add_error(status, "no. of array elements incompatible", kFacClass, 3);
   if (failed(status)) return;
   // Exactly equal, no tolerance: a NaN makes the sum NaN and fails too.
   double sum = 0;
   for (Index i = 0; i < a.x.size(); ++i) sum += std::abs(a.x.data()[i] - b.x.data()[i]);
-  if (!(sum == 0)) report(status, "x array elements incompatible");
+  if (!(sum == 0)) add_error(status, "x array elements incompatible", kFacClass, 3);
   if (failed(status)) return;
   KRFreallocDims_ext_d1(result.x, static_cast<std::int32_t>(a.x.size()), false, status);
   KRFreallocDims_ext_d1(result.signal, static_cast<std::int32_t>(a.signal.size()), false, status);
@@ -188,7 +179,7 @@ void finish_op_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& source, KR
   KRFcopy_axis(source.s_axis, result.s_axis, status);
   KRFcopy_axis(source.x_axis, result.x_axis, status);
   result.x_distribution = source.x_distribution;
-  copy_title(source.title, result.title, status);
+  result.title = source.title;  // none when the source has none
   result.base = source.base;
   KRFcheck_dataset_1d(result, status);
 }

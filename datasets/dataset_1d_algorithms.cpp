@@ -20,8 +20,6 @@ namespace vx {
 
 namespace {
 
-void report(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacClass, kError, 3, text); }
-
 std::int32_t length_of(const PtrArray<double, 1>& a) { return static_cast<std::int32_t>(a.size()); }
 
 /// Arrays of the given lengths, MATLAB-backed so that the gateway returns them without a copy.
@@ -36,16 +34,9 @@ void copy_values(Vec<const double> from, const PtrArray<double, 1>& to) {
   for (Index i = 0; i < n; ++i) to.data()[i] = from[i];
 }
 
-void copy_title(const TextLines& from, TextLines& to, KRTstatus& status) {
-  if (from.allocated())
-    to = from;
-  else
-    free_plain_array(to, status);
-}
-
 /// Title, signal axis, distribution flag and x axis, in this order.
 void copy_descriptive(const KRTdataset_1d& from, KRTdataset_1d& to, KRTstatus& status) {
-  copy_title(from.title, to.title, status);
+  to.title = from.title;  // none when the source has none
   KRFcopy_axis(from.s_axis, to.s_axis, status);
   to.x_distribution = from.x_distribution;
   KRFcopy_axis(from.x_axis, to.x_axis, status);
@@ -114,8 +105,8 @@ void KRFrebunch_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& d, std::i
 void KRFrebin_dataset_1d(KRTdataset_1d& result, KRTstatus& status, const KRTdataset_1d& d,
                          std::optional<Vec<const double>> xbounds, const KRTdataset_1d* reference) {
   KRFreset(result, status);
-  if (!KRFhist_x_dataset_1d(d)) report(status, "rebinning of data only permitted on histogram data ");
-  if (xbounds && reference != nullptr) report(status, "a reference and descriptor variable passed for X dimension");
+  if (!KRFhist_x_dataset_1d(d)) add_error(status, "rebinning of data only permitted on histogram data ", kFacClass, 3);
+  if (xbounds && reference != nullptr) add_error(status, "a reference and descriptor variable passed for X dimension", kFacClass, 3);
   if (failed(status)) return;
 
   const auto rebin = [&] {
@@ -133,7 +124,7 @@ void KRFrebin_dataset_1d(KRTdataset_1d& result, KRTstatus& status, const KRTdata
   } else if (reference != nullptr) {
     // Only the reference's x is read: it need be neither valid nor histogram data.
     if (reference->x.size() < 2) {
-      report(status, "reference x array must hold at least two bin boundaries (KRFrebin_dataset_1d)");
+      add_error(status, "reference x array must hold at least two bin boundaries (KRFrebin_dataset_1d)", kFacClass, 3);
       return;
     }
     const std::int32_t m = length_of(reference->x);
@@ -153,7 +144,7 @@ void KRFrebin_dataset_1d(KRTdataset_1d& result, KRTstatus& status, const KRTdata
 void KRFregroup_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& d, std::span<const double> params,
                            KRTstatus& status) {
   KRFreset(result, status);
-  if (!KRFhist_x_dataset_1d(d)) report(status, "regrouping of data only permitted on histogram data ");
+  if (!KRFhist_x_dataset_1d(d)) add_error(status, "regrouping of data only permitted on histogram data ", kFacClass, 3);
   // Fewer than three parameters never reach the kernels.
   double xmin = 0, dx = 0, xmax = 0;
   if (!regroup_params(params, xmin, dx, xmax, status)) return;
@@ -173,10 +164,7 @@ void KRFregroup_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& d, std::s
 }
 
 void KRFshift_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& d, KRTstatus& status, double shift) {
-  KRFreset(result, status);
-  KRFallocDims_ext_d1(result.x, length_of(d.x), status);
-  KRFallocDims_ext_d1(result.signal, length_of(d.signal), status);
-  KRFallocDims_ext_d1(result.error, length_of(d.error), status);
+  setup_unary_op_dataset_1d(result, d, status);
   KRFshift_array(d.x.vec(), result.x.vec(), shift);
   copy_values(d.signal.vec(), result.signal);
   copy_values(d.error.vec(), result.error);
@@ -199,7 +187,6 @@ void KRFderiv2_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& d, KRTstat
 void KRFunspike_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& d, std::optional<double> ymin,
                            std::optional<double> ymax, std::optional<double> fac, std::optional<double> sfac,
                            KRTstatus& status) {
-  KRFreset(result, status);
   setup_unary_op_dataset_1d(result, d, status);
   std::vector<double> centres;
   KRFunspike(status, abscissae(d, centres), d.signal.vec(), d.error.vec(), result.signal.vec(), result.error.vec(),
@@ -210,22 +197,22 @@ void KRFunspike_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& d, std::o
 void KRFcat_dataset_1d(std::span<const KRTdataset_1d> datasets, KRTdataset_1d& result, KRTstatus& status) {
   KRFreset(result, status);
   if (datasets.empty()) {
-    report(status, "at least one dataset_1d is needed for catenation (KRFcat_dataset_1d)");
+    add_error(status, "at least one dataset_1d is needed for catenation (KRFcat_dataset_1d)", kFacClass, 3);
     return;
   }
   Index total = 0;
   for (std::size_t i = 0; i < datasets.size(); ++i) {
     const KRTdataset_1d& e = datasets[i];
     if (KRFhist_x_dataset_1d(e))
-      report(status, "catenation of dataset_1d arrays only possible with point data");
+      add_error(status, "catenation of dataset_1d arrays only possible with point data", kFacClass, 3);
     else if (e.signal.size() < e.x.size() || e.error.size() < e.x.size())
-      report(status, "signal or error array of element " + std::to_string(i + 1) +
-                         " shorter than its x array (KRFcat_dataset_1d)");
+      add_error(status, "signal or error array of element " + std::to_string(i + 1) +
+                         " shorter than its x array (KRFcat_dataset_1d)", kFacClass, 3);
     if (failed(status)) return;
     total += e.x.size();
   }
   if (total > std::numeric_limits<std::int32_t>::max()) {
-    report(status, "too many points for one dataset_1d (KRFcat_dataset_1d)");
+    add_error(status, "too many points for one dataset_1d (KRFcat_dataset_1d)", kFacClass, 3);
     return;
   }
   const auto n = static_cast<std::int32_t>(total);
@@ -243,14 +230,14 @@ void KRFcat_dataset_1d(std::span<const KRTdataset_1d> datasets, KRTdataset_1d& r
   const KRTdataset_1d& first = datasets.front();
   KRFcopy_axis(first.s_axis, result.s_axis, status);
   KRFcopy_axis(first.x_axis, result.x_axis, status);
-  copy_title(first.title, result.title, status);
+  result.title = first.title;
   result.x_distribution = first.x_distribution;
   end_result(result, status);
 }
 
 void KRFunits_dataset_1d(KRTdataset_1d& d, KRTstatus& status, std::int32_t emode, double efix, double x1, double x2,
                          double twotheta, double delta, const KRTaxis& target) {
-  if (!KRFhist_x_dataset_1d(d)) report(status, "units change only permitted on histogram data ");
+  if (!KRFhist_x_dataset_1d(d)) add_error(status, "units change only permitted on histogram data ", kFacClass, 3);
   if (KRFcompare_units_axis(target, d.x_axis)) return;
 
   UnitCode code_out, code_in;

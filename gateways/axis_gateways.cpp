@@ -43,23 +43,9 @@ void axis_create(const GatewayArgs& a, KRTstatus& status) {
       KRFcreate_caption_units_axis(axis, lines, units_text.view(), status);
     else
       KRFcreate_caption_units_code_axis(axis, lines, units_text.view(), code_text.view(), status);
-    if (failed(status))
-      a.plhs[0] = mxDuplicateArray(a.arg(1));
-    else
-      KRBsendObjectToBinding(a.plhs[0], a.arg(1), axis, status);
+    send_result(a, axis, status);
   }
   KRFdestroy(axis, status);
-}
-
-/// Sends the labels asked for, one per output slot; on an error slot 1 is a duplicate of argument 1.
-void send_labels(const GatewayArgs& a, std::span<const TextLines* const> labels, KRTstatus& status) {
-  if (failed(status)) {
-    a.plhs[0] = mxDuplicateArray(a.arg(1));
-    return;
-  }
-  const std::size_t slots = static_cast<std::size_t>(std::max(a.nlhs, 1));
-  for (std::size_t i = 0; i < labels.size() && i < slots; ++i)
-    KRBsendToBinding_c1<256>(a.plhs[i], " ", 1, 0, std::span<const Text256>(labels[i]->flat()), status);
 }
 
 /// make_label_1d(x axis, signal axis, x distribution) and make_label_2d(x, y, signal axes, x and y

@@ -114,12 +114,8 @@ void make_label(const GatewayArgs& a, KRTstatus& status) {
   if (!failed(status)) {
     TextLines x_label, s_label;
     KRFmake_label_dataset_1d(d, x_label, s_label, status);
-    if (failed(status)) {
-      a.plhs[0] = mxDuplicateArray(a.arg(1));
-    } else {
-      KRBsendToBinding_c1<256>(a.plhs[0], " ", 1, 0, std::span<const Text256>(x_label.flat()), status);
-      if (a.nlhs >= 2) KRBsendToBinding_c1<256>(a.plhs[1], " ", 1, 0, std::span<const Text256>(s_label.flat()), status);
-    }
+    const std::array<const TextLines*, 2> labels{&x_label, &s_label};
+    send_labels(a, labels, status);
   }
   KRFdestroy(d, status);
 }

@@ -11,16 +11,6 @@
 
 namespace vx {
 
-/// Sends the results into output slot 1 unless the status holds an error; then slot 1 is an unchanged
-/// duplicate of the template.
-template <Record C>
-void send_results(const GatewayArgs& a, std::vector<C>& results, KRTstatus& status) {
-  if (failed(status))
-    a.plhs[0] = mxDuplicateArray(a.arg(1));
-  else
-    KRBsendArrayToBinding<C>(a.plhs[0], a.arg(1), std::span<C>(results), status);
-}
-
 /// op(template, operands): the routine on every operand in turn, whatever earlier ones reported; one
 /// test after the loop, so an error in any element sends back the template and no partial result.
 template <Record C, void (*Routine)(C&, const C&, KRTstatus&)>
@@ -31,7 +21,7 @@ void gateway_unary(const GatewayArgs& a, KRTstatus& status) {
   KRBgetArrayFromBinding<C>(a.arg(2), operands, status);
   if (!failed(status)) {
     for (std::size_t i = 0; i < operands.size(); ++i) Routine(results[i], operands[i], status);
-    send_results(a, results, status);
+    send_results<C>(a, results, status);
   }
   KRFdestroy_array<C>(operands, status);
   KRFdestroy_array<C>(results, status);
@@ -73,7 +63,7 @@ void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
         else
           ObjectNumber(results[i], operands[i], number, status);
       }
-      send_results(a, results, status);
+      send_results<C>(a, results, status);
     }
   } else {
     if (!detail::same_length(argument_count(left), argument_count(right), status)) return;
@@ -84,7 +74,7 @@ void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
     KRBgetArrayFromBinding<C>(right, rhs, status);
     if (!failed(status)) {
       for (std::size_t i = 0; i < lhs.size(); ++i) Both(results[i], lhs[i], rhs[i], status);
-      send_results(a, results, status);
+      send_results<C>(a, results, status);
     }
   }
   KRFdestroy_array<C>(lhs, status);

@@ -113,4 +113,14 @@ void detail::no_plain_operand(const GatewayArgs& a, KRTstatus& status) {
                 "neither argument 2 nor argument 3 is a double array (" + a.name() + ")");
 }
 
+void send_labels(const GatewayArgs& a, std::span<const PlainArray<Text256, 1>* const> labels, KRTstatus& status) {
+  if (failed(status)) {
+    a.plhs[0] = mxDuplicateArray(a.arg(1));
+    return;
+  }
+  const std::size_t slots = static_cast<std::size_t>(std::max(a.nlhs, 1));
+  for (std::size_t i = 0; i < labels.size() && i < slots; ++i)
+    KRBsendToBinding_c1<256>(a.plhs[i], " ", 1, 0, std::span<const Text256>(labels[i]->flat()), status);
+}
+
 }  // namespace vx

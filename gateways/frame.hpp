@@ -63,15 +63,6 @@ bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& stat
 bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status);
 bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, KRTstatus& status);
 
-/// Sends one result into output slot 1 unless the status holds an error; then slot 1 is an
-/// unchanged duplicate of the template (argument 1).
-template <Record C>
-void send_result(const GatewayArgs& a, C& result, KRTstatus& status) {
-  if (failed(status))
-    a.plhs[0] = mxDuplicateArray(a.arg(1));
-  else
-    KRBsendObjectToBinding(a.plhs[0], a.arg(1), result, status);
-}
 
 /// The template argument (argument 1: the class of what goes back) must be an object, of class C by
 /// default.
@@ -145,6 +136,27 @@ void KRBsendArrayToBinding(MxArray*& out, const MxArray* templ, std::span<C> obj
   KRBclearOperation(op, status);
 }
 
+/// Sends the results into output slot 1 unless the status holds an error; then slot 1 is an
+/// unchanged duplicate of the template (argument 1).
+template <Record C>
+void send_result(const GatewayArgs& a, C& result, KRTstatus& status) {
+  if (failed(status))
+    a.plhs[0] = mxDuplicateArray(a.arg(1));
+  else
+    KRBsendObjectToBinding(a.plhs[0], a.arg(1), result, status);
+}
+template <Record C>
+void send_results(const GatewayArgs& a, std::span<C> results, KRTstatus& status) {
+  if (failed(status))
+    a.plhs[0] = mxDuplicateArray(a.arg(1));
+  else
+    KRBsendArrayToBinding<C>(a.plhs[0], a.arg(1), results, status);
+}
+
+/// Sends lists of text lines, one per output slot MATLAB gives (max(nlhs, 1)); on an error slot 1 is
+/// a duplicate of argument 1 instead.
+void send_labels(const GatewayArgs& a, std::span<const PlainArray<Text256, 1>* const> labels, KRTstatus& status);
+
 /// The objects of one argument, each in the class's default state, n of them.
 template <Record C>
 std::vector<C> local_objects(const MxArray* value) {
@@ -213,10 +225,7 @@ void gateway_create(const GatewayArgs& a, KRTstatus& status) {
   KRBgetArrayFromBinding<C>(a.arg(2), objects, status);  // an absent second argument changes nothing
   if (failed(status)) return;
   KRFcreate_array<C>(objects, status);
-  if (failed(status))
-    a.plhs[0] = mxDuplicateArray(a.arg(1));
-  else
-    KRBsendArrayToBinding<C>(a.plhs[0], a.arg(1), std::span<C>(objects), status);
+  send_results<C>(a, objects, status);
   KRFdestroy_array<C>(objects, status);
 }
 
@@ -239,10 +248,7 @@ void gateway_file(const GatewayArgs& a, KRTstatus& status) {
     KRFfile_write(objects[0], file, entry, status);
   else
     KRFfile_read(objects[0], file, entry, status);
-  if (failed(status))
-    a.plhs[0] = mxDuplicateArray(a.arg(1));
-  else
-    KRBsendArrayToBinding<C>(a.plhs[0], a.arg(1), std::span<C>(objects), status);
+  send_results<C>(a, objects, status);
   KRFdestroy_array<C>(objects, status);
 }
 

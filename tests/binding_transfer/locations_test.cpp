@@ -17,7 +17,7 @@ TEST_F(Locations, WhatEachParentHandsOut) {
 
   // A struct field is handed out itself.
   EXPECT_EQ(KRBgetFromParent(s, "x", 0, 2, 0, status), mxGetField(s, 1, "x"));
-  EXPECT_FALSE(KRBgetGivesCopy(s, "x"));
+  EXPECT_FALSE(KRBgetGivesCopy(s, "x", 0));
   EXPECT_EQ(KRBgetFromParent(s, "", 0, 1, 0, status), s);
   EXPECT_EQ(KRBgetFromParent(s, "", 1, 2, 0, status), mxGetField(s, 1, "x")) << "by field number";
   EXPECT_EQ(KRBgetFromParent(s, "", 2, 2, 0, status), nullptr) << "no second field";
@@ -28,25 +28,26 @@ TEST_F(Locations, WhatEachParentHandsOut) {
   mxArray* p = KRBgetFromParent(o, "x", 0, 2, 0, status);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(mxGetScalar(p), 4.0);
-  EXPECT_TRUE(KRBgetGivesCopy(o, "x"));
+  EXPECT_TRUE(KRBgetGivesCopy(o, "x", 0));
   mxDestroyArray(p);
   EXPECT_EQ(KRBgetFromParent(o, "x", 0, 3, 0, status), nullptr) << "no third element";
   EXPECT_EQ(KRBgetFromParent(o, "", 0, 1, 0, status), o);
-  EXPECT_FALSE(KRBgetGivesCopy(o, ""));
+  EXPECT_FALSE(KRBgetGivesCopy(o, "", 0));
 
   mxArray* k = KRBgetFromParent(c, "", 0, 1, 1, status);
   ASSERT_NE(k, nullptr);
   EXPECT_NE(k, mxGetCell(c, 0));
   EXPECT_EQ(mxGetScalar(k), 5.0);
-  EXPECT_TRUE(KRBgetGivesCopy(c, ""));
+  EXPECT_TRUE(KRBgetGivesCopy(c, "", 1));
   mxDestroyArray(k);
   EXPECT_EQ(KRBgetFromParent(c, "", 0, 1, 0, status), c) << "a gateway's own argument";
+  EXPECT_FALSE(KRBgetGivesCopy(c, "", 0)) << "the argument itself is not the reader's to destroy";
   EXPECT_EQ(KRBgetFromParent(c, "", 0, 1, 2, status), nullptr);
 
   EXPECT_EQ(KRBgetFromParent(plain, "x", 0, 1, 0, status), plain);
-  EXPECT_FALSE(KRBgetGivesCopy(plain, "x"));
+  EXPECT_FALSE(KRBgetGivesCopy(plain, "x", 0));
   EXPECT_EQ(KRBgetFromParent(nullptr, "x", 0, 1, 0, status), nullptr);
-  EXPECT_FALSE(KRBgetGivesCopy(nullptr, "x"));
+  EXPECT_FALSE(KRBgetGivesCopy(nullptr, "x", 0));
   EXPECT_EQ(printed(), Lines{});
 }
 
