@@ -167,7 +167,10 @@ TEST_F(Arrays, SmallerRewriteReadsBackAsTheNewArray) {
   if (const std::string h5dump = test::find_tool("h5dump"); !h5dump.empty()) {
     close();
     const std::string dump = test::run(h5dump + " -d /g/m " + path("a.nxs"));
-    EXPECT_EQ(dump.find("100"), std::string::npos) << dump;
+    // Only the values are searched: the file's path holds the process number, which may hold "100".
+    const std::size_t data = dump.find("DATA {");
+    ASSERT_NE(data, std::string::npos) << dump;
+    EXPECT_EQ(dump.find("100", data), std::string::npos) << dump;
     EXPECT_NE(dump.find("used_extents"), std::string::npos) << dump;
     open(kFileReadWrite);
   } else {
