@@ -6,6 +6,7 @@
 #include "core/options.hpp"
 #include "datasets/axis.hpp"
 #include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_2d.hpp"
 #include "datasets/dataset_3d.hpp"
 #include "datasets/dataset_4d.hpp"
 #include "datasets/datum.hpp"
@@ -22,6 +23,7 @@ VX_BINDING_ROUTINES(datum, KRTdatum)
 VX_BINDING_ROUTINES(datum_array, KRTdatum_array)
 VX_BINDING_ROUTINES(axis, KRTaxis)
 VX_BINDING_ROUTINES(dataset_1d, KRTdataset_1d)
+VX_BINDING_ROUTINES(dataset_2d, KRTdataset_2d)
 VX_BINDING_ROUTINES(dataset_3d, KRTdataset_3d)
 VX_BINDING_ROUTINES(dataset_4d, KRTdataset_4d)
 

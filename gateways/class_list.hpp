@@ -7,6 +7,7 @@
 #include "core/record.hpp"
 #include "datasets/axis.hpp"
 #include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_2d.hpp"
 #include "datasets/dataset_3d.hpp"
 #include "datasets/dataset_4d.hpp"
 #include "datasets/datum.hpp"
@@ -24,6 +25,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
     ClassEntry<KRTaxis, Lifecycle, Own>,                          //
     ClassEntry<KRTdataset_1d, Lifecycle, Stored, Unary, Binary, Plain, Own>, //
+    ClassEntry<KRTdataset_2d, Lifecycle, Stored, Unary, Own>,     //
     ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
     ClassEntry<KRTdataset_4d, Lifecycle, Stored>>;
 

@@ -1,0 +1,198 @@
+// Spectra by channels: a signal with its errors on a grid of x by y, x and y values (bin boundaries
+// or points), an axis for x, y and the signal, a distribution flag per axis and title lines.
+// Element (i, j) of the signal is x index i of row j; a row (one column of the storage) is one
+// spectrum or workspace. Along each axis the dataset holds histogram data when the axis has one
+// value more than the signal's extent, point data when it has as many.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "datasets/axis.hpp"
+#include "kernels/arith.hpp"
+#include "kernels/arith_broadcast.hpp"
+
+namespace vx {
+
+struct KRTdataset_2d {
+  static constexpr std::string_view class_name = "KRTdataset_2d";
+
+  KRTbase base;
+  TextLines title;
+  PtrArray<double, 2> signal;  // nx by ny
+  PtrArray<double, 2> error;
+  KRTaxis s_axis;
+  PtrArray<double, 1> x;
+  KRTaxis x_axis;
+  bool x_distribution = false;
+  PtrArray<double, 1> y;
+  KRTaxis y_axis;
+  bool y_distribution = false;
+
+  static constexpr auto fields = field_list(
+      field("base", &KRTdataset_2d::base), field("title", &KRTdataset_2d::title),
+      field("signal", &KRTdataset_2d::signal), field("error", &KRTdataset_2d::error),
+      field("s_axis", &KRTdataset_2d::s_axis), field("x", &KRTdataset_2d::x), field("x_axis", &KRTdataset_2d::x_axis),
+      field("x_distribution", &KRTdataset_2d::x_distribution), field("y", &KRTdataset_2d::y),
+      field("y_axis", &KRTdataset_2d::y_axis), field("y_distribution", &KRTdataset_2d::y_distribution));
+
+  /// Arrays and title present; then at least one signal value, errors of the signal's shape, and x
+  /// and y each as long as the signal's extent along them or one longer.
+  void check(KRTstatus& status) const;
+  void after_destroy() { x_distribution = y_distribution = false; }
+
+  [[nodiscard]] Index nx() const { return signal.extent(0); }
+  [[nodiscard]] Index ny() const { return signal.extent(1); }
+};
+
+/// The class check; true when the status then holds an error.
+bool KRFcheck_dataset_2d(const KRTdataset_2d& d, KRTstatus& status);
+/// Releases arrays, title and captions; clears the valid flag and both distribution flags.
+void KRFdestroy_dataset_2d(KRTdataset_2d& d, KRTstatus& status);
+/// x holds one value more than the signal's first extent (no association test).
+bool KRFhist_x_dataset_2d(const KRTdataset_2d& d);
+/// y holds one value more than the number of rows.
+bool KRFhist_y_dataset_2d(const KRTdataset_2d& d);
+/// The number of x (y) values, 0 when the array is absent.
+Index KRFsize_x_dataset_2d(const KRTdataset_2d& d);
+Index KRFsize_y_dataset_2d(const KRTdataset_2d& d);
+
+/// Whether signal, error, x and y can be walked row by row: error of the signal's shape, x and y
+/// present with as many values as the signal's extents or one more. Datasets read from MATLAB are
+/// not checked on their way in, so the routines that address rows through the signal's extents ask
+/// this first; a refusal names the routine.
+bool KRFrows_readable_dataset_2d(const KRTdataset_2d& d, std::string_view routine, KRTstatus& status);
+
+/// Fields of `KRFset_dataset_2d` and `KRFget_dataset_2d`; an absent one is left alone.
+struct Dataset2dFields {
+  const TextLines* title = nullptr;
+  const Grid<const double, 2>* signal = nullptr;
+  const Grid<const double, 2>* error = nullptr;
+  const KRTaxis* s_axis = nullptr;
+  const Grid<const double, 1>* x = nullptr;
+  const KRTaxis* x_axis = nullptr;
+  std::optional<bool> x_distribution;
+  const Grid<const double, 1>* y = nullptr;
+  const KRTaxis* y_axis = nullptr;
+  std::optional<bool> y_distribution;
+};
+struct Dataset2dOutputs {
+  TextLines* title = nullptr;
+  Grid<double, 2>* signal = nullptr;
+  Grid<double, 2>* error = nullptr;
+  KRTaxis* s_axis = nullptr;
+  Grid<double, 1>* x = nullptr;
+  KRTaxis* x_axis = nullptr;
+  bool* x_distribution = nullptr;
+  Grid<double, 1>* y = nullptr;
+  KRTaxis* y_axis = nullptr;
+  bool* y_distribution = nullptr;
+  KRTdataset_2d* copy = nullptr;
+};
+struct Dataset2dPlainOutputs {
+  TextLines* title = nullptr;
+  PlainArray<double, 2>* signal = nullptr;
+  PlainArray<double, 2>* error = nullptr;
+  KRTaxis* s_axis = nullptr;
+  PlainArray<double, 1>* x = nullptr;
+  KRTaxis* x_axis = nullptr;
+  bool* x_distribution = nullptr;
+  PlainArray<double, 1>* y = nullptr;
+  KRTaxis* y_axis = nullptr;
+  bool* y_distribution = nullptr;
+  KRTdataset_2d* copy = nullptr;
+};
+/// The dataset's own storage, for callers that fill or read it in place.
+struct Dataset2dRefs {
+  PtrArray<double, 1> x, y;
+  PtrArray<double, 2> signal, error;
+  KRTaxis* x_axis = nullptr;
+  KRTaxis* y_axis = nullptr;
+  KRTaxis* s_axis = nullptr;
+};
+
+/// With a reference (which must be valid) the dataset becomes valid and takes all its fields first;
+/// without one the dataset must be valid. Then each field given replaces the dataset's, and the
+/// check runs. Nothing changes when the status already holds an error.
+void KRFset_dataset_2d(KRTdataset_2d& d, KRTstatus& status, const Dataset2dFields& fields = {},
+                       const KRTdataset_2d* reference = nullptr);
+/// A copy, then the arrays into caller arrays of their shapes (else an error and NaN), the title
+/// lines (a longer caller list is blank past the title), flags and axes.
+void KRFget_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, const Dataset2dOutputs& out);
+/// The caller's lists and arrays are first sized to the dataset's, then `KRFget_dataset_2d`.
+void KRFget_alloc_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, const Dataset2dPlainOutputs& out);
+/// References to the dataset's own arrays and axes, no copy.
+Dataset2dRefs KRFget_ptr_dataset_2d(KRTdataset_2d& d);
+/// The default image with arrays of zeros for lx x values and ly y values (one signal value fewer
+/// along an axis of histogram data), marked valid; the title stays absent, so the caller sets one.
+void KRFmake_dataset_2d(KRTdataset_2d& d, std::int32_t lx, std::int32_t ly, bool x_distribution, bool x_histogram,
+                        bool y_distribution, bool y_histogram, KRTstatus& status);
+/// A dataset from all its fields; the three axes must be valid.
+void KRFcreate_dataset_2d(KRTdataset_2d& d, const TextLines& title, Grid<const double, 2> signal,
+                          Grid<const double, 2> error, const KRTaxis& s_axis, Grid<const double, 1> x,
+                          const KRTaxis& x_axis, bool x_distribution, Grid<const double, 1> y, const KRTaxis& y_axis,
+                          bool y_distribution, KRTstatus& status);
+/// A dataset from its four arrays: title "title", axes of one blank caption line, blank units and
+/// code "$", count data along both axes.
+void KRFcreatexyze_dataset_2d(KRTdataset_2d& d, Grid<const double, 1> x, Grid<const double, 1> y,
+                              Grid<const double, 2> signal, Grid<const double, 2> error, KRTstatus& status);
+/// The x, y and signal labels of the dataset's axes and distribution flags.
+void KRFmake_label_dataset_2d(const KRTdataset_2d& d, TextLines& x_label, TextLines& y_label, TextLines& s_label,
+                              KRTstatus& status);
+
+// ---------------------------------------------------------------------------------------------
+// Results made from one dataset. Every algorithm resets its result first, so the result must be
+// another object than its inputs; it is marked valid only once its kernels have succeeded.
+
+/// The result reset, with x, y, signal and error of the source's shapes (contents not set).
+void setup_unary_op_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KRTstatus& status);
+/// The source's x and y values, axes, flags, title and base part; the result marked valid.
+void finish_op_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KRTstatus& status);
+
+/// Which axis array a result takes over unchanged from its source.
+enum class KeptAxis { none, x, y };
+/// The labels of a result whose bins changed: title lines, axes and distribution flags of the
+/// source, and a copy of the axis array that the routine leaves as it was.
+void label_result_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KeptAxis kept, KRTstatus& status);
+/// Marked valid, then checked: an inconsistent result is reported and stays valid.
+void complete_result_dataset_2d(KRTdataset_2d& result, KRTstatus& status);
+
+/// An elementary function of every value, errors to first order.
+template <ArithOp op>
+void KRFfunction_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& d, KRTstatus& status) {
+  setup_unary_op_dataset_2d(result, d, status);
+  if (failed(status)) return;
+  ElementWise<op, 2>::function(result.signal.grid(), result.error.grid(), d.signal.grid(), d.error.grid(), status);
+  if (failed(status)) return;
+  finish_op_dataset_2d(result, d, status);
+}
+
+/// Every row combined with a plain vector of one value per x index (along X) or one per row (along Y).
+template <ArithOp op, Axis axis>
+void KRFarith_dataset_2d_array(KRTdataset_2d& result, const KRTdataset_2d& d, Vec<const double> a,
+                               KRTstatus& status) {
+  setup_unary_op_dataset_2d(result, d, status);
+  Broadcast<op, axis>::array_plain(status, result.signal.grid(), result.error.grid(), d.signal.grid(), d.error.grid(),
+                                   a);
+  if (failed(status)) return;
+  finish_op_dataset_2d(result, d, status);
+}
+
+// clang-format off
+inline constexpr auto& KRFexp_dataset_2d = KRFfunction_dataset_2d<ArithOp::exp>;
+inline constexpr auto& KRFlog_dataset_2d = KRFfunction_dataset_2d<ArithOp::log>;
+inline constexpr auto& KRFlog10_dataset_2d = KRFfunction_dataset_2d<ArithOp::log10>;
+inline constexpr auto& KRFsin_dataset_2d = KRFfunction_dataset_2d<ArithOp::sin>;
+inline constexpr auto& KRFcos_dataset_2d = KRFfunction_dataset_2d<ArithOp::cos>;
+inline constexpr auto& KRFtan_dataset_2d = KRFfunction_dataset_2d<ArithOp::tan>;
+inline constexpr auto& KRFsinh_dataset_2d = KRFfunction_dataset_2d<ArithOp::sinh>;
+inline constexpr auto& KRFcosh_dataset_2d = KRFfunction_dataset_2d<ArithOp::cosh>;
+inline constexpr auto& KRFtanh_dataset_2d = KRFfunction_dataset_2d<ArithOp::tanh>;
+inline constexpr auto& KRFdivide_dataset_2d_array_X = KRFarith_dataset_2d_array<ArithOp::divide, Axis::X>;
+// clang-format on
+
+}  // namespace vx

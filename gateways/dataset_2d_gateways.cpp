@@ -1,0 +1,190 @@
+// The operations of KRTdataset_2d: functions and derivatives of every dataset of an array, the
+// dataset from plain arrays, its labels, and the operations on one dataset and its parameters
+// (integration, splitting and joining, shift, spike removal, rebinning, rebunching, regrouping).
+#include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_2d.hpp"
+#include "datasets/dataset_2d_deriv.hpp"
+#include "datasets/dataset_2d_integrate.hpp"
+#include "datasets/dataset_2d_peaks.hpp"
+#include "datasets/dataset_2d_rebin.hpp"
+#include "datasets/dataset_2d_units.hpp"
+#include "datasets/datum.hpp"
+#include "gateways/class_rows.hpp"
+#include "gateways/families.hpp"
+#include "gateways/one_object.hpp"
+
+namespace vx {
+
+namespace {
+
+using D = KRTdataset_2d;
+using D1 = KRTdataset_1d;
+using Dataset = ObjectArg<D, 2>;
+
+/// A plain array argument of rank R; anything but a double array leaves it empty, which the
+/// dataset's check then reports.
+template <int R>
+void read_plain(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status) {
+  if (mxIsDouble(a.arg(k))) KRBgetFromBindingPtr<double, R>(a.arg(k), " ", 1, 0, value, status);
+}
+
+/// createxyze(template, x, y, signal, error).
+void createxyze(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 5, status) || !KRBtemplateArgument(a, status)) return;
+  D d;
+  PtrArray<double, 1> x, y;
+  PtrArray<double, 2> signal, error;
+  read_plain(a, 2, x, status);
+  read_plain(a, 3, y, status);
+  read_plain(a, 4, signal, status);
+  read_plain(a, 5, error, status);
+  if (!failed(status)) {
+    KRFcreatexyze_dataset_2d(d, x.grid(), y.grid(), signal.grid(), error.grid(), status);
+    send_result(a, d, status);
+  }
+  KRFdestroy(d, status);
+}
+
+/// make_label(dataset): the x, y and signal labels, as many as outputs are asked for.
+void make_label(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, status)) return;
+  D d;
+  if (KRBobjectOperand(a, 1, D::class_name, status)) KRBgetObjectFromBinding(a.arg(1), d, status);
+  if (!failed(status)) {
+    TextLines x_label, y_label, s_label;
+    KRFmake_label_dataset_2d(d, x_label, y_label, s_label, status);
+    const std::array<const TextLines*, 3> labels{&x_label, &y_label, &s_label};
+    send_labels(a, labels, status);
+  }
+  KRFdestroy(d, status);
+}
+
+// Module routines whose arguments stand in another order than the flow's (result, values..., status).
+
+/// The boundaries of one rebinned axis: a double vector is a descriptor, anything else a reference
+/// dataset, which must hold at least two boundaries along that axis.
+struct Bounds {
+  std::optional<Vec<const double>> descriptor;
+  const D* reference = nullptr;
+};
+template <int K, Axis along>
+struct BoundsArg {
+  static constexpr int arg = K;
+  PtrArray<double, 1> descriptor;
+  D reference;
+  Bounds value;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    if (KRBisClass(a.arg(K), "double") != 0) {
+      if (!KRBvectorArgument(a, K, descriptor, status)) return false;
+      value.descriptor = Vec<const double>(descriptor.vec());
+      return true;
+    }
+    if (!KRBobjectOperand(a, K, D::class_name, status)) return false;
+    KRBgetObjectFromBinding(a.arg(K), reference, status);
+    if (failed(status)) return false;
+    const bool x = along == Axis::X;
+    if ((x ? reference.x : reference.y).size() < 2) {
+      KRFstatus_add(status, kFacBinding, kError, 2,
+                    "reference dataset_2d of argument " + std::to_string(K) + " holds fewer than two " +
+                        (x ? "x" : "y") + " boundaries (" + a.name() + ")");
+      return false;
+    }
+    value.reference = &reference;
+    return true;
+  }
+  void release(KRTstatus& status) { KRFdestroy(reference, status); }
+};
+
+void rebin_x(D& r, const D& d, Bounds x, KRTstatus& s) { KRFrebin_x_dataset_2d(r, s, d, x.descriptor, x.reference); }
+void rebin_y(D& r, const D& d, Bounds y, KRTstatus& s) { KRFrebin_y_dataset_2d(r, s, d, y.descriptor, y.reference); }
+void rebin_xy(D& r, const D& d, Bounds x, Bounds y, KRTstatus& s) {
+  KRFrebin_xy_dataset_2d(r, s, d, x.descriptor, x.reference, y.descriptor, y.reference);
+}
+
+/// The shifts: argument 3 alone is the x shift; with four arguments argument 4 is the y shift and
+/// argument 3 the x shift only when it is a double array.
+struct Shifts {
+  std::optional<double> dx, dy;
+};
+struct ShiftArg {
+  static constexpr int arg = 3;
+  Shifts value;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    double v = 0;
+    if (a.nrhs < 4) {
+      if (!KRBrealArgument(a, 3, v, status)) return false;
+      value.dx = v;
+      return true;
+    }
+    if (!KRBrealArgument(a, 4, v, status)) return false;
+    value.dy = v;
+    if (KRBisClass(a.arg(3), "double") == 0) return true;
+    if (!KRBrealArgument(a, 3, v, status)) return false;
+    value.dx = v;
+    return true;
+  }
+  void release(KRTstatus&) {}
+};
+void shift(D& r, const D& d, Shifts by, KRTstatus& s) { KRFshift_dataset_2d(r, d, s, by.dx, by.dy); }
+
+void unspike(D& r, const D& d, double ymin, double ymax, double fac, double sfac, KRTstatus& s) {
+  KRFunspike_dataset_2d(r, d, ymin, ymax, fac, sfac, s);
+}
+
+void expand_1d(PlainArray<D1, 1>& r, const D& d, KRTstatus& s) { KRFexpand_arrayd1d_dataset_2d(d, s, r); }
+void expand_2d(PlainArray<D, 1>& r, const D& d, KRTstatus& s) { KRFexpand_arrayd2d_dataset_2d(d, s, r); }
+void expand_list_1d(PlainArray<D1, 1>& r, const D& d, std::optional<Vec<const std::int32_t>> index, KRTstatus& s) {
+  KRFexpand_arrayd1d_dataset_2d(d, s, r, index);
+}
+void expand_list_2d(PlainArray<D, 1>& r, const D& d, std::optional<Vec<const std::int32_t>> index, KRTstatus& s) {
+  KRFexpand_arrayd2d_dataset_2d(d, s, r, index);
+}
+void contract(D& r, std::span<const D> pieces, KRTstatus& s) { KRFcontract_arrayd2d_dataset_2d(pieces, r, s); }
+
+}  // namespace
+
+template <>
+struct Unary<D> {
+  static constexpr std::array rows{
+      unary<"log", D, KRFlog_dataset_2d>(),         unary<"log10", D, KRFlog10_dataset_2d>(),
+      unary<"exp", D, KRFexp_dataset_2d>(),         unary<"sin", D, KRFsin_dataset_2d>(),
+      unary<"cos", D, KRFcos_dataset_2d>(),         unary<"tan", D, KRFtan_dataset_2d>(),
+      unary<"sinh", D, KRFsinh_dataset_2d>(),       unary<"cosh", D, KRFcosh_dataset_2d>(),
+      unary<"tanh", D, KRFtanh_dataset_2d>(),       unary<"deriv1x", D, KRFderiv1x_dataset_2d>(),
+      unary<"deriv2x", D, KRFderiv2x_dataset_2d>(), unary<"deriv1y", D, KRFderiv1y_dataset_2d>(),
+      unary<"deriv2y", D, KRFderiv2y_dataset_2d>(),
+  };
+};
+
+template <>
+struct Own<D> {
+  using X = BoundsArg<3, Axis::X>;
+  static constexpr std::array rows{
+      row<D, "createxyze", createxyze>(),
+      row<D, "make_label", make_label>(),
+      one_object<D, "integrate_x", D1, KRFintegrate_x_dataset_2d, Dataset, RealArg<3>, RealArg<4>>(),
+      one_object<D, "integrate_y", D1, KRFintegrate_y_dataset_2d, Dataset, RealArg<3>, RealArg<4>>(),
+      one_object<D, "integrate_xy", KRTdatum, KRFintegrate_xy_dataset_2d, Dataset, RealArg<3>, RealArg<4>,
+                 RealArg<5>, RealArg<6>>(),
+      one_object<D, "expand_arrayd1d", PlainArray<D1, 1>, expand_1d, Dataset>(),
+      one_object<D, "expand_arrayd2d", PlainArray<D, 1>, expand_2d, Dataset>(),
+      one_object<D, "expand_listd1d", PlainArray<D1, 1>, expand_list_1d, Dataset, IndexListArg<3>>(),
+      one_object<D, "expand_listd2d", PlainArray<D, 1>, expand_list_2d, Dataset, IndexListArg<3>>(),
+      one_object<D, "contract_arrayd2d", D, contract, ObjectArrayArg<D, 2>>(),
+      one_object<D, "shift", D, shift, Dataset, ShiftArg>(),
+      one_object<D, "unspike", D, unspike, Dataset, RealArg<3>, RealArg<4>, RealArg<5>, RealArg<6>>(),
+      one_object<D, "rebin_x", D, rebin_x, Dataset, X>(),
+      one_object<D, "rebin_y", D, rebin_y, Dataset, BoundsArg<3, Axis::Y>>(),
+      one_object<D, "rebin_xy", D, rebin_xy, Dataset, X, BoundsArg<4, Axis::Y>>(),
+      one_object<D, "rebunch_x", D, KRFrebunch_x_dataset_2d, Dataset, IntegerArg<3>>(),
+      one_object<D, "rebunch_y", D, KRFrebunch_y_dataset_2d, Dataset, IntegerArg<3>>(),
+      one_object<D, "rebunch_xy", D, KRFrebunch_xy_dataset_2d, Dataset, IntegerArg<3>, IntegerArg<4>>(),
+      one_object<D, "regroup_x", D, KRFregroup_x_dataset_2d, Dataset, RegroupArg<3>>(),
+      one_object<D, "regroup_y", D, KRFregroup_y_dataset_2d, Dataset, RegroupArg<3>>(),
+      one_object<D, "regroup_xy", D, KRFregroup_xy_dataset_2d, Dataset, RegroupArg<3>, RegroupArg<4>>(),
+  };
+};
+
+template std::span<const GatewayRow> class_rows<D>();
+
+}  // namespace vx

@@ -1,0 +1,142 @@
+// The flow of the operations on one object and its parameters: the arguments read by a list of
+// readers (one per argument, in reading order), one status test, the module routine once, the
+// result sent back as an object (or an array of objects) of the template's class. A member is its
+// result type, its module routine and its readers, given in the member's row.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "gateways/frame.hpp"
+#include "kernels/regroup.hpp"
+
+namespace vx {
+
+// Readers. Each reads operation argument `arg` into `value`, refusing what the module routine could
+// not use, so that no parameter reaches it undefined; `release` gives back what the value owns.
+
+/// One object of class C: element 1 of a non-empty object argument.
+template <Record C, int K>
+struct ObjectArg {
+  static constexpr int arg = K;
+  C value{};
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    if (!KRBobjectOperand(a, K, C::class_name, status)) return false;
+    KRBgetObjectFromBinding(a.arg(K), value, status);
+    return !failed(status);
+  }
+  void release(KRTstatus& status) { KRFdestroy(value, status); }
+};
+
+/// Every object of an argument of class C.
+template <Record C, int K>
+struct ObjectArrayArg {
+  static constexpr int arg = K;
+  std::vector<C> objects;
+  std::span<const C> value;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    if (!KRBobjectArgument(a.arg(K), C::class_name, a.name(), status)) return false;
+    objects = local_objects<C>(a.arg(K));
+    KRBgetArrayFromBinding<C>(a.arg(K), objects, status);
+    value = objects;
+    return !failed(status);
+  }
+  void release(KRTstatus& status) { KRFdestroy_array<C>(objects, status); }
+};
+
+/// A real number: the first element of a double array (NaN included).
+template <int K>
+struct RealArg {
+  static constexpr int arg = K;
+  double value = 0;
+  bool read(const GatewayArgs& a, KRTstatus& status) { return KRBrealArgument(a, K, value, status); }
+  void release(KRTstatus&) {}
+};
+
+/// A whole number: a double rounded to the nearest (halves away from zero) or an int32.
+template <int K>
+struct IntegerArg {
+  static constexpr int arg = K;
+  std::int32_t value = 0;
+  bool read(const GatewayArgs& a, KRTstatus& status) { return KRBintegerArgument(a, K, value, status); }
+  void release(KRTstatus&) {}
+};
+
+/// The three regrouping parameters (low limit, step, high limit): the first three of a double vector.
+template <int K>
+struct RegroupArg {
+  static constexpr int arg = K;
+  std::array<double, 3> value{};
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    PtrArray<double, 1> params;
+    return KRBvectorArgument(a, K, params, status) &&
+           regroup_params(params.flat(), value[0], value[1], value[2], status);
+  }
+  void release(KRTstatus&) {}
+};
+
+/// An index list: an int32 array, one index per column; any other class gives no indices.
+template <int K>
+struct IndexListArg {
+  static constexpr int arg = K;
+  PtrArray<std::int32_t, 1> list;
+  std::optional<Vec<const std::int32_t>> value;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    if (KRBisClass(a.arg(K), "int32") != 0) KRBgetFromBindingPtr<std::int32_t, 1>(a.arg(K), " ", 1, 0, list, status);
+    value = Vec<const std::int32_t>(list.vec());
+    return !failed(status);
+  }
+  void release(KRTstatus&) {}
+};
+
+// The flow.
+
+namespace detail {
+/// What a result is: one object, or an allocatable array of objects sent as an object array.
+template <class R>
+struct ResultKind {
+  using object = R;
+  static void send(const GatewayArgs& a, R& r, KRTstatus& status) { send_result(a, r, status); }
+  static void release(R& r, KRTstatus& status) { KRFdestroy(r, status); }
+};
+template <Record C>
+struct ResultKind<PlainArray<C, 1>> {
+  using object = C;
+  static void send(const GatewayArgs& a, PlainArray<C, 1>& r, KRTstatus& status) {
+    send_results<C>(a, r.flat(), status);
+  }
+  static void release(PlainArray<C, 1>& r, KRTstatus& status) { KRFdealloc(r, status); }
+};
+}  // namespace detail
+
+/// op(template, arguments...): the call is refused before anything is read when it has fewer
+/// arguments than the readers take; the template must be of the result's class; every reader
+/// runs, then one status test; the routine runs once with the result and the readers' values.
+template <class Result, auto Routine, class... Readers>
+void gateway_one_object(const GatewayArgs& a, KRTstatus& status) {
+  using Kind = detail::ResultKind<Result>;
+  constexpr int needed = std::max({Readers::arg...});
+  if (!KRBcheckArguments(a, needed, status) || !KRBtemplateArgument(a, Kind::object::class_name, status)) return;
+  std::tuple<Readers...> readers;
+  Result result{};
+  bool read = true;  // every reader runs, in order, whatever the ones before it found
+  std::apply([&](auto&... r) { ((read = r.read(a, status) && read), ...); }, readers);
+  if (read && !failed(status)) {
+    std::apply([&](auto&... r) { Routine(result, r.value..., status); }, readers);
+    Kind::send(a, result, status);
+  }
+  std::apply([&](auto&... r) { (r.release(status), ...); }, readers);
+  Kind::release(result, status);
+}
+
+/// The row of an operation on one object and its parameters.
+template <Record C, OperationName Name, class Result, auto Routine, class... Readers>
+constexpr GatewayRow one_object() {
+  return row<C, Name, gateway_one_object<Result, Routine, Readers...>>();
+}
+
+}  // namespace vx
