@@ -1,0 +1,63 @@
+// Shared helpers of the two-dimensional dataset tests: datasets from lists (x along the first
+// dimension, one row per column of the storage), their arrays back as lists, and whether an array
+// is the data of a MATLAB array.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "binding/class_template.hpp"
+#include "core/memory.hpp"
+#include "datasets/dataset_2d.hpp"
+#include "standin.hpp"
+#include "datasets/support.hpp"
+
+namespace vx::test {
+
+/// Values of an nx by ny array, column by column (row j of the dataset is column j).
+using Rows = std::vector<Doubles>;
+
+/// nx by ny storage from rows of equal length.
+inline Doubles flat_of(const Rows& rows) {
+  Doubles f;
+  for (const Doubles& r : rows) f.insert(f.end(), r.begin(), r.end());
+  return f;
+}
+
+/// A valid dataset from createxyze (title "title", blank axes of code "$"), the console left empty.
+inline KRTdataset_2d dataset_of(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error) {
+  KRTstatus s;
+  KRTdataset_2d d;
+  const Doubles fs = flat_of(signal), fe = flat_of(error);
+  const Index nx = signal.empty() ? 0 : static_cast<Index>(signal.front().size());
+  const Index ne = error.empty() ? 0 : static_cast<Index>(error.front().size());
+  KRFcreatexyze_dataset_2d(d, grid_of(x), grid_of(y),
+                           Grid<const double, 2>(fs.data(), {nx, static_cast<Index>(signal.size())}),
+                           Grid<const double, 2>(fe.data(), {ne, static_cast<Index>(error.size())}), s);
+  standin::take_output();
+  return d;
+}
+
+/// Row j (0-based) of an array as a list.
+inline Doubles row_of(const PtrArray<double, 2>& a, Index j) {
+  const Vec<double> c = a.column(j);
+  Doubles r;
+  for (Index i = 0; i < c.size(); ++i) r.push_back(c[i]);
+  return r;
+}
+
+/// Every row of an array.
+inline Rows rows_of(const PtrArray<double, 2>& a) {
+  Rows r;
+  for (Index j = 0; j < a.extent(1); ++j) r.push_back(row_of(a, j));
+  return r;
+}
+
+/// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
+template <int R>
+bool matlab_backed(const PtrArray<double, R>& a) {
+  return KRFmemory_lookup(a, false, false).mx_array != nullptr;
+}
+
+}  // namespace vx::test
