@@ -128,6 +128,7 @@ mwSize count_of(const std::vector<mwSize>& d) {
 mxArray* track(mxArray* a) {
   S().live.insert(a);
   ++S().counts.created;
+  if (a->bytes) S().counts.data_bytes += static_cast<long long>(count_of(a->dims) * elem_size(a->cls));
   if (!S().frames.empty()) S().frames.back().temporaries.push_back(a);
   return a;
 }

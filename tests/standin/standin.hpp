@@ -60,6 +60,7 @@ std::vector<std::string> take_misuses();
 
 struct Counts {
   long created = 0;
+  long long data_bytes = 0;  // bytes of data of every array created, duplicates included
   long destroyed = 0;
   long live = 0;
 };
