@@ -501,9 +501,9 @@ void KRBgetFromBinding_c1(const MxArray* parent, std::string_view name, std::int
 
 template <std::size_t N>
 void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
-                         std::span<const FixedText<N>> field, KRTstatus& status) {
+                         std::span<const FixedText<N>> field, KRTstatus& status, bool full_width) {
   if (field.empty()) return info(status, kZeroSize);
-  MxArray* matrix = KRBcreateCharMatrix<N>(field);
+  MxArray* matrix = KRBcreateCharMatrix<N>(field, full_width ? N : 0);
   if (matrix == nullptr) return error(status, cat("sendToBinding: cannot create array for ", name));
   KRBputIntoBinding(parent, name, 0, element, cell, matrix, status);
 }
@@ -539,7 +539,7 @@ VX_TRANSFER_ARRAY(std::int32_t, 4)
   template void KRBgetFromBinding_c1<N>(const MxArray*, std::string_view, std::int64_t, std::int64_t,          \
                                         std::span<FixedText<N>>, KRTstatus&);                                   \
   template void KRBsendToBinding_c1<N>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
-                                       std::span<const FixedText<N>>, KRTstatus&);
+                                       std::span<const FixedText<N>>, KRTstatus&, bool);
 
 VX_TRANSFER_TEXTS(256)
 VX_TRANSFER_TEXTS(32)

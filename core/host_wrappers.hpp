@@ -52,15 +52,17 @@ void KRBprintf(std::string_view text);
 int KRBcallMATLAB(int nout, MxArray** out, int nin, MxArray** in, std::string_view function_name);
 /// A new n-by-L character array, row i holding text i in its full length, trailing blanks included.
 MxArray* KRBcreateCharMatrix(std::span<const std::string> texts, std::size_t length);
-/// The texts trimmed on their way to MATLAB: as wide as the longest text, at least one character.
+/// The texts trimmed on their way to MATLAB: as wide as the longest text, at least one character,
+/// or as wide as `width` when one is given.
 template <std::size_t N>
-MxArray* KRBcreateCharMatrix(std::span<const FixedText<N>> texts) {
+MxArray* KRBcreateCharMatrix(std::span<const FixedText<N>> texts, std::size_t width = 0) {
   std::vector<std::string> rows;
   rows.reserve(texts.size());
-  std::size_t width = 1;
+  const bool longest = width == 0;
+  if (longest) width = 1;
   for (const auto& t : texts) {
     rows.emplace_back(t.trimmed());
-    width = std::max(width, rows.back().size());
+    if (longest) width = std::max(width, rows.back().size());
   }
   return KRBcreateCharMatrix(rows, width);
 }

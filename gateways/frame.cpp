@@ -120,7 +120,7 @@ void send_labels(const GatewayArgs& a, std::span<const PlainArray<Text256, 1>* c
   }
   const std::size_t slots = static_cast<std::size_t>(std::max(a.nlhs, 1));
   for (std::size_t i = 0; i < labels.size() && i < slots; ++i)
-    KRBsendToBinding_c1<256>(a.plhs[i], " ", 1, 0, std::span<const Text256>(labels[i]->flat()), status);
+    KRBsendToBinding_c1<256>(a.plhs[i], " ", 1, 0, std::span<const Text256>(labels[i]->flat()), status, true);
 }
 
 }  // namespace vx

@@ -153,8 +153,8 @@ void send_results(const GatewayArgs& a, std::span<C> results, KRTstatus& status)
     KRBsendArrayToBinding<C>(a.plhs[0], a.arg(1), results, status);
 }
 
-/// Sends lists of text lines, one per output slot MATLAB gives (max(nlhs, 1)); on an error slot 1 is
-/// a duplicate of argument 1 instead.
+/// Sends plot labels, one per output slot MATLAB gives (max(nlhs, 1)), each a character matrix of
+/// 256 columns; on an error slot 1 is a duplicate of argument 1 instead.
 void send_labels(const GatewayArgs& a, std::span<const PlainArray<Text256, 1>* const> labels, KRTstatus& status);
 
 /// The objects of one argument, each in the class's default state, n of them.

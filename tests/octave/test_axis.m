@@ -106,7 +106,7 @@ for k = 1:rows(labels_1d)
   [sig, dx, expected] = labels_1d{k, :};
   [out, msg, lx] = vx_console(@() libvemoexc('KRTaxis', 'make_label_1d', X, sig, dx));
   [lx, ls] = libvemoexc('KRTaxis', 'make_label_1d', X, sig, dx);
-  expect_equal({out, msg, lx, ls}, {'', '', tof, expected}, sprintf('1-d labels, case %d', k));
+  expect_equal({out, msg, lx, ls}, {'', '', vx_pad(tof), vx_pad(expected)}, sprintf('1-d labels, case %d', k));
 end
 labels_2d = {
   E, true,  true,  'Energy (meV)',    'Counts (counts / Microsecond / meV)'
@@ -117,26 +117,26 @@ labels_2d = {
 for k = 1:rows(labels_2d)
   [y, dx, dy, ey, es] = labels_2d{k, :};
   [lx, ly, ls] = libvemoexc('KRTaxis', 'make_label_2d', X, y, S, dx, dy);
-  expect_equal({lx, ly, ls}, {tof, ey, es}, sprintf('2-d labels, case %d', k));
+  expect_equal({lx, ly, ls}, {vx_pad(tof), vx_pad(ey), vx_pad(es)}, sprintf('2-d labels, case %d', k));
 end
 % Fewer outputs asked: only those labels are sent.
-expect_equal(libvemoexc('KRTaxis', 'make_label_1d', X, S, true), tof, 'one output of make_label_1d');
+expect_equal(libvemoexc('KRTaxis', 'make_label_1d', X, S, true), vx_pad(tof), 'one output of make_label_1d');
 [lx, ly] = libvemoexc('KRTaxis', 'make_label_2d', X, E, S, true, true);
-expect_equal({lx, ly}, {tof, 'Energy (meV)'}, 'two outputs of make_label_2d');
-% Only the last caption line takes the units; lines are padded to the longest.
+expect_equal({lx, ly}, {vx_pad(tof), vx_pad('Energy (meV)')}, 'two outputs of make_label_2d');
+% Only the last caption line takes the units; every line is 256 columns wide.
 S2 = libvemoexc('KRTaxis', 'create_caption_units', t, {'Neutron', 'Counts'}, 'counts');
 [lx, ls] = libvemoexc('KRTaxis', 'make_label_1d', X, S2, true);
-expect_equal(ls, ['Neutron                      '; 'Counts (counts / Microsecond)'], 'two-line signal label');
+expect_equal(ls, vx_pad(['Neutron                      '; 'Counts (counts / Microsecond)']), 'two-line signal label');
 E2 = libvemoexc('KRTaxis', 'create_caption_units', t, ['first '; 'second'], 'meV');
 [lx, ly, ls] = libvemoexc('KRTaxis', 'make_label_2d', X, E2, S, false, true);
-expect_equal({ly, ls}, {['first       '; 'second (meV)'], 'Counts (counts / meV)'}, 'two-line y label');
+expect_equal({ly, ls}, {vx_pad(['first       '; 'second (meV)']), vx_pad('Counts (counts / meV)')}, 'two-line y label');
 % An axis without caption acts as one blank caption line.
 bare = KRTaxis();
 bare.units = 'meV';
 [lx, ls] = libvemoexc('KRTaxis', 'make_label_1d', bare, S, true);
-expect_equal({lx, ls}, {' (meV)', 'Counts (counts / meV)'}, 'x axis without caption');
+expect_equal({lx, ls}, {vx_pad(' (meV)'), vx_pad('Counts (counts / meV)')}, 'x axis without caption');
 [lx, ls] = libvemoexc('KRTaxis', 'make_label_1d', KRTaxis(), S, true);
-expect_equal({lx, ls}, {' ', 'Counts (counts /)'}, 'default x axis');
+expect_equal({lx, ls}, {vx_pad(' '), vx_pad('Counts (counts /)')}, 'default x axis');
 expect_equal({X, S, S_blank, E, N}, axes0, 'axes unchanged by the label operations');
 
 label_refusals = {
@@ -152,7 +152,7 @@ for k = 1:rows(label_refusals)
   [op, args, text] = label_refusals{k, :};
   expect_failure(@() libvemoexc('KRTaxis', op, args{:}), ['KRTaxis_' op], {['+VEMOEXC-E, ' text]});
 end
-expect_equal(libvemoexc('KRTaxis', 'make_label_1d', X, S, false), tof, 'usable after failures');
+expect_equal(libvemoexc('KRTaxis', 'make_label_1d', X, S, false), vx_pad(tof), 'usable after failures');
 
 % Texts longer than their field are cut to it: a code to its first 5 characters, units to 256.
 x = libvemoexc('KRTaxis', 'create_caption_units', t, 'Counts', repmat('u', 1, 300));

@@ -459,17 +459,17 @@ expect_failure(@() libvemoexc('KRTdataset_1d', 'array_plus', T, q, q), 'KRTdatas
 
 % Labels: the x label alone for one output, both for two.
 [lx, ls] = libvemoexc('KRTdataset_1d', 'make_label', d);
-expect_equal({lx, ls}, {' ', ' '}, 'labels of blank axes');
+expect_equal({lx, ls}, {vx_pad(' '), vx_pad(' ')}, 'labels of blank axes');
 labelled = q;
 labelled.x_axis = X;
 labelled.s_axis = S;
 labelled0 = labelled;
-expect_equal(libvemoexc('KRTdataset_1d', 'make_label', labelled), 'time-of-flight (Microsecond)', 'one label asked');
+expect_equal(libvemoexc('KRTdataset_1d', 'make_label', labelled), vx_pad('time-of-flight (Microsecond)'), 'one label asked');
 [lx, ls] = libvemoexc('KRTdataset_1d', 'make_label', labelled);
-expect_equal({lx, ls}, {'time-of-flight (Microsecond)', 'Counts (counts)'}, 'two labels');
+expect_equal({lx, ls}, {vx_pad('time-of-flight (Microsecond)'), vx_pad('Counts (counts)')}, 'two labels');
 labelled.x_distribution = true;
 [lx, ls] = libvemoexc('KRTdataset_1d', 'make_label', labelled);
-expect_equal(ls, 'Counts (counts / Microsecond)', 'signal label of a distribution');
+expect_equal(ls, vx_pad('Counts (counts / Microsecond)'), 'signal label of a distribution');
 labelled.x_distribution = false;
 expect_equal(labelled, labelled0, 'make_label leaves the dataset unchanged');
 

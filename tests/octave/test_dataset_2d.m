@@ -73,7 +73,7 @@ expect_equal(r.x, [0 2 4], 'regroup of 0..5 by 1.5');
 % Integration.
 two = mk(0:2, 1, [4; 6], [0.3; 0.4]);
 r = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), two, 0.5, 2);
-expect_near([r.signal r.error], [8 sqrt(0.15^2 + 0.4^2)], 1e-12, 'integrate_x between 0.5 and 2');
+expect_near([r.signal r.error], [8 sqrt(0.15^2 + 0.4^2)], 'integrate_x between 0.5 and 2');
 r = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), two, NaN, NaN);
 expect_equal(r.signal, 10, 'NaN limits integrate the whole axis');
 [out, msg, r] = vx_console(@() libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), two, -1, NaN));
@@ -103,7 +103,7 @@ p = mk(0:3, 1, [0; 1; 4; 9], ones(4, 1));
 expect_equal(call('deriv1x', p).signal', [0 2 4 0], 'first derivative along x');
 expect_equal(call('deriv2x', p).signal', [0 2 2 0], 'second derivative along x');
 l = call('log10', d);
-expect_near(l.error, d.error ./ (d.signal * log(10)), 1e-15, 'log10 errors');
+expect_near(l.error, d.error ./ (d.signal * log(10)), 'log10 errors', 1e-15);
 lab = d;
 lab.x_axis = libvemoexc('KRTaxis', 'create_caption_units', KRTaxis(), 'energy transfer', 'meV');
 xl = libvemoexc('KRTdataset_2d', 'make_label', lab);
