@@ -1,38 +1,276 @@
 #include "datasets/dataset_2d_units.hpp"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "binding/class_template.hpp"
+#include "core/memory.hpp"
+#include "kernels/units.hpp"
+
 namespace vx {
+
+namespace {
+
+constexpr std::int32_t kCode = 3;  // code of the refusals of bad arguments
+
+constexpr std::string_view kUnits = "KRFunits_dataset_2d";
+constexpr std::string_view kSpectrum = "KRFunits_spectrum_dataset_2d";
+constexpr std::string_view kRebin = "KRFunits_rebin_dataset_2d";
+constexpr std::string_view kExpand1d = "KRFexpand_arrayd1d_dataset_2d";
+constexpr std::string_view kExpand2d = "KRFexpand_arrayd2d_dataset_2d";
+constexpr std::string_view kContract = "KRFcontract_arrayd2d_dataset_2d";
+
+std::string named(std::string_view text, std::string_view routine) {
+  return std::string(text) + " (" + std::string(routine) + ")";
+}
+
+std::int32_t int32_of(Index n) { return static_cast<std::int32_t>(n); }
+
+UnitCode code_of(const KRTaxis& axis, KRTstatus& status) {
+  UnitCode code;
+  KRFget_axis(axis, status, nullptr, nullptr, &code);
+  return code;
+}
+
+/// The kernels take x as bin boundaries: point data along x would lose their last value and come
+/// back as bins, so they are refused whatever y holds.
+bool convertible(const KRTdataset_2d& d, std::string_view message, KRTstatus& status) {
+  if (KRFhist_x_dataset_2d(d)) return true;
+  add_error(status, message, kFacClass, kCode);
+  return false;
+}
+
+/// Where one spectrum is and how it flew.
+struct Geometry {
+  std::int32_t emode;
+  double efix, L1, L2, theta, delaytime;
+};
+
+/// Row j (0-based) of d converted straight into x, signal and error, which must be null: they come
+/// back as new MATLAB-backed arrays of the converted lengths. False when a kernel failed.
+bool convert_row(const KRTdataset_2d& d, Index j, const UnitCode& target, const Geometry& g, PtrArray<double, 1>& x,
+                 PtrArray<double, 2>& signal, PtrArray<double, 2>& error, KRTstatus& status) {
+  const UnitCode source = code_of(d.x_axis, status);
+  UnitsConversion conversion;
+  KRFunits_get_len_arr(source.view(), d.x.vec(), target.view(), g.emode, g.delaytime, g.L1, g.L2, g.theta, g.efix,
+                       conversion, status);
+  if (failed(status)) return false;
+  const std::int32_t n = int32_of(conversion.boundaries());
+  const std::int32_t bins = std::max(n - 1, 0);
+  KRFallocDims_ext_d1(x, n, status);
+  KRFallocDims(signal, {bins, 1}, status);
+  KRFallocDims(error, {bins, 1}, status);
+  if (failed(status)) return false;
+  KRFunits_convert(d.x.vec(), d.signal.column(j), d.error.column(j), g.emode, g.theta, g.efix, d.x_distribution,
+                   conversion, x.vec(), signal.vec(), error.vec(), status);
+  return !failed(status);
+}
+
+/// Refuses, before anything is allocated, a list naming a row the dataset does not hold.
+bool indices_valid(const KRTdataset_2d& d, Vec<const std::int32_t> index, std::string_view routine,
+                   KRTstatus& status) {
+  const Index ny = d.ny();
+  bool ok = index.size() <= ny;
+  for (Index k = 0; ok && k < index.size(); ++k) ok = index[k] >= 1 && index[k] <= ny;
+  if (!ok) add_error(status, named("Invalid dataset_2d indices to extract", routine), kFacClass, kCode);
+  return ok;
+}
+
+/// Row j (0-based) of an nx by ny array in place: the rows are contiguous in storage.
+Grid<const double, 1> row_1d(const PtrArray<double, 2>& a, Index j) {
+  return Grid<const double, 1>(a.data() + j * a.extent(0), {a.extent(0)});
+}
+Grid<const double, 2> row_2d(const PtrArray<double, 2>& a, Index j) {
+  return Grid<const double, 2>(a.data() + j * a.extent(0), {a.extent(0), 1});
+}
+
+/// One element per row named (all rows without a list), each built by `build(element, j)` straight
+/// from row j (0-based) of the source.
+template <class Element, class Build>
+void expand(const KRTdataset_2d& d, KRTstatus& status, PlainArray<Element, 1>& results,
+            const std::optional<Vec<const std::int32_t>>& index, std::string_view routine, Build build) {
+  if (!KRFrows_readable_dataset_2d(d, routine, status)) return;
+  if (index && !indices_valid(d, *index, routine, status)) return;
+  const Index n = index ? index->size() : d.ny();
+  KRFrealloc(results, int32_of(n), false, status);
+  if (failed(status)) return;
+  for (Index k = 0; k < n; ++k) {
+    build(results.flat()[static_cast<std::size_t>(k)], index ? Index{(*index)[k]} - 1 : k);
+    // Every element is made of the same source: one failure would repeat for all that follow.
+    if (failed(status)) return;
+  }
+}
+
+/// Whether element k (0-based) can be joined to the first; a refusal says why.
+bool joinable(const KRTdataset_2d& e, Index k, const KRTdataset_2d& first, KRTstatus& status) {
+  if (!KRFrows_readable_dataset_2d(e, kContract, status)) return false;
+  const std::string element = "dataset_2d element " + std::to_string(k + 1);
+  std::string why;
+  if (KRFhist_y_dataset_2d(e))
+    why = element + " holds histogram data along y: only point data along y can be contracted";
+  else if (e.nx() != first.nx())
+    why = "signal of " + element + " has " + std::to_string(e.nx()) + " values per row, that of element 1 has " +
+          std::to_string(first.nx());
+  else if (e.x.size() != first.x.size())
+    why = "x array of " + element + " has " + std::to_string(e.x.size()) + " values, that of element 1 has " +
+          std::to_string(first.x.size());
+  if (why.empty()) return true;
+  add_error(status, named(why, kContract), kFacClass, kCode);
+  return false;
+}
+
+}  // namespace
 
 void KRFunits_dataset_2d(const KRTdataset_2d& d, PlainArray<KRTdataset_2d, 1>& results, KRTstatus& status,
                          std::int32_t emode, double efix, double L1, Vec<const double> L2, Vec<const double> theta,
                          Vec<const double> delaytime, const KRTaxis& axis) {
-  add_error(status, "not built yet (KRFunits_dataset_2d)");
+  if (!KRFrows_readable_dataset_2d(d, kUnits, status)) return;
+  convertible(d, named("units change only permitted on histogram data", kUnits), status);
+  const Index ny = d.ny();
+  if (L2.size() != ny) add_error(status, named("L2 input must be length of d2d array", kUnits), kFacClass, kCode);
+  if (theta.size() != ny)
+    add_error(status, named("theta input must be length of d2d array", kUnits), kFacClass, kCode);
+  if (delaytime.size() != ny)
+    add_error(status, named("delaytime input must be length of d2d array", kUnits), kFacClass, kCode);
+  if (failed(status)) return;
+
+  KRFdealloc(results, status);
+  KRFalloc(results, int32_of(ny), status);
+  if (failed(status)) return;
+  for (Index j = 0; j < ny; ++j) {
+    KRFunits_spectrum_dataset_2d(d, int32_of(j + 1), results.flat()[static_cast<std::size_t>(j)], emode, efix, L1,
+                                 L2[j], theta[j], delaytime[j], axis, status);
+    if (failed(status)) return;
+  }
 }
 
 void KRFunits_spectrum_dataset_2d(const KRTdataset_2d& d, std::int32_t j, KRTdataset_2d& result, std::int32_t emode,
                                   double efix, double L1, double L2, double theta, double delaytime,
                                   const KRTaxis& axis, KRTstatus& status) {
-  add_error(status, "not built yet (KRFunits_spectrum_dataset_2d)");
+  KRFreset(result, status);
+  if (!KRFrows_readable_dataset_2d(d, kSpectrum, status)) return;
+  if (j < 1 || j > d.ny()) {
+    add_error(status,
+              named("row " + std::to_string(j) + " is not a row of a dataset_2d of " + std::to_string(d.ny()) +
+                        " rows",
+                    kSpectrum),
+              kFacClass, kCode);
+    return;
+  }
+  if (!convertible(d, named("units change only permitted on histogram data", kSpectrum), status)) return;
+
+  const Geometry g{emode, efix, L1, L2, theta, delaytime};
+  if (!convert_row(d, j - 1, code_of(axis, status), g, result.x, result.signal, result.error, status)) return;
+  KRFallocDims_ext_d1(result.y, 1, status);
+  if (failed(status)) return;
+  result.y.data()[0] = d.y.data()[j - 1];  // as it stands, also when y holds boundaries
+  label_result_dataset_2d(result, d, KeptAxis::none, status);
+  KRFcopy_axis(axis, result.x_axis, status);
+  complete_result_dataset_2d(result, status);
 }
 
 void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& status, std::int32_t emode, double efix,
                                double L1, Vec<const double> L2, Vec<const double> theta,
                                Vec<const double> delaytime, const KRTaxis& axis) {
-  add_error(status, "not built yet (KRFunits_rebin_dataset_2d)");
+  const auto m = static_cast<Index>(datasets.size());
+  if (L2.size() != m) add_error(status, "L2 input must be length of d2d array", kFacClass, kCode);
+  if (theta.size() != m) add_error(status, "theta input must be length of d2d array", kFacClass, kCode);
+  if (delaytime.size() != m) add_error(status, "delaytime input must be length of d2d array", kFacClass, kCode);
+  if (failed(status)) return;
+
+  // Every element is looked at before the first is converted, so that a refusal changes nothing.
+  for (Index k = 0; k < m; ++k) {
+    const KRTdataset_2d& e = datasets[static_cast<std::size_t>(k)];
+    if (!KRFrows_readable_dataset_2d(e, kRebin, status)) return;
+    if (!convertible(e, "units change only permitted on histogram data ", status)) return;
+    if (e.ny() != 1) {
+      // Only the first row would be converted: the others would be lost.
+      add_error(status,
+                named("dataset_2d element " + std::to_string(k + 1) + " holds " + std::to_string(e.ny()) +
+                          " rows: units change in place converts single-row datasets only",
+                      kRebin),
+                kFacClass, kCode);
+      return;
+    }
+  }
+
+  const UnitCode target = code_of(axis, status);
+  for (Index k = 0; k < m; ++k) {
+    KRTdataset_2d& e = datasets[static_cast<std::size_t>(k)];
+    // The old arrays are the kernel's input: the row goes into new ones, which then replace them.
+    PtrArray<double, 1> x;
+    PtrArray<double, 2> signal, error;
+    if (!convert_row(e, 0, target, {emode, efix, L1, L2[k], theta[k], delaytime[k]}, x, signal, error, status)) {
+      KRFdeallocDims(x, status);
+      KRFdeallocDims(signal, status);
+      KRFdeallocDims(error, status);
+      return;
+    }
+    KRFdeallocDims(e.x, status);
+    KRFdeallocDims(e.signal, status);
+    KRFdeallocDims(e.error, status);
+    e.x = x;
+    e.signal = signal;
+    e.error = error;
+    KRFcopy_axis(axis, e.x_axis, status);
+    if (KRFcheck_dataset_2d(e, status)) return;
+  }
 }
 
 void KRFexpand_arrayd1d_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, PlainArray<KRTdataset_1d, 1>& results,
                                    std::optional<Vec<const std::int32_t>> index) {
-  add_error(status, "not built yet (KRFexpand_arrayd1d_dataset_2d)");
+  expand(d, status, results, index, kExpand1d, [&](KRTdataset_1d& e, Index j) {
+    KRFcreate_dataset_1d(e, d.title, row_1d(d.signal, j), row_1d(d.error, j), d.s_axis, d.x.grid(), d.x_axis,
+                         d.x_distribution, status);
+  });
 }
 
 void KRFexpand_arrayd2d_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, PlainArray<KRTdataset_2d, 1>& results,
                                    std::optional<Vec<const std::int32_t>> index) {
-  add_error(status, "not built yet (KRFexpand_arrayd2d_dataset_2d)");
+  const bool centres = KRFhist_y_dataset_2d(d);
+  expand(d, status, results, index, kExpand2d, [&](KRTdataset_2d& e, Index j) {
+    const double* y = d.y.data();
+    const double value = centres ? (y[j] + y[j + 1]) * 0.5 : y[j];
+    KRFcreate_dataset_2d(e, d.title, row_2d(d.signal, j), row_2d(d.error, j), d.s_axis, d.x.grid(), d.x_axis,
+                         d.x_distribution, Grid<const double, 1>(&value, {1}), d.y_axis, false, status);
+  });
 }
 
 void KRFcontract_arrayd2d_dataset_2d(std::span<const KRTdataset_2d> datasets, KRTdataset_2d& result,
                                      KRTstatus& status) {
-  add_error(status, "not built yet (KRFcontract_arrayd2d_dataset_2d)");
+  KRFreset(result, status);
+  if (datasets.empty()) {
+    add_error(status, named("at least one dataset_2d is needed to contract", kContract), kFacClass, kCode);
+    return;
+  }
+  const KRTdataset_2d& first = datasets.front();
+  Index total = 0;
+  for (std::size_t k = 0; k < datasets.size(); ++k) {
+    if (!joinable(datasets[k], static_cast<Index>(k), first, status)) return;
+    total += datasets[k].ny();
+  }
+  if (total > std::numeric_limits<std::int32_t>::max()) {
+    add_error(status, named("too many rows for one dataset_2d", kContract), kFacClass, kCode);
+    return;
+  }
+
+  const std::int32_t nx = int32_of(first.nx()), ny = int32_of(total);
+  KRFallocDims_ext_d1(result.y, ny, status);
+  KRFallocDims(result.signal, {nx, ny}, status);
+  KRFallocDims(result.error, {nx, ny}, status);
+  if (failed(status)) return;
+  label_result_dataset_2d(result, first, KeptAxis::x, status);
+  if (failed(status)) return;
+  Index row = 0;
+  for (const KRTdataset_2d& e : datasets) {
+    std::copy_n(e.signal.data(), e.signal.size(), result.signal.data() + row * nx);
+    std::copy_n(e.error.data(), e.error.size(), result.error.data() + row * nx);
+    std::copy_n(e.y.data(), e.ny(), result.y.data() + row);
+    row += e.ny();
+  }
+  complete_result_dataset_2d(result, status);
 }
 
 }  // namespace vx

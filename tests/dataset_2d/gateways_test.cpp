@@ -177,8 +177,10 @@ TEST_F(Dataset2dGateways, ARebinAllocatesOnlyTheInputsCopyAndTheResult) {
   const long long made = standin::counts().data_bytes - before;
   const long long input = static_cast<long long>(sizeof(double) * (2 * nx * ny + nx + 1 + ny));
   const long long result = static_cast<long long>(sizeof(double) * (2 * 10 * ny + 11 + ny));
-  EXPECT_GE(made, input + result);
-  EXPECT_LT(made, input + result + 20000) << "a full-size array beyond the input's copy and the result";
+  // The host copies a property on its way out of an object and on its way in: the input once, the
+  // result once; the library itself copies neither.
+  EXPECT_GE(made, input + 2 * result);
+  EXPECT_LT(made, input + 2 * result + 20000) << "a full-size array beyond the host's copies";
 }
 
 TEST_F(Dataset2dGateways, UnaryOperationsRunOverTheArrayAndFailAsAWhole) {

@@ -145,10 +145,11 @@ TEST_F(Families, LabelsGoOnePerOutputAsked) {
   auto one = run("KRTaxis", "make_label_1d", {x.outputs[0], s.outputs[0], standin::logical(true)}, 1);
   ASSERT_FALSE(one.failed) << standin::take_output();
   ASSERT_EQ(one.outputs.size(), 1u);
-  EXPECT_EQ(standin::text_of(one.outputs[0]), "time-of-flight (Microsecond)");
+  // Labels keep their 256 columns.
+  EXPECT_EQ(standin::text_of(one.outputs[0]), "time-of-flight (Microsecond)" + std::string(256 - 28, ' '));
   auto two = run("KRTaxis", "make_label_1d", {x.outputs[0], s.outputs[0], standin::logical(false)}, 2);
   ASSERT_FALSE(two.failed);
-  EXPECT_EQ(standin::text_of(two.outputs[1]), "Counts (counts)");
+  EXPECT_EQ(standin::text_of(two.outputs[1]), "Counts (counts)" + std::string(256 - 15, ' '));
 }
 
 TEST_F(Families, AxisArgumentsThatCouldOnlyReadAsBlankOrFalseAreRefused) {
