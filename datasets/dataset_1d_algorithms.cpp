@@ -51,14 +51,7 @@ void end_result(KRTdataset_1d& result, KRTstatus& status) {
 /// The abscissae the point kernels take: the bin centres of histogram data (into the work array),
 /// the x values themselves of point data.
 Vec<const double> abscissae(const KRTdataset_1d& d, std::vector<double>& centres) {
-  if (!KRFhist_x_dataset_1d(d)) return d.x.vec();
-  const Vec<const double> x = d.x.vec();
-  centres.resize(static_cast<std::size_t>(d.signal.size()));
-  for (std::size_t i = 0; i < centres.size(); ++i) {
-    const auto k = static_cast<Index>(i);
-    centres[i] = (x[k] + x[k + 1]) * 0.5;
-  }
-  return Vec<const double>(centres.data(), static_cast<Index>(centres.size()));
+  return bin_abscissae(d.x.vec(), d.signal.size(), centres);
 }
 
 using DerivativeKernel = void (*)(Vec<const double>, Vec<const double>, Vec<const double>, Vec<double>, Vec<double>,

@@ -6,6 +6,7 @@
 
 #include "binding/class_template.hpp"
 #include "kernels/arith_formulas.hpp"
+#include "kernels/boundaries.hpp"
 #include "kernels/he3.hpp"
 #include "kernels/shift_deriv.hpp"
 
@@ -15,20 +16,6 @@ namespace {
 
 using DerivativeKernel = void (*)(Vec<const double>, Vec<const double>, Vec<const double>, Vec<double>, Vec<double>,
                                   KRTstatus&);
-
-/// The value of each of the n bins of an axis: the centre of its boundaries for histogram data,
-/// the axis value itself for point data.
-double centre(Vec<const double> axis, Index n, Index i) {
-  return axis.size() == n + 1 ? (axis[i] + axis[i + 1]) / 2 : axis[i];
-}
-
-/// The abscissae of the derivative kernels: bin centres (into the work array) or the points.
-Vec<const double> abscissae(const PtrArray<double, 1>& axis, Index n, std::vector<double>& centres) {
-  if (axis.size() != n + 1) return axis.vec();
-  centres.resize(static_cast<std::size_t>(n));
-  for (Index i = 0; i < n; ++i) centres[static_cast<std::size_t>(i)] = centre(axis.vec(), n, i);
-  return Vec<const double>(centres);
-}
 
 /// Every line along one axis through the kernel: the rows along x, the x indices (strided across
 /// the rows) along y. The result is finished only when every line succeeded.
@@ -41,7 +28,7 @@ void derivative(KRTdataset_2d& result, const KRTdataset_2d& d, Axis along, Deriv
 
   const bool x = along == Axis::X;
   std::vector<double> centres;
-  const Vec<const double> c = abscissae(x ? d.x : d.y, x ? d.nx() : d.ny(), centres);
+  const Vec<const double> c = bin_abscissae((x ? d.x : d.y).vec(), x ? d.nx() : d.ny(), centres);
   const auto line = [x](const PtrArray<double, 2>& a, Index k) { return x ? a.column(k) : a.row(k); };
   const Index lines = x ? d.ny() : d.nx();
   for (Index k = 0; k < lines; ++k) {
@@ -87,9 +74,10 @@ void KRFcorr_dataset2d(KRTdataset_2d& d, double factor, double ei, std::int32_t 
 
   // One divisor per x index: efficiency at the final energy times kf/ki.
   const Index nx = d.nx();
-  std::vector<double> a(static_cast<std::size_t>(nx));
+  std::vector<double> a(static_cast<std::size_t>(nx)), centres;
+  const Vec<const double> c = bin_abscissae(d.x.vec(), nx, centres);
   for (Index i = 0; i < nx; ++i) {
-    const double ef = ei - centre(d.x.vec(), nx, i);
+    const double ef = ei - c[i];
     a[static_cast<std::size_t>(i)] = KRFhe3_tube_efficiency(ef, factor) * std::sqrt(ef / ei);
   }
   // In place, with the formulas of the division of every row by a plain vector.

@@ -9,6 +9,7 @@
 #include "core/format.hpp"
 #include "core/text.hpp"
 #include "kernels/bin_search.hpp"
+#include "kernels/boundaries.hpp"
 #include "kernels/regroup.hpp"
 #include "kernels/unspike.hpp"
 
@@ -37,21 +38,10 @@ constexpr std::int32_t kResolvedCentres = 6;
 
 void refuse(KRTstatus& status, std::string_view text) { add_error(status, text, kFacClass, 3); }
 
-/// The midpoints of consecutive boundaries.
-void bin_centres(Vec<const double> bounds, std::vector<double>& centres) {
-  centres.resize(bounds.size() > 1 ? static_cast<std::size_t>(bounds.size() - 1) : 0);
-  for (std::size_t i = 0; i < centres.size(); ++i) {
-    const auto k = static_cast<Index>(i);
-    centres[i] = (bounds[k] + bounds[k + 1]) * 0.5;
-  }
-}
-
 /// The abscissae of the point kernels: bin centres of histogram data (into the work array), the x
 /// values themselves of point data.
 Vec<const double> abscissae(const KRTdataset_2d& d, std::vector<double>& centres) {
-  if (!KRFhist_x_dataset_2d(d)) return d.x.vec();
-  bin_centres(d.x.vec(), centres);
-  return centres;
+  return bin_abscissae(d.x.vec(), d.nx(), centres);
 }
 
 /// Callers pass rows from their own bookkeeping, so a number beyond the dataset is refused here
@@ -83,7 +73,7 @@ void KRFmoments_dataset_2d(const KRTdataset_2d& d, std::int32_t row, double tmin
   const Index j = row - 1;
   const auto nx = static_cast<std::size_t>(d.nx());
   std::vector<double> xc, ys(nx), es(nx);
-  bin_centres(d.x.vec(), xc);
+  abscissae(d, xc);
   KRFunspike(status, xc, d.signal.column(j), d.error.column(j), ys, es, std::nullopt, std::nullopt, kSpikeFactor,
              kSpikeDeviations);
 
@@ -105,7 +95,7 @@ void KRFmoments_dataset_2d(const KRTdataset_2d& d, std::int32_t row, double tmin
   std::vector<double> xg(ng + 1), yg(ng), eg(ng), xgc;
   KRFregroup_1d_hist(lo, step, hi, d.x_distribution, x, ys, es, xg, yg, eg, &nout, status);
   if (nout <= 0) return;
-  bin_centres(xg, xgc);
+  bin_abscissae(xg, static_cast<Index>(ng), xgc);
 
   // A refusal of this search only sends it round again at a lower prominence, so it runs on a
   // status of its own: the kernels compute nothing on a status that holds an error, which would

@@ -131,4 +131,11 @@ void rebin_1d_hist_get_xarr(Vec<const double> xbounds, std::optional<Vec<const d
   if (nout != nullptr) *nout = static_cast<std::int32_t>(count);
 }
 
+Vec<const double> bin_abscissae(Vec<const double> axis, Index n, std::vector<double>& centres) {
+  if (axis.size() != n + 1) return axis;
+  centres.resize(static_cast<std::size_t>(n < 0 ? 0 : n));
+  for (Index i = 0; i < n; ++i) centres[static_cast<std::size_t>(i)] = (axis[i] + axis[i + 1]) * 0.5;
+  return Vec<const double>(centres);
+}
+
 }  // namespace vx

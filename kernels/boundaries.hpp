@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/array.hpp"
 #include "core/status.hpp"
@@ -17,5 +18,9 @@ namespace vx {
 /// zeros after them. nout is 0 after a failure.
 void rebin_1d_hist_get_xarr(Vec<const double> xbounds, std::optional<Vec<const double>> xin, std::int32_t* nout,
                             std::optional<Vec<double>> xout, KRTstatus& status);
+
+/// The abscissa of each of the n values along an axis: for histogram data (n + 1 boundaries) the bin
+/// centres (b(i) + b(i + 1)) / 2, written into `centres`; for point data the axis itself.
+Vec<const double> bin_abscissae(Vec<const double> axis, Index n, std::vector<double>& centres);
 
 }  // namespace vx

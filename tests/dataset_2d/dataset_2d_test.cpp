@@ -16,6 +16,8 @@ namespace vx {
 namespace {
 
 using test::Doubles;
+using test::shown;
+using test::shown_all;
 using test::E;
 using test::grid_of;
 using test::Lines;
@@ -37,17 +39,6 @@ constexpr const char* kEmpty = "must have at least one element in signal array  
 constexpr const char* kShapes = "signal and error data incompatible  (KRFcheck_dataset_2d)";
 constexpr const char* kXLength = "neither histogram or point data defined along x-axis (KRFcheck_dataset_2d)";
 constexpr const char* kYLength = "neither histogram or point data defined along y-axis (KRFcheck_dataset_2d)";
-
-/// The console line of an error: the console shows every "%" as "+".
-std::string shown(std::string text) {
-  std::replace(text.begin(), text.end(), '%', '+');
-  return E(text);
-}
-Lines shown_all(const Texts& texts) {
-  Lines l;
-  for (const std::string& t : texts) l.push_back(shown(t));
-  return l;
-}
 
 class Dataset2d : public testing::StandinTest {
  protected:

@@ -29,24 +29,10 @@ using test::Rows;
 using test::rows_of;
 using test::texts_of;
 using test::values_of;
+using test::labelled;
 
 using Derivative = void (*)(KRTdataset_2d&, const KRTdataset_2d&, KRTstatus&);
 
-/// A valid dataset under entry name "own" with two title lines and axes told apart by their codes.
-KRTdataset_2d labelled(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error,
-                       bool x_distribution = false, bool y_distribution = false) {
-  KRTdataset_2d d = test::dataset_of(x, y, signal, error);
-  KRTstatus s;
-  KRFcreate_caption_units_code_axis(d.s_axis, lines_of({"intensity"}), "counts", "$cts", s);
-  KRFcreate_caption_units_code_axis(d.x_axis, lines_of({"energy transfer"}), "meV", "$w", s);
-  KRFcreate_caption_units_code_axis(d.y_axis, lines_of({"angle"}), "degrees", "$ang", s);
-  EXPECT_FALSE(failed(s));
-  d.title = lines_of({"run 9", "vanadium"});
-  d.x_distribution = x_distribution;
-  d.y_distribution = y_distribution;
-  d.base.entry_name = "own";
-  return d;
-}
 
 Doubles scaled(const Doubles& v, double f) {
   Doubles r;
@@ -279,6 +265,7 @@ TEST_F(Dataset2dCorr, AtZeroEnergyTransferDividesByTheEfficiencyAtEi) {
   KRTdataset_2d d = histogram();
   const Rows before = rows_of(d.signal), before_error = rows_of(d.error);
   const double* storage = d.signal.data();
+  const std::string code(d.x_axis.code.trimmed());
   KRFcorr_dataset2d(d, kFactor, kEi, 1, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(failed(status));
@@ -291,7 +278,7 @@ TEST_F(Dataset2dCorr, AtZeroEnergyTransferDividesByTheEfficiencyAtEi) {
   EXPECT_EQ(d.signal.data(), storage);
   EXPECT_EQ(values_of(d.x), (Doubles{-10, -1, 1, 10, 30}));
   EXPECT_TRUE(d.base.valid);
-  EXPECT_EQ(d.x_axis.code.trimmed(), "$w");
+  EXPECT_EQ(d.x_axis.code.trimmed(), code);
 }
 
 TEST_F(Dataset2dCorr, GivesTheBitsOfTheDivisionByTheDivisors) {

@@ -34,23 +34,8 @@ using test::values_of;
 using test::W;
 
 using Opt = std::optional<double>;
+using test::labelled;
 
-/// A valid dataset under entry name "own", with two title lines and three axes told apart by their
-/// codes and units.
-KRTdataset_2d labelled(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error,
-                       bool x_distribution = false, bool y_distribution = false) {
-  KRTdataset_2d d = test::dataset_of(x, y, signal, error);
-  KRTstatus s;
-  KRFcreate_caption_units_code_axis(d.s_axis, lines_of({"neutron", "counts"}), "per frame", "$cts", s);
-  KRFcreate_caption_units_code_axis(d.x_axis, lines_of({"time-of-flight"}), "microseconds", "$t", s);
-  KRFcreate_caption_units_code_axis(d.y_axis, lines_of({"spectrum"}), "number", "$sp", s);
-  EXPECT_FALSE(failed(s));
-  d.title = lines_of({"run 7", "sample"});
-  d.x_distribution = x_distribution;
-  d.y_distribution = y_distribution;
-  d.base.entry_name = "own";
-  return d;
-}
 
 ::testing::AssertionResult same_axis(const KRTaxis& got, const KRTaxis& want) {
   if (texts_of(got.caption) == texts_of(want.caption) && got.units == want.units && got.code == want.code &&

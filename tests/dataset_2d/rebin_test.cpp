@@ -27,6 +27,8 @@ namespace vx {
 namespace {
 
 using test::Doubles;
+using test::shown;
+using test::shown_all;
 using test::E;
 using test::flat_of;
 using test::grid_of;
@@ -44,13 +46,6 @@ using test::values_of;
 
 const double kRoot2 = std::sqrt(2.0);
 const double kRoot3 = std::sqrt(3.0);
-
-/// A message as the console shows it: trailing blanks dropped, "%" as "+".
-std::string shown(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  std::replace(text.begin(), text.end(), '%', '+');
-  return E(text);
-}
 
 /// Records of MATLAB-backed real arrays: unchanged when a routine allocated nothing.
 std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_registry_size<double, 2>(); }

@@ -39,6 +39,23 @@ inline KRTdataset_2d dataset_of(const Doubles& x, const Doubles& y, const Rows& 
   return d;
 }
 
+/// A valid dataset under entry name "own", with two title lines and three axes told apart by their
+/// codes and units.
+inline KRTdataset_2d labelled(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error,
+                       bool x_distribution = false, bool y_distribution = false) {
+  KRTdataset_2d d = dataset_of(x, y, signal, error);
+  KRTstatus s;
+  KRFcreate_caption_units_code_axis(d.s_axis, lines_of({"neutron", "counts"}), "per frame", "$cts", s);
+  KRFcreate_caption_units_code_axis(d.x_axis, lines_of({"time-of-flight"}), "microseconds", "$t", s);
+  KRFcreate_caption_units_code_axis(d.y_axis, lines_of({"spectrum"}), "number", "$sp", s);
+  EXPECT_FALSE(failed(s));
+  d.title = lines_of({"run 7", "sample"});
+  d.x_distribution = x_distribution;
+  d.y_distribution = y_distribution;
+  d.base.entry_name = "own";
+  return d;
+}
+
 /// Row j (0-based) of an array as a list.
 inline Doubles row_of(const PtrArray<double, 2>& a, Index j) {
   const Vec<double> c = a.column(j);

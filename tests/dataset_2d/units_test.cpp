@@ -21,6 +21,8 @@ namespace vx {
 namespace {
 
 using test::Doubles;
+using test::shown;
+using test::shown_all;
 using test::E;
 using test::grid_of;
 using test::Lines;
@@ -39,17 +41,6 @@ using Results = PlainArray<KRTdataset_2d, 1>;
 
 constexpr const char* kParams =
     "ERROR: Check the parameters: emode, delta, x1, x2, twotheta, efix (KRFunits_get_len_arr)";
-
-/// The console line of an error: trailing blanks dropped.
-std::string shown(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return E(text);
-}
-Lines shown_all(const Texts& texts) {
-  Lines l;
-  for (const std::string& t : texts) l.push_back(shown(t));
-  return l;
-}
 
 /// Energy in meV of a flight time t (microseconds) over a path L (metres) with time origin t0.
 double energy(double t, double L, double t0 = 0) { return units::kEnergyTof * L * L / ((t - t0) * (t - t0)); }

@@ -21,6 +21,8 @@ namespace vx {
 namespace {
 
 using test::Doubles;
+using test::shown;
+using test::shown_all;
 using test::E;
 using test::grid_of;
 using test::kNaN;
@@ -37,13 +39,6 @@ using Opt = std::optional<double>;
 
 const double kRoot2 = std::sqrt(2.0);
 const double kRoot3 = std::sqrt(3.0);
-
-/// A message as the console shows it: trailing blanks dropped, "%" as "+".
-std::string shown(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  std::replace(text.begin(), text.end(), '%', '+');
-  return E(text);
-}
 
 /// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
 bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }

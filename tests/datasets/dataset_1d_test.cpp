@@ -23,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Doubles;
+using test::shown;
+using test::shown_all;
 using test::E;
 using test::grid_of;
 using test::lines_of;
@@ -40,12 +42,6 @@ constexpr const char* kEmpty = "must have at least one element in signal array (
 constexpr const char* kErrorLength = "signal and error data incompatible  (KRFcheck_dataset_1d)";
 constexpr const char* kXLength = "neither histogram or point data defined (KRFcheck_dataset_1d)";
 constexpr const char* kAxisFailure = "KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_1d)";
-
-/// The console line of an error: the console shows every "%" as "+".
-std::string shown(std::string text) {
-  std::replace(text.begin(), text.end(), '%', '+');
-  return E(text);
-}
 
 bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
 

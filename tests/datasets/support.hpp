@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -81,6 +82,18 @@ struct NameOf {
   }
 };
 inline constexpr NameOf name_of;
+
+/// An error as the console shows it: trailing blanks dropped, every "%" as "+".
+inline std::string shown(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  std::replace(text.begin(), text.end(), '%', '+');
+  return E(text);
+}
+inline Lines shown_all(const std::vector<std::string>& texts) {
+  Lines l;
+  for (const std::string& t : texts) l.push_back(shown(t));
+  return l;
+}
 
 /// The console form of a fatal message.
 inline std::string F(const std::string& text) { return "+VEMOEXC-F, " + text; }
