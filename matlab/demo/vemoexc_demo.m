@@ -104,3 +104,19 @@ s = libvemoexc('KRTdataset_1d', 'integrate', KRTdatum(), d, 0.5, 5);
 printf('>> integral from 0.5 to 5: %g +- %.4f\n', s.val, s.err);
 q = libvemoexc('KRTdataset_1d', 'times', KRTdataset_1d(), d, 2);
 printf('>> the spectrum times 2: signal %s, error %s\n', mat2str(q.signal), mat2str(q.error));
+
+% Spectra by channels: three spectra of time-of-flight counts, rebinned along x, integrated over a
+% window, split into single spectra and joined again.
+t = 1000:100:2000;                          % 11 time-of-flight boundaries, microseconds
+counts = [5 6 7 9 12 9 7 6 5 5; 1 1 2 3 9 3 2 1 1 1; 2 2 2 2 2 2 2 2 2 2]';
+w = libvemoexc('KRTdataset_2d', 'createxyze', KRTdataset_2d(), t, 1:3, counts, sqrt(counts));
+printf('\n>> three spectra of %d channels (%s)\n', numel(t) - 1, mat2str(size(w.signal)));
+r = libvemoexc('KRTdataset_2d', 'rebin_x', KRTdataset_2d(), w, [1000 250 2000]);
+printf('   rebinned onto 250 us bins: x = %s\n', mat2str(r.x));
+printf('   spectrum 2 = %s\n', mat2str(r.signal(:, 2)', 4));
+i = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), w, 1350, 1550);
+printf('>> counts of each spectrum between 1350 and 1550 us: %s +- %s\n', mat2str(i.signal, 4), mat2str(i.error, 3));
+parts = libvemoexc('KRTdataset_2d', 'expand_arrayd2d', KRTdataset_2d(), w);
+back = libvemoexc('KRTdataset_2d', 'contract_arrayd2d', KRTdataset_2d(), parts(end:-1:1));
+printf('>> split into %d single spectra and joined in reverse order: first spectrum now %s\n', numel(parts), ...
+       mat2str(back.signal(:, 1)'));
