@@ -165,6 +165,7 @@ void complete_result_dataset_2d(KRTdataset_2d& result, KRTstatus& status);
 template <ArithOp op>
 void KRFfunction_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& d, KRTstatus& status) {
   setup_unary_op_dataset_2d(result, d, status);
+  if (!KRFrows_readable_dataset_2d(d, "KRFfunction_dataset_2d", status)) return;
   if (failed(status)) return;
   ElementWise<op, 2>::function(result.signal.grid(), result.error.grid(), d.signal.grid(), d.error.grid(), status);
   if (failed(status)) return;
@@ -176,6 +177,7 @@ template <ArithOp op, Axis axis>
 void KRFarith_dataset_2d_array(KRTdataset_2d& result, const KRTdataset_2d& d, Vec<const double> a,
                                KRTstatus& status) {
   setup_unary_op_dataset_2d(result, d, status);
+  if (!KRFrows_readable_dataset_2d(d, "KRFarith_dataset_2d_array", status)) return;
   Broadcast<op, axis>::array_plain(status, result.signal.grid(), result.error.grid(), d.signal.grid(), d.error.grid(),
                                    a);
   if (failed(status)) return;

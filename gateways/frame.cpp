@@ -35,23 +35,21 @@ std::string template_class(const MxArray* templ) {
   return name;
 }
 
-namespace {
-bool refuse_argument(const GatewayArgs& a, int k, std::string_view expected, KRTstatus& status) {
+bool KRBrefuseArgument(const GatewayArgs& a, int k, std::string_view expected, KRTstatus& status) {
   KRFstatus_add(status, kFacBinding, kError, 2,
                 "argument " + std::to_string(k) + " of class " + KRBgetClassName(a.arg(k)) + " given where " +
                     std::string(expected) + " is expected (" + a.name() + ")");
   return false;
 }
-}  // namespace
 
 bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status) {
-  return mxIsChar(a.arg(k)) || refuse_argument(a, k, "a text", status);
+  return mxIsChar(a.arg(k)) || KRBrefuseArgument(a, k, "a text", status);
 }
 
 bool KRBlogicalArgument(const GatewayArgs& a, int k, KRTstatus& status) {
   const MxArray* v = a.arg(k);
   return (mxIsLogical(v) && mxGetNumberOfElements(v) == 1) ||
-         refuse_argument(a, k, "a logical scalar", status);
+         KRBrefuseArgument(a, k, "a logical scalar", status);
 }
 
 bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
@@ -66,7 +64,7 @@ bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, 
 namespace {
 /// A parameter holds at least one number of an accepted class.
 bool parameter_given(const GatewayArgs& a, int k, bool accepted, std::string_view expected, KRTstatus& status) {
-  if (!accepted) return refuse_argument(a, k, expected, status);
+  if (!accepted) return KRBrefuseArgument(a, k, expected, status);
   if (argument_count(a.arg(k)) > 0) return true;
   KRFstatus_add(status, kFacBinding, kError, 2,
                 "argument " + std::to_string(k) + " holds no number (" + a.name() + ")");

@@ -50,6 +50,8 @@ std::int32_t argument_count(const MxArray* value);
 bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::string_view routine,
                        KRTstatus& status);
 
+/// Refuses operation argument k, naming its class and what was expected; always false.
+bool KRBrefuseArgument(const GatewayArgs& a, int k, std::string_view expected, KRTstatus& status);
 /// Operation argument k must be a character array, a logical scalar, or hold at least one object; a
 /// value the operation could only read as blank, false or a default object is refused instead.
 bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status);

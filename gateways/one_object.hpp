@@ -79,14 +79,18 @@ struct RegroupArg {
   void release(KRTstatus&) {}
 };
 
-/// An index list: an int32 array, one index per column; any other class gives no indices.
+/// An index list: an int32 array, one index per column. Indices of another class (a double list,
+/// MATLAB's default) are refused rather than read as no indices; an empty value gives none.
 template <int K>
 struct IndexListArg {
   static constexpr int arg = K;
   PtrArray<std::int32_t, 1> list;
   std::optional<Vec<const std::int32_t>> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (KRBisClass(a.arg(K), "int32") != 0) KRBgetFromBindingPtr<std::int32_t, 1>(a.arg(K), " ", 1, 0, list, status);
+    if (KRBisClass(a.arg(K), "int32") != 0)
+      KRBgetFromBindingPtr<std::int32_t, 1>(a.arg(K), " ", 1, 0, list, status);
+    else if (argument_count(a.arg(K)) > 0)
+      return KRBrefuseArgument(a, K, "an int32 index list", status);
     value = Vec<const std::int32_t>(list.vec());
     return !failed(status);
   }

@@ -219,6 +219,15 @@ TEST_F(Dataset2dGateways, ExpandOfAListTakesTheNamedRowsInOrder) {
   EXPECT_EQ((Doubles{values(r.outputs[0], "signal", 1)[0], values(r.outputs[0], "signal", 2)[0],
                      values(r.outputs[0], "signal", 3)[0]}),
             (Doubles{30, 10, 30}));
+  // A list of doubles, MATLAB's default class, is refused rather than read as no indices.
+  r = run("expand_listd1d", {tpl("KRTdataset_1d"), d, standin::row({2, 1})});
+  EXPECT_TRUE(r.failed);
+  EXPECT_NE(standin::take_output().find("argument 3 of class double given where an int32 index list is expected "
+                                        "(KRTdataset_2d_expand_listd1d)"),
+            std::string::npos);
+  r = run("expand_listd2d", {tpl(), d, mxCreateNumericMatrix(1, 0, mxINT32_CLASS, mxREAL)});
+  ASSERT_FALSE(r.failed) << standin::take_output();
+  EXPECT_EQ(mxGetNumberOfElements(r.outputs[0]), 0u) << "an empty int32 list names no rows";
   r = run("expand_listd1d", {tpl("KRTdataset_1d"), d, standin::i32row({0})});
   EXPECT_TRUE(r.failed);
   EXPECT_NE(standin::take_output().find("Invalid dataset_2d indices to extract (KRFexpand_arrayd1d_dataset_2d)"),

@@ -113,3 +113,40 @@ expect_equal({strtrim(xl), size(xl, 2)}, {'energy transfer (meV)', 256}, 'x labe
 expect_failure(@() call('rebin_x', ten), 'KRTdataset_2d_rebin_x', ...
                {'+VEMOEXC-E, operation rebin_x needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'});
 expect_equal(T, T0, 'template unchanged');
+
+% Sparse and complex arguments are refused and stay as they were; they are compared with values made
+% afresh, as a copy shares the data that a write in place would change.
+for make = {@() sparse([1 0 2]), @() complex(1, 1)}
+  b = make{1}();
+  for c = {{'createxyze', T, b, 1, ones(10, 1), ones(10, 1)}, {'rebin_x', T, ten, b}, {'rebunch_x', T, ten, b}, ...
+           {'integrate_x', KRTdataset_1d(), ten, b, 5}}
+    [~, msg] = vx_console(@() libvemoexc('KRTdataset_2d', c{1}{:}));
+    expect_equal(msg, ['LIBVEMOEXC: error returned from function "KRTdataset_2d_' c{1}{1} '"'], ...
+                 [c{1}{1} ' refuses ' func2str(make{1})]);
+  end
+  expect_equal({b, issparse(b), iscomplex(b)}, {make{1}(), issparse(make{1}()), iscomplex(make{1}())}, ...
+               [func2str(make{1}) ' unchanged']);
+end
+expect_equal({ten.x, ten.y, ten.signal, ten.error}, {0:10, 1, ones(10, 1), ones(10, 1)}, 'dataset unchanged');
+
+% A truncated file: opening or reading it fails with an error, and Octave goes on.
+file = fullfile(tempdir(), sprintf('vx_dataset_2d_cut_%d.nxs', getpid()));
+if exist(file, 'file'), delete(file); end
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+libvemoexc('KRTdataset_2d', 'write', d, f, 'spectra');
+f = libvemoexc('KRTfileio', 'close', f);
+fid = fopen(file, 'r');
+bytes = fread(fid, Inf, 'uint8=>uint8');
+fclose(fid);
+fid = fopen(file, 'w');
+fwrite(fid, bytes(1:min(2000, end - 1)), 'uint8');
+fclose(fid);
+[~, msg, f] = vx_console(@() libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1));
+if isempty(msg)
+  [~, msg] = vx_console(@() libvemoexc('KRTdataset_2d', 'read', T, f, 'spectra'));
+  libvemoexc('KRTfileio', 'close', f);
+  expect_equal(msg, 'LIBVEMOEXC: error returned from function "KRTdataset_2d_read"', 'read of a truncated file');
+else
+  expect_equal(msg, 'LIBVEMOEXC: error returned from function "KRTfileio_open"', 'open of a truncated file');
+end
+delete(file);

@@ -393,6 +393,11 @@ mxArray* row(const std::vector<double>& v) {
   if (!v.empty()) std::memcpy(mxGetData(a), v.data(), v.size() * sizeof(double));
   return a;
 }
+mxArray* sparse_row(const std::vector<double>& v) {
+  mxArray* a = row(v);
+  if (a) a->sparse = true;
+  return a;
+}
 mxArray* i32row(const std::vector<int32_t>& v) {
   mxArray* a = mxCreateNumericMatrix(1, v.size(), mxINT32_CLASS, mxREAL);
   if (!v.empty()) std::memcpy(mxGetData(a), v.data(), v.size() * sizeof(int32_t));
@@ -412,6 +417,19 @@ std::string text_of(const mxArray* a) {
   std::string r = s ? s : "";
   mxFree(s);
   return r;
+}
+
+bool same(const mxArray* a, const mxArray* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  if (!check(a, "same") || !check(b, "same")) return false;
+  if (a->cls != b->cls || a->class_name != b->class_name || a->is_object != b->is_object || a->sparse != b->sparse ||
+      a->complex != b->complex || a->dims != b->dims || a->fields != b->fields || a->kids.size() != b->kids.size())
+    return false;
+  if (!a->bytes != !b->bytes) return false;
+  if (a->bytes && std::memcmp(a->bytes.get(), b->bytes.get(), count_of(a->dims) * elem_size(a->cls)) != 0) return false;
+  for (std::size_t i = 0; i < a->kids.size(); ++i)
+    if (!same(a->kids[i], b->kids[i])) return false;
+  return true;
 }
 
 }  // namespace standin

@@ -86,6 +86,8 @@ void reset();
 mxArray* str(const std::string& s);
 mxArray* num(double v);
 mxArray* row(const std::vector<double>& v);
+/// A 1-by-n double array flagged sparse; its data is held full, so only the flag sets it apart.
+mxArray* sparse_row(const std::vector<double>& v);
 mxArray* i32row(const std::vector<int32_t>& v);
 mxArray* logical(bool v);
 mxArray* cell(const std::vector<mxArray*>& elements);  // takes the elements
@@ -94,5 +96,9 @@ mxArray* object(const std::string& class_name, mwSize n = 1);
 
 /// Text of a char array, as 8-bit.
 std::string text_of(const mxArray* a);
+
+/// Deep equality: class, object class name, dimensions, sparse and complex flags, data bytes, and
+/// fields or properties and cells, recursively. A destroyed array is a misuse and equals nothing.
+bool same(const mxArray* a, const mxArray* b);
 
 }  // namespace standin
