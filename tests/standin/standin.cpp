@@ -1,6 +1,7 @@
 #include "standin.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -148,7 +149,17 @@ std::vector<mwSize> normal_dims(mwSize ndim, const mwSize* dims) {
   return d;
 }
 
+/// Adds the time of its scope to the counts: what the host's own arrays cost, for the benchmarks.
+struct ArrayClock {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  ~ArrayClock() {
+    S().counts.array_ns +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
 mxArray* make_numeric(std::vector<mwSize> dims, mxClassID cls) {
+  const ArrayClock clock;
   if (creation_fails()) return nullptr;
   auto* a = new mxArray_s;
   a->cls = cls;
@@ -566,6 +577,7 @@ void mxDestroyArray(mxArray* a) {
     standin::misuse("mxDestroyArray: array is inside a container");
     return;
   }
+  const standin::ArrayClock clock;
   standin::destroy_tree(a);
 }
 

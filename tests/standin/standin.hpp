@@ -61,6 +61,7 @@ std::vector<std::string> take_misuses();
 struct Counts {
   long created = 0;
   long long data_bytes = 0;  // bytes of data of every array created, duplicates included
+  long long array_ns = 0;    // time spent making numeric arrays and destroying arrays
   long destroyed = 0;
   long live = 0;
 };
