@@ -1,9 +1,9 @@
 // The two-dimensional dataset routines of the run-file pipeline on a whole instrument, each beside
 // the kernel it stands on: rebinning along x and y, the units conversion of every spectrum, the
 // one-bin integration and the joining of single-spectrum datasets. A routine allocates its result
-// in MATLAB-backed storage, whose cost is the host's: the time the host spends making and
-// destroying arrays is left out of each iteration's time and shown as the counter "arrays_ms", so
-// that the routine's own time can be set against its kernel's.
+// in MATLAB-backed storage, whose cost is the host's: the time the host spends making arrays is left
+// out of each iteration's time and shown as the counter "arrays_ms", and the result is released
+// untimed, so that the routine's own time can be set against its kernel's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,9 +34,10 @@ using vx::bench::kSpectra;
 
 std::int32_t i32(Index n) { return static_cast<std::int32_t>(n); }
 
-/// Runs the body once per iteration, timing it without the host's array work.
-template <class Body>
-void timed(benchmark::State& state, Body&& body) {
+/// Runs the body once per iteration, timing it without the host's array work; then, untimed, the
+/// release of what the body made.
+template <class Body, class Release>
+void timed(benchmark::State& state, Body&& body, Release&& release) {
   double arrays_ms = 0;
   for (auto _ : state) {
     const long long before = standin::counts().array_ns;
@@ -46,8 +47,23 @@ void timed(benchmark::State& state, Body&& body) {
     const double arrays = static_cast<double>(standin::counts().array_ns - before) * 1e-9;
     state.SetIterationTime(took.count() - arrays);
     arrays_ms += arrays * 1e3;
+    release();
   }
   state.counters["arrays_ms"] = benchmark::Counter(arrays_ms, benchmark::Counter::kAvgIterations);
+}
+
+/// The same for a routine of one dataset result.
+template <class Routine>
+void timed_result(benchmark::State& state, Routine&& routine) {
+  KRTdataset_2d r;
+  KRTstatus status;
+  timed(
+      state,
+      [&] {
+        routine(r, status);
+        if (vx::failed(status)) state.SkipWithError("the routine failed");
+      },
+      [&] { vx::KRFdestroy(r, status); });
 }
 
 /// A dataset viewing the given storage (read only by the routines), valid, with a title.
@@ -85,13 +101,7 @@ void BM_dataset_rebin_x(benchmark::State& state) {
   const KRTdataset_2d d = instrument_dataset(state.range(0) != 0);
   std::vector<double> xout = vx::bench::rebin_x_boundaries();
   const KRTdataset_2d ref = reference(xout, true);
-  timed(state, [&] {
-    KRTstatus status;
-    KRTdataset_2d r;
-    vx::KRFrebin_x_dataset_2d(r, status, d, std::nullopt, &ref);
-    if (vx::failed(status)) state.SkipWithError("rebin failed");
-    vx::KRFdestroy(r, status);
-  });
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFrebin_x_dataset_2d(r, s, d, std::nullopt, &ref); });
   set_bytes(state);
 }
 BENCHMARK(BM_dataset_rebin_x)->Arg(0)->Arg(1)->ArgName("distribution")->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -100,13 +110,7 @@ void BM_dataset_rebin_y(benchmark::State& state) {
   const KRTdataset_2d d = instrument_dataset(state.range(0) != 0);
   std::vector<double> yout = vx::bench::rebin_y_boundaries();
   const KRTdataset_2d ref = reference(yout, false);
-  timed(state, [&] {
-    KRTstatus status;
-    KRTdataset_2d r;
-    vx::KRFrebin_y_dataset_2d(r, status, d, std::nullopt, &ref);
-    if (vx::failed(status)) state.SkipWithError("rebin failed");
-    vx::KRFdestroy(r, status);
-  });
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFrebin_y_dataset_2d(r, s, d, std::nullopt, &ref); });
   set_bytes(state);
 }
 BENCHMARK(BM_dataset_rebin_y)->Arg(0)->Arg(1)->ArgName("distribution")->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -140,13 +144,15 @@ void BM_dataset_units_tof_to_energy_transfer(benchmark::State& state) {
   vx::KRFcreate_code_axis(d.x_axis, "$t", status);
   vx::KRTaxis target;
   vx::KRFcreate_code_axis(target, "$w", status);
-  timed(state, [&] {
-    vx::PlainArray<KRTdataset_2d, 1> results;
-    vx::KRFunits_dataset_2d(d, results, status, 1, 60, 12, vx::Vec<const double>(data.l2),
-                            vx::Vec<const double>(data.theta), vx::Vec<const double>(data.delay), target);
-    if (vx::failed(status)) state.SkipWithError("conversion failed");
-    vx::KRFdealloc(results, status);
-  });
+  vx::PlainArray<KRTdataset_2d, 1> results;
+  timed(
+      state,
+      [&] {
+        vx::KRFunits_dataset_2d(d, results, status, 1, 60, 12, vx::Vec<const double>(data.l2),
+                                vx::Vec<const double>(data.theta), vx::Vec<const double>(data.delay), target);
+        if (vx::failed(status)) state.SkipWithError("conversion failed");
+      },
+      [&] { vx::KRFdealloc(results, status); });
   state.SetItemsProcessed(state.iterations() * kChannels * kSpectra);
 }
 BENCHMARK(BM_dataset_units_tof_to_energy_transfer)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -154,13 +160,7 @@ BENCHMARK(BM_dataset_units_tof_to_energy_transfer)->UseManualTime()->Unit(benchm
 /// Every spectrum integrated into one bin, as run-file population with integration does.
 void BM_dataset_integrate_one_bin(benchmark::State& state) {
   const KRTdataset_2d d = instrument_dataset(false);
-  timed(state, [&] {
-    KRTstatus status;
-    KRTdataset_2d r;
-    vx::KRFintegrate_x_d2d_dataset_2d(r, d, 1200.5, 9000.25, status);
-    if (vx::failed(status)) state.SkipWithError("integration failed");
-    vx::KRFdestroy(r, status);
-  });
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFintegrate_x_d2d_dataset_2d(r, d, 1200.5, 9000.25, s); });
   set_bytes(state);
 }
 BENCHMARK(BM_dataset_integrate_one_bin)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -185,13 +185,7 @@ void BM_dataset_contract_single_rows(benchmark::State& state) {
     p.base.valid = true;
     pieces.push_back(p);
   }
-  timed(state, [&] {
-    KRTstatus status;
-    KRTdataset_2d r;
-    vx::KRFcontract_arrayd2d_dataset_2d(pieces, r, status);
-    if (vx::failed(status)) state.SkipWithError("contract failed");
-    vx::KRFdestroy(r, status);
-  });
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFcontract_arrayd2d_dataset_2d(pieces, r, s); });
   set_bytes(state);
 }
 BENCHMARK(BM_dataset_contract_single_rows)->UseManualTime()->Unit(benchmark::kMillisecond);

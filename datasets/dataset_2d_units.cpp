@@ -36,9 +36,13 @@ UnitCode code_of(const KRTaxis& axis, KRTstatus& status) {
 
 /// The kernels take x as bin boundaries: point data along x would lose their last value and come
 /// back as bins, so they are refused whatever y holds.
-bool convertible(const KRTdataset_2d& d, std::string_view message, KRTstatus& status) {
+bool convertible(const KRTdataset_2d& d, std::string_view routine, KRTstatus& status) {
   if (KRFhist_x_dataset_2d(d)) return true;
-  add_error(status, message, kFacClass, kCode);
+  // The in-place form names no routine; its message keeps the blank the others lose to the name.
+  add_error(status,
+            routine.empty() ? std::string("units change only permitted on histogram data ")
+                            : named("units change only permitted on histogram data", routine),
+            kFacClass, kCode);
   return false;
 }
 
@@ -127,7 +131,7 @@ void KRFunits_dataset_2d(const KRTdataset_2d& d, PlainArray<KRTdataset_2d, 1>& r
                          std::int32_t emode, double efix, double L1, Vec<const double> L2, Vec<const double> theta,
                          Vec<const double> delaytime, const KRTaxis& axis) {
   if (!KRFrows_readable_dataset_2d(d, kUnits, status)) return;
-  convertible(d, named("units change only permitted on histogram data", kUnits), status);
+  convertible(d, kUnits, status);
   const Index ny = d.ny();
   if (L2.size() != ny) add_error(status, named("L2 input must be length of d2d array", kUnits), kFacClass, kCode);
   if (theta.size() != ny)
@@ -159,7 +163,7 @@ void KRFunits_spectrum_dataset_2d(const KRTdataset_2d& d, std::int32_t j, KRTdat
               kFacClass, kCode);
     return;
   }
-  if (!convertible(d, named("units change only permitted on histogram data", kSpectrum), status)) return;
+  if (!convertible(d, kSpectrum, status)) return;
 
   const Geometry g{emode, efix, L1, L2, theta, delaytime};
   if (!convert_row(d, j - 1, code_of(axis, status), g, result.x, result.signal, result.error, status)) return;
@@ -184,7 +188,7 @@ void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& sta
   for (Index k = 0; k < m; ++k) {
     const KRTdataset_2d& e = datasets[static_cast<std::size_t>(k)];
     if (!KRFrows_readable_dataset_2d(e, kRebin, status)) return;
-    if (!convertible(e, "units change only permitted on histogram data ", status)) return;
+    if (!convertible(e, {}, status)) return;
     if (e.ny() != 1) {
       // Only the first row would be converted: the others would be lost.
       add_error(status,
