@@ -116,30 +116,18 @@ void BM_dataset_rebin_y(benchmark::State& state) {
 BENCHMARK(BM_dataset_rebin_y)->Arg(0)->Arg(1)->ArgName("distribution")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// Time of flight to energy transfer for every spectrum, in the geometry of the units kernel's
-/// benchmark: emode 1, efix 60 meV, L1 12 m, L2 4 m, angles spread from 0.05 to 2.95 rad.
+/// benchmark.
 struct TofData {
-  std::vector<double> t, y, s, e, l2, theta, delay;
-  TofData() : y(kSpectra), l2(kSpectra, 4.0), theta(kSpectra), delay(kSpectra, 0.0) {
-    const double t0 = 12 * std::sqrt(5227037.095243507 / 60);
-    for (Index i = 0; i <= kChannels; ++i) t.push_back(t0 + 200 + 6.0 * static_cast<double>(i));
-    s.resize(static_cast<std::size_t>(kChannels * kSpectra));
-    e.resize(s.size());
-    for (Index j = 0; j < kSpectra; ++j) {
-      const auto jj = static_cast<std::size_t>(j);
-      y[jj] = static_cast<double>(j + 1);
-      theta[jj] = 0.05 + 2.9 * static_cast<double>(j) / static_cast<double>(kSpectra);
-      for (Index i = 0; i < kChannels; ++i) {
-        const auto k = static_cast<std::size_t>(i + kChannels * j);
-        s[k] = 10 + 5 * std::sin(0.01 * static_cast<double>(i + j));
-        e[k] = std::sqrt(s[k]);
-      }
-    }
+  std::vector<double> t = vx::bench::tof_instrument().t, y, l2, delay;
+  TofData() : y(kSpectra), l2(kSpectra, 4.0), delay(kSpectra, 0.0) {
+    for (Index j = 0; j < kSpectra; ++j) y[static_cast<std::size_t>(j)] = static_cast<double>(j + 1);
   }
 };
 
 void BM_dataset_units_tof_to_energy_transfer(benchmark::State& state) {
   static TofData data;
-  KRTdataset_2d d = view(data.t, data.y, data.s, data.e, kChannels, kSpectra, true);
+  const vx::bench::TofInstrument& tof = vx::bench::tof_instrument();
+  KRTdataset_2d d = view(data.t, data.y, tof.s, tof.e, kChannels, kSpectra, true);
   KRTstatus status;
   vx::KRFcreate_code_axis(d.x_axis, "$t", status);
   vx::KRTaxis target;
@@ -149,7 +137,7 @@ void BM_dataset_units_tof_to_energy_transfer(benchmark::State& state) {
       state,
       [&] {
         vx::KRFunits_dataset_2d(d, results, status, 1, 60, 12, vx::Vec<const double>(data.l2),
-                                vx::Vec<const double>(data.theta), vx::Vec<const double>(data.delay), target);
+                                vx::Vec<const double>(tof.twotheta), vx::Vec<const double>(data.delay), target);
         if (vx::failed(status)) state.SkipWithError("conversion failed");
       },
       [&] { vx::KRFdealloc(results, status); });

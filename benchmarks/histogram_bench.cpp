@@ -7,43 +7,31 @@
 #include <optional>
 #include <vector>
 
+#include "benchmarks/instrument.hpp"
 #include "core/status.hpp"
 #include "kernels/integrate.hpp"
 #include "kernels/rebin.hpp"
 
 namespace {
 
+namespace bench = vx::bench;
 using vx::Index;
 using vx::Mat;
 using vx::Vec;
 
-constexpr Index kChannels = 2000;
-constexpr Index kSpectra = 20000;
+using bench::kChannels;
+using bench::kSpectra;
 
-/// Made once, on first use, and shared by every benchmark.
+/// The instrument's data and one pair of output buffers, reused by every benchmark.
 struct Instrument {
-  std::vector<double> x, y, s, e;  // boundaries along x and y, counts and their errors
+  const bench::Instrument& in = bench::instrument();
+  const std::vector<double>& x = in.x;
+  const std::vector<double>& y = in.y;
   std::vector<double> out_s, out_e;
 
-  Instrument() : x(kChannels + 1), y(kSpectra + 1) {
-    // Time-of-flight-like channels growing slowly in width; spectrum numbers along y.
-    for (Index i = 0; i <= kChannels; ++i) x[i] = 1000.0 + 5.0 * i + 1e-3 * i * i;
-    for (Index j = 0; j <= kSpectra; ++j) y[j] = 0.5 + j;
-    const auto n = static_cast<std::size_t>(kChannels * kSpectra);
-    s.resize(n);
-    e.resize(n);
-    std::uint64_t r = 88172645463325252ull;
-    for (std::size_t k = 0; k < n; ++k) {
-      r ^= r << 13;
-      r ^= r >> 7;
-      r ^= r << 17;
-      s[k] = static_cast<double>(r % 1000);
-      e[k] = std::sqrt(s[k]);
-    }
-  }
-  Mat<const double> signal() const { return Mat<const double>(s.data(), {kChannels, kSpectra}); }
-  Mat<const double> error() const { return Mat<const double>(e.data(), {kChannels, kSpectra}); }
-  /// Output arrays of the given extents, reusing one pair of buffers.
+  [[nodiscard]] Mat<const double> signal() const { return in.signal(); }
+  [[nodiscard]] Mat<const double> error() const { return in.error(); }
+  /// Output arrays of the given extents.
   std::pair<Mat<double>, Mat<double>> outputs(Index n1, Index n2) {
     const auto n = static_cast<std::size_t>(n1 * n2);
     if (out_s.size() < n) {
@@ -59,18 +47,10 @@ Instrument& instrument() {
   return data;
 }
 
-/// Boundaries from lo to hi in steps not aligned with the input channels.
-std::vector<double> new_boundaries(double lo, double hi, double step) {
-  std::vector<double> b;
-  for (double v = lo; v < hi; v += step) b.push_back(v);
-  b.push_back(hi);
-  return b;
-}
-
 void BM_rebin_2d_hist(benchmark::State& state) {
   Instrument& d = instrument();
   const bool distribution = state.range(0) != 0;
-  const std::vector<double> xout = new_boundaries(d.x.front() + 3.3, d.x.back() - 2.1, 8.7);
+  const std::vector<double> xout = bench::rebin_x_boundaries();
   const Index m = static_cast<Index>(xout.size()) - 1;
   auto [so, eo] = d.outputs(m, kSpectra);
   for (auto _ : state) {
@@ -86,7 +66,7 @@ BENCHMARK(BM_rebin_2d_hist)->Arg(0)->Arg(1)->ArgName("distribution")->Unit(bench
 void BM_rebin_2d_hist_y(benchmark::State& state) {
   Instrument& d = instrument();
   const bool distribution = state.range(0) != 0;
-  const std::vector<double> yout = new_boundaries(d.y.front(), d.y.back(), 3.7);
+  const std::vector<double> yout = bench::rebin_y_boundaries();
   const Index m = static_cast<Index>(yout.size()) - 1;
   auto [so, eo] = d.outputs(kChannels, m);
   for (auto _ : state) {

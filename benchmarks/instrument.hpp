@@ -59,4 +59,32 @@ inline std::vector<double> rebin_y_boundaries() {
   return new_boundaries(d.y.front(), d.y.back(), 3.7);
 }
 
+/// Time-of-flight spectra for the units conversion: nx + 1 boundaries shared by all spectra, a
+/// smooth signal and its errors, nx by ny, and scattering angles spread from 0.05 to 2.95 rad. The
+/// geometry of the conversions: emode 1, efix 60 meV, L1 12 m, L2 4 m, no time offset.
+struct TofInstrument {
+  Index nx, ny;
+  std::vector<double> t, s, e, twotheta;
+  TofInstrument(Index nx_, Index ny_) : nx(nx_), ny(ny_) {
+    const double t0 = 12 * std::sqrt(5227037.095243507 / 60);
+    for (Index i = 0; i <= nx; ++i) t.push_back(t0 + 200 + 6.0 * static_cast<double>(i));
+    s.resize(static_cast<std::size_t>(nx * ny));
+    e.resize(s.size());
+    for (Index j = 0; j < ny; ++j) {
+      twotheta.push_back(0.05 + 2.9 * static_cast<double>(j) / static_cast<double>(ny));
+      for (Index i = 0; i < nx; ++i) {
+        const auto k = static_cast<std::size_t>(i + nx * j);
+        s[k] = 10 + 5 * std::sin(0.01 * static_cast<double>(i + j));
+        e[k] = std::sqrt(s[k]);
+      }
+    }
+  }
+};
+
+/// The whole instrument's time-of-flight spectra, made once.
+inline const TofInstrument& tof_instrument() {
+  static const TofInstrument data(kChannels, kSpectra);
+  return data;
+}
+
 }  // namespace vx::bench

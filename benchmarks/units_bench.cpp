@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "benchmarks/instrument.hpp"
 #include "core/status.hpp"
 #include "kernels/moments.hpp"
 #include "kernels/units.hpp"
@@ -14,29 +15,12 @@ namespace {
 
 using vx::Index;
 
-/// Time-of-flight boundaries shared by all spectra, and signal and error, nx by ny.
-struct Instrument {
-  Index nx, ny;
-  std::vector<double> t, s, e, twotheta;
-  Instrument(Index nx_, Index ny_) : nx(nx_), ny(ny_) {
-    const double t0 = 12 * std::sqrt(5227037.095243507 / 60);
-    for (Index i = 0; i <= nx; ++i) t.push_back(t0 + 200 + 6.0 * static_cast<double>(i));
-    s.resize(static_cast<std::size_t>(nx * ny));
-    e.resize(s.size());
-    for (Index j = 0; j < ny; ++j) {
-      twotheta.push_back(0.05 + 2.9 * static_cast<double>(j) / static_cast<double>(ny));
-      for (Index i = 0; i < nx; ++i) {
-        const auto k = static_cast<std::size_t>(i + nx * j);
-        s[k] = 10 + 5 * std::sin(0.01 * static_cast<double>(i + j));
-        e[k] = std::sqrt(s[k]);
-      }
-    }
-  }
-};
+using Instrument = vx::bench::TofInstrument;
 
 const Instrument& instrument(Index nx, Index ny) {
-  static Instrument inst(nx, ny);
-  return inst;
+  if (nx == vx::bench::kChannels && ny == vx::bench::kSpectra) return vx::bench::tof_instrument();
+  static Instrument other(nx, ny);
+  return other;
 }
 
 void convert_all(benchmark::State& state, const char* code) {
