@@ -39,13 +39,19 @@ struct Kernel<ArithOp::minus> {
 };
 
 // Times and divide combine relative errors; where an operand value is zero the relative error is
-// 0/0 or x/0, so the equal product-rule form keeps zero-count bins finite.
+// 0/0 or x/0, so the equal product-rule form keeps zero-count bins finite. error_regular is the
+// relative form alone, the error wherever regular(a, b).
+inline bool regular(double a, double b) { return a != 0.0 && b != 0.0; }
+
 template <>
 struct Kernel<ArithOp::times> {
   static double value(double a, double b) { return a * b; }
-  static double error(double w, double a, double ea, double b, double eb) {
-    if (a == 0.0 || b == 0.0) return std::sqrt(sq(b * ea) + sq(a * eb));
+  static double error_regular(double w, double a, double ea, double b, double eb) {
     return w * std::sqrt(sq(ea / a) + sq(eb / b));
+  }
+  static double error(double w, double a, double ea, double b, double eb) {
+    if (!regular(a, b)) return std::sqrt(sq(b * ea) + sq(a * eb));
+    return error_regular(w, a, ea, b, eb);
   }
   static double error_left(double, double, double ea, double b) { return b * ea; }
   static double error_right(double, double a, double, double eb) { return a * eb; }
@@ -54,9 +60,12 @@ struct Kernel<ArithOp::times> {
 template <>
 struct Kernel<ArithOp::divide> {
   static double value(double a, double b) { return a / b; }
+  static double error_regular(double w, double a, double ea, double b, double eb) {
+    return Kernel<ArithOp::times>::error_regular(w, a, ea, b, eb);
+  }
   static double error(double w, double a, double ea, double b, double eb) {
-    if (a == 0.0 || b == 0.0) return std::sqrt(sq(ea / b) + sq(a * eb / (b * b)));
-    return w * std::sqrt(sq(ea / a) + sq(eb / b));
+    if (!regular(a, b)) return std::sqrt(sq(ea / b) + sq(a * eb / (b * b)));
+    return error_regular(w, a, ea, b, eb);
   }
   static double error_left(double, double, double ea, double b) { return ea / b; }
   static double error_right(double w, double, double b, double eb) { return w * eb / b; }

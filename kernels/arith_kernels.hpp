@@ -2,6 +2,7 @@
 // formulas, and the element loop that every rank and every broadcast runs. Internal to kernels/.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -85,11 +86,27 @@ struct Result {
 
 // The element formulas of the four forms, over any sources.
 template <ArithOp op, class A, class EA, class B, class EB>
-auto valued_valued(A w1, EA e1, B w2, EB e2) {
-  return [=](Index i) {
+struct ValuedValued {
+  A w1;
+  EA e1;
+  B w2;
+  EB e2;
+  Result operator()(Index i) const {
     const double a = w1[i], b = w2[i], w = Kernel<op>::value(a, b);
     return Result{w, Kernel<op>::error(w, a, e1[i], b, e2[i])};
-  };
+  }
+  /// The element as if it were regular, and whether it is, for the operations with a zero case.
+  Result as_regular(Index i) const
+    requires requires(double x) { Kernel<op>::error_regular(x, x, x, x, x); }
+  {
+    const double a = w1[i], b = w2[i], w = Kernel<op>::value(a, b);
+    return Result{w, Kernel<op>::error_regular(w, a, e1[i], b, e2[i])};
+  }
+  bool is_regular(Index i) const { return regular(w1[i], w2[i]); }
+};
+template <ArithOp op, class A, class EA, class B, class EB>
+auto valued_valued(A w1, EA e1, B w2, EB e2) {
+  return ValuedValued<op, A, EA, B, EB>{w1, e1, w2, e2};
 }
 template <ArithOp op, class A, class EA, class B>
 auto valued_exact(A w1, EA e1, B x2) {
@@ -113,14 +130,58 @@ auto function_of(A w1, EA e1) {
   };
 }
 
+// Kernels whose time goes into divisions and square roots have a second build for AVX-512, which
+// does eight of them at the cost of two: a function marked VX_AVX512, with everything it calls
+// inlined, chosen when avx512() holds. Contraction into fused multiply-adds, which AVX-512 brings,
+// would change the bits: the library is built without it.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VX_AVX512 [[gnu::target("avx512f"), gnu::flatten]]
+inline bool avx512() { return __builtin_cpu_supports("avx512f"); }
+#else
+#define VX_AVX512
+inline bool avx512() { return false; }
+#endif
+
+/// The loop of the operations whose error has a zero case: a stretch of elements is first computed
+/// as if none were in it, a loop without branches that vectorises, and the few that are in it are
+/// computed again.
+template <class WO, class EO, class Elem>
+[[gnu::always_inline]] inline void transform_regular_first(Index n, WO wout, EO eout, const Elem& elem) {
+  constexpr Index kStretch = 512;  // its inputs stay in the first-level cache for the second pass
+  for (Index first = 0; first < n; first += kStretch) {
+    const Index last = std::min(n, first + kStretch);
+    double all_regular = 1.0;  // a flag of doubles: GCC vectorises it as a reduction, a bool not
+    for (Index i = first; i < last; ++i) {
+      const Result r = elem.as_regular(i);
+      wout[i] = r.w;
+      eout[i] = r.e;
+      all_regular = elem.is_regular(i) ? all_regular : 0.0;
+    }
+    if (all_regular == 0.0)
+      for (Index i = first; i < last; ++i)
+        if (!elem.is_regular(i)) eout[i] = elem(i).e;
+  }
+}
+template <class WO, class EO, class Elem>
+VX_AVX512 void transform_regular_first_avx512(Index n, WO wout, EO eout, const Elem& elem) {
+  transform_regular_first(n, wout, eout, elem);
+}
+
 /// The one loop: n elements, value and error of each element written together (the results share
 /// no storage with the inputs, so this equals a value pass followed by an error pass).
 template <class WO, class EO, class Elem>
 void transform(Index n, WO wout, EO eout, const Elem& elem) {
-  for (Index i = 0; i < n; ++i) {
-    const Result r = elem(i);
-    wout[i] = r.w;
-    eout[i] = r.e;
+  if constexpr (requires { elem.as_regular(Index{}); }) {
+    if (avx512())
+      transform_regular_first_avx512(n, wout, eout, elem);
+    else
+      transform_regular_first(n, wout, eout, elem);
+  } else {
+    for (Index i = 0; i < n; ++i) {
+      const Result r = elem(i);
+      wout[i] = r.w;
+      eout[i] = r.e;
+    }
   }
 }
 

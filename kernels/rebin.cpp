@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "kernels/arith_kernels.hpp"
 #include "kernels/bin_search.hpp"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vx {
 namespace {
@@ -58,24 +67,53 @@ void walk(Vec<const double> xin, Vec<const double> xout, Start start, Enter&& en
   }
 }
 
-/// Density of an input bin: the value itself for a distribution, else divided by the bin width
-/// (once per input bin, not once per overlap).
-inline double density(double v, double width, bool distribution) { return distribution ? v : v / width; }
+/// Vectors of W doubles, for the panels of the x kernel below.
+template <int W>
+struct Lanes {
+  typedef double V __attribute__((vector_size(W * sizeof(double))));
+  typedef long long Mask __attribute__((vector_size(W * sizeof(long long))));
+};
+
+// The operations that have no generic vector form, each the operation of every element, so that
+// the formulas below take a double or a vector alike. Those for AVX-512 have its target and are
+// inlined into the one function that runs on it (rebin_panels_avx512).
+inline void take_root(double& e) { e = std::sqrt(e); }
+#if defined(__GNUC__) && defined(__x86_64__)
+inline void take_root(Lanes<2>::V& e) { e = _mm_sqrt_pd(e); }
+// Every lane selected: the same as _mm512_sqrt_pd, which makes GCC 12 warn of an undefined input.
+[[gnu::target("avx512f")]] inline void take_root(Lanes<8>::V& e) { e = _mm512_mask_sqrt_pd(e, 0xff, e); }
+/// A store that goes around the caches.
+inline void stream(double* to, const Lanes<2>::V& v) { _mm_stream_pd(to, v); }
+[[gnu::target("avx512f")]] inline void stream(double* to, const Lanes<8>::V& v) { _mm512_stream_pd(to, v); }
+#else
+template <class V>
+void take_root(V& e) {
+  for (std::size_t i = 0; i < sizeof(V) / sizeof(double); ++i) e[i] = std::sqrt(e[i]);
+}
+#endif
+
+/// Density of an input bin, in place: the value itself for a distribution, else divided by the bin
+/// width (once per input bin, not once per overlap).
+template <class T, class U>
+[[gnu::always_inline]] inline void to_density(T& v, const U& width, bool distribution) {
+  if (!distribution) v = v / width;
+}
 
 /// Adds the share of one input bin; the errors are summed as squares until the bin is finished.
-inline void accumulate(double& y, double& e, double overlap, double dy, double de) {
+template <class T>
+[[gnu::always_inline]] inline void accumulate(T& y, T& e, double overlap, const T& dy, const T& de) {
   y = y + overlap * dy;
-  const double t = overlap * de;
+  const T t = overlap * de;
   e = e + t * t;
 }
 
 /// A distribution is divided by the full output width, also when the bin is only partly covered.
-inline void finish_bin(double& y, double& e, double width, bool distribution) {
+template <class T>
+[[gnu::always_inline]] inline void finish_bin(T& y, T& e, double width, bool distribution) {
+  take_root(e);
   if (distribution) {
     y = y / width;
-    e = std::sqrt(e) / width;
-  } else {
-    e = std::sqrt(e);
+    e = e / width;
   }
 }
 
@@ -104,8 +142,11 @@ void rebin_block(Vec<const double> xin, Vec<const double> xout, Start start, Ind
       [&](Index k) {
         const double w = xin[k + 1] - xin[k];
         for (Index q = 0; q < b; ++q) {
-          dy[q] = density(s(k, q), w, distribution);
-          de[q] = density(e(k, q), w, distribution);
+          double vs = s(k, q), ve = e(k, q);
+          to_density(vs, w, distribution);
+          to_density(ve, w, distribution);
+          dy[q] = vs;
+          de[q] = ve;
         }
       },
       [&](Index l, double overlap) {
@@ -115,6 +156,256 @@ void rebin_block(Vec<const double> xin, Vec<const double> xout, Start start, Ind
         const double w = xout[l + 1] - xout[l];
         for (Index q = 0; q < b; ++q) finish_bin(so(l, q), eo(l, q), w, distribution);
       });
+}
+
+/// The merge of the two boundary arrays worked out once for all spectra of a call: the widths of
+/// the input bins entered (from input bin k0) and, for each output bin finished (from l0), its
+/// width, the first input bin it overlaps (counted from k0) and its overlaps in order, the i-th
+/// with input bin first + i. Empty when the output lies wholly outside the input.
+struct Plan {
+  Index k0 = 0, l0 = 0;
+  std::vector<double> in_width, out_width, overlap;
+  std::vector<Index> first, pairs;
+};
+
+Plan make_plan(Vec<const double> xin, Vec<const double> xout) {
+  Plan p;
+  const Start start = start_of_overlap(xin, xout);
+  if (!start.overlap) return p;
+  p.k0 = start.k;
+  p.l0 = start.l;
+  Index k_now = 0;
+  walk(
+      xin, xout, start,
+      [&](Index k) {
+        k_now = k - p.k0;
+        p.in_width.push_back(xin[k + 1] - xin[k]);
+      },
+      [&](Index l, double overlap) {
+        if (static_cast<Index>(p.first.size()) == l - p.l0) {
+          p.first.push_back(k_now);
+          p.pairs.push_back(0);
+        }
+        p.overlap.push_back(overlap);
+        ++p.pairs.back();
+      },
+      [&](Index l) { p.out_width.push_back(xout[l + 1] - xout[l]); });
+  return p;
+}
+
+/// Spectra rebinned together along x: the values of one bin of all of them make a row, so that the
+/// arithmetic of every overlap runs across the spectra in vector registers of W doubles, and the
+/// plan is read once per panel. Rows are made from the columns, and put back, by W x W transposes.
+constexpr int kPanel = 8;
+
+/// Rows of kPanel doubles, each on a cache line of its own, so that it is one vector load.
+class Rows {
+ public:
+  explicit Rows(Index n) : buf_(static_cast<std::size_t>((n + 1) * kPanel), 0.0) {
+    void* p = buf_.data();
+    std::size_t space = buf_.size() * sizeof(double);
+    first_ = static_cast<double*>(std::align(kPanel * sizeof(double), sizeof(double), p, space));
+  }
+  double* operator[](Index i) const { return first_ + i * kPanel; }
+
+ private:
+  std::vector<double> buf_;
+  double* first_;
+};
+
+template <class V>
+[[gnu::always_inline]] inline void load(V& v, const double* p) {
+  __builtin_memcpy(&v, p, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline void store(double* p, const V& v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
+
+/// One step of a transpose: a and b interleaved in runs of B elements.
+template <int W, int B, int... P>
+[[gnu::always_inline]] inline void interleave(typename Lanes<W>::V& a, typename Lanes<W>::V& b,
+                                              std::integer_sequence<int, P...>) {
+  using Mask = typename Lanes<W>::Mask;
+  const typename Lanes<W>::V lo = __builtin_shuffle(a, b, Mask{((P & B) ? W + P - B : P)...});
+  const typename Lanes<W>::V hi = __builtin_shuffle(a, b, Mask{((P & B) ? W + P : P + B)...});
+  a = lo;
+  b = hi;
+}
+
+template <int W, int B = 1>
+[[gnu::always_inline]] inline void transpose(typename Lanes<W>::V* r) {
+  if constexpr (B < W) {
+    for (int i = 0; i < W; ++i)
+      if ((i & B) == 0) interleave<W, B>(r[i], r[i + B], std::make_integer_sequence<int, W>{});
+    transpose<W, 2 * B>(r);
+  }
+}
+
+/// Rows k to k + W - 1 of densities from the columns col (each from the plan's first input bin).
+template <int W>
+[[gnu::always_inline]] inline void load_rows(const double* const* col, const double* width, Index k,
+                                             bool distribution, const Rows& rows) {
+  using V = typename Lanes<W>::V;
+  V w;
+  load(w, width + k);
+  for (int h = 0; h < kPanel; h += W) {
+    V r[W];
+    for (int i = 0; i < W; ++i) {
+      load(r[i], col[h + i] + k);
+      to_density(r[i], w, distribution);
+    }
+    transpose<W>(r);
+    for (int t = 0; t < W; ++t) store(rows[k + t] + h, r[t]);
+  }
+}
+
+/// Row k alone.
+inline void load_row(const double* const* col, const double* width, Index k, bool distribution, const Rows& rows) {
+  for (int q = 0; q < kPanel; ++q) {
+    rows[k][q] = col[q][k];
+    to_density(rows[k][q], width[k], distribution);
+  }
+}
+
+/// The W rows of rows back into the columns col, from element l on.
+template <int W>
+[[gnu::always_inline]] inline void store_rows(const Rows& rows, double* const* col, Index l) {
+  using V = typename Lanes<W>::V;
+  for (int h = 0; h < kPanel; h += W) {
+    V v[W];
+    for (int t = 0; t < W; ++t) load(v[t], rows[t] + h);
+    transpose<W>(v);
+    for (int i = 0; i < W; ++i) store(col[h + i] + l, v[i]);
+  }
+}
+
+/// Outputs larger than this are written around the caches, which they would only flush.
+constexpr Index kBypassBytes = Index{32} << 20;
+
+/// Copies n doubles; around the caches when bypass, whole lines at a time, which spares reading
+/// each line before it is written.
+template <int W>
+[[gnu::always_inline]] inline void write_out(const double* from, double* to, Index n, bool bypass) {
+  Index i = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (bypass) {
+    // The elements before the first whole line and after the last are written plainly.
+    for (; i < n && reinterpret_cast<std::uintptr_t>(to + i) % (kPanel * sizeof(double)) != 0; ++i) to[i] = from[i];
+    for (; i + kPanel <= n; i += kPanel)
+      for (int h = 0; h < kPanel; h += W) {
+        typename Lanes<W>::V v;
+        load(v, from + i + h);
+        stream(to + i + h, v);
+      }
+  }
+#endif
+  std::copy(from + i, from + n, to + i);
+}
+
+/// The arrays of a call of the x kernel, contiguous columns of n and m bins.
+struct Spectra {
+  const double *s, *e;
+  double *so, *eo;
+  Index n, m, count;
+  bool distribution;
+};
+
+/// Fetches a run of memory into the cache a stretch at a time, so that the fetching can be spread
+/// over other work.
+class Prefetch {
+ public:
+  Prefetch(const double* s, const double* e, Index n) : s_(s), e_(e), lines_(n * Index{sizeof(double)} / kLine) {}
+  /// Fetches the run up to fraction done / total of it.
+  void advance(Index done, Index total) {
+    for (const Index upto = lines_ * done / total; done_ < upto; ++done_) {
+      __builtin_prefetch(s_ + done_ * kLine / Index{sizeof(double)}, 0, 2);
+      __builtin_prefetch(e_ + done_ * kLine / Index{sizeof(double)}, 0, 2);
+    }
+  }
+
+ private:
+  static constexpr Index kLine = 64;
+  const double *s_, *e_;
+  Index lines_, done_ = 0;
+};
+
+/// Every spectrum rebinned by the plan, in panels of kPanel; a last panel of fewer spectra reads
+/// zeros for the missing ones and leaves their outputs in a scratch column. The outputs of a panel
+/// are made in staging columns, zero outside the bins reached, and written out in one stretch: the
+/// memory writes fastest when it does not read at the same time. It reads while the panel is
+/// rebinned, fetching the next panel meanwhile.
+template <int W>
+[[gnu::always_inline]] inline void rebin_panels(const Plan& p, const Spectra& a) {
+  using V = typename Lanes<W>::V;
+  const Index nk = static_cast<Index>(p.in_width.size()), nl = static_cast<Index>(p.out_width.size());
+  // The finished rows wait, W at a time, until they go into the staging columns together.
+  const Rows ds(nk), de(nk), ts(W), te(W);
+  const std::vector<double> zeros(static_cast<std::size_t>(nk), 0.0);
+  std::vector<double> ys(static_cast<std::size_t>(kPanel * a.m), 0.0), es(ys.size(), 0.0), scratch(nl);
+  const bool bypass = 2 * a.m * a.count * Index{sizeof(double)} > kBypassBytes;
+  for (Index j = 0; j < a.count; j += kPanel) {
+    const Index b = std::min<Index>(kPanel, a.count - j);
+    const double *cs[kPanel], *ce[kPanel];
+    double *os[kPanel], *oe[kPanel];
+    for (Index q = 0; q < kPanel; ++q) {
+      cs[q] = q < b ? a.s + (j + q) * a.n + p.k0 : zeros.data();
+      ce[q] = q < b ? a.e + (j + q) * a.n + p.k0 : zeros.data();
+      os[q] = q < b ? ys.data() + q * a.m + p.l0 : scratch.data();
+      oe[q] = q < b ? es.data() + q * a.m + p.l0 : scratch.data();
+    }
+    // From the cache but for the first panel: each panel is fetched while the one before is rebinned.
+    Index k = 0;
+    for (; k + W <= nk; k += W) {
+      load_rows<W>(cs, p.in_width.data(), k, a.distribution, ds);
+      load_rows<W>(ce, p.in_width.data(), k, a.distribution, de);
+    }
+    for (; k < nk; ++k) {
+      load_row(cs, p.in_width.data(), k, a.distribution, ds);
+      load_row(ce, p.in_width.data(), k, a.distribution, de);
+    }
+    const Index after = std::min(a.count, j + kPanel);
+    Prefetch fetch(a.s + after * a.n, a.e + after * a.n, (std::min(a.count, after + kPanel) - after) * a.n);
+    const double* overlap = p.overlap.data();
+    for (Index l = 0; l < nl; ++l) {
+      fetch.advance(l + 1, nl);
+      const Index first = p.first[l];
+      for (int h = 0; h < kPanel; h += W) {
+        V y{}, e{};
+        for (Index i = 0; i < p.pairs[l]; ++i) {
+          V sy, se;
+          load(sy, ds[first + i] + h);
+          load(se, de[first + i] + h);
+          accumulate(y, e, overlap[i], sy, se);
+        }
+        finish_bin(y, e, p.out_width[l], a.distribution);
+        store(ts[l % W] + h, y);
+        store(te[l % W] + h, e);
+      }
+      overlap += p.pairs[l];
+      if ((l + 1) % W == 0) {
+        store_rows<W>(ts, os, l + 1 - W);
+        store_rows<W>(te, oe, l + 1 - W);
+      }
+    }
+    for (Index l = nl / W * W; l < nl; ++l)
+      for (int q = 0; q < kPanel; ++q) {
+        os[q][l] = ts[l % W][q];
+        oe[q][l] = te[l % W][q];
+      }
+    write_out<W>(ys.data(), a.so + j * a.m, b * a.m, bypass);
+    write_out<W>(es.data(), a.eo + j * a.m, b * a.m, bypass);
+  }
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (bypass) _mm_sfence();
+#endif
+}
+
+VX_AVX512 void rebin_panels_avx512(const Plan& p, const Spectra& a) { rebin_panels<8>(p, a); }
+
+void rebin_spectra(const Plan& p, const Spectra& a) {
+  if (arith::avx512()) return rebin_panels_avx512(p, a);
+  rebin_panels<2>(p, a);
 }
 
 /// The size checks of the two-dimensional kernels; dim is the rebinned dimension. Besides the
@@ -148,18 +439,9 @@ void KRFrebin_1d_hist(Vec<const double> xin, Vec<const double> yin, Vec<const do
 void KRFrebin_2d_hist(Vec<const double> xin, Mat<const double> s, Mat<const double> e, Vec<const double> xout,
                       Mat<double> sout, Mat<double> eout, bool distribution, KRTstatus& status) {
   if (!sizes_ok_2d(xin, s, e, xout, sout, eout, 0, status)) return;
-  const Start start = start_of_overlap(xin, xout);
-  // A few spectra per walk, each read along its contiguous column: they share the cost of the
-  // walk's branches, whose irregular pattern would otherwise dominate.
-  constexpr Index kSpectraPerWalk = 8;
-  const Index n = s.extent(0), m = sout.extent(0), spectra = s.extent(1);
-  using In = Block<const double, false>;
-  using Out = Block<double, false>;
-  for (Index j = 0; j < spectra; j += kSpectraPerWalk) {
-    rebin_block<kSpectraPerWalk>(xin, xout, start, std::min(kSpectraPerWalk, spectra - j), In{s.data() + j * n, 1, n},
-                                 In{e.data() + j * n, 1, n}, Out{sout.data() + j * m, 1, m},
-                                 Out{eout.data() + j * m, 1, m}, distribution);
-  }
+  // Every spectrum has the same boundaries, so the merge of them is worked out once.
+  rebin_spectra(make_plan(xin, xout), {s.data(), e.data(), sout.data(), eout.data(), s.extent(0), sout.extent(0),
+                                       s.extent(1), distribution});
 }
 
 void KRFrebin_2d_hist_y(Vec<const double> xin, Mat<const double> s, Mat<const double> e, Vec<const double> xout,

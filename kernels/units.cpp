@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "kernels/arith_kernels.hpp"
 #include "kernels/bin_search.hpp"
 #include "core/text.hpp"
 
@@ -52,6 +53,9 @@ constexpr UnitEntry kUnitTable[] = {
     {"$sq+", E12, 0, 0, 0, 0, 2, kNo, 0},
     {"$sq-", E12, 0, 0, 0, 0, -2, kNo, 0},
 };
+
+// Codes are compared trimmed on the one side and as they stand in the table on the other.
+static_assert(std::ranges::none_of(kUnitTable, [](const UnitEntry& u) { return u.code.ends_with(' '); }));
 
 constexpr std::size_t list_length(int emode) {
   std::size_t n = 0;
@@ -133,6 +137,93 @@ QGeometry q_geometry(double efix, double twotheta) {
 /// Branch sign of a momentum-transfer class: below 0 the lower branch (k <= kc), above 0 the upper.
 std::int32_t branch(std::int32_t emode, std::int32_t unit_class) { return (2 * emode - 3) * unit_class; }
 
+/// The power law of exponent m / 2 over count elements: to(j) from from(j).
+template <class From, class To>
+[[gnu::always_inline]] inline void power_law_loop(int m, double d, double offset_in, double offset_out, Index count,
+                                                  From from, To to) {
+  switch (m) {
+    case 4:
+      for (Index j = 0; j < count; ++j) {
+        const double u = from[j] - offset_in;
+        to[j] = offset_out + d * (u * u);
+      }
+      break;
+    case -4:
+      for (Index j = 0; j < count; ++j) {
+        const double u = from[j] - offset_in;
+        to[j] = offset_out + d / (u * u);
+      }
+      break;
+    case 2:
+      for (Index j = 0; j < count; ++j) to[j] = offset_out + d * (from[j] - offset_in);
+      break;
+    case -2:
+      for (Index j = 0; j < count; ++j) to[j] = offset_out + d / (from[j] - offset_in);
+      break;
+    case 1:
+      for (Index j = 0; j < count; ++j) to[j] = offset_out + d * std::sqrt(std::fabs(from[j] - offset_in));
+      break;
+    default:  // -1
+      for (Index j = 0; j < count; ++j) to[j] = offset_out + d / std::sqrt(std::fabs(from[j] - offset_in));
+      break;
+  }
+}
+
+/// Signal and error of count bins from the old boundaries xi and the new xo; a distribution is
+/// scaled by the ratio of the widths.
+template <class XI, class XO, class SI, class EI, class SO, class EO>
+[[gnu::always_inline]] inline void bins_loop(bool distribution, Index count, XI xi, XO xo, SI si, EI ei, SO so,
+                                             EO eo) {
+  for (Index j = 0; j < count; ++j) {
+    if (distribution) {
+      const double ratio = std::fabs((xi[j + 1] - xi[j]) / (xo[j + 1] - xo[j]));
+      so[j] = si[j] * ratio;
+      eo[j] = ei[j] * ratio;
+    } else {
+      so[j] = si[j];
+      eo[j] = ei[j];
+    }
+  }
+}
+
+// The loops over contiguous arrays, where the time goes: each in a function of its own, for any
+// processor and for AVX-512, so that it stays one loop, which vectorises. Other sources run the
+// loops as they come.
+using arith::Dense;
+using arith::DenseOut;
+
+[[gnu::noinline]] void power_law_dense(int m, double d, double offset_in, double offset_out, Index count,
+                                       Dense from, DenseOut to) {
+  power_law_loop(m, d, offset_in, offset_out, count, from, to);
+}
+VX_AVX512 void power_law_avx512(int m, double d, double offset_in, double offset_out, Index count, Dense from,
+                                DenseOut to) {
+  power_law_loop(m, d, offset_in, offset_out, count, from, to);
+}
+void power_law(int m, double d, double offset_in, double offset_out, Index count, Dense from, DenseOut to) {
+  (arith::avx512() ? power_law_avx512 : power_law_dense)(m, d, offset_in, offset_out, count, from, to);
+}
+template <class From, class To>
+void power_law(int m, double d, double offset_in, double offset_out, Index count, From from, To to) {
+  power_law_loop(m, d, offset_in, offset_out, count, from, to);
+}
+
+[[gnu::noinline]] void bins_dense(bool distribution, Index count, Dense xi, Dense xo, Dense si, Dense ei,
+                                  DenseOut so, DenseOut eo) {
+  bins_loop(distribution, count, xi, xo, si, ei, so, eo);
+}
+VX_AVX512 void bins_avx512(bool distribution, Index count, Dense xi, Dense xo, Dense si, Dense ei, DenseOut so,
+                           DenseOut eo) {
+  bins_loop(distribution, count, xi, xo, si, ei, so, eo);
+}
+void convert_bins(bool distribution, Index count, Dense xi, Dense xo, Dense si, Dense ei, DenseOut so, DenseOut eo) {
+  (arith::avx512() ? bins_avx512 : bins_dense)(distribution, count, xi, xo, si, ei, so, eo);
+}
+template <class XI, class XO, class SI, class EI, class SO, class EO>
+void convert_bins(bool distribution, Index count, XI xi, XO xo, SI si, EI ei, SO so, EO eo) {
+  bins_loop(distribution, count, xi, xo, si, ei, so, eo);
+}
+
 }  // namespace
 
 std::span<const UnitEntry* const> unit_code_list(std::int32_t emode) {
@@ -153,10 +244,11 @@ std::int32_t KRFunits_check_params(std::int32_t emode, double delta, double x1, 
 
 std::int32_t KRFunits_codes_compatible(std::int32_t emode, std::string_view code_in, std::string_view code_out) {
   const auto list = unit_code_list(emode);
+  const std::string_view want_in = trim_right(code_in), want_out = trim_right(code_out);
   bool in = false, out = false;
   for (const UnitEntry* u : list) {
-    in = in || trim_right(code_in) == u->code;
-    out = out || trim_right(code_out) == u->code;
+    in = in || want_in == u->code;
+    out = out || want_out == u->code;
   }
   return in && out ? 0 : 1;
 }
@@ -171,8 +263,9 @@ std::int32_t KRFunits_code_info(std::string_view code, std::int32_t emode, doubl
   if (!adjusted.empty() && adjusted.size() <= UnitCode::length) {
     normalised = adjusted;
     KRFlocase(normalised);
+    const std::string_view key = normalised.trimmed();
     for (const UnitEntry* u : unit_code_list(emode))
-      if (normalised == u->code) {
+      if (key == u->code) {
         found = u;
         break;
       }
@@ -236,34 +329,9 @@ std::int32_t KRFunits_apply_power_law(Vec<const double> x, std::int32_t start, s
     return -100;
   }
   const double d = (*m == 2 || *m == -2) ? factor * sign_in * sign_out : factor * sign_out;
-  const Index first = start - 1;
-  // Element j of y depends on element first + j of x only, so y may be the very storage of x.
-  switch (*m) {
-    case 4:
-      for (Index j = 0; j < y.size(); ++j) {
-        const double u = x[first + j] - offset_in;
-        y[j] = offset_out + d * (u * u);
-      }
-      break;
-    case -4:
-      for (Index j = 0; j < y.size(); ++j) {
-        const double u = x[first + j] - offset_in;
-        y[j] = offset_out + d / (u * u);
-      }
-      break;
-    case 2:
-      for (Index j = 0; j < y.size(); ++j) y[j] = offset_out + d * (x[first + j] - offset_in);
-      break;
-    case -2:
-      for (Index j = 0; j < y.size(); ++j) y[j] = offset_out + d / (x[first + j] - offset_in);
-      break;
-    case 1:
-      for (Index j = 0; j < y.size(); ++j) y[j] = offset_out + d * std::sqrt(std::fabs(x[first + j] - offset_in));
-      break;
-    default:  // -1
-      for (Index j = 0; j < y.size(); ++j) y[j] = offset_out + d / std::sqrt(std::fabs(x[first + j] - offset_in));
-      break;
-  }
+  // Element j of y depends on element start - 1 + j of x only, so y may be the very storage of x.
+  arith::with_sources([&](auto from, auto to) { power_law(*m, d, offset_in, offset_out, y.size(), from, to); },
+                      x.sub(start - 1, y.size()), y);
   return 0;
 }
 
@@ -301,7 +369,8 @@ void KRFunits_get_len_arr(std::string_view code_in, Vec<const double> x, std::st
   }
 
   const double c_in_code = in.c;  // the input code's own time exponent, before any replacement
-  const QGeometry q = q_geometry(efix, twotheta);
+  // Only a momentum transfer needs the geometry of the fixed wavevector.
+  const QGeometry q = p.class_in != 0 || p.class_out != 0 ? q_geometry(efix, twotheta) : QGeometry{};
   // The side that is a momentum transfer is converted through the wavevector "$k".
   const auto take_wavevector = [&](UnitInfo& side, std::int32_t& sign, double& offset) {
     UnitInfo k;
@@ -393,6 +462,13 @@ void KRFunits_convert(Vec<const double> x_in, Vec<const double> signal_in, Vec<c
     return;
   }
   const Index first = p.i_start - 1;
+  // The signal and error are read only after the boundaries are converted; asked for now, one
+  // cache line in eight doubles, they arrive meanwhile.
+  if (signal_in.contiguous() && error_in.contiguous())
+    for (Index j = 0; j < n - 1; j += 8) {
+      __builtin_prefetch(&signal_in[first + j]);
+      __builtin_prefetch(&error_in[first + j]);
+    }
 
   std::int32_t result = 0;
   if (p.class_in != 0 && p.class_out != 0) {
@@ -437,17 +513,9 @@ void KRFunits_convert(Vec<const double> x_in, Vec<const double> signal_in, Vec<c
     return;
   }
 
-  for (Index j = 0; j < n - 1; ++j) {
-    const Index i = first + j;
-    if (distribution) {
-      const double ratio = std::fabs((x_in[i + 1] - x_in[i]) / (x_out[j + 1] - x_out[j]));
-      signal_out[j] = signal_in[i] * ratio;
-      error_out[j] = error_in[i] * ratio;
-    } else {
-      signal_out[j] = signal_in[i];
-      error_out[j] = error_in[i];
-    }
-  }
+  arith::with_sources([&](auto... a) { convert_bins(distribution, n - 1, a...); }, x_in.sub(first, n),
+                      Vec<const double>(x_out), signal_in.sub(first, n - 1), error_in.sub(first, n - 1), signal_out,
+                      error_out);
 
   if (x_out[0] > x_out[n - 1]) {
     for (Index j = 0, k = n - 1; j < k; ++j, --k) std::swap(x_out[j], x_out[k]);

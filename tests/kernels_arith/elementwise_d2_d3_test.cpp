@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernels/arith.hpp"
+#include "kernels/arith_formulas.hpp"
 #include "support.hpp"
 
 namespace vx::test {
@@ -242,6 +243,42 @@ TEST(Rank2Times, ZeroCountBinsKeepTheirErrors) {
   KRFarray_times_d2(Mat<double>(w.data(), {2, 2}), Mat<double>(e.data(), {2, 2}), m(a), m(ea), m(b), m(eb), status);
   EXPECT_TRUE(close(w, {0, 10, 0, 0}));
   EXPECT_TRUE(close(e, {3, 10 * std::sqrt(0.01 + 0.01), 4, 0}));
+}
+
+// Times and divide work through stretches of 512 elements as if no value were zero, and then give
+// the elements with a zero value the product rule, on AVX-512 where the processor has it. Every
+// element of a long array must come out as the formula of the operation gives it: zeros at the
+// ends of stretches, in a run, as the last element, in either operand, a stretch full of special
+// values and one without any zero.
+template <ArithOp op>
+::testing::AssertionResult every_element_as_its_formula(
+    void (*kernel)(Mat<double>, Mat<double>, Mat<const double>, Mat<const double>, Mat<const double>,
+                   Mat<const double>, KRTstatus&)) {
+  const Index nx = 900, ny = 3, n = nx * ny;
+  Doubles w1 = mixed_values(n, 5), e1 = mixed_values(n, 6), w2 = mixed_values(n, 7), e2 = mixed_values(n, 8);
+  for (Index i = 512; i < n; ++i) {
+    for (Doubles* w : {&w1, &w2})
+      if ((*w)[i] == 0.0) (*w)[i] = 1.5;
+  }
+  for (Index i : {Index{0}, Index{511}, Index{512}, Index{1023}, Index{1024}, Index{1025}, Index{1026}, n - 1})
+    w1[i] = 0.0;
+  for (Index i : {510, 513, 1535, 1536, 2047}) w2[i] = -0.0;
+  const auto m = [&](const Doubles& a) { return Mat<const double>(a.data(), {nx, ny}); };
+  Doubles w(n), e(n);
+  KRTstatus status;
+  kernel(Mat<double>(w.data(), {nx, ny}), Mat<double>(e.data(), {nx, ny}), m(w1), m(e1), m(w2), m(e2), status);
+  for (Index i = 0; i < n; ++i) {
+    const double value = arith::Kernel<op>::value(w1[i], w2[i]);
+    if (!same_bits(w[i], value)) return ::testing::AssertionFailure() << "value " << i;
+    if (!same_bits(e[i], arith::Kernel<op>::error(value, w1[i], e1[i], w2[i], e2[i])))
+      return ::testing::AssertionFailure() << "error " << i;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Rank2TimesDivide, EveryElementOfALongArrayAsItsFormula) {
+  EXPECT_TRUE(every_element_as_its_formula<ArithOp::times>(KRFarray_times_d2));
+  EXPECT_TRUE(every_element_as_its_formula<ArithOp::divide>(KRFarray_divide_d2));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -311,6 +313,84 @@ TEST(RebinRandom, TwoDimensionalEqualsOneDimensionalBitForBit) {
       }
     }
   }
+}
+
+/// Signal or error of a two-dimensional test: column j holds kind j % 5 of numbers, ordinary ones,
+/// zeros of both signs among negatives, infinities, a NaN, or subnormal numbers.
+V spectra_data(Random& r, Index n, Index spectra, double scale) {
+  V a(static_cast<std::size_t>(n * spectra));
+  for (Index j = 0; j < spectra; ++j)
+    for (Index k = 0; k < n; ++k) {
+      double& v = a[static_cast<std::size_t>(k + j * n)];
+      v = scale * r.u();
+      switch (j % 5) {
+        case 1: v = k % 3 == 0 ? 0.0 : k % 3 == 1 ? -0.0 : -v; break;
+        case 2: v = k % 7 == 3 ? std::numeric_limits<double>::infinity() : k % 7 == 5 ? -v / 0.0 : v; break;
+        case 3: v = k == n / 2 ? std::numeric_limits<double>::quiet_NaN() : v; break;
+        case 4: v *= 1e-310; break;
+        default: break;
+      }
+    }
+  return a;
+}
+
+// The x kernel rebins many spectra together, with the merge of the boundaries worked out once and
+// the arithmetic in vector registers; every spectrum must still come out, bit for bit, as the
+// one-dimensional kernel makes it alone. Spectrum counts around the panels of eight the kernel
+// works in, and an output of more than 32 MiB, which it writes around the caches.
+TEST(Rebin2d, EverySpectrumAsAloneBitForBit) {
+  Random r;
+  const V xin = r.boundaries(37, -3.0);
+  const Index n = static_cast<Index>(xin.size()) - 1;
+  const double lo = xin.front(), hi = xin.back(), span = hi - lo;
+  V on_input;  // every third input boundary
+  for (std::size_t i = 0; i < xin.size(); i += 3) on_input.push_back(xin[i]);
+  struct Case {
+    const char* name;
+    V xout;
+    std::vector<Index> spectra;
+  };
+  const std::vector<Index> counts = {1, 5, 8, 9, 23};
+  const Case cases[] = {
+      {"coarser, inside", r.new_boundaries(9, lo + 0.1 * span, hi - 0.2 * span, xin), counts},
+      {"finer, inside", r.new_boundaries(150, lo + 0.05 * span, hi - 0.05 * span, xin), counts},
+      {"starting below the input", r.new_boundaries(20, lo - 4, lo + 0.6 * span, xin), counts},
+      {"running past the input", r.new_boundaries(20, lo + 0.4 * span, hi + 4, xin), counts},
+      {"covering the input", r.new_boundaries(30, lo - 2, hi + 2, xin), counts},
+      {"on input boundaries", on_input, counts},
+      {"one bin over all", {lo - 1, hi + 1}, counts},
+      {"wholly below", {lo - 3, lo - 2, lo - 1}, counts},
+      {"ending at the first boundary", {lo - 1, lo}, counts},
+      {"wholly above", {hi + 1, hi + 2}, counts},
+      {"starting at the last boundary", {hi, hi + 1, hi + 3}, counts},
+      {"large output", r.boundaries(2100, lo - 1), {1100}},
+  };
+  for (const auto& c : cases) {
+    const Index m = static_cast<Index>(c.xout.size()) - 1;
+    for (Index spectra : c.spectra) {
+      const V s = spectra_data(r, n, spectra, 100), e = spectra_data(r, n, spectra, 3);
+      for (bool distribution : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", " << spectra << " spectra"
+                                          << (distribution ? ", distribution" : ", counts"));
+        KRTstatus status;
+        V so(static_cast<std::size_t>(m * spectra), 77.0), eo(so.size(), 77.0);
+        KRFrebin_2d_hist(xin, test::mat(s, n, spectra), test::mat(e, n, spectra), c.xout, test::mat(so, m, spectra),
+                         test::mat(eo, m, spectra), distribution, status);
+        ASSERT_FALSE(failed(status));
+        V y1(static_cast<std::size_t>(m)), e1(y1.size());
+        for (Index j = 0; j < spectra; ++j) {
+          std::fill(y1.begin(), y1.end(), 55.0);
+          std::fill(e1.begin(), e1.end(), 55.0);
+          KRFrebin_1d_hist(xin, Vec<const double>(s.data() + j * n, n), Vec<const double>(e.data() + j * n, n),
+                           c.xout, y1, e1, distribution, status);
+          const std::size_t bytes = y1.size() * sizeof(double);
+          EXPECT_EQ(std::memcmp(so.data() + j * m, y1.data(), bytes), 0) << "signal of spectrum " << j;
+          EXPECT_EQ(std::memcmp(eo.data() + j * m, e1.data(), bytes), 0) << "error of spectrum " << j;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(test::printed().empty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string>
 
@@ -449,6 +450,57 @@ TEST_F(Units, DistributionsKeepTheirIntegral) {
     EXPECT_DOUBLE_EQ(std::accumulate(n.y.begin(), n.y.end(), 0.0),
                      std::accumulate(y.begin() + static_cast<std::ptrdiff_t>(first),
                                      y.begin() + static_cast<std::ptrdiff_t>(first + n.y.size()), 0.0));
+  }
+}
+
+// Contiguous arrays run vectorised loops, built for AVX-512 as well where the processor has it;
+// sections of larger arrays run the plain loops. Every power of the law, the momentum transfers
+// both ways, counts and distributions: the same bits either way.
+TEST_F(Units, SectionsGiveTheBitsOfContiguousArrays) {
+  const Geometry g{1, 3, 12, 4.5, 0.7, 60};
+  const double t0 = 3 + 12 * std::sqrt(5227037.095243507 / 60);
+  const D t = ramp(t0 + 200, 6.1, 204);
+  D y, e;
+  for (int i = 0; i < 203; ++i) {
+    y.push_back(i % 17 == 0 ? 0.0 : 10 + 5 * std::sin(0.1 * i));
+    e.push_back(std::sqrt(y.back()) + 0.5);
+  }
+  // Codes from "$t" to the input code first, then from it to the output code under test.
+  const struct {
+    const char *in, *out;
+  } cases[] = {{"$t", "$w"},  {"$t", "$lam"}, {"$t", "$k"},   {"$e", "$k"},  {"$k", "$e"},
+               {"$e", "$t"},  {"$lam", "$e"}, {"$t", "$sq-"}, {"$sq-", "$w"}, {"$q-", "$k"}};
+  const auto strided = [](const D& a) {
+    D s(3 * a.size(), -7.0);
+    for (std::size_t i = 0; i < a.size(); ++i) s[3 * i] = a[i];
+    return s;
+  };
+  const auto same_bits = [](const D& a, Vec<const double> b) {
+    if (static_cast<Index>(a.size()) != b.size()) return false;
+    for (Index i = 0; i < b.size(); ++i)
+      if (std::memcmp(&a[static_cast<std::size_t>(i)], &b[i], sizeof(double)) != 0) return false;
+    return true;
+  };
+  for (const auto& c : cases) {
+    const Converted source = convert(g, "$t", c.in, t, y, e, false, status);
+    ASSERT_FALSE(failed(status)) << c.in;
+    for (bool distribution : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.in << " to " << c.out << (distribution ? ", distribution" : ""));
+      const Converted want = convert(g, c.in, c.out, source.x, source.y, source.e, distribution, status);
+      ASSERT_FALSE(failed(status));
+      const auto n = static_cast<Index>(want.x.size());
+      const D x3 = strided(source.x), y3 = strided(source.y), e3 = strided(source.e);
+      D xo(static_cast<std::size_t>(3 * n)), yo(xo.size()), eo(xo.size());
+      KRFunits_convert(Vec<const double>(x3.data(), static_cast<Index>(source.x.size()), 3),
+                       Vec<const double>(y3.data(), static_cast<Index>(source.y.size()), 3),
+                       Vec<const double>(e3.data(), static_cast<Index>(source.e.size()), 3), g.emode, g.twotheta,
+                       g.efix, distribution, want.p, Vec<double>(xo.data(), n, 3), Vec<double>(yo.data(), n - 1, 3),
+                       Vec<double>(eo.data(), n - 1, 3), status);
+      ASSERT_FALSE(failed(status));
+      EXPECT_TRUE(same_bits(want.x, Vec<const double>(xo.data(), n, 3)));
+      EXPECT_TRUE(same_bits(want.y, Vec<const double>(yo.data(), n - 1, 3)));
+      EXPECT_TRUE(same_bits(want.e, Vec<const double>(eo.data(), n - 1, 3)));
+    }
   }
 }
 
