@@ -101,6 +101,11 @@ TextLines coordinate_label(const KRTaxis& axis) {
 
 }  // namespace
 
+void KRFset_lines(TextLines& lines, const TextLines& given, KRTstatus& status) {
+  realloc_plain_array(lines, {static_cast<std::int32_t>(given.size())}, false, status);
+  if (lines.allocated()) std::copy(given.flat().begin(), given.flat().end(), lines.flat().begin());
+}
+
 void KRFcopy_axis(const KRTaxis& source, KRTaxis& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
 
 void KRFset_axis(KRTaxis& axis, KRTstatus& status, const AxisFields& fields, const KRTaxis* reference) {

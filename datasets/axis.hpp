@@ -18,6 +18,9 @@ namespace vx {
 /// A list of 256-character lines (captions, titles, labels).
 using TextLines = PlainArray<Text256, 1>;
 
+/// Replaces a list of lines by a copy of the given one, in storage of its own sized to it.
+void KRFset_lines(TextLines& lines, const TextLines& given, KRTstatus& status);
+
 struct KRTaxis {
   static constexpr std::string_view class_name = "KRTaxis";
 

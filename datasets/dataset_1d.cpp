@@ -56,10 +56,7 @@ void KRFset_dataset_1d(KRTdataset_1d& d, KRTstatus& status, const Dataset1dField
     if (!d.base.valid) add_error(status, "Set can only be called on an initialised object (KRFset_dataset_1d)");
     if (failed(status)) return;
   }
-  if (f.title != nullptr) {
-    realloc_plain_array(d.title, {static_cast<std::int32_t>(f.title->size())}, false, status);
-    if (d.title.allocated()) std::copy(f.title->flat().begin(), f.title->flat().end(), d.title.flat().begin());
-  }
+  if (f.title != nullptr) KRFset_lines(d.title, *f.title, status);
   if (f.s_axis != nullptr) KRFcopy_axis(*f.s_axis, d.s_axis, status);
   if (f.x_axis != nullptr) KRFcopy_axis(*f.x_axis, d.x_axis, status);
   if (f.x_distribution) d.x_distribution = *f.x_distribution;

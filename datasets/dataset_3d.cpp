@@ -60,10 +60,7 @@ void KRFset_dataset_3d(KRTdataset_3d& d, KRTstatus& status, const Dataset3dField
     if (!d.base.valid) add_error(status, "Set can only be called on an initialised object (KRFset_dataset_3d)");
     if (failed(status)) return;
   }
-  if (f.title != nullptr) {
-    realloc_plain_array(d.title, {static_cast<std::int32_t>(f.title->size())}, false, status);
-    if (d.title.allocated()) std::copy(f.title->flat().begin(), f.title->flat().end(), d.title.flat().begin());
-  }
+  if (f.title != nullptr) KRFset_lines(d.title, *f.title, status);
   if (f.x_distribution) d.x_distribution = *f.x_distribution;
   if (f.y_distribution) d.y_distribution = *f.y_distribution;
   if (f.z_distribution) d.z_distribution = *f.z_distribution;
