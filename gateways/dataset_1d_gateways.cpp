@@ -5,6 +5,7 @@
 #include "datasets/datum.hpp"
 #include "gateways/class_rows.hpp"
 #include "gateways/families.hpp"
+#include "gateways/one_object.hpp"
 
 namespace vx {
 
@@ -12,43 +13,13 @@ namespace {
 
 using D = KRTdataset_1d;
 constexpr std::string_view kClass = D::class_name;
+using Dataset = ObjectArg<D, 2>;
 
 /// Reads the dataset of argument k (an object array with at least one element; element 1 is used).
 bool read_dataset(const GatewayArgs& a, int k, D& d, KRTstatus& status) {
   if (!KRBobjectOperand(a, k, kClass, status)) return false;
   KRBgetObjectFromBinding(a.arg(k), d, status);
   return true;
-}
-
-/// integrate(template, dataset, xmin, xmax): a KRTdatum of the template's class.
-void integrate(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 4, status) || !KRBtemplateArgument(a, KRTdatum::class_name, status)) return;
-  D d;
-  KRTdatum result;
-  double xmin = 0, xmax = 0;
-  read_dataset(a, 2, d, status);
-  KRBrealArgument(a, 3, xmin, status);
-  KRBrealArgument(a, 4, xmax, status);
-  if (!failed(status)) {
-    KRFintegrate_dataset_1d(result, d, xmin, xmax, status);
-    send_result(a, result, status);
-  }
-  KRFdestroy(d, status);
-}
-
-/// rebunch(template, dataset, nbunch).
-void rebunch(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
-  D d, result;
-  std::int32_t nbunch = 0;
-  read_dataset(a, 2, d, status);
-  KRBintegerArgument(a, 3, nbunch, status);
-  if (!failed(status)) {
-    KRFrebunch_dataset_1d(result, d, nbunch, status);
-    send_result(a, result, status);
-  }
-  KRFdestroy(d, status);
-  KRFdestroy(result, status);
 }
 
 /// createxye(dataset, x, signal, error): the dataset rebuilt from the three vectors.
@@ -64,21 +35,6 @@ void createxye(const GatewayArgs& a, KRTstatus& status) {
     send_result(a, d, status);
   }
   KRFdestroy(d, status);
-}
-
-/// shift(template, dataset, shift).
-void shift(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
-  D d, result;
-  double by = 0;
-  read_dataset(a, 2, d, status);
-  KRBrealArgument(a, 3, by, status);
-  if (!failed(status)) {
-    KRFshift_dataset_1d(result, d, status, by);
-    send_result(a, result, status);
-  }
-  KRFdestroy(d, status);
-  KRFdestroy(result, status);
 }
 
 /// rebin(template, dataset, descriptor or reference dataset).
@@ -138,20 +94,10 @@ void unspike(const GatewayArgs& a, KRTstatus& status) {
   KRFdestroy(result, status);
 }
 
-/// regroup(template, dataset, [xmin step xmax]).
-void regroup(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
-  D d, result;
-  PtrArray<double, 1> params;
-  KRBvectorArgument(a, 3, params, status);
-  read_dataset(a, 2, d, status);
-  if (!failed(status)) {
-    KRFregroup_dataset_1d(result, d, params.flat(), status);
-    send_result(a, result, status);
-  }
-  KRFdestroy(d, status);
-  KRFdestroy(result, status);
-}
+// Module routines whose arguments stand in another order than the flow's (result, values..., status).
+void shift(D& r, const D& d, double by, KRTstatus& s) { KRFshift_dataset_1d(r, d, s, by); }
+/// The parameters are read before the dataset.
+void regroup(D& r, std::span<const double> params, const D& d, KRTstatus& s) { KRFregroup_dataset_1d(r, d, params, s); }
 
 }  // namespace
 
@@ -192,9 +138,14 @@ struct Plain<D> {
 template <>
 struct Own<D> {
   static constexpr std::array rows{
-      row<D, "integrate", integrate>(), row<D, "rebunch", rebunch>(), row<D, "createxye", createxye>(),
-      row<D, "shift", shift>(),         row<D, "rebin", rebin>(),     row<D, "make_label", make_label>(),
-      row<D, "unspike", unspike>(),     row<D, "regroup", regroup>(),
+      one_object<D, "integrate", KRTdatum, KRFintegrate_dataset_1d, Dataset, RealArg<3>, RealArg<4>>(),
+      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, IntegerArg<3>>(),
+      row<D, "createxye", createxye>(),
+      one_object<D, "shift", D, shift, Dataset, RealArg<3>>(),
+      row<D, "rebin", rebin>(),
+      row<D, "make_label", make_label>(),
+      row<D, "unspike", unspike>(),
+      one_object<D, "regroup", D, regroup, VectorArg<3>, Dataset>(),
   };
 };
 

@@ -66,6 +66,20 @@ struct IntegerArg {
   void release(KRTstatus&) {}
 };
 
+/// A vector of reals: a double array, one value per column, viewed in place.
+template <int K>
+struct VectorArg {
+  static constexpr int arg = K;
+  PtrArray<double, 1> values;
+  std::span<const double> value;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    if (!KRBvectorArgument(a, K, values, status)) return false;
+    value = values.flat();
+    return true;
+  }
+  void release(KRTstatus&) {}
+};
+
 /// The three regrouping parameters (low limit, step, high limit): the first three of a double vector.
 template <int K>
 struct RegroupArg {
