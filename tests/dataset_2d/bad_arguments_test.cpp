@@ -12,6 +12,7 @@
 #include "datasets/dataset_2d.hpp"
 #include "datasets/datum.hpp"
 #include "files/fileio.hpp"
+#include "host_support.hpp"
 #include "scratch_folder.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
@@ -20,6 +21,7 @@ namespace vx {
 namespace {
 
 using Doubles = std::vector<double>;
+using test::matrix;
 using Maker = std::function<mxArray*()>;
 
 /// What an argument position takes, which decides the bad values that must be refused there.
@@ -85,9 +87,7 @@ class BadArguments2d : public testing::StandinTest {
   }
 
   static standin::CallResult run(const char* cls, const char* op, const std::vector<mxArray*>& args) {
-    std::vector<mxArray*> in{standin::str(cls), standin::str(op)};
-    in.insert(in.end(), args.begin(), args.end());
-    return standin::call(1, in);
+    return test::call_op(cls, op, args);
   }
   /// The result of a call that must succeed.
   static mxArray* result(const char* op, const std::vector<mxArray*>& args) {
@@ -102,14 +102,9 @@ class BadArguments2d : public testing::StandinTest {
   }
   static mxArray* tpl(const char* cls = "KRTdataset_2d") { return standin::object(cls); }
   static mxArray* dup(const mxArray* a) { return mxDuplicateArray(a); }
-  static mxArray* matrix(std::size_t rows, std::size_t cols, const Doubles& v) {
-    mxArray* m = mxCreateDoubleMatrix(rows, cols, mxREAL);
-    std::copy(v.begin(), v.end(), mxGetPr(m));
-    return m;
-  }
   static mxArray* dataset(const Doubles& x, const Doubles& y, std::size_t nx, std::size_t ny, const Doubles& s,
                           const Doubles& e) {
-    return result("createxyze", {tpl(), standin::row(x), standin::row(y), matrix(nx, ny, s), matrix(nx, ny, e)});
+    return test::host_dataset(x, y, nx, ny, s, e);
   }
   /// A copy of the dataset with one property replaced.
   static mxArray* with(const mxArray* d, const char* property, mxArray* value) {

@@ -11,12 +11,14 @@
 #include "datasets/dataset_2d.hpp"
 #include "datasets/datum.hpp"
 #include "gateways/operation_table.hpp"
+#include "host_support.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx {
 namespace {
 
+using test::matrix;
 using testing::property;
 using Doubles = std::vector<double>;
 
@@ -30,22 +32,12 @@ class Dataset2dGateways : public testing::StandinTest {
     standin::take_output();
   }
   static standin::CallResult run(const char* op, std::vector<mxArray*> args, int nlhs = 1) {
-    std::vector<mxArray*> in{standin::str("KRTdataset_2d"), standin::str(op)};
-    in.insert(in.end(), args.begin(), args.end());
-    return standin::call(nlhs, in);
+    return test::call_op("KRTdataset_2d", op, args, nlhs);
   }
   static mxArray* tpl(const char* cls = "KRTdataset_2d") { return standin::object(cls); }
-  static mxArray* matrix(std::size_t rows, std::size_t cols, const Doubles& v) {
-    mxArray* m = mxCreateDoubleMatrix(rows, cols, mxREAL);
-    std::copy(v.begin(), v.end(), mxGetPr(m));
-    return m;
-  }
-  /// A dataset made by createxyze; signal and error nx by ny, column by column.
   static mxArray* dataset(const Doubles& x, const Doubles& y, std::size_t nx, std::size_t ny, const Doubles& s,
                           const Doubles& e) {
-    auto r = run("createxyze", {tpl(), standin::row(x), standin::row(y), matrix(nx, ny, s), matrix(nx, ny, e)});
-    EXPECT_FALSE(r.failed) << standin::take_output();
-    return r.outputs[0];
+    return test::host_dataset(x, y, nx, ny, s, e);
   }
   /// Ten unit bins of one count each in two rows.
   static mxArray* ten_bins() {
@@ -57,7 +49,6 @@ class Dataset2dGateways : public testing::StandinTest {
     const mxArray* a = property(object, element, field);
     return Doubles(mxGetPr(a), mxGetPr(a) + mxGetNumberOfElements(a));
   }
-  static std::string failure(const standin::CallResult& r) { return r.failed ? standin::take_output() : "no failure"; }
 };
 
 TEST_F(Dataset2dGateways, EveryOperationOfTheClassHasItsGateway) {
