@@ -72,6 +72,19 @@ bool convert_row(const KRTdataset_2d& d, Index j, const UnitCode& target, const 
   return !failed(status);
 }
 
+/// Row j (0-based) of a dataset already tested into a result already reset: its converted x,
+/// signal and error, its y value, labels and the target axis.
+void convert_spectrum(const KRTdataset_2d& d, Index j, KRTdataset_2d& result, const Geometry& g,
+                      const UnitCode& target, const KRTaxis& axis, KRTstatus& status) {
+  if (!convert_row(d, j, target, g, result.x, result.signal, result.error, status)) return;
+  KRFallocDims_ext_d1(result.y, 1, status);
+  if (failed(status)) return;
+  result.y.data()[0] = d.y.data()[j];  // as it stands, also when y holds boundaries
+  label_result_dataset_2d(result, d, KeptAxis::none, status);
+  KRFcopy_axis(axis, result.x_axis, status);
+  complete_result_dataset_2d(result, status);
+}
+
 /// Refuses, before anything is allocated, a list naming a row the dataset does not hold.
 bool indices_valid(const KRTdataset_2d& d, Vec<const std::int32_t> index, std::string_view routine,
                    KRTstatus& status) {
@@ -143,9 +156,11 @@ void KRFunits_dataset_2d(const KRTdataset_2d& d, PlainArray<KRTdataset_2d, 1>& r
   KRFdealloc(results, status);
   KRFalloc(results, int32_of(ny), status);
   if (failed(status)) return;
+  // The dataset and the target were tested above, once for all rows.
+  const UnitCode target = code_of(axis, status);
   for (Index j = 0; j < ny; ++j) {
-    KRFunits_spectrum_dataset_2d(d, int32_of(j + 1), results.flat()[static_cast<std::size_t>(j)], emode, efix, L1,
-                                 L2[j], theta[j], delaytime[j], axis, status);
+    KRTdataset_2d& result = results.flat()[static_cast<std::size_t>(j)];
+    convert_spectrum(d, j, result, {emode, efix, L1, L2[j], theta[j], delaytime[j]}, target, axis, status);
     if (failed(status)) return;
   }
 }
@@ -164,15 +179,7 @@ void KRFunits_spectrum_dataset_2d(const KRTdataset_2d& d, std::int32_t j, KRTdat
     return;
   }
   if (!convertible(d, kSpectrum, status)) return;
-
-  const Geometry g{emode, efix, L1, L2, theta, delaytime};
-  if (!convert_row(d, j - 1, code_of(axis, status), g, result.x, result.signal, result.error, status)) return;
-  KRFallocDims_ext_d1(result.y, 1, status);
-  if (failed(status)) return;
-  result.y.data()[0] = d.y.data()[j - 1];  // as it stands, also when y holds boundaries
-  label_result_dataset_2d(result, d, KeptAxis::none, status);
-  KRFcopy_axis(axis, result.x_axis, status);
-  complete_result_dataset_2d(result, status);
+  convert_spectrum(d, j - 1, result, {emode, efix, L1, L2, theta, delaytime}, code_of(axis, status), axis, status);
 }
 
 void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& status, std::int32_t emode, double efix,
