@@ -18,6 +18,11 @@ namespace vx {
 /// A list of 256-character lines (captions, titles, labels).
 using TextLines = PlainArray<Text256, 1>;
 
+/// The values along an axis of n signal values: n points or n + 1 bin boundaries.
+inline bool fits_axis(const PtrArray<double, 1>& values, Index n) {
+  return values.size() == n || values.size() == n + 1;
+}
+
 /// Replaces a list of lines by a copy of the given one, in storage of its own sized to it.
 void KRFset_lines(TextLines& lines, const TextLines& given, KRTstatus& status);
 

@@ -8,9 +8,6 @@ namespace vx {
 
 namespace {
 
-/// Either n or n + 1 values: point or histogram data along one axis.
-bool fits_axis(const PtrArray<double, 1>& axis, Index n) { return axis.size() == n || axis.size() == n + 1; }
-
 std::int32_t length_of(const PtrArray<double, 1>& a) { return static_cast<std::int32_t>(a.size()); }
 
 void copy_values(const PtrArray<double, 1>& from, const PtrArray<double, 1>& to) {

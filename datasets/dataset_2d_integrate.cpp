@@ -49,7 +49,7 @@ Limits limits_along(const KRTdataset_2d& d, Axis a, double lo, double hi) {
 /// refuses one too short: a longer or absent one must not reach it.
 bool carried_axis_fits(const KRTdataset_2d& d, Axis integrated, std::string_view routine, KRTstatus& status) {
   const AxisView kept = axis_of(d, other(integrated));
-  if (kept.values.associated() && (kept.values.size() == kept.bins || kept.values.size() == kept.bins + 1))
+  if (kept.values.associated() && fits_axis(kept.values, kept.bins))
     return true;
   add_error(status, std::string("Sizes of ") + kept.name + " and signal arrays do not correspond (" +
                         std::string(routine) + ")");

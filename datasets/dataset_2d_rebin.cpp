@@ -95,7 +95,7 @@ void refuse(KRTstatus& status, std::string_view text) { add_error(status, text, 
 bool kept_axis_fits(const KRTdataset_2d& d, const AxisTable& a, std::string_view routine, KRTstatus& status) {
   const PtrArray<double, 1>& kept = d.*a.kept_values;
   const Index n = d.signal.extent(1 - a.dim);
-  if (kept.associated() && (kept.size() == n || kept.size() == n + 1)) return true;
+  if (kept.associated() && fits_axis(kept, n)) return true;
   return KRFrows_readable_dataset_2d(d, routine, status);
 }
 

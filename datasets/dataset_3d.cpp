@@ -7,13 +7,6 @@
 
 namespace vx {
 
-namespace {
-
-/// Either nx or nx + 1 values: point or histogram data along one axis.
-bool fits_axis(const PtrArray<double, 1>& axis, Index n) { return axis.size() == n || axis.size() == n + 1; }
-
-}  // namespace
-
 void KRTdataset_3d::check(KRTstatus& status) const {
   if (!y.associated()) add_error(status, "dataset_3d%y must be associated with an array (KRFcheck_dataset_3d)");
   if (!x.associated()) add_error(status, "dataset_3d%x must be associated with an array (KRFcheck_dataset_3d)");
