@@ -29,7 +29,7 @@ void KRTdataset_1d::check(KRTstatus& status) const {
   if (failed(status)) return;
   if (signal.size() == 0) add_error(status, "must have at least one element in signal array (KRFcheck_dataset_1d)");
   if (error.size() != signal.size()) add_error(status, "signal and error data incompatible  (KRFcheck_dataset_1d)");
-  if (x.size() != signal.size() && x.size() != signal.size() + 1)
+  if (!fits_axis(x, signal.size()))
     add_error(status, "neither histogram or point data defined (KRFcheck_dataset_1d)");
 }
 
