@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,14 @@ using TextLines = PlainArray<Text256, 1>;
 /// The values along an axis of n signal values: n points or n + 1 bin boundaries.
 inline bool fits_axis(const PtrArray<double, 1>& values, Index n) {
   return values.size() == n || values.size() == n + 1;
+}
+
+/// Two axis arrays of one length hold exactly the same values: the sum of the absolute differences
+/// is 0, without tolerance, so a NaN in either makes them differ.
+inline bool same_values(const PtrArray<double, 1>& a, const PtrArray<double, 1>& b) {
+  double sum = 0;
+  for (Index i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(a.data()[i] - b.data()[i]);
+  return sum == 0;
 }
 
 /// Replaces a list of lines by a copy of the given one, in storage of its own sized to it.

@@ -153,10 +153,7 @@ void setup_binary_op_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& a, c
   if (a.x_distribution != b.x_distribution) add_error(status, "distribution flags incompatible", kFacClass, 3);
   if (a.x.size() != b.x.size()) add_error(status, "no. of array elements incompatible", kFacClass, 3);
   if (failed(status)) return;
-  // Exactly equal, no tolerance: a NaN makes the sum NaN and fails too.
-  double sum = 0;
-  for (Index i = 0; i < a.x.size(); ++i) sum += std::abs(a.x.data()[i] - b.x.data()[i]);
-  if (!(sum == 0)) add_error(status, "x array elements incompatible", kFacClass, 3);
+  if (!same_values(a.x, b.x)) add_error(status, "x array elements incompatible", kFacClass, 3);
   if (failed(status)) return;
   KRFreallocDims_ext_d1(result.x, static_cast<std::int32_t>(a.x.size()), false, status);
   KRFreallocDims_ext_d1(result.signal, static_cast<std::int32_t>(a.signal.size()), false, status);

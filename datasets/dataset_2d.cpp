@@ -46,12 +46,19 @@ bool KRFhist_y_dataset_2d(const KRTdataset_2d& d) { return d.y.size() == d.ny() 
 Index KRFsize_x_dataset_2d(const KRTdataset_2d& d) { return d.x.size(); }
 Index KRFsize_y_dataset_2d(const KRTdataset_2d& d) { return d.y.size(); }
 
+bool KRFaxes_fit_dataset_2d(const KRTdataset_2d& d) {
+  return d.x.associated() && fits_axis(d.x, d.nx()) && d.y.associated() && fits_axis(d.y, d.ny());
+}
+
+void KRFrefuse_sizes_dataset_2d(std::string_view routine, KRTstatus& status) {
+  add_error(status, "signal, error, x and y arrays of dataset_2d do not agree in size (" + std::string(routine) + ")",
+            kFacClass, 3);
+}
+
 bool KRFrows_readable_dataset_2d(const KRTdataset_2d& d, std::string_view routine, KRTstatus& status) {
   const bool ok = d.signal.associated() && d.error.associated() && d.error.extents() == d.signal.extents() &&
-                  d.x.associated() && fits_axis(d.x, d.nx()) && d.y.associated() && fits_axis(d.y, d.ny());
-  if (!ok)
-    add_error(status, "signal, error, x and y arrays of dataset_2d do not agree in size (" + std::string(routine) + ")",
-              kFacClass, 3);
+                  KRFaxes_fit_dataset_2d(d);
+  if (!ok) KRFrefuse_sizes_dataset_2d(routine, status);
   return ok;
 }
 

@@ -66,6 +66,10 @@ Index KRFsize_y_dataset_2d(const KRTdataset_2d& d);
 /// not checked on their way in, so the routines that address rows through the signal's extents ask
 /// this first; a refusal names the routine.
 bool KRFrows_readable_dataset_2d(const KRTdataset_2d& d, std::string_view routine, KRTstatus& status);
+/// x and y alone, for routines whose kernels compare the shapes of signal and error themselves.
+bool KRFaxes_fit_dataset_2d(const KRTdataset_2d& d);
+/// The refusal of `KRFrows_readable_dataset_2d`, naming the routine.
+void KRFrefuse_sizes_dataset_2d(std::string_view routine, KRTstatus& status);
 
 /// Fields of `KRFset_dataset_2d` and `KRFget_dataset_2d`; an absent one is left alone.
 struct Dataset2dFields {
@@ -172,18 +176,6 @@ void KRFfunction_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& d, KRTst
   finish_op_dataset_2d(result, d, status);
 }
 
-/// Every row combined with a plain vector of one value per x index (along X) or one per row (along Y).
-template <ArithOp op, Axis axis>
-void KRFarith_dataset_2d_array(KRTdataset_2d& result, const KRTdataset_2d& d, Vec<const double> a,
-                               KRTstatus& status) {
-  setup_unary_op_dataset_2d(result, d, status);
-  if (!KRFrows_readable_dataset_2d(d, "KRFarith_dataset_2d_array", status)) return;
-  Broadcast<op, axis>::array_plain(status, result.signal.grid(), result.error.grid(), d.signal.grid(), d.error.grid(),
-                                   a);
-  if (failed(status)) return;
-  finish_op_dataset_2d(result, d, status);
-}
-
 // clang-format off
 inline constexpr auto& KRFexp_dataset_2d = KRFfunction_dataset_2d<ArithOp::exp>;
 inline constexpr auto& KRFlog_dataset_2d = KRFfunction_dataset_2d<ArithOp::log>;
@@ -194,7 +186,6 @@ inline constexpr auto& KRFtan_dataset_2d = KRFfunction_dataset_2d<ArithOp::tan>;
 inline constexpr auto& KRFsinh_dataset_2d = KRFfunction_dataset_2d<ArithOp::sinh>;
 inline constexpr auto& KRFcosh_dataset_2d = KRFfunction_dataset_2d<ArithOp::cosh>;
 inline constexpr auto& KRFtanh_dataset_2d = KRFfunction_dataset_2d<ArithOp::tanh>;
-inline constexpr auto& KRFdivide_dataset_2d_array_X = KRFarith_dataset_2d_array<ArithOp::divide, Axis::X>;
 // clang-format on
 
 }  // namespace vx

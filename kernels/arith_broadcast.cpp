@@ -55,6 +55,12 @@ void by_columns(Mat<double> wout, Mat<double> eout, CMat w, CMat e, const Make& 
 
 }  // namespace
 
+bool KRFrows_agree_2d(Mat<const double> w, Mat<const double> e, KRTstatus& status) {
+  if (e.extent(1) == w.extent(1)) return true;
+  report(status, kMsg2dInput);
+  return false;
+}
+
 template <ArithOp op, Axis axis>
   requires(is_binary(op))
 void Broadcast<op, axis>::array_vector(KRTstatus& status, Mat<double> wout, Mat<double> eout, CMat w1, CMat e1,

@@ -36,6 +36,10 @@ struct Broadcast {
                           Mat<const double> w2, Mat<const double> e2);
 };
 
+/// For callers that walk the rows of (W, E) themselves: as many columns of errors as of values,
+/// else "lengths of 2D input arrays incompatible for array operation"; true when they agree.
+bool KRFrows_agree_2d(Mat<const double> w, Mat<const double> e, KRTstatus& status);
+
 // Along X.
 inline constexpr auto& KRFarray_plus_vector_X = Broadcast<ArithOp::plus, Axis::X>::array_vector;
 inline constexpr auto& KRFarray_minus_vector_X = Broadcast<ArithOp::minus, Axis::X>::array_vector;

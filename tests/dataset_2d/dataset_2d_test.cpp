@@ -9,6 +9,7 @@
 
 #include "binding/class_template.hpp"
 #include "datasets/dataset_2d.hpp"
+#include "datasets/dataset_2d_arith.hpp"
 #include "standin_fixture.hpp"
 #include "support_2d.hpp"
 

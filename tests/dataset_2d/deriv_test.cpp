@@ -11,6 +11,7 @@
 #include <string>
 
 #include "binding/class_template.hpp"
+#include "datasets/dataset_2d_arith.hpp"
 #include "kernels/he3.hpp"
 #include "standin_fixture.hpp"
 #include "support_2d.hpp"
