@@ -25,7 +25,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
     ClassEntry<KRTaxis, Lifecycle, Own>,                          //
     ClassEntry<KRTdataset_1d, Lifecycle, Stored, Unary, Binary, Plain, Own>, //
-    ClassEntry<KRTdataset_2d, Lifecycle, Stored, Unary, Own>,     //
+    ClassEntry<KRTdataset_2d, Lifecycle, Stored, Unary, Binary, Plain, Along, Own>, //
     ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
     ClassEntry<KRTdataset_4d, Lifecycle, Stored>>;
 

@@ -1,8 +1,10 @@
-// The operations of KRTdataset_2d: functions and derivatives of every dataset of an array, the
-// dataset from plain arrays, its labels, and the operations on one dataset and its parameters
+// The operations of KRTdataset_2d: arithmetic with datasets, numbers, plain arrays, vectors and
+// one-dimensional datasets, functions and derivatives of every dataset of an array, the dataset
+// from plain arrays, its labels, and the operations on one dataset and its parameters
 // (integration, splitting and joining, shift, spike removal, rebinning, rebunching, regrouping).
 #include "datasets/dataset_1d.hpp"
 #include "datasets/dataset_2d.hpp"
+#include "datasets/dataset_2d_arith.hpp"
 #include "datasets/dataset_2d_deriv.hpp"
 #include "datasets/dataset_2d_integrate.hpp"
 #include "datasets/dataset_2d_peaks.hpp"
@@ -141,6 +143,16 @@ void expand_list_2d(PlainArray<D, 1>& r, const D& d, std::optional<Vec<const std
 }
 void contract(D& r, std::span<const D> pieces, KRTstatus& s) { KRFcontract_arrayd2d_dataset_2d(pieces, r, s); }
 
+/// The vector is read before the dataset.
+template <void (*Routine)(D&, const D&, Vec<const double>, KRTstatus&)>
+void vector_first(D& r, std::span<const double> v, const D& d, KRTstatus& s) {
+  Routine(r, d, v, s);
+}
+template <OperationName Name, void (*Routine)(D&, const D&, Vec<const double>, KRTstatus&)>
+constexpr GatewayRow along() {
+  return one_object<D, Name, D, vector_first<Routine>, VectorArg<3, true>, Dataset>();
+}
+
 }  // namespace
 
 template <>
@@ -153,6 +165,61 @@ struct Unary<D> {
       unary<"tanh", D, KRFtanh_dataset_2d>(),       unary<"deriv1x", D, KRFderiv1x_dataset_2d>(),
       unary<"deriv2x", D, KRFderiv2x_dataset_2d>(), unary<"deriv1y", D, KRFderiv1y_dataset_2d>(),
       unary<"deriv2y", D, KRFderiv2y_dataset_2d>(),
+  };
+};
+
+template <>
+struct Binary<D> {
+  static constexpr std::array rows{
+      binary<"plus", D, KRFplus_dataset_2d, KRFplus_dataset_2d_number, KRFplus_number_dataset_2d>(),
+      binary<"minus", D, KRFminus_dataset_2d, KRFminus_dataset_2d_number, KRFminus_number_dataset_2d>(),
+      binary<"times", D, KRFtimes_dataset_2d, KRFtimes_dataset_2d_number, KRFtimes_number_dataset_2d>(),
+      binary<"divide", D, KRFdivide_dataset_2d, KRFdivide_dataset_2d_number, KRFdivide_number_dataset_2d>(),
+      binary<"power", D, KRFpower_dataset_2d, KRFpower_dataset_2d_number, KRFpower_number_dataset_2d>(),
+  };
+};
+
+template <>
+struct Plain<D> {
+  static constexpr std::array rows{
+      plain<"array_plus", D, KRFplus_dataset_2d_array, KRFplus_array_dataset_2d>(),
+      plain<"array_minus", D, KRFminus_dataset_2d_array, KRFminus_array_dataset_2d>(),
+      plain<"array_times", D, KRFtimes_dataset_2d_array, KRFtimes_array_dataset_2d>(),
+      plain<"array_divide", D, KRFdivide_dataset_2d_array, KRFdivide_array_dataset_2d>(),
+      plain<"array_power", D, KRFpower_dataset_2d_array, KRFpower_array_dataset_2d>(),
+  };
+};
+
+/// Every row with a vector or a one-dimensional dataset along x or y, and with an array of
+/// one-dimensional datasets, one per y value.
+template <>
+struct Along<D> {
+  static constexpr std::array rows{
+      along<"array_X_plus", KRFplus_dataset_2d_array_X>(),
+      along<"array_X_minus", KRFminus_dataset_2d_array_X>(),
+      along<"array_X_times", KRFtimes_dataset_2d_array_X>(),
+      along<"array_X_divide", KRFdivide_dataset_2d_array_X>(),
+      along<"array_X_power", KRFpower_dataset_2d_array_X>(),
+      along<"array_Y_plus", KRFplus_dataset_2d_array_Y>(),
+      along<"array_Y_minus", KRFminus_dataset_2d_array_Y>(),
+      along<"array_Y_times", KRFtimes_dataset_2d_array_Y>(),
+      along<"array_Y_divide", KRFdivide_dataset_2d_array_Y>(),
+      along<"array_Y_power", KRFpower_dataset_2d_array_Y>(),
+      paired<"dataset_1d_X_plus", D, D1, KRFplus_dataset_2d_dataset_1d_X>(),
+      paired<"dataset_1d_X_minus", D, D1, KRFminus_dataset_2d_dataset_1d_X>(),
+      paired<"dataset_1d_X_times", D, D1, KRFtimes_dataset_2d_dataset_1d_X>(),
+      paired<"dataset_1d_X_divide", D, D1, KRFdivide_dataset_2d_dataset_1d_X>(),
+      paired<"dataset_1d_X_power", D, D1, KRFpower_dataset_2d_dataset_1d_X>(),
+      paired<"dataset_1d_Y_plus", D, D1, KRFplus_dataset_2d_dataset_1d_Y>(),
+      paired<"dataset_1d_Y_minus", D, D1, KRFminus_dataset_2d_dataset_1d_Y>(),
+      paired<"dataset_1d_Y_times", D, D1, KRFtimes_dataset_2d_dataset_1d_Y>(),
+      paired<"dataset_1d_Y_divide", D, D1, KRFdivide_dataset_2d_dataset_1d_Y>(),
+      paired<"dataset_1d_Y_power", D, D1, KRFpower_dataset_2d_dataset_1d_Y>(),
+      object_array<"arraydataset_1d_plus", D, D1, KRFplus_dataset_2d_arraydataset_1d, KRFplus_arraydataset_1d_dataset_2d>(),
+      object_array<"arraydataset_1d_minus", D, D1, KRFminus_dataset_2d_arraydataset_1d, KRFminus_arraydataset_1d_dataset_2d>(),
+      object_array<"arraydataset_1d_times", D, D1, KRFtimes_dataset_2d_arraydataset_1d, KRFtimes_arraydataset_1d_dataset_2d>(),
+      object_array<"arraydataset_1d_divide", D, D1, KRFdivide_dataset_2d_arraydataset_1d, KRFdivide_arraydataset_1d_dataset_2d>(),
+      object_array<"arraydataset_1d_power", D, D1, KRFpower_dataset_2d_arraydataset_1d, KRFpower_arraydataset_1d_dataset_2d>(),
   };
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gateways/frame.hpp"
@@ -29,11 +30,62 @@ void gateway_unary(const GatewayArgs& a, KRTstatus& status) {
 
 namespace detail {
 /// "binary_ops: arrays must be same length" when the counts differ.
-bool same_length(std::int64_t n, std::int64_t m, KRTstatus& status);
+bool same_length(std::int64_t n, std::int64_t m, KRTstatus& status, std::int32_t code = 3);
 /// The numbers of a double operand: one per column, viewed in place in the duplicate the read makes.
 PtrArray<double, 1> number_operand(const MxArray* value, KRTstatus& status);
 /// Neither operand of a plain-array operation is a double array.
 void no_plain_operand(const GatewayArgs& a, KRTstatus& status);
+/// Neither operand is of the class that decides the form of the operation.
+void no_operand_of_class(const GatewayArgs& a, std::string_view class_name, KRTstatus& status);
+
+/// The pairs of two object arguments: the counts compared before anything is read (the message
+/// with the given code), both arguments read before one status test, the routine on every pair
+/// whatever earlier pairs reported, the results sent back as one array.
+template <Record C, Record L, Record R, auto Routine>
+void pairwise(const GatewayArgs& a, const MxArray* left, const MxArray* right, std::int32_t code,
+              KRTstatus& status) {
+  if (!same_length(argument_count(left), argument_count(right), status, code)) return;
+  std::vector<L> lhs = local_objects<L>(left);
+  std::vector<R> rhs = local_objects<R>(right);
+  std::vector<C> results(lhs.size());
+  KRBgetArrayFromBinding<L>(left, lhs, status);
+  KRBgetArrayFromBinding<R>(right, rhs, status);
+  if (!failed(status)) {
+    for (std::size_t i = 0; i < lhs.size(); ++i) Routine(results[i], lhs[i], rhs[i], status);
+    send_results<C>(a, results, status);
+  }
+  KRFdestroy_array<L>(lhs, status);
+  KRFdestroy_array<R>(rhs, status);
+  KRFdestroy_array<C>(results, status);
+}
+
+/// The plain operand of rank R, viewed in place; empty and absent values are refused.
+template <int R>
+bool plain_operand(const GatewayArgs& a, int k, PtrArray<double, R>& p, KRTstatus& status) {
+  if constexpr (R == 1)
+    return KRBvectorArgument(a, k, p, status);
+  else
+    return KRBmatrixArgument(a, k, p, status);
+}
+template <int R>
+auto plain_view(const PtrArray<double, R>& p) {
+  if constexpr (R == 1)
+    return Vec<const double>(p.vec());
+  else
+    return Grid<const double, R>(p.grid());
+}
+
+/// The rank of the plain operand of an object-plain routine.
+template <class F>
+struct PlainRank;
+template <class C>
+struct PlainRank<void (*)(C&, const C&, Vec<const double>, KRTstatus&)> {
+  static constexpr int value = 1;
+};
+template <class C, int R>
+struct PlainRank<void (*)(C&, const C&, Grid<const double, R>, KRTstatus&)> {
+  static constexpr int value = R;
+};
 }  // namespace detail
 
 /// op(template, left, right): "double" is tested on the left operand first; a number operand gives
@@ -45,15 +97,13 @@ void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
   const MxArray* left = a.arg(2);
   const MxArray* right = a.arg(3);
-  std::vector<C> results, lhs, rhs;
   if (KRBisClass(left, "double") || KRBisClass(right, "double")) {
     const bool number_left = KRBisClass(left, "double") != 0;
     const PtrArray<double, 1> numbers = detail::number_operand(number_left ? left : right, status);
     const MxArray* objects = number_left ? right : left;
     if (!detail::same_length(argument_count(objects), numbers.size(), status)) return;
-    std::vector<C>& operands = number_left ? rhs : lhs;
-    operands = local_objects<C>(objects);
-    results.resize(operands.size());
+    std::vector<C> operands = local_objects<C>(objects);
+    std::vector<C> results(operands.size());
     KRBgetArrayFromBinding<C>(objects, operands, status);
     if (!failed(status)) {
       for (std::size_t i = 0; i < operands.size(); ++i) {
@@ -65,28 +115,19 @@ void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
       }
       send_results<C>(a, results, status);
     }
+    KRFdestroy_array<C>(operands, status);
+    KRFdestroy_array<C>(results, status);
   } else {
-    if (!detail::same_length(argument_count(left), argument_count(right), status)) return;
-    lhs = local_objects<C>(left);
-    rhs = local_objects<C>(right);
-    results.resize(lhs.size());
-    KRBgetArrayFromBinding<C>(left, lhs, status);
-    KRBgetArrayFromBinding<C>(right, rhs, status);
-    if (!failed(status)) {
-      for (std::size_t i = 0; i < lhs.size(); ++i) Both(results[i], lhs[i], rhs[i], status);
-      send_results<C>(a, results, status);
-    }
+    detail::pairwise<C, C, C, Both>(a, left, right, 3, status);
   }
-  KRFdestroy_array<C>(lhs, status);
-  KRFdestroy_array<C>(rhs, status);
-  KRFdestroy_array<C>(results, status);
 }
 
-/// op(template, left, right) with one object and a plain vector of reals, the vector on the side of
-/// the argument that is a double array ("double" tested on the left first); one of them must be.
-template <Record C, void (*ObjectPlain)(C&, const C&, Vec<const double>, KRTstatus&),
-          void (*PlainObject)(C&, Vec<const double>, const C&, KRTstatus&)>
+/// op(template, left, right) with one object and a plain array of reals (a vector, or an array of
+/// rank 2), the array on the side of the argument that is a double array ("double" tested on the
+/// left first); one of them must be.
+template <Record C, auto ObjectPlain, auto PlainObject>
 void gateway_plain(const GatewayArgs& a, KRTstatus& status) {
+  constexpr int rank = detail::PlainRank<decltype(ObjectPlain)>::value;
   if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
   const bool plain_left = KRBisClass(a.arg(2), "double") != 0;
   if (!plain_left && KRBisClass(a.arg(3), "double") == 0) {
@@ -94,19 +135,55 @@ void gateway_plain(const GatewayArgs& a, KRTstatus& status) {
     return;
   }
   const int plain_at = plain_left ? 2 : 3;
-  PtrArray<double, 1> p;
+  PtrArray<double, rank> p;
   C object, result;
-  KRBvectorArgument(a, plain_at, p, status);
+  detail::plain_operand(a, plain_at, p, status);
   if (KRBobjectOperand(a, 5 - plain_at, C::class_name, status)) KRBgetObjectFromBinding(a.arg(5 - plain_at), object, status);
   if (!failed(status)) {
     if (plain_left)
-      PlainObject(result, p.vec(), object, status);
+      PlainObject(result, detail::plain_view(p), object, status);
     else
-      ObjectPlain(result, object, p.vec(), status);
+      ObjectPlain(result, object, detail::plain_view(p), status);
     send_result(a, result, status);
   }
   KRFdestroy(object, status);
   KRFdestroy(result, status);
+}
+
+/// op(template, objects, others): element i of an array of class C with element i of an array of
+/// class E, pairs counted in MATLAB's element order; the results are of class C.
+template <Record C, Record E, void (*Routine)(C&, const C&, const E&, KRTstatus&)>
+void gateway_paired(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
+  detail::pairwise<C, C, E, Routine>(a, a.arg(2), a.arg(3), 2, status);
+}
+
+/// op(template, left, right) with one object of class C and an array of class E, the array on the
+/// side whose argument is of class E (tested on the right first); the routine changes the object
+/// in place, and the object goes back as the result.
+template <Record C, Record E, void (*ObjectArray)(C&, std::span<const E>, KRTstatus&),
+          void (*ArrayObject)(std::span<const E>, C&, KRTstatus&)>
+void gateway_object_array(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
+  const bool array_right = KRBisClass(a.arg(3), E::class_name) != 0;
+  if (!array_right && KRBisClass(a.arg(2), E::class_name) == 0) {
+    detail::no_operand_of_class(a, E::class_name, status);
+    return;
+  }
+  const int array_at = array_right ? 3 : 2;
+  C object;
+  std::vector<E> elements = local_objects<E>(a.arg(array_at));
+  if (KRBobjectOperand(a, 5 - array_at, C::class_name, status)) KRBgetObjectFromBinding(a.arg(5 - array_at), object, status);
+  KRBgetArrayFromBinding<E>(a.arg(array_at), elements, status);
+  if (!failed(status)) {
+    if (array_right)
+      ObjectArray(object, elements, status);
+    else
+      ArrayObject(elements, object, status);
+    send_result(a, object, status);
+  }
+  KRFdestroy(object, status);
+  KRFdestroy_array<E>(elements, status);
 }
 
 /// The row of a member of the unary family.
@@ -116,10 +193,22 @@ constexpr GatewayRow unary() {
 }
 
 /// The row of a member of the plain-array family: its two module routines.
-template <OperationName Name, Record C, void (*ObjectPlain)(C&, const C&, Vec<const double>, KRTstatus&),
-          void (*PlainObject)(C&, Vec<const double>, const C&, KRTstatus&)>
+template <OperationName Name, Record C, auto ObjectPlain, auto PlainObject>
 constexpr GatewayRow plain() {
   return row<C, Name, gateway_plain<C, ObjectPlain, PlainObject>>();
+}
+
+/// The row of an operation on pairs of objects of two classes.
+template <OperationName Name, Record C, Record E, void (*Routine)(C&, const C&, const E&, KRTstatus&)>
+constexpr GatewayRow paired() {
+  return row<C, Name, gateway_paired<C, E, Routine>>();
+}
+
+/// The row of an operation of one object with an array of another class, on either side.
+template <OperationName Name, Record C, Record E, void (*ObjectArray)(C&, std::span<const E>, KRTstatus&),
+          void (*ArrayObject)(std::span<const E>, C&, KRTstatus&)>
+constexpr GatewayRow object_array() {
+  return row<C, Name, gateway_object_array<C, E, ObjectArray, ArrayObject>>();
 }
 
 /// The row of a member of the binary family: its three module routines.

@@ -1,5 +1,6 @@
 #include "gateways/frame.hpp"
 
+#include "gateways/class_list.hpp"
 #include "gateways/families.hpp"
 
 namespace vx {
@@ -19,12 +20,29 @@ std::int32_t argument_count(const MxArray* value) {
   return n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n);
 }
 
-bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::string_view routine,
-                       KRTstatus& status) {
-  if (KRBisRecord(value)) return true;
+namespace {
+
+template <class... E>
+bool among(TypeList<E...>, std::string_view name) {
+  return ((name == E::record::class_name) || ...);
+}
+
+void refuse_class(const MxArray* value, std::string_view class_name, std::string_view routine, KRTstatus& status) {
   KRFstatus_add(status, kFacBinding, kError, 2,
                 "argument of class " + KRBgetClassName(value) + " given where an object of class " +
                     std::string(class_name) + " is expected (" + std::string(routine) + ")");
+}
+
+}  // namespace
+
+bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::string_view routine,
+                       KRTstatus& status) {
+  // Fields are read by name, and classes of the library share names ("signal", "x"): an object of
+  // another of them would be read as a wrong one without a word.
+  if (KRBisRecord(value) && (!KRBisObject(value) || KRBgetClassName(value) == class_name ||
+                             !among(LibraryClasses{}, KRBgetClassName(value))))
+    return true;
+  refuse_class(value, class_name, routine, status);
   return false;
 }
 
@@ -90,13 +108,22 @@ bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, 
   return !failed(status);
 }
 
-bool KRBtemplateArgument(const GatewayArgs& a, std::string_view class_name, KRTstatus& status) {
-  return KRBobjectArgument(a.arg(1), class_name, a.name(), status);
+bool KRBmatrixArgument(const GatewayArgs& a, int k, PtrArray<double, 2>& value, KRTstatus& status) {
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real array", status)) return false;
+  KRBgetFromBindingPtr<double, 2>(a.arg(k), " ", 1, 0, value, status);
+  return !failed(status);
 }
 
-bool detail::same_length(std::int64_t n, std::int64_t m, KRTstatus& status) {
+bool KRBtemplateArgument(const GatewayArgs& a, std::string_view class_name, KRTstatus& status) {
+  // Any object: the results take its class.
+  if (KRBisRecord(a.arg(1))) return true;
+  refuse_class(a.arg(1), class_name, a.name(), status);
+  return false;
+}
+
+bool detail::same_length(std::int64_t n, std::int64_t m, KRTstatus& status, std::int32_t code) {
   if (n == m) return true;
-  KRFstatus_add(status, kFacBinding, kError, 3, "binary_ops: arrays must be same length");
+  KRFstatus_add(status, kFacBinding, kError, code, "binary_ops: arrays must be same length");
   return false;
 }
 
@@ -109,6 +136,11 @@ PtrArray<double, 1> detail::number_operand(const MxArray* value, KRTstatus& stat
 void detail::no_plain_operand(const GatewayArgs& a, KRTstatus& status) {
   KRFstatus_add(status, kFacBinding, kError, 2,
                 "neither argument 2 nor argument 3 is a double array (" + a.name() + ")");
+}
+
+void detail::no_operand_of_class(const GatewayArgs& a, std::string_view class_name, KRTstatus& status) {
+  KRFstatus_add(status, kFacBinding, kError, 2,
+                "neither argument 2 nor argument 3 is of class " + std::string(class_name) + " (" + a.name() + ")");
 }
 
 void send_labels(const GatewayArgs& a, std::span<const PlainArray<Text256, 1>* const> labels, KRTstatus& status) {

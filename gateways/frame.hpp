@@ -45,8 +45,9 @@ bool KRBcheckArguments(const GatewayArgs& a, int needed, KRTstatus& status);
 /// Number of elements of a MATLAB value, 0 for none.
 std::int32_t argument_count(const MxArray* value);
 
-/// Whether a MATLAB value can be read as objects: a struct or a class object. Anything else (a
-/// number, a text, a logical, a cell) is refused with an error naming the routine.
+/// Whether a MATLAB value can be read as objects of class C: a struct or a class object other than
+/// one of the library's other classes. Anything else (a number, a text, a logical, a cell, a
+/// KRTdataset_2d where a KRTdataset_1d is expected) is refused with an error naming the routine.
 bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::string_view routine,
                        KRTstatus& status);
 
@@ -64,6 +65,8 @@ bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, 
 bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& status);
 bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status);
 bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, KRTstatus& status);
+/// An array of reals of rank 2 (rows by columns), viewed in place, refused as a vector is.
+bool KRBmatrixArgument(const GatewayArgs& a, int k, PtrArray<double, 2>& value, KRTstatus& status);
 
 
 /// The template argument (argument 1: the class of what goes back) must be an object, of class C by

@@ -66,14 +66,21 @@ struct IntegerArg {
   void release(KRTstatus&) {}
 };
 
-/// A vector of reals: a double array, one value per column, viewed in place.
-template <int K>
+/// A vector of reals: a double array, one value per column, viewed in place; an empty one is
+/// refused unless the operation takes it (a vector of one value per row of a dataset without rows).
+template <int K, bool EmptyTaken = false>
 struct VectorArg {
   static constexpr int arg = K;
   PtrArray<double, 1> values;
   std::span<const double> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!KRBvectorArgument(a, K, values, status)) return false;
+    if constexpr (EmptyTaken) {
+      if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, "a real array", status);
+      KRBgetFromBindingPtr<double, 1>(a.arg(K), " ", 1, 0, values, status);
+      if (failed(status)) return false;
+    } else if (!KRBvectorArgument(a, K, values, status)) {
+      return false;
+    }
     value = values.flat();
     return true;
   }

@@ -43,6 +43,8 @@ struct Binary;  // two operands, objects or numbers on either side
 template <Record C>
 struct Plain;  // an object with a plain array of numbers on either side
 template <Record C>
+struct Along;  // a two-dimensional object with what varies along one of its axes
+template <Record C>
 struct Own;  // the operations of one class alone
 
 /// A class's entry in the class list: the record and the families it joins.
