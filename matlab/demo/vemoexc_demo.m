@@ -116,6 +116,11 @@ printf('   rebinned onto 250 us bins: x = %s\n', mat2str(r.x));
 printf('   spectrum 2 = %s\n', mat2str(r.signal(:, 2)', 4));
 i = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), w, 1350, 1550);
 printf('>> counts of each spectrum between 1350 and 1550 us: %s +- %s\n', mat2str(i.signal, 4), mat2str(i.error, 3));
+bg = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 1:3, [1 0.5 2], [0.1 0.1 0.1]);
+n = libvemoexc('KRTdataset_2d', 'dataset_1d_Y_minus', KRTdataset_2d(), w, bg);
+n = libvemoexc('KRTdataset_2d', 'array_Y_divide', KRTdataset_2d(), n, [2 1 1]);
+printf('>> a background per spectrum (1, 0.5, 2 +- 0.1) subtracted, spectrum 1 halved:\n   %s\n   +- %s\n', ...
+       mat2str(n.signal(:, 1)', 4), mat2str(n.error(:, 1)', 3));
 parts = libvemoexc('KRTdataset_2d', 'expand_arrayd2d', KRTdataset_2d(), w);
 back = libvemoexc('KRTdataset_2d', 'contract_arrayd2d', KRTdataset_2d(), parts(end:-1:1));
 printf('>> split into %d single spectra and joined in reverse order: first spectrum now %s\n', numel(parts), ...
