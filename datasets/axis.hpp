@@ -2,8 +2,8 @@
 // ("$t" time-of-flight, "$e" energy, "$spno" spectrum number, ...), and the plot labels made from axes.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -25,11 +25,15 @@ inline bool fits_axis(const PtrArray<double, 1>& values, Index n) {
 }
 
 /// Two axis arrays of one length hold exactly the same values: the sum of the absolute differences
-/// is 0, without tolerance, so a NaN in either makes them differ.
+/// is 0, without tolerance, so a NaN (or two infinities) in either makes them differ. Tested as
+/// every difference being 0, which is the same and needs no running sum, so it vectorises.
 inline bool same_values(const PtrArray<double, 1>& a, const PtrArray<double, 1>& b) {
-  double sum = 0;
-  for (Index i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(a.data()[i] - b.data()[i]);
-  return sum == 0;
+  const Index n = std::min(a.size(), b.size());
+  const double* p = a.data();
+  const double* q = b.data();
+  bool differ = false;
+  for (Index i = 0; i < n; ++i) differ |= !(p[i] - q[i] == 0.0);
+  return !differ;
 }
 
 /// Replaces a list of lines by a copy of the given one, in storage of its own sized to it.

@@ -90,8 +90,16 @@ void rows_with_1d(D& d, std::span<const D1> a, KRTstatus& status) {
                                       d.error.column(j), status);
   }
   if (!failed(status)) {
-    const Grid<const double, 2> s(ws.grid()), e(we.grid());
-    KRFset_dataset_2d(d, status, {.signal = &s, .error = &e});
+    // The dataset takes the work arrays over rather than a copy of them: its own storage may be
+    // shared with the MATLAB value it was read from, which must not change. The set refuses a
+    // dataset that is not valid and checks it; the new arrays have the shapes of the old.
+    KRFset_dataset_2d(d, status);
+    if (!failed(status)) {
+      d.signal = ws;
+      d.error = we;
+      ws.nullify();
+      we.nullify();
+    }
   }
   KRFdeallocDims_d2(ws, status);
   KRFdeallocDims_d2(we, status);
