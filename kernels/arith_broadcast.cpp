@@ -27,14 +27,21 @@ bool columns_agree(KRTstatus& status, Mat<double> wout, Mat<double> eout, CMat w
   return ok;
 }
 
-/// The comparisons along Y, each reported once, then the status test; the shape of Eout is
-/// compared last (only its first extent where a row-wise rank-1 check covers the second).
+/// The comparisons along Y, each reported once, then the status test. The shape of Eout is
+/// compared last, and only when the others passed: a caller sizes Eout like E, so a mismatch there
+/// is the same fault told twice (only its first extent where a row-wise rank-1 check covers the
+/// second).
 bool y_shapes_agree(KRTstatus& status, Mat<double> wout, Mat<double> eout, CMat w, CMat e, Index vector_length,
                     bool rows_checked) {
-  if (shape(w) != shape(e)) report(status, kMsg2dInput);
-  if (shape(wout) != shape(w)) report(status, kMsgInputOutput);
-  if (w.extent(1) != vector_length) report(status, kMsgVectorY);
-  if (rows_checked ? eout.extent(0) != wout.extent(0) : shape(eout) != shape(wout)) report(status, kMsgOutput);
+  bool ok = true;
+  const auto fail = [&](std::string_view text) {
+    report(status, text);
+    ok = false;
+  };
+  if (shape(w) != shape(e)) fail(kMsg2dInput);
+  if (shape(wout) != shape(w)) fail(kMsgInputOutput);
+  if (w.extent(1) != vector_length) fail(kMsgVectorY);
+  if (ok && (rows_checked ? eout.extent(0) != wout.extent(0) : shape(eout) != shape(wout))) report(status, kMsgOutput);
   return !failed(status);
 }
 
