@@ -126,4 +126,79 @@ void BM_power_vector_Y(benchmark::State& state) {
 }
 BENCHMARK(BM_power_vector_Y)->Unit(benchmark::kMillisecond);
 
+// The kernels of the dataset arithmetic in dataset_2d_bench.cpp, with the bytes counted there.
+
+void BM_plus_d2(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_plus_d2(o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), o.in(o.w2), o.in(o.e2), status);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 6);
+}
+BENCHMARK(BM_plus_d2)->Unit(benchmark::kMillisecond);
+
+void BM_times_scalar_d2(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_times_scalar_d2(o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), 2.5, status);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 4);
+}
+BENCHMARK(BM_times_scalar_d2)->Unit(benchmark::kMillisecond);
+
+void BM_divide_plain_Y(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_divide_plain_Y(status, o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), o.vy);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 4);
+}
+BENCHMARK(BM_divide_plain_Y)->Unit(benchmark::kMillisecond);
+
+void BM_minus_vector_Y(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_minus_vector_Y(status, o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), o.vy, o.evy);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 4);
+}
+BENCHMARK(BM_minus_vector_Y)->Unit(benchmark::kMillisecond);
+
+/// A spectrum-long vector taken from every column: the kernel of a dataset minus a one-row dataset.
+void BM_minus_vector_X(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  for (auto _ : state) {
+    vx::KRFarray_minus_vector_X(status, o.out(o.wout), o.out(o.eout), o.in(o.w1), o.in(o.e1), o.vx, o.evx);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 4);
+}
+BENCHMARK(BM_minus_vector_X)->Unit(benchmark::kMillisecond);
+
+/// The rank-1 divide column by column: the kernel of a dataset divided by an array of single-row
+/// datasets, one per column.
+void BM_divide_d1_columns(benchmark::State& state) {
+  Operands& o = Operands::get();
+  vx::KRTstatus status;
+  const Mat<double> wout = o.out(o.wout), eout = o.out(o.eout);
+  const Mat<const double> w1 = o.in(o.w1), e1 = o.in(o.e1), w2 = o.in(o.w2), e2 = o.in(o.e2);
+  for (auto _ : state) {
+    for (Index j = 0; j < kSpectra; ++j)
+      vx::KRFarray_divide_d1(wout.column(j), eout.column(j), w1.column(j), e1.column(j), w2.column(j), e2.column(j),
+                             status);
+    benchmark::DoNotOptimize(o.eout.data());
+  }
+  report_bytes(state, 6);
+}
+BENCHMARK(BM_divide_d1_columns)->Unit(benchmark::kMillisecond);
+
 }  // namespace

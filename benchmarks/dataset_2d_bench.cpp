@@ -1,9 +1,9 @@
 // The two-dimensional dataset routines of the run-file pipeline on a whole instrument, each beside
 // the kernel it stands on: rebinning along x and y, the units conversion of every spectrum, the
-// one-bin integration and the joining of single-spectrum datasets. A routine allocates its result
-// in MATLAB-backed storage, whose cost is the host's: the time the host spends making arrays is left
-// out of each iteration's time and shown as the counter "arrays_ms", and the result is released
-// untimed, so that the routine's own time can be set against its kernel's.
+// one-bin integration, the joining of single-spectrum datasets and the arithmetic. A routine
+// allocates its result in MATLAB-backed storage, whose cost is the host's: the time the host spends
+// making arrays is left out of each iteration's time and shown as the counter "arrays_ms", and the
+// result is released untimed, so that the routine's own time can be set against its kernel's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,7 +17,9 @@
 #include "core/memory.hpp"
 #include "core/status.hpp"
 #include "datasets/axis.hpp"
+#include "datasets/dataset_1d.hpp"
 #include "datasets/dataset_2d.hpp"
+#include "datasets/dataset_2d_arith.hpp"
 #include "datasets/dataset_2d_integrate.hpp"
 #include "datasets/dataset_2d_rebin.hpp"
 #include "datasets/dataset_2d_units.hpp"
@@ -80,10 +82,26 @@ KRTdataset_2d view(std::vector<double>& x, std::vector<double>& y, const std::ve
   return d;
 }
 
+/// The instrument's boundaries along x and y, in storage the datasets can view.
+std::vector<double>& instrument_x() {
+  static std::vector<double> x = instrument().x;
+  return x;
+}
+std::vector<double>& instrument_y() {
+  static std::vector<double> y = instrument().y;
+  return y;
+}
+
 /// The instrument as a dataset: histogram data along both axes.
 KRTdataset_2d instrument_dataset(bool distribution) {
-  static std::vector<double> x = instrument().x, y = instrument().y;
-  return view(x, y, instrument().s, instrument().e, kChannels, kSpectra, distribution);
+  return view(instrument_x(), instrument_y(), instrument().s, instrument().e, kChannels, kSpectra, distribution);
+}
+
+/// A second operand of the instrument's axes whose signal and errors are storage of their own (the
+/// time-of-flight spectra, all positive), so that a binary routine streams three pairs of arrays.
+KRTdataset_2d second_dataset() {
+  const vx::bench::TofInstrument& tof = vx::bench::tof_instrument();
+  return view(instrument_x(), instrument_y(), tof.s, tof.e, kChannels, kSpectra);
 }
 
 /// A reference whose boundaries along one axis are the given ones.
@@ -93,8 +111,10 @@ KRTdataset_2d reference(std::vector<double>& boundaries, bool along_x) {
   return r;
 }
 
-void set_bytes(benchmark::State& state) {
-  state.SetBytesProcessed(state.iterations() * 2 * kChannels * kSpectra * static_cast<Index>(sizeof(double)));
+/// Bytes of the given number of whole-instrument arrays per iteration: by default a signal and its
+/// errors.
+void set_bytes(benchmark::State& state, Index arrays = 2) {
+  state.SetBytesProcessed(state.iterations() * arrays * kChannels * kSpectra * static_cast<Index>(sizeof(double)));
 }
 
 void BM_dataset_rebin_x(benchmark::State& state) {
@@ -177,5 +197,98 @@ void BM_dataset_contract_single_rows(benchmark::State& state) {
   set_bytes(state);
 }
 BENCHMARK(BM_dataset_contract_single_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The arithmetic. Each routine is timed beside the kernel of arith_bench.cpp it stands on, with the
+// same bytes counted: a signal and its errors read, the result's written (4 arrays), and with a
+// second whole-instrument operand its signal and errors too (6); vectors of one value per spectrum
+// or per channel are not counted.
+
+/// Signal and errors read, the result's written: 4 arrays.
+void BM_dataset_times_number(benchmark::State& state) {
+  const KRTdataset_2d d = instrument_dataset(false);
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFtimes_dataset_2d_number(r, d, 2.5, s); });
+  set_bytes(state, 4);
+}
+BENCHMARK(BM_dataset_times_number)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Two operands read, the result written: 6 arrays.
+void BM_dataset_plus(benchmark::State& state) {
+  const KRTdataset_2d d1 = instrument_dataset(false);
+  const KRTdataset_2d d2 = second_dataset();
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFplus_dataset_2d(r, d1, d2, s); });
+  set_bytes(state, 6);
+}
+BENCHMARK(BM_dataset_plus)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// One value per spectrum, growing slowly from the first, as the vector of arith_bench.cpp.
+std::vector<double> per_spectrum(double first) {
+  std::vector<double> v;
+  for (Index j = 0; j < kSpectra; ++j) v.push_back(first + 0.0001 * static_cast<double>(j));
+  return v;
+}
+
+/// Every spectrum divided by a number of its own: 4 arrays.
+void BM_dataset_divide_array_Y(benchmark::State& state) {
+  const KRTdataset_2d d = instrument_dataset(false);
+  const std::vector<double> v = per_spectrum(2.0);
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) {
+    vx::KRFdivide_dataset_2d_array_Y(r, d, vx::Vec<const double>(v), s);
+  });
+  set_bytes(state, 4);
+}
+BENCHMARK(BM_dataset_divide_array_Y)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// A background per spectrum: 4 arrays.
+void BM_dataset_minus_dataset_1d_Y(benchmark::State& state) {
+  const KRTdataset_2d d = instrument_dataset(false);
+  std::vector<double> x = instrument_y(), w = per_spectrum(2.0), e(static_cast<std::size_t>(kSpectra), 0.02);
+  vx::KRTdataset_1d d1;
+  d1.x.associate(x.data(), {kSpectra + 1});
+  d1.signal.associate(w.data(), {kSpectra});
+  d1.error.associate(e.data(), {kSpectra});
+  d1.title.allocate({1});
+  d1.base.valid = true;
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFminus_dataset_2d_dataset_1d_Y(r, d, d1, s); });
+  set_bytes(state, 4);
+}
+BENCHMARK(BM_dataset_minus_dataset_1d_Y)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Every spectrum minus one spectrum, as a single-row dataset of the instrument's x: 4 arrays.
+void BM_dataset_minus_onerow(benchmark::State& state) {
+  const KRTdataset_2d d = instrument_dataset(false);
+  std::vector<double> y{0.5, 1.5}, w, e(static_cast<std::size_t>(kChannels), 0.01);
+  for (Index i = 0; i < kChannels; ++i) w.push_back(1.0 + 0.001 * static_cast<double>(i));
+  const KRTdataset_2d row = view(instrument_x(), y, w, e, kChannels, 1);
+  timed_result(state, [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFminus_dataset_2d_onerow(r, d, row, s); });
+  set_bytes(state, 4);
+}
+BENCHMARK(BM_dataset_minus_onerow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The instrument, point data along y, divided row by row by 20000 single-row datasets that view
+/// the second operand's storage, a spectrum each: 6 arrays.
+void BM_dataset_divide_single_rows(benchmark::State& state) {
+  static std::vector<double> y = per_spectrum(1.0);
+  static std::vector<std::vector<double>> ys(static_cast<std::size_t>(kSpectra));
+  const KRTdataset_2d d = view(instrument_x(), y, instrument().s, instrument().e, kChannels, kSpectra);
+  const KRTdataset_2d whole = second_dataset();
+  std::vector<KRTdataset_2d> rows;
+  rows.reserve(static_cast<std::size_t>(kSpectra));
+  for (Index j = 0; j < kSpectra; ++j) {
+    std::vector<double>& yj = ys[static_cast<std::size_t>(j)];
+    yj.assign(1, y[static_cast<std::size_t>(j)]);
+    KRTdataset_2d p;
+    p.x.associate(instrument_x().data(), {kChannels + 1});
+    p.y.associate(yj.data(), {1});
+    p.signal.associate(whole.signal.column(j).data(), {kChannels, 1});
+    p.error.associate(whole.error.column(j).data(), {kChannels, 1});
+    p.title.allocate({1});
+    p.base.valid = true;
+    rows.push_back(p);
+  }
+  timed_result(state,
+               [&](KRTdataset_2d& r, KRTstatus& s) { vx::KRFdivide_dataset_2d_arraydataset_2d(r, d, rows, s); });
+  set_bytes(state, 6);
+}
+BENCHMARK(BM_dataset_divide_single_rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
