@@ -1,10 +1,12 @@
 // Every operation of KRTdataset_2d with each argument in turn left out or replaced by a bad value or
 // a malformed dataset: no crash, no misuse of the host, the entry point's error or a result, every
-// argument unchanged; and no result where a refusal is the only right answer.
+// argument unchanged; and no result where a refusal is the only right answer. The arithmetic takes
+// numbers or datasets, vectors, plain arrays and one-dimensional datasets beside its datasets.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,11 @@ enum Role : unsigned {
   kReal = 8,         // a limit or a spike parameter
   kRegroup = 16,     // three regrouping parameters
   kBounds = 32,      // a rebinning descriptor or reference dataset
-  kAll = 63,
+  kOperand = 64,     // a number or a dataset, either of which the arithmetic takes there
+  kVector = 128,     // a vector of one value per x or per y (more than one here)
+  kPlain = 256,      // a plain array of the signal's shape
+  kDatasets1d = 512, // one-dimensional datasets: one beside a dataset, or one per y value
+  kAll = 1023,
 };
 
 struct Arg {
@@ -60,6 +66,9 @@ class BadArguments2d : public testing::StandinTest {
   mxArray* good_ = nullptr;    // x 0..4 by y 0..2, histogram along both
   mxArray* pieces_ = nullptr;  // its two rows as datasets
   mxArray* reference_ = nullptr;
+  mxArray* along_x_ = nullptr;  // a one-dimensional dataset of 4 values, one per x bin
+  mxArray* along_y_ = nullptr;  // one of 2 values, one per y bin
+  mxArray* rows_ = nullptr;     // three of 4 values, one per y value of `good_`
   mxArray* reading_ = nullptr;  // a file open for reading, holding `good_` as "good"
   mxArray* writing_ = nullptr;  // a file open for writing
 
@@ -72,6 +81,13 @@ class BadArguments2d : public testing::StandinTest {
     good_ = dataset({0, 1, 2, 3, 4}, {0, 1, 2}, 4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, Doubles(8, 1.0));
     reference_ = dataset({0, 2, 4}, {0, 2}, 2, 1, {0, 0}, {0, 0});
     pieces_ = result("expand_arrayd2d", {tpl(), dup(good_)});
+    along_x_ = result("expand_listd1d", {tpl("KRTdataset_1d"), dup(good_), standin::i32row({1})});
+    rows_ = result("expand_arrayd1d",
+                   {tpl("KRTdataset_1d"), dataset({0, 1, 2, 3, 4}, {0, 1, 2}, 4, 3, Doubles(12, 2.0), Doubles(12, 1.0))});
+    auto y = run("KRTdataset_1d", "createxye",
+                 {tpl("KRTdataset_1d"), standin::row({0, 1, 2}), standin::row({1, 2}), standin::row({1, 1})});
+    EXPECT_FALSE(y.failed) << standin::take_output();
+    along_y_ = y.failed ? nullptr : y.outputs[0];
     mxArray* file = open(scratch_.path("read.nxs"), 4);
     result("write", {dup(good_), file, standin::str("good")});
     run("KRTfileio", "close", {file});
@@ -118,7 +134,8 @@ class BadArguments2d : public testing::StandinTest {
   static std::vector<Bad> bad_values() {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const unsigned numbers = kDataset | kDatasets | kRegroup;  // no dataset, and not a vector of three
+    // No dataset, and not a vector or plain array of the length or shape asked for.
+    const unsigned numbers = kDataset | kDatasets | kRegroup | kVector | kPlain | kDatasets1d;
     return {
         {"a text", [] { return standin::str("2"); }, kAll},
         {"a complex double", [] { return mxCreateDoubleMatrix(1, 1, mxCOMPLEX); }, kAll},
@@ -134,7 +151,7 @@ class BadArguments2d : public testing::StandinTest {
            std::fill(mxGetPr(a), mxGetPr(a) + 8, 2.0);
            return a;
          },
-         numbers},
+         numbers | kOperand},
         {"NaN", [nan] { return standin::num(nan); }, numbers | kInteger},
         {"Inf", [inf] { return standin::num(inf); }, numbers | kInteger},
         {"1e300", [] { return standin::num(1e300); }, numbers | kInteger},
@@ -178,6 +195,15 @@ class BadArguments2d : public testing::StandinTest {
     const Arg x = vector({0, 2, 4}, kBounds), y = vector({0, 1, 2}, kBounds);
     const Arg rx = vector({0, 1.5, 4}, kRegroup), ry = vector({0, 1, 2}, kRegroup);
     const Arg ref{[reference] { return dup(reference); }, kBounds};
+    const mxArray* along_x = along_x_;
+    const mxArray* along_y = along_y_;
+    const mxArray* rows = rows_;
+    const Arg number{[] { return standin::num(2); }, kOperand};
+    const Arg operand{[good] { return dup(good); }, kOperand};
+    const Arg plain{[] { return matrix(4, 2, {2, 2, 2, 2, 1, 1, 1, 1}); }, kPlain};
+    const Arg per_x{[along_x] { return dup(along_x); }, kDatasets1d};
+    const Arg per_y{[along_y] { return dup(along_y); }, kDatasets1d};
+    const Arg per_row{[rows] { return dup(rows); }, kDatasets1d};
     std::vector<Op> ops{
         {"create", 1, {t, {[good] { return dup(good); }, kOther}}},
         {"display", 1, {{[good] { return dup(good); }, kOther}}},
@@ -221,6 +247,21 @@ class BadArguments2d : public testing::StandinTest {
     for (const char* f : {"exp", "log", "log10", "sin", "cos", "tan", "sinh", "cosh", "tanh", "deriv1x", "deriv2x",
                           "deriv1y", "deriv2y"})
       ops.push_back({f, 2, {t, {[good] { return dup(good); }, kDatasets}}});
+    // Every member of each arithmetic family, in every form the family takes.
+    const std::vector<std::pair<const char*, std::vector<std::vector<Arg>>>> families{
+        {"", {{t, d, number}, {t, number, d}, {t, operand, operand}}},
+        {"array_X_", {{t, d, vector({2, 2, 1, 1}, kVector)}}},
+        {"array_Y_", {{t, d, vector({2, 1}, kVector)}}},
+        {"array_", {{t, d, plain}, {t, plain, d}}},
+        {"dataset_1d_X_", {{t, d, per_x}}},
+        {"dataset_1d_Y_", {{t, d, per_y}}},
+        {"arraydataset_1d_", {{t, d, per_row}, {t, per_row, d}}},
+    };
+    static std::set<std::string> names;  // an Op holds only its name's characters
+    for (const auto& [family, forms] : families)
+      for (const char* op : {"plus", "minus", "times", "divide", "power"})
+        for (const std::vector<Arg>& args : forms)
+          ops.push_back({names.insert(std::string(family) + op).first->c_str(), 3, args});
     return ops;
   }
 
