@@ -2,7 +2,6 @@
 // ("$t" time-of-flight, "$e" energy, "$spno" spectrum number, ...), and the plot labels made from axes.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "core/record.hpp"
 #include "core/status.hpp"
 #include "core/text.hpp"
+#include "kernels/array_utils.hpp"
 #include "kernels/units.hpp"
 
 namespace vx {
@@ -24,16 +24,10 @@ inline bool fits_axis(const PtrArray<double, 1>& values, Index n) {
   return values.size() == n || values.size() == n + 1;
 }
 
-/// Two axis arrays of one length hold exactly the same values: the sum of the absolute differences
-/// is 0, without tolerance, so a NaN (or two infinities) in either makes them differ. Tested as
-/// every difference being 0, which is the same and needs no running sum, so it vectorises.
+/// Two axis arrays of one length hold exactly the same values: without tolerance, a NaN in either
+/// makes them differ.
 inline bool same_values(const PtrArray<double, 1>& a, const PtrArray<double, 1>& b) {
-  const Index n = std::min(a.size(), b.size());
-  const double* p = a.data();
-  const double* q = b.data();
-  bool differ = false;
-  for (Index i = 0; i < n; ++i) differ |= !(p[i] - q[i] == 0.0);
-  return !differ;
+  return KRFsame_values(a.flat(), b.flat());
 }
 
 /// Replaces a list of lines by a copy of the given one, in storage of its own sized to it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/status.hpp"
+#include "kernels/arith_kernels.hpp"
 #include "kernels/rank.hpp"
 
 namespace vx {
@@ -146,6 +147,25 @@ void KRFall_equal(Vec<const double> values, bool& equal, double* value) {
 
 void KRFall_equal(Vec<const std::int32_t> values, bool& equal, std::int32_t* value) {
   all_equal(values, equal, value, std::int32_t{0});
+}
+
+namespace {
+
+/// A select between reals: it vectorises where a logical or does not.
+inline bool differences_zero(const double* p, const double* q, std::size_t n) {
+  double differ = 0;
+  for (std::size_t i = 0; i < n; ++i) differ = p[i] - q[i] != 0.0 ? 1.0 : differ;
+  return differ == 0;
+}
+VX_AVX512 bool differences_zero_avx512(const double* p, const double* q, std::size_t n) {
+  return differences_zero(p, q, n);
+}
+
+}  // namespace
+
+bool KRFsame_values(std::span<const double> a, std::span<const double> b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  return (arith::avx512() ? differences_zero_avx512 : differences_zero)(a.data(), b.data(), n);
 }
 
 }  // namespace vx

@@ -1,12 +1,13 @@
 // Small routines on plain arrays: the identity and the elementary rotation matrices, global
 // positions from per-group positions and group sizes, masks of the elements equal to the largest,
-// the smallest or a given value, and the test that all elements are equal. Nothing is reported to
+// the smallest or a given value, the test that all elements are equal and that two arrays are. Nothing is reported to
 // a status object; inputs that would be read outside their arrays are refused with a printed line.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/array.hpp"
 
@@ -57,5 +58,10 @@ void KRFmask_equal(Vec<const std::int32_t> values, std::int32_t v, Vec<bool> mas
 /// otherwise NaN for reals and 0 for integers.
 void KRFall_equal(Vec<const double> values, bool& equal, double* value = nullptr);
 void KRFall_equal(Vec<const std::int32_t> values, bool& equal, std::int32_t* value = nullptr);
+
+/// The two arrays hold exactly the same values over the shorter one's length: every difference is
+/// 0, which is a zero sum of the absolute differences without the running sum, so a NaN (or two
+/// infinities of one sign) makes them differ.
+bool KRFsame_values(std::span<const double> a, std::span<const double> b);
 
 }  // namespace vx

@@ -205,5 +205,32 @@ TEST_F(ArrayUtils, AllEqual) {
   EXPECT_TRUE(equal);
 }
 
+// Exactly equal or not: no tolerance, NaN and infinities never equal (their difference is not 0),
+// signed zeros equal; on the length of the shorter array. Long arrays reach the vector path and its
+// tail.
+TEST(SameValues, EveryDifferenceMustBeZero) {
+  const double nan = kNaN;
+  const double inf = kInf;
+  struct Case {
+    std::vector<double> a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {{0, 1, 2}, {0, 1, 2}, true},         {{0, 1, 2}, {0, 1, 2 + 1e-12}, false},
+      {{0, nan, 2}, {0, nan, 2}, false},    {{inf}, {inf}, false},
+      {{-0.0, 5}, {0.0, 5}, true},          {{1, 2, 3}, {1, 2}, true},
+      {{}, {}, true},                       {{4.9e-324}, {0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KRFsame_values(c.a, c.b), c.same) << c.a.size() << " values";
+  std::vector<double> a(2001), b(2001);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = b[i] = 0.5 * static_cast<double>(i);
+  EXPECT_TRUE(KRFsame_values(a, b));
+  for (const std::size_t at : {std::size_t{0}, std::size_t{997}, std::size_t{2000}}) {
+    std::vector<double> c = b;
+    c[at] = nan;
+    EXPECT_FALSE(KRFsame_values(a, c)) << "NaN at " << at;
+  }
+}
+
 }  // namespace
 }  // namespace vx
