@@ -372,14 +372,23 @@ void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& statu
 }  // namespace detail
 
 /// Reads one object from the open file, from the group named by the entry name (blank: short name).
+/// A class whose objects are not stored this way supplies its own
+///   static void file_read(C&, const KRTfileio&, Text256& entry_name, KRTstatus&);
+/// (and `file_write`), which the read and write gateways then reach too.
 template <Record C>
 void KRFfile_read(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
-  detail::file_run<C, KRTfile_read_target>(o, file, entry_name, status);
+  if constexpr (requires { C::file_read(o, file, entry_name, status); })
+    C::file_read(o, file, entry_name, status);
+  else
+    detail::file_run<C, KRTfile_read_target>(o, file, entry_name, status);
 }
 /// Writes one object to the open file as the group named by the entry name (blank: short name).
 template <Record C>
 void KRFfile_write(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
-  detail::file_run<C, KRTfile_write_target>(o, file, entry_name, status);
+  if constexpr (requires { C::file_write(o, file, entry_name, status); })
+    C::file_write(o, file, entry_name, status);
+  else
+    detail::file_run<C, KRTfile_write_target>(o, file, entry_name, status);
 }
 
 /// Reads the object from a NeXus file given by name, then checks it.

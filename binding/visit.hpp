@@ -80,6 +80,18 @@ concept HasBase = Record<C> && requires(C c) {
   { c.base } -> std::same_as<KRTbase&>;
 };
 
+/// A class with a base part that its field visitor never visits declares
+///   static constexpr bool base_visited = false;
+/// its objects then begin with the plain begin (a MATLAB write never skips them, no "base" field),
+/// while create and the sending of one object still test and set the valid flag.
+template <class C>
+constexpr bool visits_base() {
+  if constexpr (requires { C::base_visited; })
+    return HasBase<C> && C::base_visited;
+  else
+    return HasBase<C>;
+}
+
 template <Record C>
 void KRFvisit(KRToperation& op, std::string_view name, C& object, KRTstatus& status);
 void KRFvisit_base(KRToperation& op, std::string_view name, KRTbase& base, KRTstatus& status);
@@ -405,7 +417,7 @@ void KRFvisit(KRToperation& op, std::string_view name, C& object, KRTstatus& sta
   if constexpr (std::is_same_v<C, KRTbase>) {
     KRFvisit_base(op, name, object, status);
   } else {
-    if constexpr (HasBase<C>) {
+    if constexpr (visits_base<C>()) {
       bool go = true;
       KRFvisit_begin(op, C::class_name, name, status, object.base, go);
       if (!go) return;

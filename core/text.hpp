@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -104,6 +105,41 @@ void KRFlocase(FixedText<N>& text) {
   std::string s(text.view());
   KRFlocase(s);
   text.assign(s);
+}
+
+/// Every letter "a" to "z" becomes upper case; all other characters stay.
+inline void KRFupcase(std::string& text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+}
+template <std::size_t N>
+void KRFupcase(FixedText<N>& text) {
+  std::string s(text.view());
+  KRFupcase(s);
+  text.assign(s);
+}
+
+/// Leading blanks moved to the end: the text starts at its first non-blank, its length kept.
+inline void KRFleft_justify(std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos || first == 0) return;
+  text = text.substr(first) + std::string(first, ' ');
+}
+template <std::size_t N>
+void KRFleft_justify(FixedText<N>& text) {
+  std::string s(text.view());
+  KRFleft_justify(s);
+  text.assign(s);
+}
+
+/// The position (from 1) of the first occurrence of the pattern at or after the start, 0 when there
+/// is none; a start of magnitude below 2 means 1, a negative start counts by its magnitude.
+inline std::int32_t KRFfind_substring(std::string_view text, std::int64_t start, std::string_view pattern) {
+  const std::int64_t from = start < 0 ? -start : start;
+  const std::size_t at = from < 2 ? 0 : static_cast<std::size_t>(from - 1);
+  if (at > text.size()) return 0;
+  const std::size_t found = text.find(pattern, at);
+  return found == std::string_view::npos ? 0 : static_cast<std::int32_t>(found + 1);
 }
 
 /// Comparison without regard to the case of ASCII letters.
