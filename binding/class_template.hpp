@@ -119,11 +119,14 @@ void release_member(M& m, KRTstatus& status) {
 
 /// Releases every part the object owns and clears its valid flag. A class whose destroy also gives
 /// plain values back their defaults (distribution flags, a one-line title) says so in a member
-/// `void after_destroy()`.
+/// `void after_destroy()`; a class whose destroy is its own altogether (one that leaves even the
+/// valid flag) supplies a member `void destroy(KRTstatus&)`, run in its place.
 template <Record C>
 void KRFdestroy(C& o, KRTstatus& status) {
   if constexpr (std::is_same_v<C, KRTbase>) {
     KRFdestroy_base(o, status);
+  } else if constexpr (requires { o.destroy(status); }) {
+    o.destroy(status);
   } else {
     for_each_field(o, [&](std::string_view, auto& m) { detail::release_member(m, status); });
     if constexpr (requires { o.after_destroy(); }) o.after_destroy();
@@ -280,13 +283,20 @@ void KRFset_from_reference(C& object, const C& reference, KRTstatus& status) {
   KRFcheck(object, status);
 }
 
-/// Copies one object: every field when the source is valid, the base part in every case.
+/// Copies one object: every field when the source is valid, the base part in every case. A class
+/// whose set with a reference takes only some fields supplies a member
+/// `void set_reference(const C&, KRTstatus&)`, which the copy of a valid source then runs.
 template <Record C>
 void KRFcopy(const C& source, C& destination, KRTstatus& status) {
   if constexpr (std::is_same_v<C, KRTbase>) {
     KRFset_base(destination, status, {.reference = &source});
   } else if constexpr (HasBase<C>) {
-    if (KRFvalid(source)) KRFset_from_reference(destination, source, status);
+    if (KRFvalid(source)) {
+      if constexpr (requires { destination.set_reference(source, status); })
+        destination.set_reference(source, status);
+      else
+        KRFset_from_reference(destination, source, status);
+    }
     KRFset_base(destination.base, status, {.reference = &source.base});
   } else {
     destination = source;
