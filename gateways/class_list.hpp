@@ -13,6 +13,7 @@
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
 #include "files/fileio.hpp"
+#include "files/string_list.hpp"
 #include "gateways/registry.hpp"
 
 namespace vx {
@@ -21,6 +22,8 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTbase, Lifecycle, Stored>,                       //
     ClassEntry<KRToptions, Lifecycle, Stored>,                    //
     ClassEntry<KRTfileio, Lifecycle, Own>,                        //
+    ClassEntry<KRTstring_list, Lifecycle, Stored, Own>,           //
+    ClassEntry<KRThistory, Lifecycle, Stored, Own>,               //
     ClassEntry<KRTdatum, Lifecycle, Stored, Unary, Binary>,       //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
     ClassEntry<KRTaxis, Lifecycle, Own>,                          //
