@@ -14,6 +14,7 @@
 #include "datasets/datum_array.hpp"
 #include "files/fileio.hpp"
 #include "files/groups.hpp"
+#include "files/string_list.hpp"
 #include "gateways/registry.hpp"
 
 namespace vx {
@@ -24,6 +25,8 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTfileio, Lifecycle, Own>,                        //
     ClassEntry<KRTgroups, Lifecycle>,                             //
     ClassEntry<KRTgroup, Lifecycle>,                              //
+    ClassEntry<KRTstring_list, Lifecycle, Stored, Own>,           //
+    ClassEntry<KRThistory, Lifecycle, Stored, Own>,               //
     ClassEntry<KRTdatum, Lifecycle, Stored, Unary, Binary>,       //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
     ClassEntry<KRTaxis, Lifecycle, Own>,                          //
