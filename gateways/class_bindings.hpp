@@ -11,6 +11,7 @@
 #include "datasets/dataset_4d.hpp"
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
+#include "files/data_source.hpp"
 #include "files/fileio.hpp"
 #include "gateways/frame.hpp"
 
@@ -19,6 +20,7 @@ namespace vx {
 VX_BINDING_ROUTINES(base, KRTbase)
 VX_BINDING_ROUTINES(options, KRToptions)
 VX_BINDING_ROUTINES(fileio, KRTfileio)
+VX_BINDING_ROUTINES(data_source, KRTdata_source)
 VX_BINDING_ROUTINES(datum, KRTdatum)
 VX_BINDING_ROUTINES(datum_array, KRTdatum_array)
 VX_BINDING_ROUTINES(axis, KRTaxis)

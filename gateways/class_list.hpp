@@ -12,6 +12,7 @@
 #include "datasets/dataset_4d.hpp"
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
+#include "files/data_source.hpp"
 #include "files/fileio.hpp"
 #include "gateways/registry.hpp"
 
@@ -21,6 +22,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTbase, Lifecycle, Stored>,                       //
     ClassEntry<KRToptions, Lifecycle, Stored>,                    //
     ClassEntry<KRTfileio, Lifecycle, Own>,                        //
+    ClassEntry<KRTdata_source, Lifecycle, Stored, Own>,           //
     ClassEntry<KRTdatum, Lifecycle, Stored, Unary, Binary>,       //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
     ClassEntry<KRTaxis, Lifecycle, Own>,                          //
