@@ -15,8 +15,10 @@
 #include "core/base.hpp"
 #include "core/format.hpp"
 #include "core/memory.hpp"
+#include "core/options.hpp"
 #include "core/record.hpp"
 #include "core/status.hpp"
+#include "files/data_source.hpp"
 #include "files/fileio.hpp"
 
 namespace vx {
@@ -312,23 +314,24 @@ void KRFcreate_one(C& o, KRTstatus& status) {
   if constexpr (HasBase<C>)
     if (!failed(status)) KRFmark_valid(o);
 }
-/// Check and mark each element in turn, stopping at the first error. A class without a base part
-/// has nothing to mark: every element is checked.
-template <Record C>
-void KRFcreate_array(std::span<C> a, KRTstatus& status) {
-  if constexpr (!HasBase<C>) {
-    for (const C& o : a) KRFcheck(o, status);
-  } else {
-    for (C& o : a) {
-      KRFcheck(o, status);
-      if (failed(status)) return;
-      KRFmark_valid(o);
-    }
-  }
-}
 template <Record C>
 void KRFcheck_array(std::span<const C> a, KRTstatus& status) {
   for (const C& o : a) KRFcheck(o, status);
+}
+/// Check and mark each element in turn, stopping at the first error (a base part on its own is
+/// checked the same way, and keeps its flag). A class without a valid flag has nothing to mark:
+/// every element is checked.
+template <Record C>
+void KRFcreate_array(std::span<C> a, KRTstatus& status) {
+  if constexpr (HasBase<C> || std::is_same_v<C, KRTbase>) {
+    for (C& o : a) {
+      KRFcheck(o, status);
+      if (failed(status)) return;
+      if constexpr (HasBase<C>) KRFmark_valid(o);
+    }
+  } else {
+    KRFcheck_array<C>(a, status);
+  }
 }
 
 /// Prints the object on the command window under the title "<class> class".
@@ -406,6 +409,31 @@ void KRFfile_write(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& 
     detail::file_run<C, KRTfile_write_target>(o, file, entry_name, status);
 }
 
+/// Reads the object from the NeXus file that the data source names for its class: the short name is
+/// both the datatype looked up and the entry read, and the object keeps the valid flag it was stored
+/// with. Without such an item a warning, and the object stays as it was.
+template <Record C>
+void KRFpopulate_file(C& o, const KRTdata_source& source, KRTstatus& status) {
+  constexpr std::string_view short_name = short_class_name(C::class_name);
+  static_assert(is_datatype_keyword(short_name), "the class's datatype is missing from kDatatypeKeywords");
+  Text256 path, object_name;  // the object name is not used: the entry is the short name
+  bool found = false;
+  KRFfindpath_data_source(source, short_name, path, object_name, found, status);
+  if (!found) {
+    KRFstatus_add(status, kFacClass, kWarning, 4,
+                  std::string(C::class_name) + " file not defined in data_source (KRFpopulate_file_" +
+                      std::string(short_name) + ")");
+    return;
+  }
+  KRTfileio file;
+  KRFfile_open(file, path.trimmed(), kFileRead, status);
+  if (failed(status)) return;
+  Text256 entry(short_name);
+  KRFfile_read(o, file, entry, status);
+  KRFfile_close(file, status);
+  KRFcheck(o, status);
+}
+
 /// Reads the object from a NeXus file given by name, then checks it.
 template <Record C>
 void KRFread_nexus(C& o, std::string_view file_name, KRTstatus& status, std::string_view entry_name = {}) {
@@ -416,6 +444,11 @@ void KRFread_nexus(C& o, std::string_view file_name, KRTstatus& status, std::str
   KRFfile_read(o, file, entry, status);
   KRFfile_close(file, status);
   KRFcheck(o, status);
+}
+
+// The routines of the options class under the names callers use.
+inline void KRFpopulate_file_options(KRToptions& o, const KRTdata_source& source, KRTstatus& status) {
+  KRFpopulate_file(o, source, status);
 }
 
 }  // namespace vx

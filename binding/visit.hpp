@@ -272,9 +272,11 @@ void visit_ptr_array(KRToperation& op, std::string_view name, PtrArray<T, R>& f,
   }
 }
 
-/// An allocatable numeric array or list of texts: may be unallocated.
+/// An allocatable numeric array or list of texts: may be unallocated. With full_width a list of
+/// texts goes to MATLAB in rows of the texts' whole length, else trimmed to its longest line.
 template <class T, int R>
-void visit_alloc_array(KRToperation& op, std::string_view name, PlainArray<T, R>& f, KRTstatus& status) {
+void visit_alloc_array(KRToperation& op, std::string_view name, PlainArray<T, R>& f, KRTstatus& status,
+                       bool full_width = false) {
   constexpr bool text = detail::is_fixed_text<T>::value;
   op.counter() += 1;
   const bool present = f.allocated();
@@ -299,7 +301,8 @@ void visit_alloc_array(KRToperation& op, std::string_view name, PlainArray<T, R>
     MxArray*& slot = current_write_slot(op);
     createMatlabPLHS(slot, w->templ, status);
     if constexpr (text)
-      KRBsendToBinding_c1<T::length>(slot, name, op.element(), op.counter(), std::span<const T>(f.flat()), status);
+      KRBsendToBinding_c1<T::length>(slot, name, op.element(), op.counter(), std::span<const T>(f.flat()), status,
+                                     full_width);
     else
       KRBsendToBinding<T, R>(slot, name, op.element(), op.counter(), f.grid(), status);
   } else if (auto* g = op.as<KRTget_by_name_target>()) {
@@ -382,7 +385,7 @@ void KRFvisit_alloc(KRToperation& op, std::string_view name, PlainArray<C, 1>& a
 // Dispatch by the kind of a member
 
 template <class M>
-void visit_member(KRToperation& op, std::string_view name, M& m, KRTstatus& status) {
+void visit_member(KRToperation& op, std::string_view name, M& m, KRTstatus& status, bool full_width = false) {
   if (!op.active()) return;
   if constexpr (std::is_same_v<M, KRTbase>) {
     KRFvisit_base(op, name, m, status);
@@ -405,10 +408,20 @@ void visit_member(KRToperation& op, std::string_view name, M& m, KRTstatus& stat
     if constexpr (Record<E>)
       KRFvisit_alloc(op, name, m, status);
     else
-      visit_alloc_array(op, name, m, status);
+      visit_alloc_array(op, name, m, status, full_width);
   } else {
     static_assert(sizeof(M) == 0, "no field visitor for this member type");
   }
+}
+
+/// A class whose lists of texts MATLAB gets in rows of their whole length, as they are held, declares
+///   static constexpr bool full_width_lists = true;
+template <class C>
+constexpr bool sends_full_width_lists() {
+  if constexpr (requires { C::full_width_lists; })
+    return C::full_width_lists;
+  else
+    return false;
 }
 
 /// The field visitor of a class: base part first (for classes that have one), then every field.
@@ -424,7 +437,9 @@ void KRFvisit(KRToperation& op, std::string_view name, C& object, KRTstatus& sta
     } else {
       KRBoperationBegin(op, C::class_name, name, status);
     }
-    for_each_field(object, [&](std::string_view field, auto& member) { visit_member(op, field, member, status); });
+    for_each_field(object, [&](std::string_view field, auto& member) {
+      visit_member(op, field, member, status, sends_full_width_lists<C>());
+    });
     KRBoperationEnd(op, name, status);
   }
 }

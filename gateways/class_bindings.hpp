@@ -11,6 +11,7 @@
 #include "datasets/dataset_4d.hpp"
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
+#include "files/data_source.hpp"
 #include "files/fileio.hpp"
 #include "files/groups.hpp"
 #include "gateways/frame.hpp"
@@ -22,6 +23,7 @@ VX_BINDING_ROUTINES(options, KRToptions)
 VX_BINDING_ROUTINES(fileio, KRTfileio)
 VX_BINDING_ROUTINES(groups, KRTgroups)
 VX_BINDING_ROUTINES(group, KRTgroup)
+VX_BINDING_ROUTINES(data_source, KRTdata_source)
 VX_BINDING_ROUTINES(datum, KRTdatum)
 VX_BINDING_ROUTINES(datum_array, KRTdatum_array)
 VX_BINDING_ROUTINES(axis, KRTaxis)

@@ -12,6 +12,7 @@
 #include "datasets/dataset_4d.hpp"
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
+#include "files/data_source.hpp"
 #include "files/fileio.hpp"
 #include "files/groups.hpp"
 #include "files/string_list.hpp"
@@ -27,6 +28,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTgroup, Lifecycle>,                              //
     ClassEntry<KRTstring_list, Lifecycle, Stored, Own>,           //
     ClassEntry<KRThistory, Lifecycle, Stored, Own>,               //
+    ClassEntry<KRTdata_source, Lifecycle, Stored, Own>,           //
     ClassEntry<KRTdatum, Lifecycle, Stored, Unary, Binary>,       //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
     ClassEntry<KRTaxis, Lifecycle, Own>,                          //
