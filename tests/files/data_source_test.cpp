@@ -413,7 +413,8 @@ TEST_F(DataSource, IsNotStoredInObjectFiles) {
 TEST_F(DataSource, EveryClassOwnFileHasItsKeyword) {
   LibraryClasses::for_each([](auto type) {
     using C = typename decltype(type)::type::record;
-    if constexpr (!std::is_same_v<C, KRTfileio> && !std::is_same_v<C, KRTdata_source>) {
+    // Classes with file routines of their own are not stored in object files.
+    if constexpr (!std::is_same_v<C, KRTfileio> && !requires { &C::file_read; }) {
       EXPECT_TRUE(is_datatype_keyword(short_class_name(C::class_name))) << C::class_name;
     }
   });
