@@ -302,13 +302,18 @@ void KRFcreate_one(C& o, KRTstatus& status) {
   if constexpr (HasBase<C>)
     if (!failed(status)) KRFmark_valid(o);
 }
-/// Check and mark each element in turn, stopping at the first error.
+/// Check and mark each element in turn, stopping at the first error. A class without a valid flag
+/// has nothing to mark: every element is checked, so that each one's faults are reported.
 template <Record C>
 void KRFcreate_array(std::span<C> a, KRTstatus& status) {
-  for (C& o : a) {
-    KRFcheck(o, status);
-    if (failed(status)) return;
-    if constexpr (HasBase<C>) KRFmark_valid(o);
+  if constexpr (!HasBase<C>) {
+    for (const C& o : a) KRFcheck(o, status);
+  } else {
+    for (C& o : a) {
+      KRFcheck(o, status);
+      if (failed(status)) return;
+      KRFmark_valid(o);
+    }
   }
 }
 template <Record C>

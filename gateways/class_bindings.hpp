@@ -12,6 +12,7 @@
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
 #include "files/fileio.hpp"
+#include "files/search_paths.hpp"
 #include "gateways/frame.hpp"
 
 namespace vx {
@@ -19,6 +20,7 @@ namespace vx {
 VX_BINDING_ROUTINES(base, KRTbase)
 VX_BINDING_ROUTINES(options, KRToptions)
 VX_BINDING_ROUTINES(fileio, KRTfileio)
+VX_BINDING_ROUTINES(path, KRTpath)
 VX_BINDING_ROUTINES(datum, KRTdatum)
 VX_BINDING_ROUTINES(datum_array, KRTdatum_array)
 VX_BINDING_ROUTINES(axis, KRTaxis)

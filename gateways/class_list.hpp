@@ -13,6 +13,7 @@
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
 #include "files/fileio.hpp"
+#include "files/search_paths.hpp"
 #include "gateways/registry.hpp"
 
 namespace vx {
@@ -21,6 +22,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTbase, Lifecycle, Stored>,                       //
     ClassEntry<KRToptions, Lifecycle, Stored>,                    //
     ClassEntry<KRTfileio, Lifecycle, Own>,                        //
+    ClassEntry<KRTpath, Lifecycle, Stored, Own>,                  //
     ClassEntry<KRTdatum, Lifecycle, Stored, Unary, Binary>,       //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
     ClassEntry<KRTaxis, Lifecycle, Own>,                          //
