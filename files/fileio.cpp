@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "files/file_table.hpp"
+#include "files/search_paths.hpp"
 
 namespace vx {
 
@@ -39,20 +40,6 @@ bool exists(const Text256& name) {
 }
 
 }  // namespace
-
-bool resolve_file_name(std::string_view name, std::int32_t /*mode*/, Text256& resolved, std::string& reason) {
-  const std::string_view n = trim(name);
-  if (n.size() > Text256::length) {
-    reason = "file name longer than 256 characters";
-    return false;
-  }
-  if (n.find(":::") != std::string_view::npos) {
-    reason = "search paths are not available to resolve " + std::string(n);
-    return false;
-  }
-  resolved = n;
-  return true;
-}
 
 void KRBfileStatus(std::int32_t result, std::string_view text, KRTstatus& status) {
   if (result == NX_ERROR) KRFstatus_add(status, kFacFiles, kError, 2, text);

@@ -46,18 +46,15 @@ struct KRTfileio {
                                             field("mode", &KRTfileio::mode));
 };
 
-/// Resets the record, resolves the name, opens the file in the mode and stores name, mode and key.
+/// Resets the record, resolves the name (a "path:::file" through the search paths, for writing in
+/// modes 2 and 4, else for reading), opens the file in the mode and stores name, mode and key.
 void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRTstatus& status);
 /// Closes the file and zeroes the handle block, whether or not the close succeeds.
 void KRFfile_close(KRTfileio& file, KRTstatus& status);
-/// 2 for a NeXus file that opens for reading, 1 for anything else. No message.
+/// 2 for a NeXus file that opens for reading (the name resolved for reading), 1 for anything else.
+/// No message.
 std::int32_t KRFfile_type(std::string_view name);
 /// Adds the text as an error (facility 6, code 2) when the result is 0, NeXus's failure value.
 void KRBfileStatus(std::int32_t result, std::string_view text, KRTstatus& status);
-
-/// Resolves a user-given file name for a mode (modes other than 2 and 4 resolve as for reading).
-/// False, with the reason, for a name that the 256-character name fields cannot hold or that
-/// names a search path.
-bool resolve_file_name(std::string_view name, std::int32_t mode, Text256& resolved, std::string& reason);
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 
 #include "core/text.hpp"
 #include "files/fileio.hpp"
+#include "files/search_paths.hpp"
 
 namespace vx {
 

@@ -14,6 +14,7 @@
 #include "files/data_source.hpp"
 #include "files/fileio.hpp"
 #include "files/groups.hpp"
+#include "files/search_paths.hpp"
 #include "gateways/frame.hpp"
 
 namespace vx {
@@ -24,6 +25,7 @@ VX_BINDING_ROUTINES(fileio, KRTfileio)
 VX_BINDING_ROUTINES(groups, KRTgroups)
 VX_BINDING_ROUTINES(group, KRTgroup)
 VX_BINDING_ROUTINES(data_source, KRTdata_source)
+VX_BINDING_ROUTINES(path, KRTpath)
 VX_BINDING_ROUTINES(datum, KRTdatum)
 VX_BINDING_ROUTINES(datum_array, KRTdatum_array)
 VX_BINDING_ROUTINES(axis, KRTaxis)

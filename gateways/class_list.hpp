@@ -15,6 +15,7 @@
 #include "files/data_source.hpp"
 #include "files/fileio.hpp"
 #include "files/groups.hpp"
+#include "files/search_paths.hpp"
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
 
@@ -29,6 +30,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTstring_list, Lifecycle, Stored, Own>,           //
     ClassEntry<KRThistory, Lifecycle, Stored, Own>,               //
     ClassEntry<KRTdata_source, Lifecycle, Stored, Own>,           //
+    ClassEntry<KRTpath, Lifecycle, Stored, Own>,                  //
     ClassEntry<KRTdatum, Lifecycle, Stored, Unary, Binary>,       //
     ClassEntry<KRTdatum_array, Lifecycle, Stored, Unary, Binary>, //
     ClassEntry<KRTaxis, Lifecycle, Own>,                          //

@@ -97,11 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"XML NeXus files (mode 8) cannot be made: the NeXus library has no XML support (KRFfile_open)",
                      "Error in KRFfile_open of @/x.xml"}},
         OpenFailure{"bad_mode", "@/y.nxs", 5, {"invalid file mode 5 (KRFfile_open)", "Error in KRFfile_open of @/y.nxs"}},
-        OpenFailure{"search_path",
-                    "data:::run.nxs",
-                    kFileRead,
-                    {"search paths are not available to resolve data:::run.nxs (KRFfile_open)",
-                     "Error in KRFfile_open of data:::run.nxs"}},
+        // With no search path defined the name stays as given, and the open fails on it.
+        OpenFailure{"search_path", "data:::run.nxs", kFileRead, {"Error in KRFfile_open of data:::run.nxs"}},
         OpenFailure{"long_name",
                     "@/" + kLong,
                     kFileCreate,

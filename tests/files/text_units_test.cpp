@@ -58,8 +58,7 @@ TEST_F(TextUnits, FailuresToOpen) {
   EXPECT_EQ(printed(), Lines{E("ERROR: Unable to open file " + missing + "(KRFfile_open)")});
 
   KRFfile_open_ascii("maps:::x.map", "OLD", unit, status);
-  EXPECT_EQ(printed(), (Lines{E("search paths are not available to resolve maps:::x.map (KRFfile_open_ascii)"),
-                              E("ERROR: Unable to open file maps:::x.map(KRFfile_open)")}));
+  EXPECT_EQ(printed(), Lines{E("ERROR: Unable to open file maps:::x.map(KRFfile_open)")});  // no such path
 
   const std::string name = make("m.txt");
   for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u) ASSERT_TRUE(KRFopen_unit(u, name, "OLD", false));

@@ -1,0 +1,111 @@
+// Search paths: named lists of directories, the one module-level list of them that lives until the
+// library is unloaded, and the resolution of file names written "path:::file" against it. Every
+// open of a file by a user-given name resolves the name here first.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/array.hpp"
+#include "core/memory.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "core/text.hpp"
+#include "files/fileio.hpp"
+
+namespace vx {
+
+/// The separator between a search-path name and a file name.
+inline constexpr std::string_view kPathSeparator = ":::";
+
+/// One named search path. No base part: no entry name, no valid flag.
+struct KRTpath {
+  static constexpr std::string_view class_name = "KRTpath";
+
+  Text256 name;                      // lower case, left-adjusted
+  PlainArray<Text256, 1> directory;  // in search order; unallocated in a new object
+  std::int32_t counter = 0;          // number of directories
+
+  static constexpr auto fields = field_list(field("name", &KRTpath::name), field("directory", &KRTpath::directory),
+                                            field("counter", &KRTpath::counter));
+
+  /// The list must be allocated and hold exactly `counter` entries.
+  void check(KRTstatus& status) const;
+  void after_destroy() {
+    name = Text256();
+    counter = 0;
+  }
+  /// Paths are not stored in NeXus files: these only print a line and touch no file.
+  static void file_read(KRTpath& path, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
+  static void file_write(KRTpath& path, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
+};
+
+// One path object
+
+inline void KRFcheck_path(const KRTpath& path, KRTstatus& status) { path.check(status); }
+
+/// What `KRFset_path` sets; an absent part is left as it is.
+struct PathFields {
+  std::optional<std::string_view> name;  // stored lower-cased and left-adjusted
+  std::optional<std::span<const Text256>> directories;  // stored as given
+  const KRTpath* reference = nullptr;  // its name and directories are set first
+};
+
+/// The reference first, then the name, then the directories; the check runs last.
+void KRFset_path(KRTpath& path, KRTstatus& status, const PathFields& fields);
+/// An unallocated list is refused; otherwise the path takes the name and the directories.
+void KRFcreate_path(KRTpath& path, std::string_view name, const PlainArray<Text256, 1>& directories,
+                    KRTstatus& status);
+/// Each part asked for: a copy of the path, its name, its directories (left unallocated when the
+/// path has no list).
+void KRFget_path(const KRTpath& path, KRTstatus& status, Text256* name = nullptr,
+                 PlainArray<Text256, 1>* directories = nullptr, KRTpath* reference = nullptr);
+/// Removes every entry equal to one of the directories (each side left-adjusted and trimmed, case
+/// respected); a directory equal to none warns. A path left with no entry keeps its list.
+void KRFdelitem_path(KRTpath& path, std::span<const Text256> directories, KRTstatus& status);
+/// The directories, left-adjusted, after (or before) the path's own, in the order given.
+void KRFaddtoend_path(KRTpath& path, std::span<const Text256> directories, KRTstatus& status);
+void KRFaddtobeg_path(KRTpath& path, std::span<const Text256> directories, KRTstatus& status);
+/// Prints the path: its name and ":::", each directory after four blanks, a blank line.
+void KRFshow_path(const KRTpath& path, KRTstatus& status);
+
+// The global list. Path names are compared lower-cased, blind to blanks at either end; a name
+// longer than 256 characters names no path.
+
+/// The paths of the global list, in the order they were added.
+std::span<const KRTpath> KRFglobal_paths();
+/// Index (from 1) of the path of that name, 0 when there is none.
+std::int32_t KRFfind_path(std::string_view name);
+/// A new path at the end of the list; a name that is there already warns and changes nothing.
+void KRFaddpath(std::string_view name, std::span<const Text256> directories, KRTstatus& status);
+/// The directories after (before) those of the named path.
+void KRFaddtoend(std::string_view name, std::span<const Text256> directories, KRTstatus& status);
+void KRFaddtobeg(std::string_view name, std::span<const Text256> directories, KRTstatus& status);
+/// Removes the named path; the others keep their order.
+void KRFdelpath(std::string_view name, KRTstatus& status);
+/// Removes directories from the named path, and the path itself once it has none left.
+void KRFdeldir(std::string_view name, std::span<const Text256> directories, KRTstatus& status);
+/// A copy of the whole list; an empty list warns and gives one blank path with one blank directory.
+void KRFcopygpath(PlainArray<KRTpath, 1>& copy, KRTstatus& status);
+/// Prints the named path, or every path after a blank line when the name is blank.
+void KRFshowpath(std::string_view name, KRTstatus& status);
+
+// Resolution. A name that does not resolve comes back as given, and the caller's open
+// then fails on it with the caller's own message. Candidates are directory, "/" and file name;
+// one that does not fit 256 characters is no candidate, and a blank directory names none.
+
+/// The first candidate that exists, unless the name as given is that of an existing file.
+std::string KRFtranslate_read(std::string_view name);
+/// Modes 2 and 4: the candidate of the first directory in which a new file can be made (tested by
+/// making and removing a probe "junk.txt" there, never through an existing file or link); every
+/// other mode resolves as for reading.
+std::string KRFtranslate_write(std::string_view name, std::int32_t mode);
+
+/// The name a file of the given mode is opened by: the resolved name, left-adjusted and trimmed.
+/// False, with the reason, when it does not fit the 256 characters of a name field.
+bool resolve_file_name(std::string_view name, std::int32_t mode, Text256& resolved, std::string& reason);
+
+}  // namespace vx
