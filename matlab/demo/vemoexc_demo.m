@@ -51,6 +51,19 @@ f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
 r = libvemoexc('KRToptions', 'read', KRToptions(), f, 'options_2');
 f = libvemoexc('KRTfileio', 'close', f);
 printf('   read back options_2 from %s: d_int = %d, valid = %d\n', file, r.d_int, r.base.valid);
+
+% Search paths: a named list of directories; "name:::file" opens the first directory's file that exists.
+printf('\n>> libvemoexc(''KRTpath'', ''addpath'', KRTpath(), ''Demo'', <a missing folder>, tempdir())\n');
+p = libvemoexc('KRTpath', 'addpath', KRTpath(), 'Demo', fullfile(tempdir(), 'vemoexc_missing'), tempdir());
+printf('   path "%s" of %d directories; showpath prints:\n', p.name, p.counter);
+libvemoexc('KRTpath', 'showpath', 'demo');
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), 'demo:::vemoexc_demo.nxs', 1);
+printf('>> ''demo:::vemoexc_demo.nxs'' opened as %s\n', strtrim(f.file_name));
+f = libvemoexc('KRTfileio', 'close', f);
+ds = libvemoexc('KRTdata_source', 'additem', KRTdata_source(), 'demo:::vemoexc_demo.nxs', 'Options');
+[where, found] = libvemoexc('KRTdata_source', 'findpath', ds, 'OPTIONS');
+printf('>> a data source names the options file: found %d, path %s\n', found, where);
+libvemoexc('KRTpath', 'delpath', KRTpath(), 'demo');
 printf('\n>> a failed read names the operation:\n');
 try
   f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
