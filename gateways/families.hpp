@@ -59,14 +59,6 @@ void pairwise(const GatewayArgs& a, const MxArray* left, const MxArray* right, s
   KRFdestroy_array<C>(results, status);
 }
 
-/// The plain operand of rank R, viewed in place; empty and absent values are refused.
-template <int R>
-bool plain_operand(const GatewayArgs& a, int k, PtrArray<double, R>& p, KRTstatus& status) {
-  if constexpr (R == 1)
-    return KRBvectorArgument(a, k, p, status);
-  else
-    return KRBmatrixArgument(a, k, p, status);
-}
 template <int R>
 auto plain_view(const PtrArray<double, R>& p) {
   if constexpr (R == 1)
@@ -137,7 +129,7 @@ void gateway_plain(const GatewayArgs& a, KRTstatus& status) {
   const int plain_at = plain_left ? 2 : 3;
   PtrArray<double, rank> p;
   C object, result;
-  detail::plain_operand(a, plain_at, p, status);
+  KRBarrayArgument(a, plain_at, p, status);  // empty and absent values are refused
   if (KRBobjectOperand(a, 5 - plain_at, C::class_name, status)) KRBgetObjectFromBinding(a.arg(5 - plain_at), object, status);
   if (!failed(status)) {
     if (plain_left)

@@ -39,9 +39,11 @@ bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::s
                        KRTstatus& status) {
   // Fields are read by name, and classes of the library share names ("signal", "x"): an object of
   // another of them would be read as a wrong one without a word.
-  if (KRBisRecord(value) && (!KRBisObject(value) || KRBgetClassName(value) == class_name ||
-                             !among(LibraryClasses{}, KRBgetClassName(value))))
-    return true;
+  if (KRBisRecord(value)) {
+    if (!KRBisObject(value)) return true;
+    const std::string given = KRBgetClassName(value);
+    if (given == class_name || !among(LibraryClasses{}, given)) return true;
+  }
   refuse_class(value, class_name, routine, status);
   return false;
 }
@@ -102,17 +104,14 @@ bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTsta
   return !failed(status);
 }
 
-bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, KRTstatus& status) {
+template <int R>
+bool KRBarrayArgument(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status) {
   if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real array", status)) return false;
-  KRBgetFromBindingPtr<double, 1>(a.arg(k), " ", 1, 0, value, status);
+  KRBgetFromBindingPtr<double, R>(a.arg(k), " ", 1, 0, value, status);
   return !failed(status);
 }
-
-bool KRBmatrixArgument(const GatewayArgs& a, int k, PtrArray<double, 2>& value, KRTstatus& status) {
-  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real array", status)) return false;
-  KRBgetFromBindingPtr<double, 2>(a.arg(k), " ", 1, 0, value, status);
-  return !failed(status);
-}
+template bool KRBarrayArgument<1>(const GatewayArgs&, int, PtrArray<double, 1>&, KRTstatus&);
+template bool KRBarrayArgument<2>(const GatewayArgs&, int, PtrArray<double, 2>&, KRTstatus&);
 
 bool KRBtemplateArgument(const GatewayArgs& a, std::string_view class_name, KRTstatus& status) {
   // Any object: the results take its class.

@@ -64,9 +64,12 @@ bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, 
 /// refused, so no parameter is ever left undefined.
 bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& status);
 bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status);
-bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, KRTstatus& status);
-/// An array of reals of rank 2 (rows by columns), viewed in place, refused as a vector is.
-bool KRBmatrixArgument(const GatewayArgs& a, int k, PtrArray<double, 2>& value, KRTstatus& status);
+/// Arrays of reals of rank 1 (one value per column) or 2 (rows by columns), viewed in place.
+template <int R>
+bool KRBarrayArgument(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status);
+inline bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, KRTstatus& status) {
+  return KRBarrayArgument<1>(a, k, value, status);
+}
 
 
 /// The template argument (argument 1: the class of what goes back) must be an object, of class C by
