@@ -25,6 +25,7 @@ using test::E;
 using test::kInf;
 using test::kNaN;
 using test::labelled;
+using test::shown_all;
 using test::Lines;
 using test::lines_of;
 using test::matlab_backed;
@@ -86,21 +87,9 @@ D renamed(D d, const char* name, const char* title) {
 D uniform(double v, double e) { return labelled({0, 1, 2}, {5, 6}, block(3, 2, v), block(3, 2, e)); }
 D partner(double v, double e) { return renamed(uniform(v, e), "partner", "other"); }
 
-Lines errors(std::initializer_list<std::string> texts) {
-  Lines l;
-  for (const std::string& t : texts) l.push_back(shown(t));
-  return l;
-}
-
 class Arith2dRoutines : public testing::StandinTest {
  protected:
   KRTstatus status;
-
-  static D used_result() {
-    D r = test::dataset_of({0, 1}, {0}, {{5}}, {{1}});
-    r.base.entry_name = "old";
-    return r;
-  }
 
   /// Everything but signal and error is the source's; valid; every array MATLAB-backed.
   static void expect_from(const D& r, const D& src) {
@@ -142,7 +131,7 @@ class Arith2dRoutines : public testing::StandinTest {
 // Set-ups
 
 /// The seven common tests in their order; case k breaks test k and every later one.
-const Lines kCommon = errors({
+const Lines kCommon = shown_all({
     kCommonX,
     "y_axis incompatible for desired operation(setup_binary_common_dataset_2d)",
     "s_axis incompatible for desired operation(setup_binary_common_dataset_2d)",
@@ -164,7 +153,7 @@ TEST_F(Arith2dRoutines, CommonTestsReportOnlyTheFirstFailureInTheirOrder) {
     for (SetupFn setup : {SetupFn{setup_binary_op_dataset_2d}, SetupFn{setup_binary_X_special_dataset_2d},
                           SetupFn{setup_binary_Y_special_dataset_2d}}) {
       KRTstatus s;
-      D r = used_result();
+      D r = test::used_result();
       setup(r, d1, d2, s);
       EXPECT_EQ(printed(), Lines{kCommon[static_cast<std::size_t>(k)]});
       EXPECT_TRUE(failed(s));
@@ -172,7 +161,7 @@ TEST_F(Arith2dRoutines, CommonTestsReportOnlyTheFirstFailureInTheirOrder) {
       EXPECT_FALSE(r.signal.associated());
     }
     KRTstatus s;
-    D r = used_result();
+    D r = test::used_result();
     KRFplus_dataset_2d(r, d1, d2, s);
     EXPECT_EQ(printed(), Lines{kCommon[static_cast<std::size_t>(k)]});
     expect_unfinished(r);
@@ -184,9 +173,9 @@ TEST_F(Arith2dRoutines, AnEarlierErrorStopsTheOperationAfterTheCommonTests) {
   D d2 = partner(1, .1);
   d2.x_axis.units = "ms";
   KRTstatus s = test::failed_status();
-  D r = used_result(), r2 = used_result();
+  D r = test::used_result(), r2 = test::used_result();
   KRFminus_dataset_2d(r, d1, d2, s);
-  EXPECT_EQ(printed(), errors({kCommonX}));
+  EXPECT_EQ(printed(), shown_all({kCommonX}));
   KRFminus_dataset_2d(r2, d1, partner(1, .1), s);
   EXPECT_EQ(printed(), Lines{});
   expect_unfinished(r);
@@ -213,7 +202,7 @@ TEST_P(Arith2dRoutinesArrays, AreComparedExactlyYFirst) {
   for (const auto& [setup, want] : setups) {
     SCOPED_TRACE(want);
     KRTstatus s;
-    D r = used_result();
+    D r = test::used_result();
     setup(r, d1, d2, s);
     EXPECT_EQ(printed(), want.empty() ? Lines{} : Lines{E(want)});
     EXPECT_EQ(failed(s), !want.empty());
@@ -286,7 +275,7 @@ TEST_P(Arith2dRoutinesValues, FollowTheSignedFormulas) {
   const ValueCase& c = GetParam();
   D a = uniform(c.a, c.ea);
   a.base.valid = false;
-  D r = used_result();
+  D r = test::used_result();
   c.op(r, a, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(failed(status));
@@ -369,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Arith2dRoutines, NoTitleGivesNoTitle) {
   D a = uniform(2, .1);
   a.title.release();
-  D r = used_result(), r2 = used_result();
+  D r = test::used_result(), r2 = test::used_result();
   KRFplus_dataset_2d_number(r, a, 1, status);
   KRFminus_dataset_2d(r2, a, partner(1, 0), status);
   EXPECT_FALSE(failed(status));
@@ -381,9 +370,9 @@ TEST_F(Arith2dRoutines, ShapesTheSetUpDoesNotSeeAreTheKernels) {
   // Equal x and y, but the second's signal has a fourth x value that its x does not show.
   const D d1 = uniform(2, .1);
   const D d2 = labelled({0, 1, 2}, {5, 6}, block(4, 2, 1), block(4, 2, 0));
-  D r = used_result();
+  D r = test::used_result();
   KRFplus_dataset_2d(r, d1, d2, status);
-  EXPECT_EQ(printed(), errors({kW1W2}));
+  EXPECT_EQ(printed(), shown_all({kW1W2}));
   EXPECT_FALSE(r.base.valid);
   // Errors of another shape than the signal: the result's errors are sized like them.
   D e = uniform(2, .1);
@@ -391,9 +380,9 @@ TEST_F(Arith2dRoutines, ShapesTheSetUpDoesNotSeeAreTheKernels) {
   KRFallocDims(e.error, {3, 1}, s);
   for (const Op& op : {with_number(KRFtimes_dataset_2d_number, 2), with_plain(KRFplus_dataset_2d_array, 1)}) {
     KRTstatus s2;
-    D r2 = used_result();
+    D r2 = test::used_result();
     op(r2, e, s2);
-    EXPECT_EQ(printed(), errors({kOutput, kW1}));
+    EXPECT_EQ(printed(), shown_all({kOutput, kW1}));
     EXPECT_FALSE(r2.base.valid);
   }
 }
@@ -402,12 +391,12 @@ TEST_F(Arith2dRoutines, PlainArraysMustHaveTheSignalsExtents) {
   const D d = uniform(4, .2);
   const Doubles p = filled(6, 2);
   const Grid<const double, 2> transposed(p.data(), {2, 3});
-  D r = used_result(), r2 = used_result();
+  D r = test::used_result(), r2 = test::used_result();
   KRFdivide_dataset_2d_array(r, d, transposed, status);
-  EXPECT_EQ(printed(), errors({kPlain}));
+  EXPECT_EQ(printed(), shown_all({kPlain}));
   KRTstatus s;
   KRFminus_array_dataset_2d(r2, transposed, d, s);
-  EXPECT_EQ(printed(), errors({kPlain}));
+  EXPECT_EQ(printed(), shown_all({kPlain}));
   expect_unfinished(r);
   expect_unfinished(r2);
 }
@@ -429,7 +418,7 @@ class Arith2dRoutinesAlong : public Arith2dRoutines, public ::testing::WithParam
 TEST_P(Arith2dRoutinesAlong, CombinesEveryRowOrEveryXIndex) {
   const AlongCase& c = GetParam();
   const D d = along();
-  D r = used_result();
+  D r = test::used_result();
   c.op(r, d, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(failed(status));
@@ -507,7 +496,7 @@ class Arith2dRoutinesAlongFails : public Arith2dRoutines, public ::testing::With
 
 TEST_P(Arith2dRoutinesAlongFails, ReportAndLeaveTheResultUnfinished) {
   const AlongFailure& c = GetParam();
-  D r = used_result();
+  D r = test::used_result();
   c.op(r, along(), status);
   EXPECT_EQ(printed(), c.want);
   EXPECT_TRUE(failed(status));
@@ -518,23 +507,23 @@ INSTANTIATE_TEST_SUITE_P(
     All, Arith2dRoutinesAlongFails,
     ::testing::Values(
         // One value per x boundary instead of per bin: once, for the first row.
-        AlongFailure{"VectorXOfBoundaries", vector_op(KRFplus_dataset_2d_array_X, {1, 2, 3, 4}), errors({kW1W2})},
-        AlongFailure{"VectorXShort", vector_op(KRFminus_dataset_2d_array_X, {1, 2}), errors({kW1W2})},
-        AlongFailure{"VectorYLong", vector_op(KRFtimes_dataset_2d_array_Y, {1, 2, 3}), errors({kVectorY})},
+        AlongFailure{"VectorXOfBoundaries", vector_op(KRFplus_dataset_2d_array_X, {1, 2, 3, 4}), shown_all({kW1W2})},
+        AlongFailure{"VectorXShort", vector_op(KRFminus_dataset_2d_array_X, {1, 2}), shown_all({kW1W2})},
+        AlongFailure{"VectorYLong", vector_op(KRFtimes_dataset_2d_array_Y, {1, 2, 3}), shown_all({kVectorY})},
         // Along x the dataset_1d forms report every row.
         AlongFailure{"Dataset1dXOfBoundaries", with_1d_of(KRFminus_dataset_2d_dataset_1d_X, {1, 2, 3, 4}, {0, 0, 0, 0}),
-                     errors({kW1W2, kW1W2})},
+                     shown_all({kW1W2, kW1W2})},
         AlongFailure{"Dataset1dXErrorsLonger", with_1d_of(KRFplus_dataset_2d_dataset_1d_X, {1, 2, 3}, {0, 0, 0, 0}),
-                     errors({kW2, kW2})},
+                     shown_all({kW2, kW2})},
         AlongFailure{"ReversedXOfBoundaries", d1_of_with(KRFdivide_dataset_1d_dataset_2d_X, {1, 2, 3, 4}, {0, 0, 0, 0}),
-                     errors({kInOut, kW1W2, kInOut, kW1W2})},
+                     shown_all({kInOut, kW1W2, kInOut, kW1W2})},
         // Along y once, before any row.
         AlongFailure{"Dataset1dYLong", with_1d_of(KRFplus_dataset_2d_dataset_1d_Y, {1, 2, 3}, {0, 0, 0}),
-                     errors({kVectorY})},
+                     shown_all({kVectorY})},
         AlongFailure{"Dataset1dYLongAndErrorsShort", with_1d_of(KRFminus_dataset_2d_dataset_1d_Y, {1, 2, 3}, {0, 0}),
-                     errors({kVectorY})},
+                     shown_all({kVectorY})},
         AlongFailure{"ReversedYErrorsLonger", d1_of_with(KRFpower_dataset_1d_dataset_2d_Y, {1, 2}, {0, 0, 0}),
-                     errors({kVectorErrors})}),
+                     shown_all({kVectorErrors})}),
     test::name_of);
 
 TEST_F(Arith2dRoutines, AlongYAnOperandWhoseErrorsHaveFewerRowsIsRefusedOnce) {
@@ -550,9 +539,9 @@ TEST_F(Arith2dRoutines, AlongYAnOperandWhoseErrorsHaveFewerRowsIsRefusedOnce) {
   for (const auto& [name, op] : ops) {
     SCOPED_TRACE(name);
     KRTstatus s;
-    D r = used_result();
+    D r = test::used_result();
     op(r, d, s);
-    EXPECT_EQ(printed(), errors({k2dInput}));
+    EXPECT_EQ(printed(), shown_all({k2dInput}));
     EXPECT_TRUE(failed(s));
     expect_unfinished(r);
   }
@@ -568,7 +557,7 @@ TEST_F(Arith2dRoutines, NoRowsAlongXGiveAValidEmptyResultWithoutTestingTheVector
   const Op ops[] = {vector_op(KRFplus_dataset_2d_array_X, a), with_1d_of(KRFtimes_dataset_2d_dataset_1d_X, a, a),
                     d1_of_with(KRFminus_dataset_1d_dataset_2d_X, a, a)};
   for (const Op& op : ops) {
-    D r = used_result();
+    D r = test::used_result();
     op(r, d, status);
     EXPECT_EQ(printed(), Lines{});
     EXPECT_FALSE(failed(status));
@@ -612,12 +601,12 @@ TEST_P(Arith2dRoutinesGuard, RefusesBeforeAnyRow) {
                    {{.1, .1, .1}, {.1, .1, .1}});
     if (spoil == Spoil::error_rows) KRFallocDims(d.error, {3, 1}, s);
     const Rows before = rows_of(d.signal);
-    D r = used_result();
+    D r = test::used_result();
     c.call(r, d, s);
     const std::string sizes = "signal, error, x and y arrays of dataset_2d do not agree in size (" + c.name + ")";
     EXPECT_EQ(printed(), spoil == Spoil::earlier_error ? Lines{}
-                         : spoil == Spoil::error_rows  ? errors({k2dInput})
-                                                       : errors({sizes}));
+                         : spoil == Spoil::error_rows  ? shown_all({k2dInput})
+                                                       : shown_all({sizes}));
     EXPECT_TRUE(failed(s));
     if (c.in_place) {
       EXPECT_EQ(rows_of(d.signal), before);
@@ -745,7 +734,7 @@ TEST_F(Arith2dRoutinesRows1d, WithHistogramYTheLastElementTakesPartInNoRow) {
   expect_kept(d, d0);
   // One element per row is one too few.
   KRFplus_dataset_2d_arraydataset_1d(d, elements(3), status);
-  EXPECT_EQ(printed(), errors({"length ofdataset_1d array must be size of dataset_2d%y"}));
+  EXPECT_EQ(printed(), shown_all({"length ofdataset_1d array must be size of dataset_2d%y"}));
 }
 
 TEST_F(Arith2dRoutinesRows1d, FailuresLeaveTheDatasetAsItWas) {
@@ -757,13 +746,13 @@ TEST_F(Arith2dRoutinesRows1d, FailuresLeaveTheDatasetAsItWas) {
     std::vector<D1> a;
     Lines want;
   } cases[] = {
-      {"two elements", false, true, elements(2), errors({"length ofdataset_1d array must be size of dataset_2d%y"})},
-      {"four elements", false, false, elements(4), errors({"length ofdataset_1d array must be size of dataset_2d%y"})},
+      {"two elements", false, true, elements(2), shown_all({"length ofdataset_1d array must be size of dataset_2d%y"})},
+      {"four elements", false, false, elements(4), shown_all({"length ofdataset_1d array must be size of dataset_2d%y"})},
       // Row 1 was computed, but only into the work arrays.
-      {"second element longer", false, true, long_second, errors({kW1W2})},
-      {"second element longer, array first", false, false, long_second, errors({kInOut, kW1W2})},
+      {"second element longer", false, true, long_second, shown_all({kW1W2})},
+      {"second element longer, array first", false, false, long_second, shown_all({kInOut, kW1W2})},
       {"not valid", true, true, elements(3),
-       errors({"Set can only be called on an initialised object (KRFset_dataset_2d)"})},
+       shown_all({"Set can only be called on an initialised object (KRFset_dataset_2d)"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -812,7 +801,7 @@ TEST_P(Arith2dRoutinesOneRow, CombinesTheSingleRowWithEveryRow) {
   const OneRowCase& c = GetParam();
   const D first = rows_of_tens(c.ny1, .3, 0);
   const D second = renamed(rows_of_tens(c.ny2, .4, 100), "second", "other");
-  D r = used_result();
+  D r = test::used_result();
   KRFminus_dataset_2d_onerow(r, first, second, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(failed(status));
@@ -840,9 +829,9 @@ INSTANTIATE_TEST_SUITE_P(All, Arith2dRoutinesOneRow,
 TEST_F(Arith2dRoutines, OneRowOfOtherXIsRefusedByTheXSetUp) {
   const D first = rows_of_tens(3, .3, 0);
   const D second = labelled({0, 1, 2.5}, {9}, {{1, 1, 1}}, {{0, 0, 0}});
-  D r = used_result();
+  D r = test::used_result();
   KRFplus_dataset_2d_onerow(r, first, second, status);
-  EXPECT_EQ(printed(), errors({kSpecialX}));
+  EXPECT_EQ(printed(), shown_all({kSpecialX}));
   expect_unfinished(r);
 }
 
@@ -850,9 +839,9 @@ TEST_F(Arith2dRoutines, ASingleRowWithoutItsErrorsIsRefused) {
   const D first = rows_of_tens(3, .3, 0);
   D second = labelled({0, 1, 2}, {9}, {{1, 1, 1}}, {{0, 0, 0}});
   KRFallocDims(second.error, {3, 0}, status);
-  D r = used_result();
+  D r = test::used_result();
   KRFtimes_dataset_2d_onerow(r, first, second, status);
-  EXPECT_EQ(printed(), errors({k2dInput}));
+  EXPECT_EQ(printed(), shown_all({k2dInput}));
   EXPECT_FALSE(r.base.valid);
 }
 
@@ -860,7 +849,7 @@ TEST_F(Arith2dRoutines, OneRowAlongYTakesTheRowAsAVectorAlongY) {
   // One value each: the row is a vector of one element, as long as the other has rows.
   const D first = labelled({0}, {5}, {{5}}, {{.3}});
   const D second = renamed(labelled({7}, {5}, {{2}}, {{.4}}), "second", "other");
-  D r = used_result();
+  D r = test::used_result();
   KRFminus_dataset_2d_onerow_Y(r, first, second, status);
   EXPECT_EQ(printed(), Lines{});
   expect_rows(r, {{3}}, {{.5}});
@@ -868,12 +857,12 @@ TEST_F(Arith2dRoutines, OneRowAlongYTakesTheRowAsAVectorAlongY) {
   // A row of three values against one row.
   const D wide = rows_of_tens(1, .3, 4);
   KRFminus_dataset_2d_onerow_Y(r, wide, renamed(rows_of_tens(1, .4, 4), "second", "other"), status);
-  EXPECT_EQ(printed(), errors({kVectorY}));
+  EXPECT_EQ(printed(), shown_all({kVectorY}));
   expect_unfinished(r);
   // The y arrays are compared, the x arrays are not.
   KRTstatus s;
   KRFminus_dataset_2d_onerow_Y(r, rows_of_tens(2, .3, 0), labelled({9, 9, 9}, {1}, {{1, 1, 1}}, {{0, 0, 0}}), s);
-  EXPECT_EQ(printed(), errors({"no. of y array elements incompatible (setup_binary_Y_special_dataset_2d)"}));
+  EXPECT_EQ(printed(), shown_all({"no. of y array elements incompatible (setup_binary_Y_special_dataset_2d)"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -907,7 +896,7 @@ TEST_F(Arith2dRoutinesRows2d, LabelsFromTheDatasetWhicheverSideAndComparesOnlyEl
   a[2].x_distribution = true;
   a[3].s_axis.code = "$w";
   const D d = five_rows();
-  D r = used_result(), r2 = used_result();
+  D r = test::used_result(), r2 = test::used_result();
   KRFminus_dataset_2d_arraydataset_2d(r, d, a, status);
   KRFminus_arraydataset_2d_dataset_2d(r2, a, d, status);
   EXPECT_EQ(printed(), Lines{});
@@ -934,12 +923,12 @@ TEST_P(Arith2dRoutinesRows2dFails, LeaveTheResultNotValidWithTheRowsBefore) {
   D d = five_rows();
   std::vector<D> a = elements();
   c.spoil(d, a);
-  D r = used_result();
+  D r = test::used_result();
   if (c.dataset_first)
     KRFminus_dataset_2d_arraydataset_2d(r, d, a, status);
   else
     KRFminus_arraydataset_2d_dataset_2d(r, a, d, status);
-  EXPECT_EQ(printed(), errors({c.message}));
+  EXPECT_EQ(printed(), shown_all({c.message}));
   EXPECT_TRUE(failed(status));
   EXPECT_FALSE(r.base.valid);
   expect_first_rows(r, c.rows_computed, c.dataset_first);
@@ -985,12 +974,12 @@ TEST_F(Arith2dRoutinesRows2d, ARowOfOtherLengthMakesTheResultNotValid) {
   std::vector<D> a = elements();
   a[1] = labelled({0, 1, 2}, {52}, block(4, 1, 2), block(4, 1, .4));
   const D d = five_rows();
-  D r = used_result(), r2 = used_result();
+  D r = test::used_result(), r2 = test::used_result();
   KRFminus_dataset_2d_arraydataset_2d(r, d, a, status);
-  EXPECT_EQ(printed(), errors({kW1W2}));
+  EXPECT_EQ(printed(), shown_all({kW1W2}));
   KRTstatus s;
   KRFminus_arraydataset_2d_dataset_2d(r2, a, d, s);
-  EXPECT_EQ(printed(), errors({kInOut, kW1W2}));
+  EXPECT_EQ(printed(), shown_all({kInOut, kW1W2}));
   EXPECT_FALSE(r.base.valid || r2.base.valid);
   expect_first_rows(r, 1, true);
   expect_first_rows(r2, 1, false);

@@ -67,12 +67,6 @@ class Dataset2dDeriv : public testing::StandinTest {
  protected:
   KRTstatus status;
 
-  static KRTdataset_2d used_result() {
-    KRTdataset_2d r = test::dataset_of({0, 1}, {0}, {{5}}, {{1}});
-    r.base.entry_name = "old";
-    return r;
-  }
-
   /// Everything but signal and error is the dataset's; the result is valid and MATLAB-backed.
   static void expect_kept(const KRTdataset_2d& r, const KRTdataset_2d& d) {
     EXPECT_TRUE(r.base.valid);
@@ -107,7 +101,7 @@ TEST_P(Dataset2dDerivLines, AlongXAndAlongY) {
   const DerivCase& c = GetParam();
   const KRTdataset_2d d =
       labelled(c.axis, {0, 1}, {c.values, scaled(c.values, 2)}, {c.errors, scaled(c.errors, 2)}, true, false);
-  KRTdataset_2d r = used_result();
+  KRTdataset_2d r = test::used_result();
   (c.order == 1 ? KRFderiv1x_dataset_2d : KRFderiv2x_dataset_2d)(r, d, status);
   EXPECT_EQ(printed(), Lines{});
   const Rows got = rows_of(r.signal), got_error = rows_of(r.error);
@@ -119,7 +113,7 @@ TEST_P(Dataset2dDerivLines, AlongXAndAlongY) {
   expect_kept(r, d);
 
   const KRTdataset_2d t = labelled({10, 20}, c.axis, across(c.values, 2), across(c.errors, 2), false, true);
-  KRTdataset_2d ry = used_result();
+  KRTdataset_2d ry = test::used_result();
   (c.order == 1 ? KRFderiv1y_dataset_2d : KRFderiv2y_dataset_2d)(ry, t, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(near(along_y(ry.signal, 0), c.want));
@@ -191,7 +185,7 @@ TEST_P(Dataset2dDerivFails, LeavesTheResultUnlabelledAndNotValid) {
                               : labelled({0, 1}, c.spoil_error ? increasing : decreasing, across({1, 2, 3}, 2),
                                          across({0, 0, 0}, 1));
   if (c.spoil_error) KRFallocDims(d.error, {1, 1}, status);
-  KRTdataset_2d r = used_result();
+  KRTdataset_2d r = test::used_result();
   const std::size_t before = arrays_made();
   c.routine(r, d, status);
   // One message: the loop stops at the first line that fails.
@@ -233,7 +227,7 @@ TEST_F(Dataset2dDeriv, AnErrorAlreadyThereLeavesTheResultNotValid) {
   KRTstatus s = test::failed_status();
   for (Derivative routine : {KRFderiv1x_dataset_2d, KRFderiv2x_dataset_2d, KRFderiv1y_dataset_2d,
                              KRFderiv2y_dataset_2d}) {
-    KRTdataset_2d r = used_result();
+    KRTdataset_2d r = test::used_result();
     routine(r, d, s);
     EXPECT_FALSE(r.base.valid);
   }

@@ -71,6 +71,13 @@ inline Rows rows_of(const PtrArray<double, 2>& a) {
   return r;
 }
 
+/// A result that holds something already (entry name "old"), to show that a routine resets it.
+inline KRTdataset_2d used_result() {
+  KRTdataset_2d r = dataset_of({0, 1}, {0}, {{5}}, {{1}});
+  r.base.entry_name = "old";
+  return r;
+}
+
 /// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
 template <int R>
 bool matlab_backed(const PtrArray<double, R>& a) {
