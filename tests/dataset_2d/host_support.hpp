@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "standin.hpp"
@@ -16,6 +17,30 @@ inline standin::CallResult call_op(const char* cls, const char* op, const std::v
   std::vector<mxArray*> in{standin::str(cls), standin::str(op)};
   in.insert(in.end(), args.begin(), args.end());
   return standin::call(nlhs, in);
+}
+
+/// One call cls_op(args...) that may fail, checked for what holds for every call: no misuse of the
+/// host, the entry point's error when it fails, every argument as it was. Everything made for it is
+/// released at once, as sweeps make thousands of calls; whether it failed.
+inline bool call_checked(const std::string& cls, const std::string& op, const std::vector<mxArray*>& args,
+                         const std::string& where) {
+  std::vector<mxArray*> in{standin::str(cls.c_str()), standin::str(op.c_str())};
+  in.insert(in.end(), args.begin(), args.end());
+  std::vector<mxArray*> before;
+  for (const mxArray* a : in) before.push_back(mxDuplicateArray(a));
+  const auto r = standin::call(1, in);
+  standin::take_output();
+  standin::take_warnings();
+  EXPECT_EQ(standin::take_misuses(), std::vector<std::string>{}) << where;
+  if (r.failed) {
+    EXPECT_EQ(r.error, "LIBVEMOEXC: error returned from function \"" + cls + "_" + op + "\"") << where;
+  }
+  for (std::size_t i = 2; i < in.size(); ++i)
+    EXPECT_TRUE(standin::same(in[i], before[i])) << where << ": argument " << i - 1 << " changed";
+  for (mxArray* a : in) mxDestroyArray(a);
+  for (mxArray* a : before) mxDestroyArray(a);
+  for (mxArray* o : r.outputs) mxDestroyArray(o);
+  return r.failed;
 }
 
 /// A double matrix of the given extents, filled column by column.

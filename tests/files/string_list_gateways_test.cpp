@@ -142,28 +142,12 @@ class StringListGateways : public testing::StandinTest {
   /// One call with argument `pos` replaced by the bad value, or with it and every later one left out
   /// when there is none; whether it failed.
   static bool call_with(const Op& op, std::size_t pos, const Bad* bad, const std::string& where) {
-    std::vector<mxArray*> in{standin::str(op.class_name), standin::str(op.name)};
+    std::vector<mxArray*> args;
     for (std::size_t k = 0; k < op.args.size(); ++k) {
       if (k == pos && bad == nullptr) break;
-      in.push_back(k == pos ? bad->make() : op.args[k].good());
+      args.push_back(k == pos ? bad->make() : op.args[k].good());
     }
-    std::vector<mxArray*> before;
-    for (const mxArray* a : in) before.push_back(mxDuplicateArray(a));
-    const auto r = standin::call(1, in);
-    standin::take_output();
-    standin::take_warnings();
-    EXPECT_EQ(standin::take_misuses(), std::vector<std::string>{}) << where;
-    if (r.failed) {
-      EXPECT_EQ(r.error, "LIBVEMOEXC: error returned from function \"" + std::string(op.class_name) + "_" +
-                             std::string(op.name) + "\"")
-          << where;
-    }
-    for (std::size_t i = 2; i < in.size(); ++i)
-      EXPECT_TRUE(standin::same(in[i], before[i])) << where << ": argument " << i - 1 << " changed";
-    for (mxArray* a : in) mxDestroyArray(a);
-    for (mxArray* a : before) mxDestroyArray(a);
-    for (mxArray* o : r.outputs) mxDestroyArray(o);
-    return r.failed;
+    return test::call_checked(op.class_name, op.name, args, where);
   }
 };
 
