@@ -87,4 +87,29 @@ std::string fortran_g(double value, int width, int digits) {
   return fortran_e(value, width, digits);
 }
 
+std::string fortran_1pe(double value, int width, int decimals) {
+  if (!std::isfinite(value)) return special(value, width);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", decimals, std::fabs(value));
+  std::string s = buf;
+  const auto epos = s.find('e');
+  const int exp10 = value == 0.0 ? 0 : std::atoi(s.c_str() + epos + 1);
+  std::string m = s.substr(0, epos);
+  char eb[16];
+  const int ae = std::abs(exp10);
+  if (ae <= 99)
+    std::snprintf(eb, sizeof eb, "E%c%02d", exp10 < 0 ? '-' : '+', ae);
+  else
+    std::snprintf(eb, sizeof eb, "%c%03d", exp10 < 0 ? '-' : '+', ae);
+  return right((std::signbit(value) ? "-" : "") + m + eb, width);
+}
+
+void append_fortran_int(std::string& line, long long value, int width) { line += fortran_int(value, width); }
+void append_fortran_g(std::string& line, double value, int width, int digits) {
+  line += fortran_g(value, width, digits);
+}
+void append_fortran_1pe(std::string& line, double value, int width, int decimals) {
+  line += fortran_1pe(value, width, decimals);
+}
+
 }  // namespace vx

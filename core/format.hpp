@@ -18,4 +18,13 @@ std::string fortran_e(double value, int width, int digits);
 /// A real in Fortran Fw.d editing.
 std::string fortran_f(double value, int width, int decimals);
 
+/// A real in Fortran 1P,Ew.d editing: one digit before the point and d after ("1.234E+02"); the
+/// sign of a negative zero is kept ("-0.000E+00"); a three-digit exponent drops the "E" ("1.000+100").
+std::string fortran_1pe(double value, int width, int decimals);
+
+// The same edits appended to a line being built, for writers of many values: no allocation per value.
+void append_fortran_int(std::string& line, long long value, int width);
+void append_fortran_g(std::string& line, double value, int width, int digits);
+void append_fortran_1pe(std::string& line, double value, int width, int decimals);
+
 }  // namespace vx
