@@ -1,115 +1,182 @@
 #include "core/format.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
+#include <system_error>
 
 namespace vx {
 
 namespace {
 
-std::string stars(int width) { return std::string(static_cast<std::size_t>(width > 0 ? width : 0), '*'); }
+// Every edit builds its characters in a small buffer and appends them right-aligned, so that writers
+// of millions of values allocate nothing per value. Digits come from std::to_chars: correctly rounded
+// and blind to the C locale.
 
-std::string right(const std::string& s, int width) {
-  if (static_cast<int>(s.size()) > width) return stars(width);
-  return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+constexpr int kBuffer = 400;  // F editing of the largest double needs 309 digits before the point
+
+void append_right(std::string& line, const char* s, int n, int width) {
+  if (width <= 0) return;
+  if (n > width) {
+    line.append(static_cast<std::size_t>(width), '*');
+    return;
+  }
+  line.append(static_cast<std::size_t>(width - n), ' ');
+  line.append(s, static_cast<std::size_t>(n));
 }
 
-std::string special(double v, int width) {
-  if (std::isnan(v)) return right("NaN", width);
-  if (v > 0) return right(width >= 8 ? "Infinity" : "Inf", width);
-  return right(width >= 9 ? "-Infinity" : "-Inf", width);
+void append_special(std::string& line, double v, int width) {
+  const char* s = std::isnan(v) ? "NaN" : v > 0 ? (width >= 8 ? "Infinity" : "Inf") : (width >= 9 ? "-Infinity" : "-Inf");
+  append_right(line, s, static_cast<int>(std::strlen(s)), width);
+}
+
+/// The value rounded to `sig` significant digits: the digits (no point) and the exponent e of the
+/// form 0.d1d2... x 10**e. Zero gives zeros and e = 0.
+int significant_digits(double magnitude, int sig, char* digits) {
+  if (magnitude == 0.0) {
+    std::memset(digits, '0', static_cast<std::size_t>(sig));
+    return 0;
+  }
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, sig - 1);
+  const char* p = buf;
+  int k = 0;
+  for (; p < r.ptr && *p != 'e'; ++p)
+    if (*p != '.') digits[k++] = *p;
+  int e = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, e);
+  return e + 1;
+}
+
+/// "E+dd" or, for three-digit exponents, "+ddd" (the "E" dropped, as Fortran does).
+int exponent_field(int e, char* out) {
+  const int ae = e < 0 ? -e : e;
+  int n = 0;
+  if (ae <= 99) {
+    out[n++] = 'E';
+    out[n++] = e < 0 ? '-' : '+';
+    out[n++] = static_cast<char>('0' + ae / 10);
+    out[n++] = static_cast<char>('0' + ae % 10);
+  } else {
+    out[n++] = e < 0 ? '-' : '+';
+    out[n++] = static_cast<char>('0' + ae / 100);
+    out[n++] = static_cast<char>('0' + ae / 10 % 10);
+    out[n++] = static_cast<char>('0' + ae % 10);
+  }
+  return n;
+}
+
+void append_f(std::string& line, double value, int width, int decimals) {
+  if (!std::isfinite(value)) return append_special(line, value, width);
+  char buf[kBuffer];
+  auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, decimals);
+  int n = static_cast<int>(r.ptr - buf);
+  if (decimals == 0) buf[n++] = '.';  // Fw.0 still ends in a decimal point ("1235.")
+  char* s = buf;
+  // A negative value keeps its sign even when it rounds to zero ("-0.000"); only -0 itself has none.
+  if (value == 0.0 && s[0] == '-') ++s, --n;
+  if (n > width) {
+    // Drop an optional leading zero before giving asterisks: "0.50" becomes ".50".
+    if (n >= 2 && s[0] == '0' && s[1] == '.') {
+      ++s, --n;
+    } else if (n >= 3 && s[0] == '-' && s[1] == '0' && s[2] == '.') {
+      s[1] = '-';
+      ++s, --n;
+    }
+  }
+  append_right(line, s, n, width);
+}
+
+void append_e(std::string& line, double value, int width, int digits) {
+  if (!std::isfinite(value)) return append_special(line, value, width);
+  char buf[kBuffer];
+  int n = 0;
+  if (value < 0) buf[n++] = '-';
+  const int zero_at = n;
+  buf[n++] = '0';
+  buf[n++] = '.';
+  const int e = significant_digits(std::fabs(value), digits, buf + n);
+  n += digits;
+  n += exponent_field(value == 0.0 ? 0 : e, buf + n);
+  char* s = buf;
+  if (n > width) {  // drop the optional zero before the point
+    std::memmove(buf + zero_at, buf + zero_at + 1, static_cast<std::size_t>(n - zero_at - 1));
+    --n;
+  }
+  append_right(line, s, n, width);
 }
 
 }  // namespace
 
-std::string fortran_int(long long value, int width) { return right(std::to_string(value), width); }
+void append_fortran_int(std::string& line, long long value, int width) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  append_right(line, buf, static_cast<int>(r.ptr - buf), width);
+}
+
+void append_fortran_g(std::string& line, double value, int width, int digits) {
+  if (!std::isfinite(value)) return append_special(line, value, width);
+  const int n = 4;  // trailing blanks standing for the exponent field
+  if (value == 0.0) {
+    append_f(line, 0.0, width - n, digits - 1);
+    line.append(n, ' ');
+    return;
+  }
+  // The decimal exponent after rounding to d significant digits decides the form.
+  char d[64];
+  const int e = significant_digits(std::fabs(value), digits, d);  // 0.1 <= |x|/10**e < 1
+  if (e >= 0 && e <= digits) {
+    append_f(line, value, width - n, digits - e);
+    line.append(n, ' ');
+    return;
+  }
+  append_e(line, value, width, digits);
+}
+
+void append_fortran_1pe(std::string& line, double value, int width, int decimals) {
+  if (!std::isfinite(value)) return append_special(line, value, width);
+  char buf[64];
+  int n = 0;
+  if (std::signbit(value)) buf[n++] = '-';
+  char d[64];
+  const int e = significant_digits(std::fabs(value), decimals + 1, d);
+  buf[n++] = d[0];
+  buf[n++] = '.';
+  std::memcpy(buf + n, d + 1, static_cast<std::size_t>(decimals));
+  n += decimals;
+  n += exponent_field(value == 0.0 ? 0 : e - 1, buf + n);
+  append_right(line, buf, n, width);
+}
+
+std::string fortran_int(long long value, int width) {
+  std::string s;
+  append_fortran_int(s, value, width);
+  return s;
+}
 
 std::string fortran_f(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return special(value, width);
-  char buf[512];
-  // '#': Fw.0 still ends in a decimal point ("1235.").
-  std::snprintf(buf, sizeof buf, "%#.*f", decimals, value);
-  std::string s = buf;
-  // A negative value keeps its sign even when it rounds to zero ("-0.000"); only -0 itself has none.
-  if (value == 0.0 && s[0] == '-') s.erase(0, 1);
-  if (static_cast<int>(s.size()) > width) {
-    // Drop an optional leading zero before trying asterisks: "0.50" becomes ".50".
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-  }
-  return right(s, width);
+  std::string s;
+  append_f(s, value, width, decimals);
+  return s;
 }
 
 std::string fortran_e(double value, int width, int digits) {
-  if (!std::isfinite(value)) return special(value, width);
-  std::string mant;
-  int exp10 = 0;
-  if (value != 0.0) {
-    char buf[64];
-    // d significant digits in scientific form, then shifted to the 0.ddd form.
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
-    std::string s = buf;
-    const auto epos = s.find('e');
-    exp10 = std::atoi(s.c_str() + epos + 1) + 1;
-    std::string d = s.substr(0, epos);
-    d.erase(std::remove(d.begin(), d.end(), '.'), d.end());
-    mant = "0." + d;
-  } else {
-    mant = "0." + std::string(static_cast<std::size_t>(digits), '0');
-  }
-  char eb[16];
-  const int ae = std::abs(exp10);
-  if (ae <= 99)
-    std::snprintf(eb, sizeof eb, "E%c%02d", exp10 < 0 ? '-' : '+', ae);
-  else
-    std::snprintf(eb, sizeof eb, "%c%03d", exp10 < 0 ? '-' : '+', ae);
-  std::string s = (value < 0 ? "-" : "") + mant + eb;
-  if (static_cast<int>(s.size()) > width) {
-    const auto z = s.find("0.");
-    if (z != std::string::npos) s.erase(z, 1);
-  }
-  return right(s, width);
+  std::string s;
+  append_e(s, value, width, digits);
+  return s;
 }
 
 std::string fortran_g(double value, int width, int digits) {
-  if (!std::isfinite(value)) return special(value, width);
-  const int n = 4;  // trailing blanks standing for the exponent field
-  if (value == 0.0) return fortran_f(0.0, width - n, digits - 1) + std::string(n, ' ');
-  // The decimal exponent after rounding to d significant digits decides the form.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
-  const int e = std::atoi(std::strchr(buf, 'e') + 1) + 1;  // 0.1 <= |x|/10**e < 1
-  if (e >= 0 && e <= digits) return fortran_f(value, width - n, digits - e) + std::string(n, ' ');
-  return fortran_e(value, width, digits);
+  std::string s;
+  append_fortran_g(s, value, width, digits);
+  return s;
 }
 
 std::string fortran_1pe(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return special(value, width);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", decimals, std::fabs(value));
-  std::string s = buf;
-  const auto epos = s.find('e');
-  const int exp10 = value == 0.0 ? 0 : std::atoi(s.c_str() + epos + 1);
-  std::string m = s.substr(0, epos);
-  char eb[16];
-  const int ae = std::abs(exp10);
-  if (ae <= 99)
-    std::snprintf(eb, sizeof eb, "E%c%02d", exp10 < 0 ? '-' : '+', ae);
-  else
-    std::snprintf(eb, sizeof eb, "%c%03d", exp10 < 0 ? '-' : '+', ae);
-  return right((std::signbit(value) ? "-" : "") + m + eb, width);
-}
-
-void append_fortran_int(std::string& line, long long value, int width) { line += fortran_int(value, width); }
-void append_fortran_g(std::string& line, double value, int width, int digits) {
-  line += fortran_g(value, width, digits);
-}
-void append_fortran_1pe(std::string& line, double value, int width, int decimals) {
-  line += fortran_1pe(value, width, decimals);
+  std::string s;
+  append_fortran_1pe(s, value, width, decimals);
+  return s;
 }
 
 }  // namespace vx

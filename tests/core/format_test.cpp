@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "core/format.hpp"
 
@@ -115,6 +116,46 @@ TEST(FortranFormatTest, IntegerEditing) {
   EXPECT_EQ(fortran_int(2, 9), "        2");
   EXPECT_EQ(fortran_int(12345678, 8), "12345678");
   EXPECT_EQ(fortran_int(0, 1), "0");
+}
+
+TEST(FortranFormatTest, ScaledExponentEditing) {
+  // 1P,E10.3: one digit before the point, the sign of a negative zero kept, the "E" dropped for a
+  // three-digit exponent.
+  const std::pair<double, const char*> cases[] = {
+      {123.4, " 1.234E+02"},   {-123.4, "-1.234E+02"},  {1e100, " 1.000+100"},   {-0.0, "-0.000E+00"},
+      {0.0, " 0.000E+00"},     {0.5, " 5.000E-01"},     {9.9996, " 1.000E+01"},  {1e-100, " 1.000-100"},
+      {-2.5e-300, "-2.500-300"}, {6.02e23, " 6.020E+23"}, {1.0, " 1.000E+00"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(fortran_1pe(value, 10, 3), text) << value;
+  EXPECT_EQ(fortran_1pe(123.4, 8, 3), "********");
+  EXPECT_EQ(fortran_1pe(std::numeric_limits<double>::quiet_NaN(), 10, 3), "       NaN");
+  EXPECT_EQ(fortran_1pe(-std::numeric_limits<double>::infinity(), 10, 3), " -Infinity");
+}
+
+TEST(FortranFormatTest, GeneralEditingOfTheFileWriters) {
+  // G17.5: F form and four blanks from 0.1 up to below 100000 after rounding, else E form.
+  const std::pair<double, const char*> cases[] = {
+      {1.0, "       1.0000    "},
+      {0.5, "      0.50000    "},
+      {12345.6, "       12346.    "},
+      {0.0, "       0.0000    "},
+      {1e6, "      0.10000E+07"},
+      {99999.7, "      0.10000E+06"},
+      {1e100, "      0.10000+101"},
+      {-1e-100, "     -0.10000E-99"},
+      {0.099999, "      0.99999E-01"},
+      {-99999.4, "      -99999.    "},
+      {0.1, "      0.10000    "},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(fortran_g(value, 17, 5), text) << value;
+  // The appending forms write the same characters after what the line holds.
+  std::string line = "x";
+  append_fortran_int(line, 42, 8);
+  append_fortran_g(line, 0.5, 17, 5);
+  append_fortran_1pe(line, 123.4, 10, 3);
+  EXPECT_EQ(line, "x" + fortran_int(42, 8) + fortran_g(0.5, 17, 5) + fortran_1pe(123.4, 10, 3));
+  append_fortran_int(line.erase(), 123456789, 8);
+  EXPECT_EQ(line, "********");
 }
 
 }  // namespace
