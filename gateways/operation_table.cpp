@@ -480,10 +480,8 @@ struct BuiltTable {
 BuiltTable build() {
   BuiltTable b;
   for (std::size_t i = 0; i < kOperationCount; ++i) b.table[i].name = kOperationNames[i];
-  LibraryClasses::for_each([&](auto entry) {
-    using C = typename decltype(entry)::type::record;
-    const std::string_view class_name = C::class_name;
-    for (const GatewayRow& row : class_rows<C>()) {
+  const auto enter = [&](std::string_view class_name, std::span<const GatewayRow> rows) {
+    for (const GatewayRow& row : rows) {
       const std::string joined = std::string(class_name) + "_" + std::string(row.operation);
       Operation* slot = nullptr;
       for (std::size_t i = 0; i < kOperationCount; ++i)
@@ -495,7 +493,12 @@ BuiltTable build() {
       else
         slot->gateway = row.gateway;
     }
+  };
+  LibraryClasses::for_each([&](auto entry) {
+    using C = typename decltype(entry)::type::record;
+    enter(C::class_name, class_rows<C>());
   });
+  enter(kUtilityName, utility_rows());
   return b;
 }
 

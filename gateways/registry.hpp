@@ -53,6 +53,11 @@ struct ClassEntry {
   using record = C;
 };
 
+/// The operations of no class, which MATLAB calls under this name: plain values in, plain values out.
+inline constexpr std::string_view kUtilityName = "KRTutility";
+/// Their rows, defined with their gateways.
+std::span<const GatewayRow> utility_rows();
+
 /// The rows of a class's entry, joined in family order. Defined in gateways/class_rows.hpp and
 /// instantiated in the class's gateway file, so that each class's gateways compile on their own.
 template <Record C>

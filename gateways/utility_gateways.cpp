@@ -1,0 +1,212 @@
+// The operations of no class: text files of neighbouring tools (slice, cut and spe files), the file
+// type, search-path translation and the regridding test. Every argument and result is a plain MATLAB
+// value; each gateway reads its inputs in slot order, makes one module call and sends its outputs in
+// slot order.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "files/fileio.hpp"
+#include "files/search_paths.hpp"
+#include "gateways/frame.hpp"
+#include "kernels/regrid.hpp"
+
+namespace vx {
+
+namespace {
+
+/// The inputs of one call, read in slot order. The first refusal stops the reading, so the module
+/// routine never sees an input left as it was before the call: every local starts blank, 0 or empty.
+class Inputs {
+ public:
+  Inputs(const GatewayArgs& a, KRTstatus& status) : a_(a), status_(status) {}
+
+  [[nodiscard]] bool ok() const { return !failed(status_); }
+
+  /// A file name or specification: a character array of at most 256 characters. A longer one is
+  /// refused, not cut, since the first 256 characters may name another file.
+  Inputs& name(Text256& text) {
+    if (take() && KRBtextArgument(a_, k_, status_)) {
+      if (mxGetNumberOfElements(a_.arg(k_)) > static_cast<std::size_t>(Text256::length))
+        add_error(status_, "file name longer than 256 characters (" + a_.name() + ")", kFacBinding);
+      else
+        KRBgetFromBinding_c0(a_.arg(k_), " ", 1, 0, text, status_);
+    }
+    return *this;
+  }
+  /// The first values of a real array, which must hold at least as many.
+  Inputs& values(std::span<double> first) {
+    if (take() && real_array()) {
+      if (mxGetNumberOfElements(a_.arg(k_)) < first.size())
+        add_error(status_,
+                  "argument " + std::to_string(k_) + " must hold at least " + std::to_string(first.size()) +
+                      " values (" + a_.name() + ")",
+                  kFacBinding);
+      else
+        KRBgetFromBinding<double, 1>(a_.arg(k_), " ", 1, 0, Grid<double, 1>(first.data(), {static_cast<Index>(first.size())}), status_);
+    }
+    return *this;
+  }
+  /// A real array of rank 1 (one value per column of a row) or 2, viewed in place; it may be empty.
+  template <int R>
+  Inputs& array(PtrArray<double, R>& view) {
+    if (take() && real_array()) KRBgetFromBindingPtr<double, R>(a_.arg(k_), " ", 1, 0, view, status_);
+    return *this;
+  }
+  /// Lines of text: a character matrix (one per row) or a cell array of texts.
+  Inputs& lines(PlainArray<Text256, 1>& texts) {
+    if (take()) {
+      if (!mxIsChar(a_.arg(k_)) && !mxIsCell(a_.arg(k_)))
+        KRBrefuseArgument(a_, k_, "a character matrix or a cell array of texts", status_);
+      else
+        KRBgetFromBindingAlloc_c1(a_.arg(k_), " ", 1, 0, texts, status_);
+    }
+    return *this;
+  }
+  Inputs& real(double& value) {
+    if (take()) KRBrealArgument(a_, k_, value, status_);
+    return *this;
+  }
+  Inputs& integer(std::int32_t& value) {
+    if (take()) KRBintegerArgument(a_, k_, value, status_);
+    return *this;
+  }
+
+ private:
+  /// Moves to the next slot; false once an earlier input has failed.
+  bool take() {
+    ++k_;
+    return ok();
+  }
+  bool real_array() { return mxIsDouble(a_.arg(k_)) || KRBrefuseArgument(a_, k_, "a real array", status_); }
+
+  const GatewayArgs& a_;
+  KRTstatus& status_;
+  int k_ = 0;
+};
+
+/// The outputs of one call, sent in slot order into the slots MATLAB asked for (at least the first)
+/// and only when the status holds no error; after an error every slot stays without an array.
+class Outputs {
+ public:
+  Outputs(const GatewayArgs& a, KRTstatus& status) : a_(a), status_(status) {}
+
+  template <class... V>
+  void send(const V&... values) {
+    if (failed(status_)) return;
+    (one(values), ...);
+  }
+
+ private:
+  MxArray** slot() { return k_ < std::max(a_.nlhs, 1) ? &a_.plhs[k_] : nullptr; }
+
+  /// An array of no elements goes back as an empty array of its shape, after the sender's message,
+  /// so that a valid read of nothing assigns every output the caller names.
+  template <int R>
+  void one(const PtrArray<double, R>& array) {
+    if (MxArray** s = slot()) {
+      KRBsendToBinding<double, R>(*s, " ", 1, 0, array, status_);
+      if (*s == nullptr && array.size() == 0) {
+        std::array<std::int64_t, 2> dims{1, 0};
+        if (R == 2) dims = {array.extent(0), array.extent(1)};
+        *s = krCreateNumericArray(2, dims.data(), mxDOUBLE_CLASS);
+      }
+    }
+    ++k_;
+  }
+  void one(std::span<const double> values) {
+    if (MxArray** s = slot())
+      KRBsendToBinding<double, 1>(*s, " ", 1, 0,
+                                  Grid<const double, 1>(values.data(), {static_cast<Index>(values.size())}),
+                                  status_);
+    ++k_;
+  }
+  void one(const PlainArray<Text256, 1>& lines) {
+    if (MxArray** s = slot()) KRBsendToBinding_c1<256>(*s, " ", 1, 0, lines.flat(), status_, true);
+    ++k_;
+  }
+  void one(const Text256& text) {
+    if (MxArray** s = slot()) KRBsendToBinding_c0(*s, " ", 1, 0, text.view(), status_);
+    ++k_;
+  }
+  void one(double value) {
+    if (MxArray** s = slot()) KRBsendToBinding_d0(*s, " ", 1, 0, value, status_);
+    ++k_;
+  }
+  void one(std::int32_t value) {
+    if (MxArray** s = slot()) KRBsendToBinding_i0(*s, " ", 1, 0, value, status_);
+    ++k_;
+  }
+
+  const GatewayArgs& a_;
+  KRTstatus& status_;
+  int k_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// File type, translation and the regridding test
+
+void filetype(Inputs& in, Outputs& out, KRTstatus& status) {
+  Text256 name;
+  if (!in.name(name).ok()) return;
+  out.send(KRFfile_type(name.trimmed()));
+}
+
+template <bool Write>
+void translate(Inputs& in, Outputs& out, KRTstatus& status) {
+  Text256 spec;
+  if (!in.name(spec).ok()) return;
+  const Text256 resolved(Write ? KRFtranslate_write(spec.view(), kFileReadWrite) : KRFtranslate_read(spec.view()));
+  out.send(resolved);
+}
+
+void test_regrid(Inputs& in, Outputs& out, KRTstatus& status) {
+  PtrArray<double, 1> q_axis, angle_axis;
+  PtrArray<double, 2> table, spare;
+  std::array<double, 5> reals{};
+  std::int32_t n = 0;
+  in.array(q_axis).array(angle_axis).array(table).array(spare);
+  for (double& r : reals) in.real(r);
+  if (!in.integer(n).ok()) return;
+  n = std::max(n, 0);
+  PtrArray<double, 2> result, zero;
+  KRFallocDims(result, {n, n}, status);
+  KRFallocDims(zero, {n, n}, status);
+  if (failed(status)) return;
+  KRFregrid_test(q_axis.vec(), angle_axis.vec(), table.grid(), spare.grid(), reals[0], reals[1], reals[2],
+                 reals[3], reals[4], n, result.grid(), zero.grid());
+  out.send(result, zero);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table
+
+using UtilityBody = void (*)(Inputs&, Outputs&, KRTstatus&);
+
+template <OperationName Name, int MinArguments, UtilityBody Body>
+void run_utility(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& status) {
+  const GatewayArgs a{nlhs, plhs, nrhs, prhs, kUtilityName, Name.view()};
+  if (!KRBcheckArguments(a, MinArguments, status)) return;
+  Inputs in(a, status);
+  Outputs out(a, status);
+  Body(in, out, status);
+}
+
+template <OperationName Name, int MinArguments, UtilityBody Body>
+constexpr GatewayRow utility() {
+  return {Name.view(), &run_utility<Name, MinArguments, Body>};
+}
+
+constexpr std::array kUtilityRows{
+    utility<"filetype", 1, filetype>(),
+    utility<"translate_read", 1, translate<false>>(),
+    utility<"translate_write", 1, translate<true>>(),
+    utility<"test_regrid", 10, test_regrid>(),
+};
+
+}  // namespace
+
+std::span<const GatewayRow> utility_rows() { return kUtilityRows; }
+
+}  // namespace vx
