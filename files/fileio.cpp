@@ -73,10 +73,13 @@ std::int32_t KRFfile_type(std::string_view name) {
   Text256 resolved;
   std::string reason;
   if (!resolve_file_name(name, 0, resolved, reason) || !exists(resolved)) return kFileTypeText;
+  // A question, not a failure: NeXus's own report of a file it cannot open would go to stderr.
+  NXMDisableErrorReporting();
   NXhandle handle = nullptr;
-  if (NXopen(resolved.str().c_str(), NXACC_READ, &handle) != NX_OK) return kFileTypeText;
-  NXclose(&handle);
-  return kFileTypeNexus;
+  const bool nexus = NXopen(resolved.str().c_str(), NXACC_READ, &handle) == NX_OK;
+  if (nexus) NXclose(&handle);
+  NXMEnableErrorReporting();
+  return nexus ? kFileTypeNexus : kFileTypeText;
 }
 
 }  // namespace vx

@@ -11,6 +11,8 @@
 #include "files/search_paths.hpp"
 #include "gateways/frame.hpp"
 #include "kernels/regrid.hpp"
+#include "textformats/slice_cut.hpp"
+#include "textformats/spe_files.hpp"
 
 namespace vx {
 
@@ -145,6 +147,71 @@ class Outputs {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Slice, cut and spe files
+
+void get_slice(Inputs& in, Outputs& out, KRTstatus& status) {
+  Text256 name;
+  if (!in.name(name).ok()) return;
+  SliceHeader header{};
+  PtrArray<double, 1> x, y, c, e, npix;
+  PtrArray<double, 2> pixels;
+  PlainArray<Text256, 1> footer;
+  KRFget_slice(name.view(), header, x, y, c, e, npix, pixels, footer, status);
+  out.send(std::span<const double>(header), x, y, c, e, npix, pixels, footer);
+}
+
+void put_slice(Inputs& in, Outputs& out, KRTstatus& status) {
+  Text256 name;
+  SliceHeader header{};
+  PtrArray<double, 1> x, y, c, e, npix;
+  PtrArray<double, 2> pixels;
+  PlainArray<Text256, 1> footer;
+  if (!in.name(name).values(header).array(x).array(y).array(c).array(e).array(npix).array(pixels).lines(footer).ok())
+    return;
+  KRFput_slice(name.view(), header, x.flat(), y.flat(), c.flat(), e.flat(), npix.flat(), pixels.grid(), footer.flat(),
+               status);
+  out.send(0.0);
+}
+
+void get_cut(Inputs& in, Outputs& out, KRTstatus& status) {
+  Text256 name;
+  if (!in.name(name).ok()) return;
+  PtrArray<double, 1> x, y, e, npix;
+  PtrArray<double, 2> pixels;
+  PlainArray<Text256, 1> footer;
+  KRFget_cut(name.view(), x, y, e, npix, pixels, footer, status);
+  out.send(x, y, e, npix, pixels, footer);
+}
+
+void put_cut(Inputs& in, Outputs& out, KRTstatus& status) {
+  Text256 name;
+  PtrArray<double, 1> x, y, e, npix;
+  PtrArray<double, 2> pixels;
+  PlainArray<Text256, 1> footer;
+  if (!in.name(name).array(x).array(y).array(e).array(npix).array(pixels).lines(footer).ok()) return;
+  KRFput_cut(name.view(), x.flat(), y.flat(), e.flat(), npix.flat(), pixels.grid(), footer.flat(), status);
+  out.send(0.0);
+}
+
+void get_spe(Inputs& in, Outputs& out, KRTstatus& status) {
+  Text256 name;
+  if (!in.name(name).ok()) return;
+  PtrArray<double, 2> s, err;
+  PtrArray<double, 1> energies;
+  KRFget_spe(name.view(), s, err, energies, status);
+  out.send(s, err, energies);
+}
+
+void put_spe(Inputs& in, Outputs& out, KRTstatus& status) {
+  Text256 name;
+  PtrArray<double, 2> s, err;
+  PtrArray<double, 1> energies;
+  if (!in.name(name).array(s).array(err).array(energies).ok()) return;
+  KRFput_spe(name.view(), s.grid(), err.grid(), energies.flat(), status);
+  out.send(0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // File type, translation and the regridding test
 
 void filetype(Inputs& in, Outputs& out, KRTstatus& status) {
@@ -199,6 +266,12 @@ constexpr GatewayRow utility() {
 }
 
 constexpr std::array kUtilityRows{
+    utility<"getslice", 1, get_slice>(),
+    utility<"putslice", 9, put_slice>(),
+    utility<"getcut", 1, get_cut>(),
+    utility<"putcut", 7, put_cut>(),
+    utility<"getspe", 1, get_spe>(),
+    utility<"putspe", 4, put_spe>(),
     utility<"filetype", 1, filetype>(),
     utility<"translate_read", 1, translate<false>>(),
     utility<"translate_write", 1, translate<true>>(),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,104 @@ TEST_F(UtilityGatewaysTest, BadArgumentsAreRefusedAndNothingIsLeftBehind) {
     EXPECT_EQ(lines[0].substr(0, c.message.size()), c.message) << c.op;
     EXPECT_TRUE(r.outputs.empty() || r.outputs[0] == nullptr) << c.op << ": no output after an error";
     EXPECT_EQ(standin::counts().live, live) << c.op << ": every array made for the call is released";
+  }
+}
+
+/// The file of that name with the given contents.
+std::string file_with(const test::ScratchFolder& folder, const std::string& name, const std::string& text) {
+  const std::string path = folder.path(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+/// One call made with its inputs built beforehand, so that the arrays live after it are its outputs.
+struct CountedCall {
+  standin::CallResult result;
+  long made = 0;  // arrays alive after the call that were not alive before it
+};
+CountedCall counted_call(const char* op, const std::string& name, int nlhs) {
+  std::vector<mxArray*> in{standin::str("KRTutility"), standin::str(op), standin::str(name)};
+  const long live = standin::counts().live;
+  CountedCall c;
+  c.result = standin::call(nlhs, in);
+  c.made = standin::counts().live - live;
+  return c;
+}
+
+TEST_F(UtilityGatewaysTest, TruncatedFilesFailWithNoOutputAndEveryArrayReleased) {
+  struct Case {
+    const char* op;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"getslice", "1 1 0 0 0 0\n1 2 3 4\n", "error reading slice file (KRFget_slice)"},
+      {"getslice", "2 1 0 0 0 0\n1 2 3 4 1\n1 2 3 4 5 6 7\n", "error reading slice file (KRFget_slice)"},
+      {"getslice", "1 2 3\n", "error reading slice file header (load_slice_header)"},
+      {"getcut", "12.0\n", "error reading cut file header (load_cut_header)"},
+      {"getcut", "2\n1 2 3 0\n", "error reading cut file (KRFget_cut)"},
+      {"getspe", "       2\n", "error reading spe file header (load_spe_header)"},
+      {"getspe", "1 1\n###\n 5.000E-01 1.500E+00\n###\n 0.000E+00 1.000E+00\n###\n",
+       "Error encountered during reading the spe file. (load_spe)"},
+  };
+  for (const Case& c : cases) {
+    const auto call = counted_call(c.op, file_with(folder_, "bad.txt", c.text), 8);
+    EXPECT_TRUE(call.result.failed) << c.op << ": " << c.text;
+    EXPECT_EQ(call.result.error, failure_of(c.op));
+    EXPECT_EQ(printed(), Lines{"+VEMOEXC-E, " + std::string(c.message)}) << c.text;
+    EXPECT_EQ(call.made, 0) << c.text << ": every array made for the outputs is released";
+  }
+}
+
+TEST_F(UtilityGatewaysTest, OnlyTheOutputsAskedForAreSentTheRestReleased) {
+  const std::string name = file_with(folder_, "slice.txt",
+                                     "1 1 0 0 0 0\n1 2 3 4 2\n1 2 3 4 5 6 7\n8 9 10 11 12 13 14\nend\n");
+  auto all = counted_call("getslice", name, 8);
+  ASSERT_FALSE(all.result.failed) << standin::take_output();
+  EXPECT_EQ(all.made, 8);
+  EXPECT_EQ(mxGetM(all.result.outputs[6]), 7u);
+  EXPECT_EQ(mxGetN(all.result.outputs[6]), 2u);
+  auto two = counted_call("getslice", name, 2);
+  ASSERT_FALSE(two.result.failed);
+  EXPECT_EQ(two.made, 2);
+  EXPECT_EQ(mxGetNumberOfElements(two.result.outputs[0]), 6u);
+  auto none = counted_call("getslice", name, 0);
+  ASSERT_FALSE(none.result.failed);
+  EXPECT_EQ(none.made, 0) << "with no output asked for, only the first goes back, as ans, and the host drops it";
+}
+
+TEST_F(UtilityGatewaysTest, WritersRefuseArraysThatDoNotFitAndLeaveTheFile) {
+  const std::string name = file_with(folder_, "kept.txt", "old contents\n");
+  struct Case {
+    const char* op;
+    std::vector<mxArray*> args;
+  };
+  const Case cases[] = {
+      {"putspe", {test::matrix(2, 2, {1, 2, 3, 4}), test::matrix(2, 1, {1, 2}), standin::row({0, 1, 2})}},
+      {"putspe", {standin::row({1}), standin::row({1}), standin::str("0 1")}},
+      {"putslice",
+       {standin::row({1, 1, 0, 0, 0}), standin::row({1}), standin::row({1}), standin::row({1}), standin::row({1}),
+        standin::row({0}), test::matrix(7, 0, {}), standin::str("")}},
+      {"putslice",
+       {standin::row({1, 1, 0, 0, 0, 0}), standin::row({1}), standin::row({1}), standin::row({1}),
+        standin::row({1}), standin::row({2}), test::matrix(7, 1, std::vector<double>(7, 1)), standin::str("")}},
+      {"putcut",
+       {standin::row({1, 2}), standin::row({1}), standin::row({1, 2}), standin::row({0, 0}), test::matrix(6, 0, {}),
+        standin::str("")}},
+      {"putcut",
+       {standin::row({1}), standin::row({1}), standin::row({1}), standin::row({-1}), test::matrix(6, 0, {}),
+        standin::num(5)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<mxArray*> args{standin::str(name)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = call_op("KRTutility", c.op, args);
+    EXPECT_TRUE(r.failed) << c.op;
+    const Lines lines = printed();
+    ASSERT_EQ(lines.size(), 1u) << c.op;
+    EXPECT_EQ(lines[0].substr(0, 12), "+VEMOEXC-E, ") << c.op;
+    std::ifstream in(name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents\n") << c.op << ": " << lines[0];
   }
 }
 

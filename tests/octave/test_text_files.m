@@ -1,0 +1,112 @@
+% Text files of neighbouring tools from Octave: spe, slice and cut files written and read back as
+% plain arrays, malformed files refused with the call's error, and the file type, translation and
+% regridding utilities.
+dir = tempname();
+mkdir(dir);
+confirm_recursive_rmdir(false);
+cleanup = onCleanup(@() rmdir(dir, 's'));
+lines_of = @(f) strsplit(fileread(f), "\n", 'CollapseDelimiters', false);
+zero_size = '%VEMOEXC-I, sendToBinding: zero size field';
+zero_size = strrep(zero_size, '%', '+');
+
+% --- spe files
+f = fullfile(dir, 'run.spe');
+S = [1 4; 2 5; 3 6];
+ERR = S / 10;
+en = 0:3;
+expect_equal(libvemoexc('KRTutility', 'putspe', f, S, ERR, en), 0, 'putspe returns 0');
+expect_equal(lines_of(f), {'       2       3', '### Phi Grid', ' 5.000E-01 1.500E+00 2.500E+00', ...
+                           '### Energy Grid', ' 0.000E+00 1.000E+00 2.000E+00 3.000E+00', ...
+                           '### S(Phi,w)', ' 1.000E+00 2.000E+00 3.000E+00', '### Errors', ...
+                           ' 1.000E-01 2.000E-01 3.000E-01', '### S(Phi,w)', ' 4.000E+00 5.000E+00 6.000E+00', ...
+                           '### Errors', ' 4.000E-01 5.000E-01 6.000E-01', ''}, 'spe lines');
+[S2, E2, en2] = libvemoexc('KRTutility', 'getspe', f);
+expect_equal({S2, E2, en2}, {S, ERR, en}, 'spe read back');
+
+% 1e100 and nine values: eight on a line, then one.
+S = [1e100; (2:9)'];
+libvemoexc('KRTutility', 'putspe', f, S, S, 0:9);
+l = lines_of(f);
+expect_equal(l{8}(1:10), ' 1.000+100', 'three-digit exponent');
+expect_equal(cellfun(@numel, l(8:9)), [80 10], 'nine values on two lines');
+S2 = libvemoexc('KRTutility', 'getspe', f);
+expect_equal(S2, S, 'spe of 1e100 read back');
+
+% ne = 0: empty sections, read back as S of 0 rows; every output is assigned.
+libvemoexc('KRTutility', 'putspe', f, zeros(0, 2), zeros(0, 2), 5);
+l = lines_of(f);
+expect_equal(l(5:9), {' 5.000E+00', '### S(Phi,w)', '', '### Errors', ''}, 'empty sections');
+[out, msg, r] = vx_console(@() nthargout(1:3, @libvemoexc, 'KRTutility', 'getspe', f));
+expect_equal({msg, size(r{1}), size(r{2}), r{3}}, {'', [0 2], [0 2], 5}, 'spe of ne = 0 read back');
+expect_equal(out, sprintf('%s\n', zero_size, zero_size), 'zero-size information for S and ERR');
+
+% Writers refuse mismatched arrays and leave the file as it was.
+before = fileread(f);
+expect_failure(@() libvemoexc('KRTutility', 'putspe', f, ones(2, 2), ones(2, 3), 0:2), 'KRTutility_putspe', ...
+               {'+VEMOEXC-E, S and ERR must have ne rows and ndet columns, ne one less than the energy boundaries (KRFput_spe)'});
+expect_equal(fileread(f), before, 'refused write leaves the file');
+
+% --- slice files
+f = fullfile(dir, 'slice.txt');
+header = [2 1 0.5 1.5 -2 2];
+x = [1 2]; y = [10 20]; c = [3 4]; e = [0.1 0.2]; npix = [3 2];
+pix = reshape(1:35, 7, 5);
+footer = {'first footer line', 'second'};
+expect_equal(libvemoexc('KRTutility', 'putslice', f, header, x, y, c, e, npix, pix, footer), 0, 'putslice');
+l = lines_of(f);
+expect_equal(cellfun(@numel, l), [84 76 110 110 110 76 110 110 256 256 0], 'slice line lengths');
+[h2, x2, y2, c2, e2, n2, p2, f2] = libvemoexc('KRTutility', 'getslice', f);
+expect_equal({h2, x2, y2, c2, e2, n2, p2}, {header, x, y, c, e, npix, pix}, 'slice read back');
+expect_equal(f2, char(cellfun(@(s) [s repmat(' ', 1, 256 - numel(s))], footer, 'UniformOutput', false)), 'footer');
+
+% A slice without footer text gives one blank footer row; one without pixels an empty 7-by-0 matrix.
+libvemoexc('KRTutility', 'putslice', f, header, x, y, c, e, [0 0], zeros(7, 0), {});
+[out, msg, r] = vx_console(@() nthargout(1:8, @libvemoexc, 'KRTutility', 'getslice', f));
+expect_equal({msg, size(r{7}), r{8}}, {'', [7 0], repmat(' ', 1, 256)}, 'slice without pixels or footer');
+expect_equal(out, sprintf('%s\n', zero_size), 'zero-size information for the pixels');
+
+% A header product of 0: outputs 1 to 6 empty, each with the information.
+fid = fopen(f, 'w'); fprintf(fid, '0 5 0 0 0 0\nfooter only\n'); fclose(fid);
+[out, msg, r] = vx_console(@() nthargout(1:8, @libvemoexc, 'KRTutility', 'getslice', f));
+expect_equal({msg, r{1}, size(r{2}), size(r{7}), deblank(r{8})}, {'', [0 5 0 0 0 0], [1 0], [7 0], 'footer only'}, ...
+             'header product 0');
+expect_equal(out, sprintf('%s\n', zero_size, zero_size, zero_size, zero_size, zero_size, zero_size), ...
+             'six zero-size messages');
+
+% Truncated and malformed files.
+fid = fopen(f, 'w'); fprintf(fid, '1 1 0 0 0 0\n1 2 3 4\n'); fclose(fid);
+expect_failure(@() libvemoexc('KRTutility', 'getslice', f), 'KRTutility_getslice', ...
+               {'+VEMOEXC-E, error reading slice file (KRFget_slice)'});
+fid = fopen(f, 'w'); fprintf(fid, '1 2 3\n'); fclose(fid);
+expect_failure(@() libvemoexc('KRTutility', 'getslice', f), 'KRTutility_getslice', ...
+               {'+VEMOEXC-E, error reading slice file header (load_slice_header)'});
+
+% --- cut files
+f = fullfile(dir, 'cut.txt');
+pix = reshape(1:18, 6, 3);
+expect_equal(libvemoexc('KRTutility', 'putcut', f, [1 2], [3 4], [0.5 0.25], [1 2], pix, 'a footer'), 0, 'putcut');
+[x2, y2, e2, n2, p2, f2] = libvemoexc('KRTutility', 'getcut', f);
+expect_equal({x2, y2, e2, n2, p2, deblank(f2)}, {[1 2], [3 4], [0.5 0.25], [1 2], pix, 'a footer'}, 'cut read back');
+fid = fopen(f, 'w'); fprintf(fid, '12.0\n'); fclose(fid);
+expect_failure(@() libvemoexc('KRTutility', 'getcut', f), 'KRTutility_getcut', ...
+               {'+VEMOEXC-E, error reading cut file header (load_cut_header)'});
+f = fullfile(dir, 'short.spe');
+fid = fopen(f, 'w'); fprintf(fid, '       2\n'); fclose(fid);
+expect_failure(@() libvemoexc('KRTutility', 'getspe', f), 'KRTutility_getspe', ...
+               {'+VEMOEXC-E, error reading spe file header (load_spe_header)'});
+
+% --- file type, translation, regridding test
+nx = fullfile(dir, 'object.nxs');
+file = libvemoexc('KRTfileio', 'open', KRTfileio(), nx, 4);
+libvemoexc('KRTfileio', 'close', file);
+types = cellfun(@(n) libvemoexc('KRTutility', 'filetype', n), {fullfile(dir, 'cut.txt'), nx, fullfile(dir, 'none')});
+expect_equal({class(types), types}, {'int32', int32([1 2 1])}, 'file types');
+expect_equal(libvemoexc('KRTutility', 'translate_read', 'nosuch:::x.dat'), 'nosuch:::x.dat', 'translate_read');
+args = {[0 1 2], [0 30 60 90], ones(3, 4), 0, 0.5, 1, 1, 2, 30};
+[a, b] = libvemoexc('KRTutility', 'test_regrid', args{:}, 3);
+expect_equal({size(a), b}, {[3 3], zeros(3)}, 'regridding test');
+[out, msg, r] = vx_console(@() nthargout(1:2, @libvemoexc, 'KRTutility', 'test_regrid', args{:}, 0));
+expect_equal({msg, size(r{1}), size(r{2})}, {'', [0 0], [0 0]}, 'regridding of no points');
+expect_equal(out, sprintf('%s\n', zero_size, zero_size), 'zero-size information twice');
+expect_failure(@() libvemoexc('KRTutility', 'getslice', 5), 'KRTutility_getslice', ...
+               {'+VEMOEXC-E, argument 1 of class double given where a text is expected (KRTutility_getslice)'});
