@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -130,6 +132,32 @@ void KRFleft_justify(FixedText<N>& text) {
   std::string s(text.view());
   KRFleft_justify(s);
   text.assign(s);
+}
+
+/// The blanks of the line-oriented text files: space, tab, NUL and carriage return (a carriage
+/// return left by a two-character line end is then just another blank).
+inline constexpr bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\0' || c == '\r'; }
+
+/// The text from its first to its last non-blank character (`is_blank_char`).
+inline std::string_view strip_blank_chars(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_blank_char(s[b])) ++b;
+  while (e > b && is_blank_char(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+/// The source from its first to its last non-blank character copied into the field from its first
+/// character; the rest blank-filled, or the copy cut at the field length. The source may be the
+/// field itself.
+inline void KRFleft_justify(std::string_view source, std::span<char> field) {
+  const std::string_view kept = strip_blank_chars(source);
+  const std::size_t k = std::min(kept.size(), field.size());
+  if (k > 0) std::memmove(field.data(), kept.data(), k);
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(k), field.end(), ' ');
+}
+template <std::size_t N>
+void KRFleft_justify(std::string_view source, FixedText<N>& field) {
+  KRFleft_justify(source, std::span<char>(field.data(), N));
 }
 
 /// The position (from 1) of the first occurrence of the pattern at or after the start, 0 when there

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 struct Unit {
   std::unique_ptr<std::fstream> stream;
   std::string name;
+  std::size_t record_length = 0;  // 0: unbounded
 };
 
 std::array<Unit, kLastUnit - kFirstUnit + 1>& units() {
@@ -55,13 +56,15 @@ void KRFfree_unit(std::int32_t& unit) {
   }
 }
 
-bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view open_status, bool for_writing) {
+bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view open_status, UnitAccess access) {
   Unit* u = unit_of(unit);
   if (u == nullptr || u->stream) return false;
   const std::string n(trim(name));
   const std::string_view st = trim(open_status);
-  const bool there = exists(n);
   if (n.empty()) return false;
+  const bool there = exists(n);
+  std::error_code ec;
+  if (there && fs::is_directory(n, ec)) return false;  // a folder is no text file
   if (iequals(st, "OLD")) {
     if (!there) return false;
   } else if (iequals(st, "NEW")) {
@@ -70,15 +73,39 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
     return false;
   }
   const bool create = !there || iequals(st, "REPLACE");
+  const bool writes = access == UnitAccess::read_write;
+  std::ios::openmode mode = writes ? std::ios::in | std::ios::out : std::ios::in;
+  // Only a created file is emptied: without "trunc" an existing file keeps what it holds.
   if (create) {
-    std::ofstream made(n, std::ios::trunc);
-    if (!made) return false;
+    if (writes) {
+      mode |= std::ios::trunc;
+    } else if (!std::ofstream(n, std::ios::trunc)) {
+      return false;
+    }
   }
-  auto s = std::make_unique<std::fstream>(n, for_writing ? std::ios::out : std::ios::in);
+  auto s = std::make_unique<std::fstream>(n, mode);
   if (!s->is_open()) return false;
   u->stream = std::move(s);
   u->name = n;
+  u->record_length = create ? kCreatedRecordLength : 0;
   return true;
+}
+
+bool KRFunit_exists(std::int32_t unit) { return unit_of(unit) != nullptr; }
+
+std::int32_t KRFfile_unit(std::string_view name) {
+  const std::string n(trim(name));
+  if (n.empty()) return 0;
+  for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u) {
+    const Unit* x = unit_of(u);
+    if (x->stream && same_file(x->name, n)) return u;
+  }
+  return 0;
+}
+
+std::size_t KRFunit_record_length(std::int32_t unit) {
+  const Unit* u = unit_of(unit);
+  return u == nullptr || !u->stream ? 0 : u->record_length;
 }
 
 std::fstream* KRFunit_stream(std::int32_t unit) {
@@ -93,7 +120,7 @@ void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std
   if (!named) KRFstatus_add(status, kFacClass, kError, 3, reason + " (KRFfile_open_ascii)");
   KRFfree_unit(unit);
   const std::string shown = named ? resolved.str() : std::string(trim(name));
-  if (!named || !KRFopen_unit(unit, shown, open_status, false))
+  if (!named || !KRFopen_unit(unit, shown, open_status, UnitAccess::read))
     KRFstatus_add(status, kFacClass, kError, 3, "ERROR: Unable to open file " + shown + "(KRFfile_open)");
 }
 
@@ -102,16 +129,14 @@ std::int32_t KRFclose_unit(std::int32_t unit) {
   if (u == nullptr || !u->stream) return -100;
   u->stream.reset();
   u->name.clear();
+  u->record_length = 0;
   return 0;
 }
 
 std::int32_t KRFdelete_file(std::string_view name) {
   const std::string n(trim(name));
   if (n.empty()) return 1;
-  for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u) {
-    Unit* x = unit_of(u);
-    if (x->stream && same_file(x->name, n)) KRFclose_unit(u);
-  }
+  for (std::int32_t u = KRFfile_unit(n); u != 0; u = KRFfile_unit(n)) KRFclose_unit(u);
   if (!exists(n)) return 1;
   std::int32_t unit = -1;
   KRFfree_unit(unit);

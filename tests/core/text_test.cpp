@@ -1,12 +1,16 @@
 // The text helpers that file-name resolution and the bookkeeping lists stand on.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/text.hpp"
 
 namespace vx {
 namespace {
+
+using namespace std::string_view_literals;
 
 TEST(Text, FindSubstringCountsFromOneAndReadsTheStartByItsMagnitude) {
   struct Case {
@@ -38,6 +42,31 @@ TEST(Text, UpcaseAndLeftJustifyKeepTheLength) {
   EXPECT_EQ(t.trimmed(), "name");
   KRFupcase(t);
   EXPECT_EQ(t.trimmed(), "NAME");
+}
+
+TEST(Text, LeftJustifyIntoAFieldCopiesFromTheFirstToTheLastNonBlank) {
+  struct Case {
+    std::string_view source;
+    std::size_t room;
+    std::string_view field;
+  };
+  const Case cases[] = {{"  ab  "sv, 4, "ab  "sv}, {"\tab\r"sv, 3, "ab "sv}, {"  abc"sv, 2, "ab"sv},
+                        {" \0 "sv, 2, "  "sv},     {"x"sv, 0, ""sv}};
+  for (const Case& c : cases) {
+    std::string field(c.room, '#');
+    KRFleft_justify(c.source, std::span<char>(field));
+    EXPECT_EQ(field, c.field) << testing::PrintToString(std::string(c.source));
+  }
+  Text32 t("   in place");
+  KRFleft_justify(t.view(), t);
+  EXPECT_EQ(t.view().substr(0, 9), "in place ");
+}
+
+TEST(Text, TheBlanksOfTextFiles) {
+  for (char c : " \t\r\0"sv) EXPECT_TRUE(is_blank_char(c)) << int(c);
+  for (char c : "x\n\f\v!"sv) EXPECT_FALSE(is_blank_char(c)) << int(c);
+  EXPECT_EQ(strip_blank_chars("\0 \tab c\r \0"sv), "ab c");
+  EXPECT_EQ(strip_blank_chars(" \t"), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ TEST_F(TextUnits, FailuresToOpen) {
   EXPECT_EQ(printed(), Lines{E("ERROR: Unable to open file maps:::x.map(KRFfile_open)")});  // no such path
 
   const std::string name = make("m.txt");
-  for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u) ASSERT_TRUE(KRFopen_unit(u, name, "OLD", false));
+  for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u)
+    ASSERT_TRUE(KRFopen_unit(u, name, "OLD", UnitAccess::read));
   KRFfree_unit(unit);
   EXPECT_EQ(unit, -1);
   KRFfile_open_ascii(name, "OLD", unit, status);
@@ -72,22 +74,65 @@ TEST_F(TextUnits, FailuresToOpen) {
 TEST_F(TextUnits, OpenStatusKeywords) {
   const std::string there = make("there.txt", "old\n");
   const std::string fresh = path("fresh.txt");
-  EXPECT_FALSE(KRFopen_unit(60, fresh, "OLD", false));
-  EXPECT_FALSE(KRFopen_unit(60, there, "NEW", true));
-  EXPECT_FALSE(KRFopen_unit(60, there, "SCRATCH", false));
-  EXPECT_FALSE(KRFopen_unit(59, there, "OLD", false));
-  ASSERT_TRUE(KRFopen_unit(60, fresh, "new", true));
+  EXPECT_FALSE(KRFopen_unit(60, fresh, "OLD", UnitAccess::read));
+  EXPECT_FALSE(KRFopen_unit(60, there, "NEW", UnitAccess::read_write));
+  EXPECT_FALSE(KRFopen_unit(60, there, "SCRATCH", UnitAccess::read));
+  EXPECT_FALSE(KRFopen_unit(59, there, "OLD", UnitAccess::read));
+  ASSERT_TRUE(KRFopen_unit(60, fresh, "new", UnitAccess::read_write));
   *KRFunit_stream(60) << "written\n";
-  EXPECT_FALSE(KRFopen_unit(60, there, "OLD", false));  // the unit is in use
+  EXPECT_FALSE(KRFopen_unit(60, there, "OLD", UnitAccess::read));  // the unit is in use
   KRFclose_unit(60);
-  ASSERT_TRUE(KRFopen_unit(61, fresh, "UNKNOWN", false));
+  ASSERT_TRUE(KRFopen_unit(61, fresh, "UNKNOWN", UnitAccess::read));
   std::string line;
   std::getline(*KRFunit_stream(61), line);
   EXPECT_EQ(line, "written");
   KRFclose_unit(61);
-  ASSERT_TRUE(KRFopen_unit(62, there, "REPLACE", true));
+  ASSERT_TRUE(KRFopen_unit(62, there, "REPLACE", UnitAccess::read_write));
   KRFclose_unit(62);
   EXPECT_EQ(test::fs::file_size(there), 0u);
+}
+
+TEST_F(TextUnits, AnExistingFileOpenedForReadingAndWritingKeepsItsContents) {
+  const std::string there = make("kept.txt", "first\nsecond\n");
+  ASSERT_TRUE(KRFopen_unit(60, there, "OLD", UnitAccess::read_write));
+  EXPECT_EQ(KRFunit_record_length(60), 0u);  // only created files are bounded
+  std::string line;
+  std::getline(*KRFunit_stream(60), line);
+  EXPECT_EQ(line, "first");
+  KRFclose_unit(60);
+  ASSERT_TRUE(KRFopen_unit(61, there, "UNKNOWN", UnitAccess::read_write));
+  KRFclose_unit(61);
+  std::ifstream in(there);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "first\nsecond\n");
+
+  const std::string fresh = path("made.txt");
+  ASSERT_TRUE(KRFopen_unit(62, fresh, "UNKNOWN", UnitAccess::read_write));  // missing: created
+  EXPECT_EQ(KRFunit_record_length(62), kCreatedRecordLength);
+  *KRFunit_stream(62) << "new\n";
+  KRFclose_unit(62);
+  EXPECT_EQ(test::fs::file_size(fresh), 4u);
+  ASSERT_TRUE(KRFopen_unit(63, there, "REPLACE", UnitAccess::read));  // replaced: emptied
+  KRFclose_unit(63);
+  EXPECT_EQ(test::fs::file_size(there), 0u);
+}
+
+TEST_F(TextUnits, WhichUnitAFileIsOpenOn) {
+  const std::string name = make("open.txt");
+  EXPECT_TRUE(KRFunit_exists(60));
+  EXPECT_TRUE(KRFunit_exists(99));
+  EXPECT_FALSE(KRFunit_exists(59));
+  EXPECT_FALSE(KRFunit_exists(100));
+  EXPECT_FALSE(KRFunit_exists(0));
+  EXPECT_EQ(KRFfile_unit(name), 0);
+  ASSERT_TRUE(KRFopen_unit(64, name, "OLD", UnitAccess::read));
+  EXPECT_EQ(KRFfile_unit("  " + name + " "), 64);
+  EXPECT_TRUE(KRFfile_connected(dir_.string() + "/./open.txt"));  // the same file by another name
+  EXPECT_FALSE(KRFfile_connected(path("other.txt")));
+  EXPECT_FALSE(KRFfile_connected("   "));
+  KRFclose_unit(64);
+  EXPECT_FALSE(KRFfile_connected(name));
+  EXPECT_EQ(KRFunit_record_length(64), 0u);
 }
 
 TEST_F(TextUnits, DeleteFile) {

@@ -1,0 +1,75 @@
+// Lines of the line-oriented description files on the text-file units 60 to 99: connecting a unit to
+// a file, reading lines and data lines (blank and "!" comment lines skipped), copying lines to an
+// echo file, and the console messages of these readers. Failures are reported by codes and console
+// lines, never through a status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/text.hpp"
+
+namespace vx {
+
+/// Results of the line routines and of `CONNFL`.
+inline constexpr std::int32_t kTextOk = 0;
+inline constexpr std::int32_t kTextError = -100;
+inline constexpr std::int32_t kTextEndOfFile = -101;
+
+/// `CONNFL` access codes: read only; any other value reads and writes.
+inline constexpr std::int32_t kAccessReadOnly = 1001;
+inline constexpr std::int32_t kAccessReadWrite = 1002;
+/// `CONNFL` status codes: the file must exist; a new file (an existing one is replaced); any other
+/// value takes the file that exists or creates it.
+inline constexpr std::int32_t kFileMustExist = 1101;
+inline constexpr std::int32_t kFileNew = 1102;
+inline constexpr std::int32_t kFileAny = 1103;
+
+/// The text without its trailing blanks as one console line; an all-blank text prints nothing.
+void KRFwrite_message(std::string_view text);
+
+/// Connects the unit (60 to 99, not in use) to the named file for sequential text: kTextOk, or
+/// kTextError after one console line saying why. An existing file keeps its contents; a created
+/// one is empty and takes lines of at most 2048 characters.
+std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t access, std::int32_t status);
+inline std::int32_t KRFconnect_old(std::int32_t unit, std::string_view file_name, std::int32_t access) {
+  return CONNFL(unit, file_name, access, kFileMustExist);
+}
+inline std::int32_t KRFconnect_new(std::int32_t unit, std::string_view file_name, std::int32_t access) {
+  return CONNFL(unit, file_name, access, kFileNew);
+}
+
+/// The next line into the blank-filled field (cut at its length): the length without trailing
+/// blanks, kTextEndOfFile, or kTextError (also when the unit is not open).
+std::int32_t KRFread_line(std::int32_t unit, std::span<char> line);
+template <std::size_t N>
+std::int32_t KRFread_line(std::int32_t unit, FixedText<N>& line) {
+  return KRFread_line(unit, std::span<char>(line.data(), N));
+}
+
+/// Writes the line without its trailing blanks as one line (empty for an all-blank line): kTextOk
+/// or kTextError.
+std::int32_t KRFecho_line(std::int32_t unit, std::string_view line);
+
+/// Reads up to the next line that is neither all blank nor a comment (first non-blank character
+/// "!"); `length` is its length, or kTextEndOfFile / kTextError with the field all blank.
+void KRFread_data_line(std::int32_t unit, std::span<char> line, std::int32_t& length);
+template <std::size_t N>
+void KRFread_data_line(std::int32_t unit, FixedText<N>& line, std::int32_t& length) {
+  KRFread_data_line(unit, std::span<char>(line.data(), N), length);
+}
+
+/// `KRFread_data_line` that copies to the echo unit (0: none) every blank line it skips and, when
+/// `echo` is set, every other line it reads. A failed copy gives `echo_result` and `length`
+/// kTextError and a blank field; otherwise `echo_result` is kTextOk.
+void KRFread_data_line_echo(std::int32_t unit, std::span<char> line, std::int32_t& length, std::int32_t echo_unit,
+                            bool echo, std::int32_t& echo_result);
+template <std::size_t N>
+void KRFread_data_line_echo(std::int32_t unit, FixedText<N>& line, std::int32_t& length, std::int32_t echo_unit,
+                            bool echo, std::int32_t& echo_result) {
+  KRFread_data_line_echo(unit, std::span<char>(line.data(), N), length, echo_unit, echo, echo_result);
+}
+
+}  // namespace vx
