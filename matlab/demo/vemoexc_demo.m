@@ -138,3 +138,23 @@ parts = libvemoexc('KRTdataset_2d', 'expand_arrayd2d', KRTdataset_2d(), w);
 back = libvemoexc('KRTdataset_2d', 'contract_arrayd2d', KRTdataset_2d(), parts(end:-1:1));
 printf('>> split into %d single spectra and joined in reverse order: first spectrum now %s\n', numel(parts), ...
        mat2str(back.signal(:, 1)'));
+
+% Text files of neighbouring tools: the spectra written as an spe file and read back, a slice of two
+% bins with their pixels written and read back.
+f = [tempname() '.spe'];
+libvemoexc('KRTutility', 'putspe', f, w.signal, w.error, w.x);
+[S, ERR, en] = libvemoexc('KRTutility', 'getspe', f);
+l = strsplit(fileread(f), "\n");
+printf('\n>> spe file of %d detectors and %d energy bins; its first lines:\n   %s\n   %s\n   %s\n', ...
+       columns(S), rows(S), l{1:3});
+printf('   read back: S(1:3, 2) = %s (four significant digits), energies %g to %g\n', mat2str(S(1:3, 2)'), ...
+       en(1), en(end));
+delete(f);
+f = [tempname() '.slc'];
+libvemoexc('KRTutility', 'putslice', f, [2 1 0 1 0 1], [0.5 1.5], [0.5 0.5], [10 20], [1 2], [3 2], ...
+           reshape(1:35, 7, 5), {'made by the demo'});
+[h, x, y, c, e, npix, pix, footer] = libvemoexc('KRTutility', 'getslice', f);
+printf('>> slice of %d bins read back: pixel counts %s, pixel matrix %s, footer "%s"\n', numel(x), ...
+       mat2str(npix), mat2str(size(pix)), deblank(footer));
+printf('   file type of the slice file: %d (1 text, 2 NeXus)\n', libvemoexc('KRTutility', 'filetype', f));
+delete(f);
