@@ -9,10 +9,6 @@
 #include "files/nexus_groups.hpp"
 #include "files_support.hpp"
 
-// The NeXus library keeps the memory of every open that fails (a text or damaged file); that is
-// not this library's leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libNeXus.so\n"; }
-
 namespace vx {
 namespace {
 
