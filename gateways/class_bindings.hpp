@@ -16,12 +16,14 @@
 #include "files/groups.hpp"
 #include "files/search_paths.hpp"
 #include "gateways/frame.hpp"
+#include "rawdata/raw_file.hpp"
 
 namespace vx {
 
 VX_BINDING_ROUTINES(base, KRTbase)
 VX_BINDING_ROUTINES(options, KRToptions)
 VX_BINDING_ROUTINES(fileio, KRTfileio)
+VX_BINDING_ROUTINES(raw_file, KRTraw_file)
 VX_BINDING_ROUTINES(groups, KRTgroups)
 VX_BINDING_ROUTINES(group, KRTgroup)
 VX_BINDING_ROUTINES(data_source, KRTdata_source)

@@ -18,6 +18,7 @@
 #include "files/search_paths.hpp"
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
+#include "rawdata/raw_file.hpp"
 
 namespace vx {
 
@@ -25,6 +26,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTbase, Lifecycle, Stored>,                       //
     ClassEntry<KRToptions, Lifecycle, Stored>,                    //
     ClassEntry<KRTfileio, Lifecycle, Own>,                        //
+    ClassEntry<KRTraw_file, Lifecycle, Own>,                      //
     ClassEntry<KRTgroups, Lifecycle>,                             //
     ClassEntry<KRTgroup, Lifecycle>,                              //
     ClassEntry<KRTstring_list, Lifecycle, Stored, Own>,           //

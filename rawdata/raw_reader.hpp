@@ -51,6 +51,20 @@ struct RawHeaderState {
 /// The state of the current file (name empty when none is current).
 const RawHeaderState& raw_header_state();
 
+/// Position of the last non-blank character, 0 for a blank text.
+std::int32_t LAST_NONBLANK(std::string_view text);
+
+/// Hands tag + message + suffix to the status object set by a `RawReporterScope` (severity F,
+/// facility 6, code 2); dropped when none is set.
+void REPORT_GET_ERROR(std::string_view tag, std::string_view message, std::string_view suffix = " ");
+
+/// Reads `count` words (at most buffer.size()) from the word address (from 1) of the open file into
+/// the buffer with one positioned read; status 0 on success, else the number of the 512-byte record
+/// that holds the first word not read (-1 for an address below 1, a count beyond the buffer or no
+/// open file).
+void READ_RAW_WORDS(std::int64_t address, std::int64_t count, std::span<std::int32_t> buffer,
+                    std::int32_t& status);
+
 /// The live-name tests: names that the acquisition is still writing.
 bool IS_DAE_NAME(std::string_view name);
 bool IS_CRPT_NAME(std::string_view name);
@@ -66,6 +80,8 @@ void OPEN_DATA_FILE(std::string_view name, std::int32_t& ntc1, std::int32_t& nde
 void REFRESH_LIVE_HEADER();
 /// No file is current afterwards.
 void CLOSE_DATA_FILE();
+/// Closes the file and drops the reporter: the state at load (for tests).
+void raw_reader_reset();
 
 /// Integer items into the values (their size is the room: nothing is written past it).
 void GETPARI(std::string_view file_name, std::string_view item, std::span<std::int32_t> values,

@@ -1,0 +1,193 @@
+// The operations of KRTraw_file: open, one item by kind or by generic name, the run summary, and
+// spectra as datasets. The spectrum operations take the template of their result last.
+#include <type_traits>
+#include <vector>
+
+#include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_2d.hpp"
+#include "gateways/class_rows.hpp"
+#include "rawdata/raw_file.hpp"
+#include "rawdata/raw_spectra.hpp"
+#include "rawdata/raw_summary.hpp"
+
+namespace vx {
+
+namespace {
+
+using R = KRTraw_file;
+
+/// The raw file of argument 1: element 1 of an object argument.
+bool read_raw_file(const GatewayArgs& a, R& raw, KRTstatus& status) {
+  if (!KRBobjectOperand(a, 1, R::class_name, status)) return false;
+  KRBgetObjectFromBinding(a.arg(1), raw, status);
+  return !failed(status);
+}
+
+/// An item or generic name: a text of at most 256 characters (a longer one is refused, not cut),
+/// upper-cased.
+bool read_name(const GatewayArgs& a, int k, Text256& name, KRTstatus& status) {
+  if (!KRBtextArgument(a, k, status)) return false;
+  if (mxGetNumberOfElements(a.arg(k)) > Text256::length) {
+    add_error(status, "item name longer than 256 characters (" + a.name() + ")", kFacBinding);
+    return false;
+  }
+  KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, name, status);
+  KRFupcase(name);
+  return !failed(status);
+}
+
+/// A list of spectrum numbers or periods: an int32 array of at least one number, one per column.
+bool read_list(const GatewayArgs& a, int k, PtrArray<std::int32_t, 1>& list, KRTstatus& status) {
+  if (KRBisClass(a.arg(k), "int32") == 0) return KRBrefuseArgument(a, k, "an int32 list", status);
+  KRBgetFromBindingPtr<std::int32_t, 1>(a.arg(k), " ", 1, 0, list, status);
+  if (failed(status)) return false;
+  if (list.size() > 0) return true;
+  add_error(status, "argument " + std::to_string(k) + " holds no number (" + a.name() + ")", kFacBinding);
+  return false;
+}
+
+/// The template of the result, argument k: an object of the result's class (or a struct).
+bool read_template(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
+  return KRBobjectArgument(a.arg(k), class_name, a.name(), status);
+}
+
+/// The datasets into output 1 as objects of the template's class; after an error an unchanged
+/// duplicate of the template.
+template <Record D>
+void send_datasets(const GatewayArgs& a, int k, std::span<D> datasets, KRTstatus& status) {
+  if (failed(status))
+    a.plhs[0] = mxDuplicateArray(a.arg(k));
+  else
+    KRBsendArrayToBinding<D>(a.plhs[0], a.arg(k), datasets, status);
+}
+
+void open(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, status)) return;
+  R raw;
+  if (!read_raw_file(a, raw, status)) return;
+  KRFopen_raw_file(raw, status);
+  if (!failed(status)) KRBsendObjectToBinding(a.plhs[0], a.arg(1), raw, status);
+}
+
+/// geti, getr, getc(raw file, item): as many values as the size rule gives, read into the array
+/// that goes back (integers and reals MATLAB-backed); an item the source does not have goes back
+/// as its presets.
+template <class T>
+void get_item(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 2, status)) return;
+  R raw;
+  Text256 name;
+  if (!read_raw_file(a, raw, status) || !read_name(a, 2, name, status)) return;
+  std::int32_t n = 0;
+  KRFsize_raw_i(raw, name.trimmed(), n, status);
+  if (failed(status)) return;
+  if constexpr (std::is_same_v<T, Text256>) {
+    PlainArray<Text256, 1> texts;
+    alloc_plain_array(texts, {n}, status);
+    if (failed(status)) return;
+    KRFget_par_c1<Text256::length>(raw, name.trimmed(), texts.flat(), status);
+    KRBsendToBinding_c1<Text256::length>(a.plhs[0], " ", 1, 0, std::span<const Text256>(texts.flat()), status, true);
+  } else {
+    PtrArray<T, 1> values;
+    KRFallocDims(values, {n}, status);
+    if (failed(status)) return;
+    KRFget_par<T>(raw, name.trimmed(), values.vec(), status);
+    KRBsendToBinding<T, 1>(a.plhs[0], " ", 1, 0, values, status);
+  }
+}
+
+void get_generic(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 2, status)) return;
+  R raw;
+  Text256 name;
+  if (!read_raw_file(a, raw, status) || !read_name(a, 2, name, status)) return;
+  PtrArray<double, 1> reals;
+  PtrArray<std::int32_t, 1> integers;
+  PlainArray<Text256, 1> texts;
+  std::int32_t type = kRawResultNone;
+  KRFget_generic(raw, name.trimmed(), reals, integers, texts, type, status);
+  if (failed(status)) return;
+  if (type == kRawResultReal)
+    KRBsendToBinding<double, 1>(a.plhs[0], " ", 1, 0, reals, status);
+  else if (type == kRawResultInteger)
+    KRBsendToBinding<std::int32_t, 1>(a.plhs[0], " ", 1, 0, integers, status);
+  else if (type == kRawResultText)
+    KRBsendToBinding_c1<Text256::length>(a.plhs[0], " ", 1, 0, std::span<const Text256>(texts.flat()), status, true);
+}
+
+/// head(raw files): the summary on the command window; an empty argument prints nothing.
+void head(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, status)) return;
+  if (argument_count(a.arg(1)) == 0) return;
+  if (!KRBobjectArgument(a.arg(1), R::class_name, a.name(), status)) return;
+  std::vector<R> raws = local_objects<R>(a.arg(1));
+  KRBgetArrayFromBinding<R>(a.arg(1), raws, status);
+  if (!failed(status)) KRFhead_raw_file(raws, status);
+}
+
+/// getspectrum(raw file, spectra, period, template): one KRTdataset_1d per listed spectrum.
+void getspectrum(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 4, status)) return;
+  R raw;
+  PtrArray<std::int32_t, 1> spectra;
+  std::int32_t period = 0;
+  if (!read_raw_file(a, raw, status) || !read_list(a, 2, spectra, status) ||
+      !KRBintegerArgument(a, 3, period, status) || !read_template(a, 4, KRTdataset_1d::class_name, status))
+    return;
+  std::vector<KRTdataset_1d> datasets(static_cast<std::size_t>(spectra.size()));
+  KRFget_spectrum_array_d1(raw, spectra.flat(), datasets, period, status);
+  send_datasets<KRTdataset_1d>(a, 4, datasets, status);
+  KRFdestroy_array<KRTdataset_1d>(datasets, status);
+}
+
+/// getspectra(raw file, spectra, periods, template): one KRTdataset_2d per listed period.
+void getspectra(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 4, status)) return;
+  R raw;
+  PtrArray<std::int32_t, 1> spectra, periods;
+  if (!read_raw_file(a, raw, status) || !read_list(a, 2, spectra, status) || !read_list(a, 3, periods, status) ||
+      !read_template(a, 4, KRTdataset_2d::class_name, status))
+    return;
+  std::vector<KRTdataset_2d> datasets(static_cast<std::size_t>(periods.size()));
+  KRFget_spectrum_array_d2(raw, spectra.flat(), datasets, periods.flat(), status);
+  send_datasets<KRTdataset_2d>(a, 4, datasets, status);
+  KRFdestroy_array<KRTdataset_2d>(datasets, status);
+}
+
+/// sumspec(raw file, spectra, lower, upper, period, template): one KRTdataset_1d, a point per spectrum.
+void sumspec(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 6, status)) return;
+  R raw;
+  PtrArray<std::int32_t, 1> spectra;
+  double lower = 0, upper = 0;
+  std::int32_t period = 0;
+  if (!read_raw_file(a, raw, status) || !read_list(a, 2, spectra, status) || !KRBrealArgument(a, 3, lower, status) ||
+      !KRBrealArgument(a, 4, upper, status) || !KRBintegerArgument(a, 5, period, status) ||
+      !read_template(a, 6, KRTdataset_1d::class_name, status))
+    return;
+  KRTdataset_1d dataset;
+  KRFsumspec_raw_file(raw, spectra.flat(), dataset, lower, upper, period, status);
+  send_datasets<KRTdataset_1d>(a, 6, std::span(&dataset, 1), status);
+  KRFdestroy(dataset, status);
+}
+
+}  // namespace
+
+template <>
+struct Own<R> {
+  static constexpr std::array rows{
+      row<R, "open", open>(),
+      row<R, "geti", get_item<std::int32_t>>(),
+      row<R, "getr", get_item<double>>(),
+      row<R, "getc", get_item<Text256>>(),
+      row<R, "get_generic", get_generic>(),
+      row<R, "head", head>(),
+      row<R, "getspectrum", getspectrum>(),
+      row<R, "getspectra", getspectra>(),
+      row<R, "sumspec", sumspec>(),
+  };
+};
+
+template std::span<const GatewayRow> class_rows<R>();
+
+}  // namespace vx

@@ -1,0 +1,337 @@
+#include "rawdata/raw_file.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "core/format.hpp"
+#include "files/fileio.hpp"
+#include "files/search_paths.hpp"
+#include "textformats/tokens.hpp"
+
+namespace vx {
+
+namespace {
+
+constexpr std::string_view kLivePrefix = "DAE:";
+
+/// The six counts, in the order they are read.
+constexpr std::array<std::string_view, 6> kCountItems = {"NTC1", "NSP1", "NDET", "NPER", "NMON", "NUSE"};
+std::array<std::int32_t*, 6> count_fields(KRTraw_file& raw) {
+  return {&raw.ntc1, &raw.nsp1, &raw.ndet, &raw.nper, &raw.nmon, &raw.nuse};
+}
+
+/// A live source cannot be reached: the acquisition client is not part of this build.
+void refuse_live(const KRTraw_file& raw, std::string_view routine, KRTstatus& status) {
+  KRFstatus_add(status, kFacFiles, kError, 4,
+                "live data-acquisition server " + KRFlive_host_raw_file(raw).str() +
+                    " cannot be reached: this build has no acquisition client (" + std::string(routine) + ")");
+}
+
+/// Opens a file-backed object: its whole resolved name on success, which every later read uses.
+void open_file(KRTraw_file& raw, std::string& resolved, KRTstatus& status) {
+  Text256 name;
+  std::string reason;
+  if (!resolve_file_name(raw.runid.view(), kFileRead, name, reason)) {
+    KRFstatus_add(status, kFacFiles, kError, 4, reason + " (KRFopen_raw_file)");
+  } else if (READ_RAW_HEADER(name.trimmed())) {
+    raw.found = true;
+    resolved = name.str();
+    // A count whose read fails keeps its value; the reader reports why.
+    const auto fields = count_fields(raw);
+    for (std::size_t k = 0; k < kCountItems.size(); ++k) {
+      std::int32_t length = 0, error = 0;
+      GETPARI(resolved, kCountItems[k], std::span<std::int32_t>(fields[k], 1), length, error);
+    }
+  }
+}
+
+void open(KRTraw_file& raw, std::string& resolved, KRTstatus& status) {
+  raw.found = false;
+  const RawReporterScope reporter(status);
+  if (KRFis_live_raw_file(raw)) {
+    raw.daeh = {0, 0};
+    refuse_live(raw, "KRFopen_raw_file", status);
+  } else {
+    open_file(raw, resolved, status);
+  }
+  if (raw.found) return;
+  for (std::int32_t* c : count_fields(raw)) *c = 0;
+  KRFstatus_add(status, kFacFiles, kError, 4, "unable to open raw file " + std::string(raw.runid.view()));
+}
+
+/// Sizes from the counts: a negative count gives no values, and a size beyond 32 bits is refused.
+bool size_from(std::int64_t value, std::string_view item, std::int32_t& size, KRTstatus& status) {
+  if (value > std::numeric_limits<std::int32_t>::max()) {
+    add_error(status,
+              "raw file item " + std::string(item) + " too large: " + std::to_string(value) + " values (KRFsize_raw_i)",
+              kFacClass, 3);
+    return false;
+  }
+  size = static_cast<std::int32_t>(std::max<std::int64_t>(value, 0));
+  return true;
+}
+
+enum class Match { whole, suffix };
+enum class Rule { fixed, boundaries, monitors, all_counts, detectors };
+struct SizeRule {
+  Match match;
+  std::string_view text;
+  Rule rule;
+  std::int32_t fixed = 0;
+};
+
+// In order; a later match replaces an earlier one. Names beginning "UT" follow their own rule.
+constexpr std::array kSizeRules{
+    SizeRule{Match::whole, "USER", Rule::fixed, 8},     SizeRule{Match::suffix, "RPB", Rule::fixed, 32},
+    SizeRule{Match::suffix, "SPB", Rule::fixed, 64},    SizeRule{Match::whole, "SE01", Rule::fixed, 24},
+    SizeRule{Match::suffix, "VPB", Rule::fixed, 64},    SizeRule{Match::whole, "DAEP", Rule::fixed, 64},
+    SizeRule{Match::whole, "TCM1", Rule::fixed, 5},     SizeRule{Match::whole, "TCP1", Rule::fixed, 20},
+    SizeRule{Match::whole, "TCB1", Rule::boundaries},   SizeRule{Match::whole, "TIM1", Rule::boundaries},
+    SizeRule{Match::whole, "MDET", Rule::monitors},     SizeRule{Match::whole, "MONP", Rule::monitors},
+    SizeRule{Match::whole, "CNT1", Rule::all_counts},   SizeRule{Match::whole, "SPEC", Rule::detectors},
+    SizeRule{Match::whole, "DELT", Rule::detectors},    SizeRule{Match::whole, "LEN2", Rule::detectors},
+    SizeRule{Match::whole, "CODE", Rule::detectors},    SizeRule{Match::whole, "TTHE", Rule::detectors},
+    SizeRule{Match::whole, "PHI", Rule::detectors},     SizeRule{Match::whole, "UDET", Rule::detectors},
+    SizeRule{Match::whole, "CRAT", Rule::detectors},    SizeRule{Match::whole, "MODN", Rule::detectors},
+    SizeRule{Match::whole, "MPOS", Rule::detectors},    SizeRule{Match::whole, "TIMR", Rule::detectors},
+};
+
+std::int64_t rule_size(const SizeRule& r, const KRTraw_file& raw) {
+  const auto count = [](std::int32_t c) { return std::max<std::int64_t>(c, 0); };
+  switch (r.rule) {
+    case Rule::fixed: return r.fixed;
+    case Rule::boundaries: return count(raw.ntc1) + 1;
+    case Rule::monitors: return raw.nmon;
+    // Every period: the reader delivers the counts of all of them and refuses less room.
+    case Rule::all_counts: return (count(raw.nsp1) + 1) * count(raw.nper) * (count(raw.ntc1) + 1);
+    case Rule::detectors: return raw.ndet;
+  }
+  return 1;
+}
+
+/// "UTn" and "UTnn": user table n, 1 to NUSE, of NDET values. Any other name beginning "UT" is invalid.
+void user_table_size(const KRTraw_file& raw, std::string_view name, std::int32_t& size, KRTstatus& status) {
+  const std::string_view digits = name.substr(2);
+  std::int32_t position = 1;
+  const std::int32_t n = KRFread_int(digits, position);
+  const bool whole = digits.size() <= 2 && std::all_of(digits.begin(), digits.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  if (!whole || position != static_cast<std::int32_t>(digits.size()) + 1 || n < 1) {
+    add_error(status, "UT array invalid: " + std::string(name) + " (KRFsize_raw_i)", kFacClass, 3);
+  } else if (n > raw.nuse) {
+    add_error(status,
+              "UT array number: " + std::string(digits) + ", must be less than or equal to " + fortran_int(raw.nuse, 2) +
+                  " (KRFsize_raw_i)",
+              kFacClass, 3);
+  } else {
+    size_from(raw.ndet, name, size, status);
+  }
+}
+
+}  // namespace
+
+void KRFget_raw_file(const KRTraw_file& raw, KRTstatus& /*status*/, const RawFileOutputs& out) {
+  if (out.runid) *out.runid = raw.runid;
+  if (out.found) *out.found = raw.found;
+  if (out.ntc1) *out.ntc1 = raw.ntc1;
+  if (out.nsp1) *out.nsp1 = raw.nsp1;
+  if (out.ndet) *out.ndet = raw.ndet;
+  if (out.nper) *out.nper = raw.nper;
+  if (out.nmon) *out.nmon = raw.nmon;
+  if (out.nuse) *out.nuse = raw.nuse;
+}
+
+bool KRFis_live_raw_file(const KRTraw_file& raw) { return raw.runid.view().substr(0, kLivePrefix.size()) == kLivePrefix; }
+
+Text80 KRFlive_host_raw_file(const KRTraw_file& raw) {
+  if (!KRFis_live_raw_file(raw)) return Text80();
+  return Text80(trim_right(raw.runid.view().substr(kLivePrefix.size(), Text80::length)));
+}
+
+void KRFcreate_raw_file(std::string_view name, KRTraw_file& raw, KRTstatus& status) {
+  raw = KRTraw_file{};
+  const std::string_view given = trim(name);
+  if (given.substr(0, kLivePrefix.size()) == kLivePrefix) {
+    raw.runid = given;
+  } else {
+    Text256 resolved;
+    std::string reason;
+    if (!resolve_file_name(given, kFileRead, resolved, reason)) {
+      // A name cut to its field could be that of another file: it is not opened.
+      raw.runid = given;
+      KRFstatus_add(status, kFacFiles, kError, 4, reason + " (KRFcreate_raw_file)");
+      KRFstatus_add(status, kFacFiles, kError, 4, "unable to open raw file " + std::string(raw.runid.view()));
+      return;
+    }
+    raw.runid = resolved;
+  }
+  KRFopen_raw_file(raw, status);
+}
+
+void KRFopen_raw_file(KRTraw_file& raw, KRTstatus& status) {
+  std::string resolved;
+  open(raw, resolved, status);
+}
+
+void KRFreopen_raw_file(KRTraw_file& raw, KRTstatus& status) {
+  if (KRFis_live_raw_file(raw)) return;
+  std::string resolved;
+  open(raw, resolved, status);
+}
+
+void KRFsize_raw_i(KRTraw_file& raw, std::string_view item, std::int32_t& size, KRTstatus& status) {
+  if (failed(status)) return;
+  KRFreopen_raw_file(raw, status);
+  if (failed(status)) return;
+  size = 1;
+  const std::string_view name = trim_right(item);
+  if (name.size() < 3) return;
+  for (const SizeRule& r : kSizeRules) {
+    const bool match = r.match == Match::whole ? name == r.text : name.ends_with(r.text);
+    if (match && !size_from(rule_size(r, raw), name, size, status)) return;
+  }
+  if (name.starts_with("UT")) user_table_size(raw, name, size, status);
+}
+
+void KRFdims_raw_i(KRTraw_file& raw, std::string_view item, std::array<std::int32_t, 2>& dims, KRTstatus& status) {
+  dims = {0, 0};
+  if (failed(status)) return;
+  KRFreopen_raw_file(raw, status);
+  if (failed(status)) return;
+  dims = {1, 1};
+  if (trim_right(item) == "CNT1") {
+    const auto count = [](std::int32_t c) { return std::max<std::int64_t>(c, 0); };
+    std::array<std::int32_t, 2> extents{};
+    if (size_from(count(raw.ntc1) + 1, "CNT1", extents[0], status) &&
+        size_from((count(raw.nsp1) + 1) * count(raw.nper), "CNT1", extents[1], status))
+      dims = extents;
+  } else {
+    KRFsize_raw_i(raw, item, dims[0], status);
+  }
+}
+
+void KRFclose_raw_file(KRTraw_file& raw, KRTstatus& status) { KRFclose_array_raw_file(std::span(&raw, 1), status); }
+
+void KRFclose_array_raw_file(std::span<KRTraw_file> raws, KRTstatus& status) {
+  CLOSE_DATA_FILE();
+  // No live connection can have been made in this build: a handle that came from elsewhere names
+  // nothing to close.
+  for (KRTraw_file& r : raws) KRFdestroy_raw_file(r, status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One request
+
+RawSession::RawSession(KRTraw_file& raw, std::string_view routine, KRTstatus& status)
+    : reporter_(status), raw_(raw), status_(status) {
+  // A request that comes after an error reads nothing, and reports no second failure of its file.
+  if (failed(status)) return;
+  if (KRFis_live_raw_file(raw)) {
+    refuse_live(raw, routine, status);
+    return;
+  }
+  open(raw, name_, status);
+  ok_ = !failed(status);
+}
+
+std::int32_t RawSession::read(std::string_view item, std::span<std::int32_t> values) {
+  std::int32_t length = 0, error = 0;
+  GETPARI(name_, item, values, length, error);
+  return error;
+}
+
+std::int32_t RawSession::read(std::string_view item, std::span<float> values) {
+  std::int32_t length = 0, error = 0;
+  GETPARR(name_, item, values, length, error);
+  return error;
+}
+
+std::int32_t RawSession::read(std::string_view item, std::span<char> chars, std::size_t element_length) {
+  std::int32_t length = 0, error = 0;
+  GETPARC(name_, item, chars, element_length, length, error);
+  return error;
+}
+
+bool RawSession::read_spectra(std::int64_t first, std::int64_t count, std::span<std::int32_t> buffer,
+                              std::string_view routine) {
+  std::int32_t error = kRawReadFailed;
+  if (first >= 0 && first + count - 1 <= std::numeric_limits<std::int32_t>::max())
+    GETDAT(name_, static_cast<std::int32_t>(first), static_cast<std::int32_t>(count), buffer, error);
+  // Characters 4 to 8 of the name "00000" is advice only: the counts are there.
+  if (error == kRawOk || error == kRawRunid00000) return true;
+  add_error(status_, "KRTraw_file failure, error reading raw file data (" + std::string(routine) + ")", kFacClass, 3);
+  return false;
+}
+
+bool RawSession::counts(std::span<const std::int32_t> list, std::int64_t offset, Grid<std::int32_t, 2> matrix,
+                        std::string_view routine) {
+  const Index rows = matrix.extent(0), columns = matrix.extent(1);
+  const std::span<const std::int32_t> used =
+      list.first(static_cast<std::size_t>(std::min<Index>(static_cast<Index>(list.size()), columns)));
+  // What no spectrum fills holds 0: the columns after the list, and after a failed read the rest.
+  const auto zero_from = [&](Index column) { std::fill(matrix.data() + column * rows, matrix.data() + columns * rows, 0); };
+  zero_from(static_cast<Index>(used.size()));
+  // Spectra follow one another in the reader's buffer, NTC1 + 1 counts each: columns of exactly
+  // that length take a run of consecutive spectra in one request.
+  const Index spectrum = static_cast<Index>(raw_.ntc1) + 1;
+  const bool packed = rows == spectrum;
+  std::int32_t position = 1;
+  while (position <= static_cast<std::int32_t>(used.size())) {
+    const Index column = position - 1;
+    std::int32_t first = used[static_cast<std::size_t>(column)], length = 1;
+    if (packed)
+      KRFnext_spectrum_run(used, first, length, position);
+    else
+      ++position;
+    std::int32_t* room = matrix.data() + column * rows;
+    if (!read_spectra(offset + first, length, std::span(room, static_cast<std::size_t>(length * rows)), routine)) {
+      zero_from(column);
+      return false;
+    }
+    if (!packed && rows > spectrum) std::fill(room + spectrum, room + rows, 0);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counts
+
+void KRFget_data_i1(KRTraw_file& raw, std::int32_t first, Vec<std::int32_t> counts, KRTstatus& status) {
+  RawSession session(raw, "KRFget_data_i1", status);
+  if (!session.ok()) {
+    for (Index i = 0; i < counts.size(); ++i) counts[i] = 0;
+    return;
+  }
+  std::vector<std::int32_t> copy;
+  std::int32_t* room = counts.data();
+  if (!counts.contiguous()) {
+    copy.assign(static_cast<std::size_t>(counts.size()), 0);
+    room = copy.data();
+  }
+  session.counts(std::span(&first, 1), 0, Grid<std::int32_t, 2>(room, {counts.size(), 1}), "KRFget_data_i1");
+  for (std::size_t i = 0; i < copy.size(); ++i) counts[static_cast<Index>(i)] = copy[i];
+}
+
+void KRFget_data_i2(KRTraw_file& raw, std::span<const std::int32_t> list, Grid<std::int32_t, 2> counts,
+                    KRTstatus& status) {
+  RawSession session(raw, "KRFget_data_i2", status);
+  if (session.ok())
+    session.counts(list, 0, counts, "KRFget_data_i2");
+  else
+    std::fill(counts.flat().begin(), counts.flat().end(), 0);
+}
+
+void KRFnext_spectrum_run(std::span<const std::int32_t> list, std::int32_t& first, std::int32_t& length,
+                          std::int32_t& position) {
+  const auto at = [&](std::int32_t p) { return static_cast<std::int64_t>(list[static_cast<std::size_t>(p - 1)]); };
+  length = 1;
+  first = list[static_cast<std::size_t>(position - 1)];
+  while (position < static_cast<std::int32_t>(list.size()) && at(position + 1) == at(position) + 1) {
+    ++position;
+    ++length;
+  }
+  ++position;
+}
+
+}  // namespace vx

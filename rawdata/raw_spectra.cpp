@@ -1,0 +1,313 @@
+#include "rawdata/raw_spectra.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "binding/class_template.hpp"
+#include "datasets/axis.hpp"
+#include "kernels/integrate.hpp"
+
+namespace vx {
+
+namespace {
+
+/// Counts read at a time: signal and error are the only arrays of the data's size.
+constexpr Index kBlockWords = Index{1} << 16;
+
+std::int64_t nonnegative(std::int32_t c) { return std::max<std::int64_t>(c, 0); }
+
+/// Spectra of the whole source, (NSP1 + 1) NPER.
+std::int64_t source_spectra(const KRTraw_file& raw) { return (nonnegative(raw.nsp1) + 1) * nonnegative(raw.nper); }
+
+void refuse(std::string_view text, std::string_view routine, KRTstatus& status) {
+  add_error(status, std::string(text) + "(" + std::string(routine) + ")", kFacFiles, 3);
+}
+
+/// A spectrum of no time channel makes no dataset.
+bool has_channels(const KRTraw_file& raw, std::string_view routine, KRTstatus& status) {
+  if (raw.ntc1 >= 1) return true;
+  refuse("raw file holds no time channels", routine, status);
+  return false;
+}
+
+/// The listed numbers and the period against the counts: period 0 takes 0 to (NSP1 + 1) NPER - 1,
+/// periods 1 to NPER take 0 to NSP1. Every number is tested, not only the largest.
+bool valid_request(const KRTraw_file& raw, std::span<const std::int32_t> spectra, std::int32_t period,
+                   std::string_view routine, KRTstatus& status) {
+  if (!spectra.empty()) {
+    const auto [lo, hi] = std::minmax_element(spectra.begin(), spectra.end());
+    if (period == 0 && (*lo < 0 || *hi > source_spectra(raw) - 1)) {
+      refuse("spectrum numbers not valid for raw file", routine, status);
+      return false;
+    }
+    if (period != 0 && (*lo < 0 || *hi > raw.nsp1)) {
+      refuse("spectrum numbers not valid with period for raw file", routine, status);
+      return false;
+    }
+  }
+  if (period < 0 || period > raw.nper) {
+    refuse("period number not valid for raw file", routine, status);
+    return false;
+  }
+  return has_channels(raw, routine, status);
+}
+
+/// The source-wide number of spectrum 0 of the period (period 0: the first period).
+std::int64_t period_offset(const KRTraw_file& raw, std::int32_t period) {
+  return (std::max<std::int64_t>(period, 1) - 1) * (nonnegative(raw.nsp1) + 1);
+}
+
+/// x := "TIM1" widened, and one title line := "TITL".
+void read_x_and_title(RawSession& session, Vec<double> x, TextLines& title) {
+  for (Index i = 0; i < x.size(); ++i) x[i] = raw_preset<double>();
+  session.get<double>("TIM1", x);
+  title.allocate({1});
+  session.get_texts<Text256::length>("TITL", title.flat());
+}
+
+/// Reads the listed spectra block by block and hands each block to f(first column, counts of the
+/// block: NTC1 + 1 rows, one column per spectrum). False when a read failed.
+template <class F>
+bool for_each_block(RawSession& session, std::span<const std::int32_t> spectra, std::int64_t offset,
+                    std::string_view routine, F&& f) {
+  const Index rows = static_cast<Index>(session.raw().ntc1) + 1;
+  const Index n = static_cast<Index>(spectra.size());
+  const Index block = std::max<Index>(1, kBlockWords / rows);
+  std::vector<std::int32_t> buffer(static_cast<std::size_t>(rows * std::min(block, n)));
+  for (Index j0 = 0; j0 < n; j0 += block) {
+    const Index m = std::min(block, n - j0);
+    const Grid<std::int32_t, 2> counts(buffer.data(), {rows, m});
+    if (!session.counts(spectra.subspan(static_cast<std::size_t>(j0), static_cast<std::size_t>(m)), offset, counts,
+                        routine))
+      return false;
+    f(j0, Grid<const std::int32_t, 2>(counts));
+  }
+  return true;
+}
+
+/// The widths of the time channels, x(i + 1) - x(i).
+std::vector<double> channel_widths(Vec<const double> x) {
+  std::vector<double> w(static_cast<std::size_t>(std::max<Index>(x.size() - 1, 0)));
+  for (std::size_t i = 0; i < w.size(); ++i) w[i] = x[static_cast<Index>(i) + 1] - x[static_cast<Index>(i)];
+  return w;
+}
+
+/// Channels 1 to NTC1 of one spectrum as counts per microsecond: c / w and sqrt(c) / w.
+void per_microsecond(std::span<const double> w, const std::int32_t* c, double* signal, double* error) {
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const double v = c[i + 1];
+    signal[i] = v / w[i];
+    error[i] = std::sqrt(v) / w[i];
+  }
+}
+
+struct Axes {
+  KRTaxis x, y, s;
+};
+
+/// The two-dimensional dataset's title, axes and flags, then its check.
+void finish_2d(KRTdataset_2d& d, const TextLines& title, std::span<const std::int32_t> spectra, KRTstatus& status) {
+  Dataset2dRefs refs = KRFget_ptr_dataset_2d(d);
+  for (std::size_t j = 0; j < spectra.size(); ++j) refs.y.vec()[static_cast<Index>(j)] = spectra[j];
+  Axes axes;
+  KRFcreate_code_axis(axes.x, "$t", status);
+  KRFcreate_code_axis(axes.s, "$cts", status);
+  KRFcreate_code_axis(axes.y, "$spno", status);
+  KRFset_dataset_2d(d, status,
+                    {.title = &title, .s_axis = &axes.s, .x_axis = &axes.x, .x_distribution = true,
+                     .y_axis = &axes.y, .y_distribution = false});
+}
+
+/// The listed spectra of one period from a session already opened.
+void spectrum_d2(RawSession& session, std::span<const std::int32_t> spectra, KRTdataset_2d& d, std::int32_t period,
+                 KRTstatus& status) {
+  const KRTraw_file& raw = session.raw();
+  if (!valid_request(raw, spectra, period, "KRFget_spectrum_d2", status)) return;
+  const auto n = static_cast<std::int32_t>(spectra.size());
+  KRFmake_dataset_2d(d, raw.ntc1 + 1, n, true, true, false, false, status);
+  if (failed(status)) return;
+  Dataset2dRefs refs = KRFget_ptr_dataset_2d(d);
+  TextLines title;
+  read_x_and_title(session, refs.x.vec(), title);
+  const std::vector<double> w = channel_widths(refs.x.vec());
+  const bool read = for_each_block(session, spectra, period_offset(raw, period), "KRFget_data_i2",
+                                   [&](Index j0, Grid<const std::int32_t, 2> c) {
+                                     for (Index j = 0; j < c.extent(1); ++j)
+                                       per_microsecond(w, c.column(j).data(), refs.signal.column(j0 + j).data(),
+                                                       refs.error.column(j0 + j).data());
+                                   });
+  if (read) finish_2d(d, title, spectra, status);
+}
+
+/// One spectrum from a session already opened.
+void spectrum_d1(RawSession& session, std::int32_t spectrum, KRTdataset_1d& d, std::int32_t period,
+                 KRTstatus& status) {
+  const KRTraw_file& raw = session.raw();
+  const std::int64_t last = period == 0 ? source_spectra(raw) - 1 : raw.nsp1;
+  if (spectrum < 0 || spectrum > last) {
+    refuse("spectrum number not valid for raw file", "KRFget_spectrum_d1", status);
+    return;
+  }
+  // The text the gateway of a list of spectra has always shown.
+  if (period < 0 || period > raw.nper) {
+    refuse("period number not valid for raw file", "KRFget_spectrum_array_d1", status);
+    return;
+  }
+  if (!has_channels(raw, "KRFget_spectrum_d1", status)) return;
+  KRFmake_dataset_1d(d, raw.ntc1 + 1, true, true, status);
+  if (failed(status)) return;
+  TextLines title;
+  read_x_and_title(session, d.x.vec(), title);
+  const bool read = for_each_block(session, std::span(&spectrum, 1), period_offset(raw, period), "KRFget_data_i1",
+                                   [&](Index, Grid<const std::int32_t, 2> c) {
+                                     per_microsecond(channel_widths(d.x.vec()), c.column(0).data(), d.signal.data(),
+                                                     d.error.data());
+                                   });
+  if (!read) return;
+  KRTaxis x_axis, s_axis;
+  KRFcreate_code_axis(x_axis, "$t", status);
+  KRFcreate_code_axis(s_axis, "$cts", status);
+  KRFset_dataset_1d(d, status, {.title = &title, .s_axis = &s_axis, .x_axis = &x_axis, .x_distribution = true});
+}
+
+}  // namespace
+
+void KRFget_spectrum_d2(KRTraw_file& raw, std::span<const std::int32_t> spectra, KRTdataset_2d& d,
+                        std::int32_t period, KRTstatus& status) {
+  KRFreset(d, status);
+  RawSession session(raw, "KRFget_spectrum_d2", status);
+  if (session.ok()) spectrum_d2(session, spectra, d, period, status);
+}
+
+void KRFget_raw(std::span<KRTraw_file> raws, std::span<const std::int32_t> spectra, KRTdataset_2d& d,
+                std::int32_t period, KRTstatus& status) {
+  KRFreset(d, status);
+  if (raws.empty()) {
+    refuse("no raw file given", "KRFget_raw", status);
+    return;
+  }
+  const KRTraw_file& first = raws[0];
+  Dataset2dRefs refs;
+  TextLines title;
+  std::int64_t offset = 0;
+  // Counts are added into the signal, then turned into counts per microsecond once.
+  const auto add_counts = [&](RawSession& session) {
+    return for_each_block(session, spectra, offset, "KRFget_data_i2", [&](Index j0, Grid<const std::int32_t, 2> c) {
+      for (Index j = 0; j < c.extent(1); ++j) {
+        const Vec<double> s = refs.signal.column(j0 + j);
+        for (Index i = 0; i < s.size(); ++i) s[i] += c(i + 1, j);
+      }
+    });
+  };
+  {
+    RawSession session(raws[0], "KRFget_raw", status);
+    if (!session.ok() || !valid_request(first, spectra, period, "KRFget_raw", status)) return;
+    KRFmake_dataset_2d(d, first.ntc1 + 1, static_cast<std::int32_t>(spectra.size()), true, true, false, false, status);
+    if (failed(status)) return;
+    refs = KRFget_ptr_dataset_2d(d);
+    std::fill(refs.signal.flat().begin(), refs.signal.flat().end(), 0.0);
+    read_x_and_title(session, refs.x.vec(), title);
+    offset = period_offset(first, period);
+    if (!add_counts(session)) return;
+  }
+  for (KRTraw_file& raw : raws.subspan(1)) {
+    RawSession session(raw, "KRFget_raw", status);
+    if (!session.ok()) return;
+    if (raw.ntc1 != first.ntc1 || raw.nsp1 != first.nsp1) {
+      refuse("time channels or spectra for multiple rawfiles incommensurate", "KRFget_raw", status);
+      return;
+    }
+    if (!add_counts(session)) return;
+  }
+  const std::vector<double> w = channel_widths(refs.x.vec());
+  for (Index j = 0; j < refs.signal.extent(1); ++j) {
+    double* s = refs.signal.column(j).data();
+    double* e = refs.error.column(j).data();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      e[i] = std::sqrt(s[i]) / w[i];
+      s[i] = s[i] / w[i];
+    }
+  }
+  finish_2d(d, title, spectra, status);
+}
+
+void KRFget_spectrum_array_d2(KRTraw_file& raw, std::span<const std::int32_t> spectra, std::span<KRTdataset_2d> d,
+                              std::span<const std::int32_t> periods, KRTstatus& status) {
+  for (KRTdataset_2d& one : d) KRFreset(one, status);
+  RawSession session(raw, "KRFget_spectrum_array_d2", status);
+  if (!session.ok()) return;
+  if (!periods.empty()) {
+    const auto [lo, hi] = std::minmax_element(periods.begin(), periods.end());
+    if (*lo < 0 || *hi > raw.nper) {
+      refuse("period number not valid for raw file", "KRFget_spectrum_array_d2", status);
+      return;
+    }
+  }
+  // The datasets after a failure stay as reset.
+  const std::size_t n = std::min(d.size(), periods.size());
+  for (std::size_t i = 0; i < n && !failed(status); ++i) spectrum_d2(session, spectra, d[i], periods[i], status);
+}
+
+void KRFget_spectrum_array_d1(KRTraw_file& raw, std::span<const std::int32_t> spectra, std::span<KRTdataset_1d> d,
+                              std::int32_t period, KRTstatus& status) {
+  RawSession session(raw, "KRFget_spectrum_array_d1", status);
+  if (!session.ok()) return;
+  if (period != 0 && !spectra.empty()) {
+    const auto [lo, hi] = std::minmax_element(spectra.begin(), spectra.end());
+    if (*lo < 0 || *hi > raw.nsp1) {
+      refuse("period number and spectrum numbers invalid for raw file", "KRFget_spectrum_array_d1", status);
+      return;
+    }
+  }
+  // Spectra before a bad one are read; the datasets from it on are left at their defaults.
+  const std::size_t n = std::min(d.size(), spectra.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    KRFreset(d[i], status);
+    if (!failed(status)) spectrum_d1(session, spectra[i], d[i], period, status);
+  }
+}
+
+void KRFget_spectrum_d1(KRTraw_file& raw, std::int32_t spectrum, KRTdataset_1d& d, std::int32_t period,
+                        KRTstatus& status) {
+  KRFreset(d, status);
+  RawSession session(raw, "KRFget_spectrum_d1", status);
+  if (session.ok()) spectrum_d1(session, spectrum, d, period, status);
+}
+
+void KRFsumspec_raw_file(KRTraw_file& raw, std::span<const std::int32_t> spectra, KRTdataset_1d& d, double lower,
+                         double upper, std::int32_t period, KRTstatus& status) {
+  KRFreset(d, status);
+  RawSession session(raw, "KRFsumspec_raw_file", status);
+  // The texts MATLAB callers have always seen name the two-dimensional reader.
+  if (!session.ok() || !valid_request(raw, spectra, period, "KRFget_spectrum_d2", status)) return;
+  KRFmake_dataset_1d(d, static_cast<std::int32_t>(spectra.size()), false, false, status);
+  if (failed(status)) return;
+  std::vector<double> boundaries(static_cast<std::size_t>(raw.ntc1) + 1);
+  TextLines title;
+  read_x_and_title(session, Vec<double>(boundaries), title);
+  std::vector<double> v(static_cast<std::size_t>(raw.ntc1)), e(v.size());
+  const Vec<double> signal = d.signal.vec(), error = d.error.vec();
+  // No status test between spectra: a limit the kernel refuses is refused for each of them.
+  const bool read = for_each_block(session, spectra, period_offset(raw, period), "KRFget_data_i1",
+                                   [&](Index j0, Grid<const std::int32_t, 2> c) {
+                                     for (Index j = 0; j < c.extent(1); ++j) {
+                                       for (std::size_t i = 0; i < v.size(); ++i) {
+                                         v[i] = c(static_cast<Index>(i) + 1, j);
+                                         e[i] = std::sqrt(v[i]);
+                                       }
+                                       integrate_1d_hist(signal[j0 + j], error[j0 + j], Vec<const double>(boundaries),
+                                                         Vec<const double>(v), Vec<const double>(e), false, lower,
+                                                         upper, status);
+                                     }
+                                   });
+  if (!read) return;
+  for (std::size_t j = 0; j < spectra.size(); ++j) d.x.vec()[static_cast<Index>(j)] = spectra[j];
+  KRTaxis x_axis, s_axis;
+  KRFcreate_code_axis(x_axis, "$spno", status);
+  KRFcreate_code_axis(s_axis, "$cts", status);
+  KRFset_dataset_1d(d, status, {.title = &title, .s_axis = &s_axis, .x_axis = &x_axis, .x_distribution = false});
+}
+
+}  // namespace vx

@@ -1,0 +1,149 @@
+// A writer of synthetic raw data files for the tests, the fuzz driver, the benchmarks and the
+// vx_synthetic_raw program. It builds a file from the layout alone: nothing here calls the reader, and
+// its own IEEE-to-VAX converter is the independent check of the reader's.
+//
+// Every table of the description may be left empty: the writer then fills it with a fixed pattern
+// sized to the counts (`filled` gives the description exactly as written). A table that is given is
+// cut or padded with zeros to the size the counts give it. Sections follow one another in the order
+// status, run, instrument, SE, DAE, TCB, user, data, log, `section_gap` words apart (none between the
+// user and the data section, whose distance is ULEN). Each section has the size its size item gives
+// it; with a run section of version 1 the instrument section ends with one more table, of zeros.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::synthetic {
+
+struct SyntheticRaw {
+  std::int32_t ver1 = 2;  // 1: the old section table (no user section); any other value: the new one
+
+  // Header block (words 1-20); each text is cut or blank-padded to its width.
+  std::string run_id = "SYN12345";        // 8 characters, 4-8 the run number
+  std::string user = "A. N. Experimenter";  // 20
+  std::string title = "Synthetic run";    // 24
+  std::string start_date = "01-JAN-2000";  // 12
+  std::string start_time = "10:00:00";     // 8
+  std::string ua_hours = "   12.50";       // 8
+
+  // Section versions.
+  std::int32_t ver2 = 2, ver3 = 2, ver4 = 2, ver5 = 2, ver6 = 1;
+  std::int32_t ver7 = 1;  // written only when ver1 != 1
+  std::int32_t ver8 = 2;  // < 2: counts straight after the version word; >= 2: with DHDR
+  std::int32_t ver9 = 2;  // 0: 20-word lines, number from the section's size; 1: NTNL and 20-word lines;
+                          // 2: NTNL and lines of their own length
+
+  // Counts.
+  std::int32_t ndet = 4, nmon = 2, nuse = 2, nsep = 2, ntrg = 1, nfpp = 1, nper = 2, nsp1 = 3, ntc1 = 5;
+  std::int32_t ulen = 3;          // user data reals (ver1 != 1)
+  std::int32_t status_words = 0;  // R - 32
+  std::int32_t form = 0;          // word 31
+  std::int32_t section_gap = 0;   // filler words (0x5A5A5A5A) after every section
+
+  // Status section, status_words words.
+  std::vector<std::int32_t> status;
+
+  // Run section.
+  std::int32_t run = 12345;
+  std::string run_title = "Synthetic run for the reader's tests";  // 80 characters
+  std::array<std::string, 8> users = {"A. N. Experimenter", "Day one", "Day two", "Night", "Institute",
+                                      "Sixth", "Seventh", "Eighth"};  // 20 characters each
+  std::vector<std::int32_t> rpb;  // 32 words; words 8, 9 and 17-21 are overlaid by the next four
+  float good_charge = 12.5f;      // RPB word 8
+  float total_charge = 13.25f;    // RPB word 9
+  std::string end_date = "02-JAN-2000";  // RPB words 17-19, 12 characters
+  std::string end_time = "11:30:00";     // RPB words 20-21, 8 characters
+
+  // Instrument section.
+  std::string inst_name = "SYNTH";  // 8 characters
+  std::vector<std::int32_t> ivpb;   // 64 words
+  std::vector<std::int32_t> mdet, monp;  // NMON each
+  std::vector<std::int32_t> spec;        // NDET each, from here on
+  std::vector<float> delt;               // at P + NDET when ver1 != 1
+  std::vector<std::int32_t> timr;        // at P + NDET (in DELT's place) when ver1 == 1, else in the DAE section
+  std::vector<float> len2;
+  std::vector<std::int32_t> code;
+  std::vector<float> tthe;
+  std::vector<std::vector<float>> ut;  // NUSE tables; UT1 is also OMEG and PHI when ver3 == 1
+
+  // SE section.
+  std::vector<std::int32_t> spb;  // 32 words when ver4 == 1, else 64; words 20-29 are overlaid by cspb_text
+  std::string cspb_text = "Synthetic sample environment";  // 40 characters
+  std::vector<std::vector<std::int32_t>> se_blocks;          // NSEP blocks of 24 (ver4 == 1) or 32 words
+
+  // DAE section.
+  std::vector<std::int32_t> daep;  // 64 words; word 24 is the TIM1 offset in units of 1/4
+  std::vector<std::int32_t> crat, modn, mpos, udet;  // NDET each; TIMR and UDET only when ver5 != 1
+
+  // TCB section.
+  std::vector<std::int32_t> pmap;  // 256 words
+  std::vector<std::int32_t> tcm1;  // 5 words
+  std::vector<float> tcp1;         // 20 reals
+  std::int32_t pre1 = 32;
+  std::vector<std::int32_t> tcb1;  // NTC1 + 1 boundaries
+
+  // User section.
+  std::vector<float> udat;  // ULEN reals
+
+  // Data section.
+  std::int32_t compression = 0;  // DHDR(1): 1 byte-delta streams; any other value the plain layout
+  std::int32_t data_offset = 33;  // DHDR(3): offset from A of the counts (plain) or of the descriptors
+  std::array<std::int32_t, 32> dhdr{};  // the other DHDR words, written as given
+  std::vector<std::int32_t> counts;     // (NSP1 + 1) * NPER * (NTC1 + 1), spectrum-major
+
+  // Log section.
+  bool has_log = true;  // false: the log slot holds 0
+  std::vector<std::string> notes = {"First note of the run", "", "A third, longer line of notes: 0123456789"};
+};
+
+/// The word addresses (from 1) that the writer chose; 0 for what the file does not have.
+struct RawAddresses {
+  std::int32_t R = 0, I = 0, S = 0, D = 0, T = 0, U = 0, A = 0, L = 0;
+  std::int32_t end = 0;          // the address that follows the log section (the data section without log)
+  std::int32_t P = 0;            // start of the per-detector tables, I + 70 + 2 NMON
+  std::int32_t counts = 0;       // first count word (plain layouts)
+  std::int32_t descriptors = 0;  // first descriptor word, A + DHDR(3) (compressed)
+  std::int32_t streams = 0;      // first stream word (compressed)
+  std::int32_t words = 0;        // words in use, before the padding to whole records
+};
+
+/// The named variants of vx_synthetic_raw, all with the default counts: "v1" (format 1, every section
+/// of version 1, counts straight after the data version word), "v1c" (format 1, data section of
+/// version 2, compressed), "v2" (format 2, plain counts after DHDR), "v2c" (format 2, compressed),
+/// "v2h" (format 2, data section of version 1). Nothing for another name.
+std::optional<SyntheticRaw> named_variant(std::string_view name);
+inline constexpr std::string_view kVariantNames[] = {"v1", "v1c", "v2", "v2c", "v2h"};
+
+/// The number of spectra over all periods and of counts of the whole file.
+std::int32_t spectra(const SyntheticRaw& raw);
+std::size_t count_words(const SyntheticRaw& raw);
+
+/// The description with every table at its size and every empty table filled with its pattern.
+SyntheticRaw filled(const SyntheticRaw& raw);
+
+/// The counts pattern of an empty `counts`: small values with jumps beyond a signed byte.
+std::int32_t pattern_count(std::int32_t spectrum, std::int32_t channel);
+
+RawAddresses raw_addresses(const SyntheticRaw& raw);
+/// The whole file as 32-bit words, padded with zeros to whole 512-byte records.
+std::vector<std::int32_t> raw_words(const SyntheticRaw& raw);
+/// Writes raw_words to the file; throws std::runtime_error when it cannot.
+void write_raw(const std::string& path, const SyntheticRaw& raw);
+/// Writes words as they are (a mutated file).
+void write_words(const std::string& path, std::span<const std::int32_t> words);
+
+/// One spectrum's byte-delta stream: a byte per count whose step from the last fits a signed byte
+/// other than -128, else -128 and the count as four little-endian bytes.
+std::vector<std::uint8_t> byte_deltas(std::span<const std::int32_t> counts);
+
+/// IEEE single to VAX F_floating, as the 32-bit little-endian word of the file.
+std::uint32_t vax_word(float value);
+/// Text in file order, four characters to a word, cut or blank-padded to `words` words.
+std::vector<std::int32_t> text_words(std::string_view text, std::size_t words);
+
+}  // namespace vx::synthetic
