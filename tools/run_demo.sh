@@ -5,6 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VX_BUILD_DIR:-$root/build/release}
 "$root/tools/install_deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target libvemoexc vx_matlab_classes
+cmake --build "$build" -j"$(nproc)" --target libvemoexc vx_matlab_classes vx_synthetic_raw
 cd "$root"
-VX_MEX_DIR="$build/mex" VX_CLASS_DIR="$build/matlab" octave-cli --no-gui --norc -q "$root/matlab/demo/vemoexc_demo.m"
+VX_MEX_DIR="$build/mex" VX_CLASS_DIR="$build/matlab" VX_SYNTHETIC_RAW="$build/vx_synthetic_raw" octave-cli --no-gui --norc -q "$root/matlab/demo/vemoexc_demo.m"

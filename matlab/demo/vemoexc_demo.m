@@ -158,3 +158,26 @@ printf('>> slice of %d bins read back: pixel counts %s, pixel matrix %s, footer 
        mat2str(npix), mat2str(size(pix)), deblank(footer));
 printf('   file type of the slice file: %d (1 text, 2 NeXus)\n', libvemoexc('KRTutility', 'filetype', f));
 delete(f);
+
+% A raw data file of the acquisition system (a synthetic one, written by the build's vx_synthetic_raw):
+% its run summary, a generic item, and the spectra of both periods as counts per microsecond.
+program = getenv('VX_SYNTHETIC_RAW');
+if ~isempty(program)
+  folder = tempname();
+  mkdir(folder);
+  name = fullfile(folder, 'SYN00042.RAW');
+  system(sprintf('"%s" "%s" v2c', program, name));
+  r = KRTraw_file();
+  r.runid = name;
+  r = libvemoexc('KRTraw_file', 'open', r);
+  printf('\n>> raw file %s: %d periods of spectra 0 to %d, %d time channels, %d detectors\n', ...
+         r.runid, r.nper, r.nsp1, r.ntc1, r.ndet);
+  libvemoexc('KRTraw_file', 'head', r);
+  printf('   good charge (generic name GOOD_CHARGE): %g uAh\n', libvemoexc('KRTraw_file', 'get_generic', r, 'good_charge'));
+  s = libvemoexc('KRTraw_file', 'getspectra', r, int32(1:3), int32([1 2]), KRTdataset_2d());
+  printf('   spectra 1 to 3 of period 2 over the time-channel boundaries x = %s (%s),\n', mat2str(s(2).x), ...
+         s(2).x_axis.code);
+  printf('   in counts per microsecond, one row a spectrum:\n%s', sprintf('     %s\n', mat2str(s(2).signal', 3)));
+  delete(name);
+  rmdir(folder);
+end
