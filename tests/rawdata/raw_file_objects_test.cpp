@@ -1,9 +1,11 @@
 // Raw-file objects: open and create, the reopen rule, the live test, the size rule, the typed
 // getters and the count readers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "files/search_paths.hpp"
@@ -134,9 +136,19 @@ TEST_F(RawFileOpen, AFileThatDisappearedGivesThePresets) {
 }
 
 TEST_F(RawFileOpen, NamesOfUpTo256CharactersAreUsedWhole) {
-  // The reader once kept 120 characters of the current name: every name here is longer.
+  // The reader once kept 120 characters of the current name: every name here is longer. They are
+  // made under a short folder of their own, as the scratch folder's path depends on the build's.
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("vxlong" + std::to_string(::getpid()));
+  struct Remove {
+    std::filesystem::path p;
+    ~Remove() {
+      std::error_code ec;
+      std::filesystem::remove_all(p, ec);
+    }
+  } remove{base};
   for (std::size_t length : {121u, 200u, 256u}) {
-    const std::string dir = folder_.dir().string() + "/";
+    const std::string dir = base.string() + "/";
     ASSERT_LT(dir.size() + 12, length);
     const std::string sub = dir + std::string(length - dir.size() - 13, 'd');
     std::filesystem::create_directories(sub);
