@@ -109,15 +109,23 @@ std::size_t capacity_of(std::size_t size, std::int32_t maximum) {
   return maximum <= 0 ? 0 : std::min(size, static_cast<std::size_t>(maximum));
 }
 
-/// The word and name readers' start: nothing is read from a position below -length (made
-/// positive); false then.
-bool word_start(std::string_view text, std::int32_t& position) {
-  if (position < -length_of(text)) {
+/// The word and name readers' start: the field blanked; nothing is read from a position below
+/// -length (made positive), nor when only blanks are left (the position then past the text). The
+/// position of the first character to read, or 0 when there is none.
+std::int32_t word_start(std::string_view text, std::int32_t& position, std::span<char> field) {
+  std::fill(field.begin(), field.end(), ' ');
+  const std::int32_t n = length_of(text);
+  if (position < -n) {
     position = position == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max()
                                                                       : -position;
-    return false;
+    return 0;
   }
-  return true;
+  const std::int32_t p = KRFnext_nonblank(text, position);
+  if (p > n) {
+    position = n + 1;
+    return 0;
+  }
+  return p;
 }
 
 }  // namespace
@@ -161,14 +169,9 @@ std::int32_t KRFint_to_text(std::int32_t value, std::span<char> field) {
 // Words and names
 
 std::int32_t KRFread_word(std::string_view text, std::int32_t& position, std::span<char> field) {
-  std::fill(field.begin(), field.end(), ' ');
-  if (!word_start(text, position)) return 0;
+  std::int32_t p = word_start(text, position, field);
+  if (p == 0) return 0;
   const std::int32_t n = length_of(text);
-  std::int32_t p = KRFnext_nonblank(text, position);
-  if (p > n) {
-    position = n + 1;
-    return 0;
-  }
   const std::size_t room = field.size();
   std::size_t count = 0;
   auto store = [&](char c) {
@@ -205,14 +208,9 @@ std::int32_t KRFread_word(std::string_view text, std::int32_t& position, std::sp
 }
 
 std::int32_t KRFread_name(std::string_view text, std::int32_t& position, std::span<char> field) {
-  std::fill(field.begin(), field.end(), ' ');
-  if (!word_start(text, position)) return 0;
+  std::int32_t p = word_start(text, position, field);
+  if (p == 0) return 0;
   const std::int32_t n = length_of(text);
-  std::int32_t p = KRFnext_nonblank(text, position);
-  if (p > n) {
-    position = n + 1;
-    return 0;
-  }
   std::size_t count = 0;
   for (; p <= n && KRFis_name_char(at(text, p)); ++p, ++count)
     if (count < field.size()) field[count] = at(text, p);
