@@ -87,6 +87,20 @@ bool narrow(const GenericRawItem& g, PtrArray<double, 1>& reals, PtrArray<std::i
   return false;
 }
 
+/// The item as n values of type T in a new MATLAB-backed array: true when the read found it (error
+/// code 0); otherwise the array is released again.
+template <class T>
+bool read_numbers(KRTraw_file& raw, const std::string& item, std::int32_t n, PtrArray<T, 1>& values,
+                  KRTstatus& status) {
+  KRFallocDims(values, {n}, status);
+  if (failed(status)) return false;
+  std::int32_t code = -1;
+  KRFget_par<T>(raw, item, values.vec(), status, &code);
+  if (code == kRawOk) return true;
+  KRFdeallocDims(values, status);
+  return false;
+}
+
 }  // namespace
 
 const GenericRawItem* KRFgeneric_raw_item(std::string_view name) {
@@ -109,25 +123,17 @@ void KRFget_generic(KRTraw_file& raw, std::string_view name, PtrArray<double, 1>
 
   // Reals, then integers, then texts: the first read with error code 0 is the item's type. A read
   // that reports a problem ends the search there.
-  std::int32_t code = -1;
-  KRFallocDims_ext_d1(reals, n, status);
-  if (failed(status)) return;
-  KRFget_par_d1(raw, upper, reals.vec(), status, &code);
-  if (code == kRawOk) {
+  if (read_numbers(raw, upper, n, reals, status)) {
     type = kRawResultReal;
     return;
   }
-  KRFdeallocDims(reals, status);
   if (failed(status)) return;
-  KRFallocDims_ext_i1(integers, n, status);
-  if (failed(status)) return;
-  KRFget_par_i1(raw, upper, integers.vec(), status, &code);
-  if (code == kRawOk) {
+  if (read_numbers(raw, upper, n, integers, status)) {
     type = kRawResultInteger;
     return;
   }
-  KRFdeallocDims(integers, status);
   if (failed(status)) return;
+  std::int32_t code = -1;
   alloc_plain_array(texts, {n}, status);
   if (failed(status)) return;
   KRFget_par_c1<Text256::length>(raw, upper, texts.flat(), status, &code);
