@@ -26,8 +26,9 @@ class Inputs {
 
   [[nodiscard]] bool ok() const { return !failed(status_); }
 
-  /// A file name or specification: a character array of at most 256 characters. A longer one is
-  /// refused, not cut, since the first 256 characters may name another file.
+  /// A file name, or a search-path name and a file name joined by ":::": a character array of at
+  /// most 256 characters. A longer one is refused, not cut, since the first 256 characters may
+  /// name another file.
   Inputs& name(Text256& text) {
     if (take() && KRBtextArgument(a_, k_, status_)) {
       if (mxGetNumberOfElements(a_.arg(k_)) > static_cast<std::size_t>(Text256::length))
