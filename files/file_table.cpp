@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/checked_key.hpp"
 #include "files/fileio.hpp"
 
 namespace vx {
@@ -14,13 +15,6 @@ constexpr std::size_t kWordSlot = 1;
 constexpr std::size_t kWordGeneration = 2;
 constexpr std::size_t kWordCheck = 3;
 constexpr std::int32_t kMarker = 0x4E584F46;  // "FOXN"
-
-std::int32_t check_word(std::int32_t slot, std::int32_t generation) {
-  auto x = static_cast<std::uint32_t>(slot) * 2654435761u;
-  x ^= static_cast<std::uint32_t>(generation) * 2246822519u;
-  x ^= x >> 15;
-  return static_cast<std::int32_t>(x ^ 0x5BD1E995u);
-}
 
 struct Table {
   std::vector<OpenFile> slots;
@@ -39,16 +33,14 @@ void file_table_insert(KRTfileio& file, void* handle) {
   std::size_t slot = 0;
   while (slot < t.slots.size() && t.slots[slot].handle != nullptr) ++slot;
   if (slot == t.slots.size()) t.slots.emplace_back();
-  // Generations only grow (wrapping past the 31-bit range), so a key of an earlier opening of the
-  // slot never matches again.
-  t.last_generation = t.last_generation == INT32_MAX ? 1 : t.last_generation + 1;
+  t.last_generation = next_generation(t.last_generation);
   t.slots[slot] = OpenFile{handle, t.last_generation, 0, {}};
 
   file.file_id.fill(0);
   file.file_id[kWordMarker] = kMarker;
   file.file_id[kWordSlot] = static_cast<std::int32_t>(slot) + 1;
   file.file_id[kWordGeneration] = t.last_generation;
-  file.file_id[kWordCheck] = check_word(file.file_id[kWordSlot], t.last_generation);
+  file.file_id[kWordCheck] = key_check_word(file.file_id[kWordSlot], t.last_generation);
 }
 
 OpenFile* file_table_find(const KRTfileio& file) {
@@ -56,7 +48,7 @@ OpenFile* file_table_find(const KRTfileio& file) {
   if (id[kWordMarker] != kMarker) return nullptr;
   const std::int32_t slot = id[kWordSlot];
   const std::int32_t generation = id[kWordGeneration];
-  if (id[kWordCheck] != check_word(slot, generation)) return nullptr;
+  if (id[kWordCheck] != key_check_word(slot, generation)) return nullptr;
   Table& t = table();
   if (slot < 1 || static_cast<std::size_t>(slot) > t.slots.size()) return nullptr;
   OpenFile& f = t.slots[static_cast<std::size_t>(slot) - 1];

@@ -6,6 +6,7 @@
 #include "core/format.hpp"
 #include "files/fileio.hpp"
 #include "files/search_paths.hpp"
+#include "rawdata/dae_client.hpp"
 #include "textformats/tokens.hpp"
 
 namespace vx {
@@ -20,11 +21,34 @@ std::array<std::int32_t*, 6> count_fields(KRTraw_file& raw) {
   return {&raw.ntc1, &raw.nsp1, &raw.ndet, &raw.nper, &raw.nmon, &raw.nuse};
 }
 
-/// A live source cannot be reached: the acquisition client is not part of this build.
-void refuse_live(const KRTraw_file& raw, std::string_view routine, KRTstatus& status) {
-  KRFstatus_add(status, kFacFiles, kError, 4,
-                "live data-acquisition server " + KRFlive_host_raw_file(raw).str() +
-                    " cannot be reached: this build has no acquisition client (" + std::string(routine) + ")");
+/// A live object whose key names no open connection: zero, forged, stale or closed.
+void refuse_key(std::string_view routine, KRTstatus& status) {
+  add_error(status, "no open connection in KRTraw_file (" + std::string(routine) + ")", kFacClass, 3);
+}
+/// A live request whose exchange failed (not one the server answered without the item).
+void refuse_exchange(std::string_view routine, KRTstatus& status) {
+  add_error(status, "KRTraw_file failure, error reading DAE data (" + std::string(routine) + ")", kFacClass, 3);
+}
+
+/// Connects a live object and reads its counts. A count the server does not hold keeps its value;
+/// a failed exchange closes the connection again, so that no half-open object is reported open.
+void open_live(KRTraw_file& raw, KRTstatus& status) {
+  std::int32_t error = 0;
+  if (KRFdae_open(KRFlive_host_raw_file(raw).view(), raw.daeh, error) == DaeResult::no_room)
+    add_error(status,
+              "no room for another connection to an acquisition server: " + std::to_string(kDaeMaxConnections) +
+                  " are open (KRFopen_raw_file)",
+              kFacClass, 3);
+  if (error != 0) return;
+  raw.found = true;
+  const auto fields = count_fields(raw);
+  for (std::size_t k = 0; k < kCountItems.size(); ++k) {
+    if (KRFdae_get_par_int(raw.daeh, kCountItems[k], *fields[k], error) != DaeResult::failed) continue;
+    refuse_exchange("KRFopen_raw_file", status);
+    KRFdae_close(raw.daeh, error);
+    raw.found = false;
+    return;
+  }
 }
 
 /// Opens a file-backed object: its whole resolved name on success, which every later read uses.
@@ -49,8 +73,7 @@ void open(KRTraw_file& raw, std::string& resolved, KRTstatus& status) {
   raw.found = false;
   const RawReporterScope reporter(status);
   if (KRFis_live_raw_file(raw)) {
-    raw.daeh = {0, 0};
-    refuse_live(raw, "KRFopen_raw_file", status);
+    open_live(raw, status);
   } else {
     open_file(raw, resolved, status);
   }
@@ -215,49 +238,116 @@ void KRFclose_raw_file(KRTraw_file& raw, KRTstatus& status) { KRFclose_array_raw
 
 void KRFclose_array_raw_file(std::span<KRTraw_file> raws, KRTstatus& status) {
   CLOSE_DATA_FILE();
-  // No live connection can have been made in this build: a handle that came from elsewhere names
-  // nothing to close.
-  for (KRTraw_file& r : raws) KRFdestroy_raw_file(r, status);
+  for (KRTraw_file& r : raws) {
+    if (KRFis_live_raw_file(r) && r.daeh != DaeKey{}) {
+      std::int32_t error = 0;
+      KRFdae_close(r.daeh, error);
+    }
+    KRFdestroy_raw_file(r, status);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
 // One request
 
 RawSession::RawSession(KRTraw_file& raw, std::string_view routine, KRTstatus& status)
-    : reporter_(status), raw_(raw), status_(status) {
+    : reporter_(status), raw_(raw), status_(status), routine_(routine), live_(KRFis_live_raw_file(raw)) {
   // A request that comes after an error reads nothing, and reports no second failure of its file.
   if (failed(status)) return;
-  if (KRFis_live_raw_file(raw)) {
-    refuse_live(raw, routine, status);
+  if (live_) {
+    if (!KRFdae_connected(raw.daeh)) refuse_key(routine, status);
+    ok_ = !failed(status);
     return;
   }
   open(raw, name_, status);
   ok_ = !failed(status);
 }
 
+/// The error code of a live read; a failed exchange is reported.
+std::int32_t RawSession::live_code(DaeResult result, std::int32_t error) const {
+  if (result == DaeResult::failed) refuse_exchange(routine_, status_);
+  return error;
+}
+
+template <class T>
+std::int32_t RawSession::read_live(std::string_view item, std::span<T> values) {
+  std::int32_t error = 0;
+  const DaeResult r = values.size() == 1 ? KRFdae_get_par_scalar<T>(raw_.daeh, item, values[0], error)
+                                         : KRFdae_get_par_list<T>(raw_.daeh, item, values, error);
+  return live_code(r, error);
+}
+
 std::int32_t RawSession::read(std::string_view item, std::span<std::int32_t> values) {
+  if (live_) return read_live(item, values);
   std::int32_t length = 0, error = 0;
   GETPARI(name_, item, values, length, error);
   return error;
 }
 
 std::int32_t RawSession::read(std::string_view item, std::span<float> values) {
+  if (live_) return read_live(item, values);
   std::int32_t length = 0, error = 0;
   GETPARR(name_, item, values, length, error);
   return error;
 }
 
-std::int32_t RawSession::read(std::string_view item, std::span<char> chars, std::size_t element_length) {
+std::int32_t RawSession::read(std::string_view item, std::span<char> chars, std::size_t element_length, bool list) {
+  if (live_) return list ? read_live_texts(item, chars, element_length) : read_live_text(item, chars);
   std::int32_t length = 0, error = 0;
   GETPARC(name_, item, chars, element_length, length, error);
   return error;
 }
 
+namespace {
+/// The text blank from its first NUL on: the client ends a reply shorter than the room with one.
+void blank_from_nul(std::span<char> text) {
+  std::fill(std::find(text.begin(), text.end(), '\0'), text.end(), ' ');
+}
+}  // namespace
+
+std::int32_t RawSession::read_live_text(std::string_view item, std::span<char> text) {
+  std::int32_t error = 0;
+  const DaeResult r = KRFdae_get_par_char(raw_.daeh, item, text, error);
+  if (r == DaeResult::ok) blank_from_nul(text);
+  return live_code(r, error);
+}
+
+std::int32_t RawSession::read_live_texts(std::string_view item, std::span<char> chars, std::size_t element_length) {
+  const std::size_t count = element_length == 0 ? 0 : chars.size() / element_length;
+  std::array<std::int32_t, kDaeMaxDims> dims{static_cast<std::int32_t>(element_length), static_cast<std::int32_t>(count)};
+  std::int32_t ndims = 2, error = 0;
+  const DaeResult r = KRFdae_get_par_char_1d(raw_.daeh, item, chars, dims, ndims, error);
+  if (r != DaeResult::ok) return live_code(r, error);
+  // The reply's dimensions are {text length, count}, or {text length} for one text: each text goes
+  // into its own field, cut to it.
+  const std::string reply(chars.begin(), chars.end());
+  std::fill(chars.begin(), chars.end(), ' ');
+  const std::int64_t length = std::max(dims[0], 0);
+  const std::int64_t texts = ndims >= 2 ? std::clamp<std::int64_t>(dims[1], 0, static_cast<std::int64_t>(count))
+                                        : std::min<std::int64_t>(1, static_cast<std::int64_t>(count));
+  for (std::int64_t k = 0; k < texts && k * length < static_cast<std::int64_t>(reply.size()); ++k) {
+    const std::string_view from = std::string_view(reply).substr(static_cast<std::size_t>(k * length),
+                                                                 static_cast<std::size_t>(length));
+    const std::span<char> field = chars.subspan(static_cast<std::size_t>(k) * element_length, element_length);
+    std::copy_n(from.begin(), std::min(from.size(), field.size()), field.begin());
+    blank_from_nul(field);
+  }
+  return error;
+}
+
 bool RawSession::read_spectra(std::int64_t first, std::int64_t count, std::span<std::int32_t> buffer,
                               std::string_view routine) {
+  const bool numbered = first >= 0 && first + count - 1 <= std::numeric_limits<std::int32_t>::max();
+  if (live_) {
+    std::int32_t error = 0;
+    if (numbered && KRFdae_get_dat(raw_.daeh, static_cast<std::int32_t>(first), static_cast<std::int32_t>(count), buffer,
+                                   error) == DaeResult::ok)
+      return true;
+    refuse_exchange(routine, status_);
+    return false;
+  }
   std::int32_t error = kRawReadFailed;
-  if (first >= 0 && first + count - 1 <= std::numeric_limits<std::int32_t>::max())
-    GETDAT(name_, static_cast<std::int32_t>(first), static_cast<std::int32_t>(count), buffer, error);
+  if (numbered) GETDAT(name_, static_cast<std::int32_t>(first), static_cast<std::int32_t>(count), buffer, error);
   // Characters 4 to 8 of the name "00000" is advice only: the counts are there.
   if (error == kRawOk || error == kRawRunid00000) return true;
   add_error(status_, "KRTraw_file failure, error reading raw file data (" + std::string(routine) + ")", kFacClass, 3);
@@ -275,7 +365,8 @@ bool RawSession::counts(std::span<const std::int32_t> list, std::int64_t offset,
   // Spectra follow one another in the reader's buffer, NTC1 + 1 counts each: columns of exactly
   // that length take a run of consecutive spectra in one request.
   const Index spectrum = static_cast<Index>(raw_.ntc1) + 1;
-  const bool packed = rows == spectrum;
+  // A live source always takes runs: its requests cost a round trip each.
+  const bool packed = live_ || rows == spectrum;
   std::int32_t position = 1;
   while (position <= static_cast<std::int32_t>(used.size())) {
     const Index column = position - 1;

@@ -18,6 +18,7 @@
 #include "core/record.hpp"
 #include "core/status.hpp"
 #include "core/text.hpp"
+#include "rawdata/dae_client.hpp"
 #include "rawdata/raw_reader.hpp"
 
 namespace vx {
@@ -85,7 +86,8 @@ void KRFreopen_raw_file(KRTraw_file& raw, KRTstatus& status);
 void KRFsize_raw_i(KRTraw_file& raw, std::string_view item, std::int32_t& size, KRTstatus& status);
 /// Extents of an item as a matrix: CNT1 is NTC1 + 1 by (NSP1 + 1) NPER, any other item its size by 1.
 void KRFdims_raw_i(KRTraw_file& raw, std::string_view item, std::array<std::int32_t, 2>& dims, KRTstatus& status);
-/// Closes the reader's current file (whichever it is) and gives the object its defaults.
+/// Closes the reader's current file (whichever it is) and a live object's connection, and gives the
+/// object its defaults.
 void KRFclose_raw_file(KRTraw_file& raw, KRTstatus& status);
 void KRFclose_array_raw_file(std::span<KRTraw_file> raws, KRTstatus& status);
 
@@ -93,12 +95,12 @@ void KRFclose_array_raw_file(std::span<KRTraw_file> raws, KRTstatus& status);
 // One request
 
 /// The reads of one request on a raw file: the reopen rule once, then reads of the file it made
-/// current, by its whole resolved name, with the caller's status receiving the reader's messages.
-/// A live source is refused here: this build has no acquisition client.
+/// current, by its whole resolved name, with the caller's status receiving the reader's messages;
+/// or, for a live source, requests on its connection, whose failed exchanges are reported.
 class RawSession {
  public:
-  /// Applies the reopen rule; `ok()` is false when the status then holds an error. The routine
-  /// names the caller in the refusal of a live source.
+  /// Applies the reopen rule; `ok()` is false when the status then holds an error, or when a live
+  /// object's key names no open connection. The routine names the caller in the messages.
   RawSession(KRTraw_file& raw, std::string_view routine, KRTstatus& status);
   RawSession(const RawSession&) = delete;
   RawSession& operator=(const RawSession&) = delete;
@@ -111,27 +113,36 @@ class RawSession {
   /// reader's error code; the values keep what they held where the reader writes nothing.
   template <class T>
   std::int32_t get(std::string_view item, Vec<T> values);
+  /// Texts into their fields; a `list` from a live source is split by the reply's dimensions.
   template <std::size_t N>
-  std::int32_t get_texts(std::string_view item, std::span<FixedText<N>> texts);
+  std::int32_t get_texts(std::string_view item, std::span<FixedText<N>> texts, bool list);
 
   /// The counts of the spectra `offset` + list(j) into column j of the matrix, for the first
   /// min(list length, columns) columns; consecutive numbers go in one request when the columns hold
-  /// exactly one spectrum each. What no spectrum fills is 0. A failed read adds "KRTraw_file failure,
-  /// error reading raw file data (" routine ")", zeroes the columns from its own on and stops: false.
+  /// exactly one spectrum each (always, from a live source). What no spectrum fills is 0. A failed
+  /// read adds "KRTraw_file failure, error reading raw file data (" routine ")" (for a live source
+  /// "error reading DAE data"), zeroes the columns from its own on and stops: false.
   bool counts(std::span<const std::int32_t> list, std::int64_t offset, Grid<std::int32_t, 2> matrix,
               std::string_view routine);
 
  private:
   std::int32_t read(std::string_view item, std::span<std::int32_t> values);
   std::int32_t read(std::string_view item, std::span<float> values);
-  std::int32_t read(std::string_view item, std::span<char> chars, std::size_t element_length);
+  std::int32_t read(std::string_view item, std::span<char> chars, std::size_t element_length, bool list);
+  template <class T>
+  std::int32_t read_live(std::string_view item, std::span<T> values);
+  std::int32_t read_live_text(std::string_view item, std::span<char> text);
+  std::int32_t read_live_texts(std::string_view item, std::span<char> chars, std::size_t element_length);
+  std::int32_t live_code(DaeResult result, std::int32_t error) const;
   /// Spectra first to first + count - 1 into the buffer; false (with the message) on a failure.
   bool read_spectra(std::int64_t first, std::int64_t count, std::span<std::int32_t> buffer, std::string_view routine);
 
   RawReporterScope reporter_;
   KRTraw_file& raw_;
   KRTstatus& status_;
+  std::string routine_;
   std::string name_;  // the resolved name, whole
+  bool live_ = false;
   bool ok_ = false;
 };
 
@@ -164,11 +175,11 @@ std::int32_t RawSession::get(std::string_view item, Vec<T> values) {
 }
 
 template <std::size_t N>
-std::int32_t RawSession::get_texts(std::string_view item, std::span<FixedText<N>> texts) {
+std::int32_t RawSession::get_texts(std::string_view item, std::span<FixedText<N>> texts, bool list) {
   std::string room;
   room.reserve(N * texts.size());
   for (const FixedText<N>& t : texts) room.append(t.view());
-  const std::int32_t code = read(item, std::span<char>(room.data(), room.size()), N);
+  const std::int32_t code = read(item, std::span<char>(room.data(), room.size()), N, list);
   for (std::size_t k = 0; k < texts.size(); ++k) texts[k].assign(std::string_view(room).substr(k * N, N));
   return code;
 }
@@ -183,13 +194,18 @@ inline std::string upper_item(std::string_view item) {
 
 /// The getter of integers (std::int32_t), single reals (float) and double reals (double): the item
 /// name upper-cased, the values preset, the reopen rule, the read; the error code when asked for
-/// (not set when the call stops before reading).
+/// (not set when the call stops before reading). The routine names the getter in its messages; by
+/// default the list getter of the type.
+template <class T>
+inline constexpr std::string_view kListGetter = std::is_same_v<T, std::int32_t> ? "KRFget_par_i1"
+                                                : std::is_same_v<T, float>      ? "KRFget_par_r1"
+                                                                                : "KRFget_par_d1";
 template <class T>
 void KRFget_par(KRTraw_file& raw, std::string_view item, Vec<T> values, KRTstatus& status,
-                std::int32_t* error = nullptr) {
+                std::int32_t* error = nullptr, std::string_view routine = kListGetter<T>) {
   const std::string name = detail::upper_item(item);
   for (Index i = 0; i < values.size(); ++i) values[i] = raw_preset<T>();
-  RawSession session(raw, "KRFget_par", status);
+  RawSession session(raw, routine, status);
   if (!session.ok()) return;
   const std::int32_t code = session.get<T>(name, values);
   if (error != nullptr) *error = code;
@@ -199,59 +215,59 @@ void KRFget_par(KRTraw_file& raw, std::string_view item, Vec<T> values, KRTstatu
 /// successful reopen, so that texts the reader does not fill end blank.
 template <std::size_t N>
 void KRFget_par_texts(KRTraw_file& raw, std::string_view item, std::span<FixedText<N>> texts, bool blank_before_read,
-                      KRTstatus& status, std::int32_t* error = nullptr) {
+                      KRTstatus& status, std::int32_t* error, std::string_view routine) {
   const std::string name = detail::upper_item(item);
   for (FixedText<N>& t : texts) t = kUndefinedText;
-  RawSession session(raw, "KRFget_par", status);
+  RawSession session(raw, routine, status);
   if (!session.ok()) return;
   if (blank_before_read)
     for (FixedText<N>& t : texts) t = FixedText<N>();
-  const std::int32_t code = session.get_texts<N>(name, texts);
+  const std::int32_t code = session.get_texts<N>(name, texts, blank_before_read);
   if (error != nullptr) *error = code;
 }
 
 // The shapes, under the names callers use.
 
 inline void KRFget_par_i0(KRTraw_file& r, std::string_view item, std::int32_t& v, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par<std::int32_t>(r, item, Vec<std::int32_t>(&v, 1), s, e);
+  KRFget_par<std::int32_t>(r, item, Vec<std::int32_t>(&v, 1), s, e, "KRFget_par_i0");
 }
 inline void KRFget_par_i1(KRTraw_file& r, std::string_view item, Vec<std::int32_t> v, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par<std::int32_t>(r, item, v, s, e);
+  KRFget_par<std::int32_t>(r, item, v, s, e, "KRFget_par_i1");
 }
 /// The matrix filled in column order.
 inline void KRFget_par_i2(KRTraw_file& r, std::string_view item, Grid<std::int32_t, 2> v, KRTstatus& s,
                           std::int32_t* e = nullptr) {
-  KRFget_par<std::int32_t>(r, item, v.vec(), s, e);
+  KRFget_par<std::int32_t>(r, item, v.vec(), s, e, "KRFget_par_i2");
 }
 inline void KRFget_par_r0(KRTraw_file& r, std::string_view item, float& v, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par<float>(r, item, Vec<float>(&v, 1), s, e);
+  KRFget_par<float>(r, item, Vec<float>(&v, 1), s, e, "KRFget_par_r0");
 }
 inline void KRFget_par_r1(KRTraw_file& r, std::string_view item, Vec<float> v, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par<float>(r, item, v, s, e);
+  KRFget_par<float>(r, item, v, s, e, "KRFget_par_r1");
 }
 inline void KRFget_par_r2(KRTraw_file& r, std::string_view item, Grid<float, 2> v, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par<float>(r, item, v.vec(), s, e);
+  KRFget_par<float>(r, item, v.vec(), s, e, "KRFget_par_r2");
 }
 /// Read in single precision and widened (never recomputed in double precision).
 inline void KRFget_par_d0(KRTraw_file& r, std::string_view item, double& v, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par<double>(r, item, Vec<double>(&v, 1), s, e);
+  KRFget_par<double>(r, item, Vec<double>(&v, 1), s, e, "KRFget_par_d0");
 }
 inline void KRFget_par_d1(KRTraw_file& r, std::string_view item, Vec<double> v, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par<double>(r, item, v, s, e);
+  KRFget_par<double>(r, item, v, s, e, "KRFget_par_d1");
 }
 inline void KRFget_par_d2(KRTraw_file& r, std::string_view item, Grid<double, 2> v, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par<double>(r, item, v.vec(), s, e);
+  KRFget_par<double>(r, item, v.vec(), s, e, "KRFget_par_d2");
 }
 /// One text: "undefined" when nothing is read.
 template <std::size_t N>
 void KRFget_par_c0(KRTraw_file& r, std::string_view item, FixedText<N>& text, KRTstatus& s, std::int32_t* e = nullptr) {
-  KRFget_par_texts<N>(r, item, std::span<FixedText<N>>(&text, 1), false, s, e);
+  KRFget_par_texts<N>(r, item, std::span<FixedText<N>>(&text, 1), false, s, e, "KRFget_par_c0");
 }
 /// A list of texts: "undefined" when the reopen fails, blank where the reader writes nothing.
 template <std::size_t N>
 void KRFget_par_c1(KRTraw_file& r, std::string_view item, std::span<FixedText<N>> texts, KRTstatus& s,
                    std::int32_t* e = nullptr) {
-  KRFget_par_texts<N>(r, item, texts, true, s, e);
+  KRFget_par_texts<N>(r, item, texts, true, s, e, "KRFget_par_c1");
 }
 
 /// The counts of one spectrum (numbered over all periods) into the array, preset 0; NTC1 + 1 values

@@ -64,7 +64,7 @@ void read_x_and_title(RawSession& session, Vec<double> x, TextLines& title) {
   for (Index i = 0; i < x.size(); ++i) x[i] = raw_preset<double>();
   session.get<double>("TIM1", x);
   title.allocate({1});
-  session.get_texts<Text256::length>("TITL", title.flat());
+  session.get_texts<Text256::length>("TITL", title.flat(), false);
 }
 
 /// Reads the listed spectra block by block and hands each block to f(first column, counts of the

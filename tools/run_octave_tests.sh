@@ -7,7 +7,7 @@ root=$2
 classdir=${3:-}
 passed=0
 failed=0
-for t in "$root"/tests/octave/test_*.m; do
+for t in "$root"/tests/octave/${VX_OCTAVE_ONLY:-test_*}.m; do
   name=$(basename "$t" .m)
   work=$(mktemp -d)
   log="$work/log.txt"

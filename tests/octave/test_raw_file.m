@@ -30,11 +30,6 @@ missing = KRTraw_file();
 missing.runid = fullfile(folder, 'absent.raw');
 expect_failure(@() libvemoexc('KRTraw_file', 'open', missing), 'KRTraw_file_open', ...
                {['+VEMOEXC-E, unable to open raw file ' missing.runid]});
-live = KRTraw_file();
-live.runid = 'DAE:ndxhost';
-expect_failure(@() libvemoexc('KRTraw_file', 'open', live), 'KRTraw_file_open', ...
-               {['+VEMOEXC-E, live data-acquisition server ndxhost cannot be reached: this build has no ' ...
-                 'acquisition client (KRFopen_raw_file)'], '+VEMOEXC-E, unable to open raw file DAE:ndxhost'});
 
 % Items by kind.
 spec = libvemoexc('KRTraw_file', 'geti', r, 'spec');

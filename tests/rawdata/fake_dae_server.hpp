@@ -47,7 +47,11 @@ enum class FakeFault {
   huge_length,   // a header whose total length is 88 + 2^31 - 89 (about 2 GB), then silence
   unasked,       // the normal reply followed by `bytes` bytes that nobody asked for
   two_values,    // the reply carries two values of the requested type where one was asked (scalar)
+  fewer_values,  // the normal reply with `bytes` fewer payload bytes (header and dims count them)
 };
+
+/// The byte of everything a fault adds that no reply holds (extra payload, unasked bytes, data after "OK").
+inline constexpr unsigned char kFakeFiller = 'Z';
 
 struct FakeScript {
   FakeFault fault = FakeFault::none;

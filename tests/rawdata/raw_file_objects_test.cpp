@@ -74,29 +74,6 @@ TEST_F(RawFileOpen, LiveNamesAreExactlyThoseBeginningDAE) {
   EXPECT_EQ(KRFlive_host_raw_file(raw).str(), std::string(80, 'h'));
 }
 
-TEST_F(RawFileOpen, ALiveSourceIsRefusedWithItsReason) {
-  KRTstatus status;
-  KRTraw_file raw;
-  KRFcreate_raw_file("  DAE:ndxmari ", raw, status);
-  EXPECT_TRUE(failed(status));
-  EXPECT_EQ(printed(), (Lines{E("live data-acquisition server ndxmari cannot be reached: this build has no acquisition "
-                               "client (KRFopen_raw_file)"),
-                             E("unable to open raw file DAE:ndxmari")}));
-  EXPECT_EQ(raw.runid.str(), "DAE:ndxmari");
-  EXPECT_FALSE(raw.found);
-  EXPECT_EQ(raw.daeh, (std::array<std::int32_t, 2>{0, 0}));
-  // A handle that came along from MATLAB reaches no client either; the reopen leaves a live object alone.
-  raw.daeh = {1, 2};
-  KRTstatus s2;
-  KRFreopen_raw_file(raw, s2);
-  EXPECT_FALSE(failed(s2));
-  std::int32_t ntc1 = 7;
-  KRFget_par_i0(raw, "NTC1", ntc1, s2);
-  EXPECT_EQ(ntc1, 0);
-  EXPECT_EQ(printed(), Lines{E("live data-acquisition server ndxmari cannot be reached: this build has no acquisition "
-                               "client (KRFget_par)")});
-}
-
 TEST_F(RawFileOpen, EveryReadReopensItsOwnFile) {
   syn::SyntheticRaw a, b;
   a.ntc1 = 5, b.ntc1 = 9;
