@@ -1,6 +1,7 @@
 // Reading a whole instrument's counts from raw files, 20000 spectra of 2000 counts: the reader's
 // GETDAT spectrum by spectrum and in one request, the raw-file object's count reader and its spectra
-// as datasets, each from a plain and from a compressed file, beside one sequential read of the plain
+// as datasets, each from a plain and from a compressed file, and the same counts from a live server
+// (the tests' stand-in, on this machine, over the loopback), beside one sequential read of the plain
 // file into memory (warm cache), the scale they are read against. Every benchmark counts the bytes
 // of the counts it delivers. The files are written once, into a folder of their own removed at exit.
 #include <benchmark/benchmark.h>
@@ -18,10 +19,12 @@
 #include "binding/class_template.hpp"
 #include "core/status.hpp"
 #include "datasets/dataset_2d.hpp"
+#include "rawdata/dae_client.hpp"
 #include "rawdata/raw_file.hpp"
 #include "rawdata/raw_reader.hpp"
 #include "rawdata/raw_spectra.hpp"
 #include "standin.hpp"
+#include "rawdata/fake_dae_server.hpp"
 #include "tools/synthetic_raw.hpp"
 
 namespace {
@@ -31,6 +34,24 @@ constexpr std::int32_t kCounts = 2000;  // a spectrum's counts, channel 0 includ
 constexpr std::int64_t kAll = std::int64_t{kSpectra} * kCounts;
 constexpr std::int64_t kBytes = kAll * 4;
 
+/// The instrument: 20000 spectra of one period.
+vx::synthetic::SyntheticRaw instrument() {
+  vx::synthetic::SyntheticRaw r;
+  r.nsp1 = kSpectra - 1;
+  r.nper = 1;
+  r.ntc1 = kCounts - 1;
+  // Counts of a few tens with a peak every 97 channels: about one byte a count once compressed.
+  r.counts.resize(static_cast<std::size_t>(kAll));
+  std::uint64_t x = 88172645463325252ull;
+  for (std::size_t k = 0; k < r.counts.size(); ++k) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    r.counts[k] = static_cast<std::int32_t>(x % 30) + ((k % kCounts) % 97 == 50 ? 5000 : 0);
+  }
+  return r;
+}
+
 struct RawFiles {
   std::filesystem::path dir;
   std::string plain, compressed;
@@ -38,19 +59,7 @@ struct RawFiles {
   RawFiles() {
     dir = std::filesystem::temp_directory_path() / ("vx_raw_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    vx::synthetic::SyntheticRaw r;
-    r.nsp1 = kSpectra - 1;
-    r.nper = 1;
-    r.ntc1 = kCounts - 1;
-    // Counts of a few tens with a peak every 97 channels: about one byte a count once compressed.
-    r.counts.resize(static_cast<std::size_t>(kAll));
-    std::uint64_t x = 88172645463325252ull;
-    for (std::size_t k = 0; k < r.counts.size(); ++k) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      r.counts[k] = static_cast<std::int32_t>(x % 30) + ((k % kCounts) % 97 == 50 ? 5000 : 0);
-    }
+    vx::synthetic::SyntheticRaw r = instrument();
     plain = (dir / "BEN00001.RAW").string();
     vx::synthetic::write_raw(plain, r);
     r.compression = 1;
@@ -143,6 +152,31 @@ void BM_raw_get_data_i2(benchmark::State& state, bool packed) {
 }
 BENCHMARK_CAPTURE(BM_raw_get_data_i2, plain, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_raw_get_data_i2, compressed, true)->Unit(benchmark::kMillisecond);
+
+// All counts from a live server: one run of consecutive spectra, one request, received straight
+// into the matrix. The server answers from memory on its own thread, so the CPU time (and the rate
+// drawn from it) is the client's alone; the wall time adds the stand-in server and the loopback.
+void BM_live_get_data_i2(benchmark::State& state) {
+  auto& b = buffer();
+  std::vector<std::int32_t> list(kSpectra);
+  std::iota(list.begin(), list.end(), 0);
+  vx::test::FakeDaeServer server(instrument());
+  const vx::DaeClientSettings saved = vx::dae_client_settings();
+  vx::dae_client_settings().port = server.port();
+  vx::KRTstatus status;
+  vx::KRTraw_file raw;
+  vx::KRFcreate_raw_file("DAE:127.0.0.1", raw, status);
+  if (vx::failed(status)) state.SkipWithError("cannot open the live source");
+  for (auto _ : state) {
+    vx::KRFget_data_i2(raw, list, vx::Grid<std::int32_t, 2>(b.data(), {kCounts, kSpectra}), status);
+    if (vx::failed(status)) state.SkipWithError("KRFget_data_i2 failed");
+    benchmark::DoNotOptimize(b.data());
+  }
+  vx::KRFclose_raw_file(raw, status);
+  vx::dae_client_settings() = saved;
+  counted(state);
+}
+BENCHMARK(BM_live_get_data_i2)->Unit(benchmark::kMillisecond);
 
 // Every spectrum of the period as one two-dimensional dataset of counts per microsecond. The host's
 // time making arrays is left out and shown as "arrays_ms"; the dataset is released untimed.
