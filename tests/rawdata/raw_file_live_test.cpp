@@ -399,6 +399,26 @@ TEST_F(RawFileLive, NamesAreCutToTheirRoom) {
   EXPECT_EQ(std::string(last.bytes.begin() + 56, last.bytes.begin() + 88), command);
 }
 
+TEST_F(RawFileLive, TheAllocatingReceiveTakesTheWholeReply) {
+  DaeSocket socket = vemods_dial("127.0.0.1", 0);
+  ASSERT_TRUE(socket.is_open());
+  const std::string item = "USER";
+  EXPECT_EQ(vemods_put_message(socket, "GETPARC08", std::as_bytes(std::span(item)), kDaeChar,
+                               std::array<std::int32_t, 1>{4}, 1),
+            4);
+  std::string command;
+  std::vector<std::byte> data;
+  std::int32_t type = 0, ndims = 0;
+  std::array<std::int32_t, kDaeMaxDims> dims{};
+  ASSERT_EQ(vemods_get_message_alloc(socket, &command, &data, &type, dims, &ndims), 160);
+  EXPECT_EQ((std::vector<std::int32_t>{type, ndims, dims[0], dims[1]}), (std::vector<std::int32_t>{kDaeChar, 2, 20, 8}));
+  ASSERT_EQ(data.size(), 161u);
+  EXPECT_EQ(data[160], std::byte{0});
+  const std::string first(reinterpret_cast<const char*>(data.data()), 20);
+  EXPECT_EQ(trim_right(first), filled_.users[0]);
+  EXPECT_EQ(vemods_get_message_alloc(socket, nullptr, &data, &type, dims, &ndims), -1);
+}
+
 TEST_F(RawFileLive, BytesThatArriveUnaskedAreDropped) {
   KRTraw_file raw = live();
   server_.script(kOpenRequests, {FakeFault::unasked, 64});
