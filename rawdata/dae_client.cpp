@@ -84,12 +84,10 @@ void qrc_default_reporter(std::int32_t status, std::int32_t code, const char* te
 }
 
 void qrc_report(std::int32_t status, std::int32_t code, const char* format, ...) {
-  char text[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  dae_report(qrc_reporter(), status, code, format, args);
   va_end(args);
-  qrc_reporter()(status, code, text);
 }
 
 DaeReporter qrc_set_reporter(DaeReporter reporter) {

@@ -246,9 +246,12 @@ std::int64_t vemods_get_message(DaeSocket& socket, std::string& command, const D
         if (!drop_bytes(socket, bytes)) return lost(socket);
         break;
       }
+      // A part of a value is no value.
+      const std::int32_t element = dae_type(type).element_bytes;
+      if (element == 0 || bytes % element != 0) return drop_bytes(socket, bytes) ? -1 : lost(socket);
       // The room never exceeds the buffer, so the product may stop growing once it passes it.
       const auto buffer = static_cast<std::int64_t>(payload.room.size());
-      std::int64_t room = dae_type(type).element_bytes;
+      std::int64_t room = element;
       for (std::int32_t i = 0; i < std::clamp<std::int32_t>(ndims, 0, static_cast<std::int32_t>(dims.size())); ++i) {
         const std::int64_t extent = std::max<std::int32_t>(dims[static_cast<std::size_t>(i)], 0);
         room = extent != 0 && room > buffer / extent ? buffer + 1 : room * extent;
@@ -343,13 +346,17 @@ void vemods_default_reporter(std::int32_t status, std::int32_t code, const char*
   std::fflush(stdout);
 }
 
-void vemods_report(std::int32_t status, std::int32_t code, const char* format, ...) {
+void dae_report(DaeReporter reporter, std::int32_t status, std::int32_t code, const char* format, va_list args) {
   char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  reporter(status, code, text);
+}
+
+void vemods_report(std::int32_t status, std::int32_t code, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  dae_report(vemods_reporter(), status, code, format, args);
   va_end(args);
-  vemods_reporter()(status, code, text);
 }
 
 DaeReporter vemods_set_reporter(DaeReporter reporter) {

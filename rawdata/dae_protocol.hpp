@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -100,7 +101,8 @@ std::int64_t vemods_put_message(DaeSocket& socket, std::string_view command, std
 /// `type`, never more than the buffer; a payload larger than the room reports "data array too
 /// small" and is read and dropped, one smaller gets a NUL after it. Returns the payload bytes, 88
 /// for a message without payload (type 0, first dimension 0), or -1. A message of more than 11
-/// dimensions is refused (read and dropped). A receive that fails part-way closes the socket: the
+/// dimensions, or in fixed mode one holding part of a value, is refused (read and dropped); in fixed
+/// mode one of another type than the caller's is read and dropped, leaving the buffer as it was. A receive that fails part-way closes the socket: the
 /// stream can no longer be split into messages.
 std::int64_t vemods_get_message(DaeSocket& socket, std::string& command, const DaePayload& payload,
                                 std::int32_t& type, std::span<std::int32_t> dims, std::int32_t& ndims);
@@ -121,6 +123,10 @@ std::int64_t vemods_read_exact(DaeSocket& socket, std::span<std::byte> buffer);
 /// Drops whatever input is already waiting.
 void vemods_flush_input(DaeSocket& socket);
 void vemods_hang_up(DaeSocket& socket);
+
+/// Formats a report into a 1024-byte buffer and hands it to the reporter: the one step of both
+/// layers' reports.
+void dae_report(DaeReporter reporter, std::int32_t status, std::int32_t code, const char* format, va_list args);
 
 /// Writes "VEMODS: status code text" on standard output.
 void vemods_default_reporter(std::int32_t status, std::int32_t code, const char* text);

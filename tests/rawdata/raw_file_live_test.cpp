@@ -486,6 +486,7 @@ TEST_F(RawFileLive, EveryFaultIsOneFailedCallWithinTheTimeLimit) {
       {"12 dimensions", Call::item, 0, {FakeFault::dims_count, 0, 12}, item},
       {"reply larger than asked", Call::item, 0, {FakeFault::long_payload, 4}, item},
       {"counts one short", Call::counts, 0, {FakeFault::fewer_values, 4}, counts},
+      {"part of a value", Call::item, 0, {FakeFault::fewer_values, 2}, item},
       {"counts of another type", Call::counts, 0, {FakeFault::wrong_type, 0, kDaeReal32}, counts},
   };
   for (const Case& c : cases) {
