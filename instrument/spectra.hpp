@@ -1,0 +1,122 @@
+// The spectra table of an instrument: for every spectrum a run uses, how many detectors the
+// acquisition system adds into it and where their detector rows stand, with a lookup from spectrum
+// number to position. Filled from a raw file's SPEC table; asked for the detector rows of a list of
+// spectra, and compared with another run's table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "rawdata/raw_file.hpp"
+
+namespace vx {
+
+struct KRTspectra {
+  static constexpr std::string_view class_name = "KRTspectra";
+
+  KRTbase base;
+  PtrArray<std::int32_t, 1> spec_lookup;  // spectrum number -> position in spec_no, 0 when not held
+  PtrArray<std::int32_t, 1> spec_no;      // spectrum numbers, one per position
+  PtrArray<std::int32_t, 1> ndet;         // detectors of each spectrum
+  PtrArray<std::int32_t, 1> det_index;    // position in det_no of a spectrum's first detector, 0 for none
+  PtrArray<std::int32_t, 1> det_no;       // detector rows, spectrum after spectrum
+
+  static constexpr auto fields =
+      field_list(field("base", &KRTspectra::base), field("spec_lookup", &KRTspectra::spec_lookup),
+                 field("spec_no", &KRTspectra::spec_no), field("ndet", &KRTspectra::ndet),
+                 field("det_index", &KRTspectra::det_index), field("det_no", &KRTspectra::det_no));
+
+  /// The lookup table as long as the largest spectrum number (so a table without spectra fails),
+  /// the three per-spectrum arrays of one length, as many detector rows as the counts add up to.
+  /// Every test runs.
+  void check(KRTstatus& status) const;
+};
+
+// The standard routines other classes call by these names.
+inline bool KRFvalid_spectra(const KRTspectra& s) { return s.base.valid; }
+inline void KRFmark_valid_spectra(KRTspectra& s) { s.base.valid = true; }
+inline void KRFclear_valid_spectra(KRTspectra& s) { s.base.valid = false; }
+inline void KRFcheck_spectra(const KRTspectra& s, KRTstatus& status) { s.check(status); }
+void KRFcopy_spectra(const KRTspectra& source, KRTspectra& copy, KRTstatus& status);
+void KRFdestroy_spectra(KRTspectra& s, KRTstatus& status);
+/// The object from the NeXus file (entry "spectra" unless named), then the check.
+void KRFread_nexus_spectra(KRTspectra& s, std::string_view file_name, KRTstatus& status,
+                           std::string_view entry_name = {});
+
+/// Arrays of `KRFset_spectra`; an absent one is left as it is.
+struct SpectraFields {
+  const Grid<const std::int32_t, 1>* spec_lookup = nullptr;
+  const Grid<const std::int32_t, 1>* spec_no = nullptr;
+  const Grid<const std::int32_t, 1>* ndet = nullptr;
+  const Grid<const std::int32_t, 1>* det_index = nullptr;
+  const Grid<const std::int32_t, 1>* det_no = nullptr;
+};
+/// Outputs of `KRFget_spectra`: caller arrays that must have the field's length.
+struct SpectraOutputs {
+  Grid<std::int32_t, 1>* spec_lookup = nullptr;
+  Grid<std::int32_t, 1>* spec_no = nullptr;
+  Grid<std::int32_t, 1>* ndet = nullptr;
+  Grid<std::int32_t, 1>* det_index = nullptr;
+  Grid<std::int32_t, 1>* det_no = nullptr;
+  KRTspectra* copy = nullptr;
+};
+/// Outputs of `KRFget_alloc_spectra`: caller arrays sized to the fields first.
+struct SpectraPlainOutputs {
+  PlainArray<std::int32_t, 1>* spec_lookup = nullptr;
+  PlainArray<std::int32_t, 1>* spec_no = nullptr;
+  PlainArray<std::int32_t, 1>* ndet = nullptr;
+  PlainArray<std::int32_t, 1>* det_index = nullptr;
+  PlainArray<std::int32_t, 1>* det_no = nullptr;
+  KRTspectra* copy = nullptr;
+};
+
+/// With a reference (which must be valid) the object becomes valid and takes its five arrays;
+/// without one the object must be valid. Nothing changes when the status then holds an error.
+/// Each array given replaces its field; the check runs last.
+void KRFset_spectra(KRTspectra& s, KRTstatus& status, const SpectraFields& fields = {},
+                    const KRTspectra* reference = nullptr);
+/// Marked valid, then set from all five arrays.
+void KRFcreate_spectra(KRTspectra& s, std::span<const std::int32_t> spec_no, std::span<const std::int32_t> spec_lookup,
+                       std::span<const std::int32_t> ndet, std::span<const std::int32_t> det_index,
+                       std::span<const std::int32_t> det_no, KRTstatus& status);
+/// A copy into `copy`, then each array asked for (a caller array of another length draws an error
+/// and is filled with 0).
+void KRFget_spectra(const KRTspectra& s, KRTstatus& status, const SpectraOutputs& out);
+/// The copy reset to the default record first and each array sized to its field, then as
+/// `KRFget_spectra`.
+void KRFget_alloc_spectra(const KRTspectra& s, KRTstatus& status, const SpectraPlainOutputs& out);
+/// References to the object's own arrays, no copy.
+void KRFget_ptr_spectra(const KRTspectra& s, PtrArray<std::int32_t, 1>* spec_lookup = nullptr,
+                        PtrArray<std::int32_t, 1>* spec_no = nullptr, PtrArray<std::int32_t, 1>* ndet = nullptr,
+                        PtrArray<std::int32_t, 1>* det_index = nullptr, PtrArray<std::int32_t, 1>* det_no = nullptr);
+
+/// The detector rows of the listed spectra, spectrum after spectrum in list order, into `rows`
+/// (released first). A spectrum the object does not hold, a negative detector count or detector
+/// positions outside `det_no` are refused with a message and leave `rows` unallocated.
+void KRFgetdets_spectra(const KRTspectra& s, std::span<const std::int32_t> list, PlainArray<std::int32_t, 1>& rows,
+                        KRTstatus& status);
+
+/// Fills the object from the raw file's NDET, NSP1 and SPEC for the listed spectrum numbers (as
+/// the instrument passes them: distinct and ascending), and gives the raw file's detector indices
+/// of those spectra, spectrum after spectrum, in `detectors` (row k of the detector is the k-th of
+/// them, so det_no(k) = k). The object is marked valid; its entry name stays and no check runs.
+/// A list entry outside 1 to NSP1 and a SPEC entry above NSP1 are refused; on any error the object
+/// is left as it was and `detectors` unallocated. An empty list gives an empty table.
+void KRFpopulate_spectra(KRTspectra& s, KRTraw_file& raw, std::span<const std::int32_t> list,
+                         PlainArray<std::int32_t, 1>& detectors, KRTstatus& status);
+
+/// spec_no, ndet, det_index and det_no of the same lengths and equal element by element; the lookup
+/// tables are not compared.
+bool KRFequal_spectra(const KRTspectra& a, const KRTspectra& b);
+/// Every spectrum of a is held by b and made of detectors with the same detector numbers, in the
+/// same order (detnum_a and detnum_b give one number per detector row). A table whose arrays do not
+/// fit together, or a detector row beyond its list of numbers, answers false.
+bool KRFcommensurate_spectra(const KRTspectra& a, std::span<const std::int32_t> detnum_a, const KRTspectra& b,
+                             std::span<const std::int32_t> detnum_b);
+
+}  // namespace vx
