@@ -18,6 +18,7 @@
 #include "files/search_paths.hpp"
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
+#include "instrument/shape.hpp"
 #include "rawdata/raw_file.hpp"
 
 namespace vx {
@@ -39,6 +40,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdataset_1d, Lifecycle, Stored, Unary, Binary, Plain, Own>, //
     ClassEntry<KRTdataset_2d, Lifecycle, Stored, Unary, Binary, Plain, Along, Own>, //
     ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
-    ClassEntry<KRTdataset_4d, Lifecycle, Stored>>;
+    ClassEntry<KRTdataset_4d, Lifecycle, Stored>,                 //
+    ClassEntry<KRTshape, Lifecycle, Stored>>;
 
 }  // namespace vx
