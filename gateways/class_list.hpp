@@ -18,6 +18,7 @@
 #include "files/search_paths.hpp"
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
+#include "instrument/shape.hpp"
 #include "instrument/spectra.hpp"
 #include "rawdata/raw_file.hpp"
 
@@ -41,6 +42,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdataset_2d, Lifecycle, Stored, Unary, Binary, Plain, Along, Own>, //
     ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
     ClassEntry<KRTdataset_4d, Lifecycle, Stored>,                 //
-    ClassEntry<KRTspectra, Lifecycle, Stored>>;
+    ClassEntry<KRTspectra, Lifecycle, Stored>,                    //
+    ClassEntry<KRTshape, Lifecycle, Stored>>;
 
 }  // namespace vx

@@ -1,0 +1,179 @@
+// Shapes of detector elements: one shape type shared by a set of elements and one column of
+// dimensions per element (x, y and z are the element's own axes), the check of each type, element
+// volumes and the solid angle an element subtends at a point. Solid angles are far-field values:
+// the projected area over the squared distance.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "kernels/geometry.hpp"
+
+namespace vx {
+
+/// Shape type codes, and the two values of a shape that has none.
+enum ShapeType : std::int32_t {
+  kShapePoint = 0,     // 1 row, not used by volume or solid angle
+  kShapeBox = 1,       // full extents along x, y and z
+  kShapeCylinder = 2,  // radius, length; axis along z
+  kShapeSphere = 3,    // radius
+  kShapeHolcyl = 4,    // inner radius, outer radius, length; axis along z
+  kShapePolygon = 5,   // nv x coordinates, nv y coordinates, optionally the thickness along z
+  kShapeUnset = -25,
+  kShapeDestroyed = -50,
+};
+
+struct KRTshape {
+  static constexpr std::string_view class_name = "KRTshape";
+
+  KRTbase base;
+  std::int32_t shape_type = kShapeUnset;
+  PtrArray<double, 2> dimensions;  // column e holds the dimensions of element e
+
+  static constexpr auto fields = field_list(field("base", &KRTshape::base), field("shape_type", &KRTshape::shape_type),
+                                            field("dimensions", &KRTshape::dimensions));
+
+  /// The check of the shape's type; any other type code is reported.
+  void check(KRTstatus& status) const;
+  void after_destroy() { shape_type = kShapeDestroyed; }
+};
+
+/// The dimensions of a shape as the per-type routines take them: rows by elements.
+using ShapeDimensions = Grid<const double, 2>;
+/// Position vectors, one column (x, y, z along the element's own axes) per element.
+using ShapePositions = Grid<const double, 2>;
+
+// ---------------------------------------------------------------------------------------------
+// Standard routines under the names other classes call.
+
+inline bool KRFvalid_shape(const KRTshape& shape) { return shape.base.valid; }
+void KRFcopy_shape(const KRTshape& source, KRTshape& copy, KRTstatus& status);
+/// Releases the dimensions, sets the type to -50 and clears the valid flag.
+void KRFdestroy_shape(KRTshape& shape, KRTstatus& status);
+
+// ---------------------------------------------------------------------------------------------
+// Building and changing a shape
+
+/// Optional fields of `KRFset_shape`; an absent one is left as it is.
+struct ShapeFields {
+  std::optional<std::int32_t> shape_type;
+  const ShapeDimensions* dimensions = nullptr;
+};
+
+/// With a reference (which must be valid) the shape becomes valid and takes its type and dimensions
+/// first; without one the shape must be valid. Nothing changes when the status then holds an error.
+/// Given fields replace the shape's, and the check runs last (a failed check leaves it valid).
+void KRFset_shape(KRTshape& shape, KRTstatus& status, const ShapeFields& fields = {},
+                  const KRTshape* reference = nullptr);
+/// A copy into `whole`, the type, and the dimensions into a caller array of their shape (otherwise
+/// an error and NaN).
+void KRFget_shape(const KRTshape& shape, KRTstatus& status, std::int32_t* shape_type = nullptr,
+                  Grid<double, 2>* dimensions = nullptr, KRTshape* whole = nullptr);
+/// As `KRFget_shape`, the caller's array first sized to the dimensions.
+void KRFget_alloc_shape(const KRTshape& shape, KRTstatus& status, std::int32_t* shape_type = nullptr,
+                        PlainArray<double, 2>* dimensions = nullptr);
+/// The shape's own dimensions storage, no copy.
+inline PtrArray<double, 2> KRFget_ptr_shape(KRTshape& shape) { return shape.dimensions; }
+/// The number of elements: columns of the dimensions, 0 while there are none.
+inline std::int32_t KRFnelements_shape(const KRTshape& shape) {
+  return shape.dimensions.associated() ? static_cast<std::int32_t>(shape.dimensions.extent(1)) : 0;
+}
+
+/// The default shape, marked valid, then set (and so checked) from the type and the matrix.
+void KRFcreate_shape(KRTshape& shape, KRTstatus& status, std::int32_t shape_type, const ShapeDimensions& dimensions);
+/// A valid shape of the type from the leading rows of the matrix (as many as the type has; a polygon
+/// takes them all), one column per matrix column; not checked. A matrix without rows, with fewer
+/// rows than the type needs, or an unknown type is reported and leaves the shape not valid.
+void KRFcreate_fromtype_shape(KRTshape& shape, KRTstatus& status, std::int32_t shape_type,
+                              const ShapeDimensions& dimensions);
+/// A valid shape of the reference's type whose column k is the reference's column list(k) (1-based).
+/// A list entry outside the reference's columns is refused and the shape left as it was.
+void KRFcreate_index_shape(KRTshape& shape, const KRTshape& reference, Vec<const std::int32_t> list,
+                           KRTstatus& status);
+/// Sets the type and one column per element the mask selects, in mask order: a box takes a1, a2, a3
+/// as its three extents, a cylinder a1 as radius and a3 as length, a point a zero; other types keep
+/// their dimensions. Marks the shape valid. Parameter arrays and a mask of different lengths are
+/// refused and leave the shape as it was.
+void KRFfill_masked_shape(KRTshape& shape, std::int32_t shape_type, Vec<const double> a1, Vec<const double> a2,
+                          Vec<const double> a3, Vec<const bool> mask, KRTstatus& status);
+/// Replaces column i (1-based) by a column of the shape's row count; otherwise a warning and no change.
+void KRFset_index_shape(KRTshape& shape, Vec<const double> column, std::int32_t i, KRTstatus& status);
+/// Copies column i into the first entries of the output (at least the row count long); otherwise a
+/// warning and no change.
+void KRFget_index_shape(const KRTshape& shape, std::int32_t i, Vec<double> column, KRTstatus& status);
+/// Copies column i of the reference into column j of the shape, both of one type and row count;
+/// otherwise a warning and no change.
+void KRFcopy_index_from_shape(const KRTshape& reference, std::int32_t i, std::int32_t j, KRTshape& shape,
+                              KRTstatus& status);
+/// Sets the type; a point, box or cylinder gets dimensions of its row count by n (contents not kept),
+/// other types keep theirs. The valid flag is not changed.
+void KRFsize_fromtype_shape(KRTshape& shape, std::int32_t n, std::int32_t shape_type, KRTstatus& status);
+/// n columns of the current row count, the first ones kept and new ones NaN; marks the shape valid.
+void KRFresize_shape(KRTshape& shape, std::int32_t n, KRTstatus& status);
+
+// ---------------------------------------------------------------------------------------------
+// Checks of the six types: the row count of the type and no negative length (NaN passes).
+
+void KRFcheck_shape(const KRTshape& shape, KRTstatus& status);
+void KRFcheck_point(const ShapeDimensions& dimensions, KRTstatus& status);
+void KRFcheck_box(const ShapeDimensions& dimensions, KRTstatus& status);
+void KRFcheck_cylinder(const ShapeDimensions& dimensions, KRTstatus& status);
+void KRFcheck_sphere(const ShapeDimensions& dimensions, KRTstatus& status);
+void KRFcheck_holcyl(const ShapeDimensions& dimensions, KRTstatus& status);
+void KRFcheck_polygon(const ShapeDimensions& dimensions, KRTstatus& status);
+
+// ---------------------------------------------------------------------------------------------
+// Volumes and solid angles. Entry k of a result belongs to column k of the dimensions (0-based
+// here). An entry without a column, dimensions with fewer rows than the type reads (a polygon needs
+// one vertex), and for solid angles an entry without a position vector give NaN: nothing is read
+// outside the arrays. A position vector of length zero gives a non-finite solid angle.
+
+void KRFvolume_point(const ShapeDimensions& dimensions, std::span<double> volume);     // 0
+void KRFvolume_box(const ShapeDimensions& dimensions, std::span<double> volume);       // product of extents
+void KRFvolume_cylinder(const ShapeDimensions& dimensions, std::span<double> volume);  // r r pi h
+void KRFvolume_sphere(const ShapeDimensions& dimensions, std::span<double> volume);    // 4 pi r^3 / 3
+void KRFvolume_holcyl(const ShapeDimensions& dimensions, std::span<double> volume);    // pi (r2^2 - r1^2) h
+/// |area| times the thickness; 0 without a thickness row.
+void KRFvolume_polygon(const ShapeDimensions& dimensions, std::span<double> volume);
+
+/// 0.
+void KRFsolid_angle_point(const ShapeDimensions& dimensions, const ShapePositions& positions,
+                          std::span<double> omega);
+/// The largest face (normal along the smallest extent, the first on a tie, NaN extents passed over)
+/// times the cosine between the position and that normal, over d^2.
+void KRFsolid_angle_box(const ShapeDimensions& dimensions, const ShapePositions& positions, std::span<double> omega);
+/// The side's projected area 2 r h sin(theta), theta between the position and z, over d^2; the end
+/// faces are not counted.
+void KRFsolid_angle_cylinder(const ShapeDimensions& dimensions, const ShapePositions& positions,
+                             std::span<double> omega);
+/// pi r^2 / d^2.
+void KRFsolid_angle_sphere(const ShapeDimensions& dimensions, const ShapePositions& positions,
+                           std::span<double> omega);
+/// The cylinder's value with the outer radius.
+void KRFsolid_angle_holcyl(const ShapeDimensions& dimensions, const ShapePositions& positions,
+                           std::span<double> omega);
+/// |area| times the cosine between z and the position seen from the centroid, over that distance
+/// squared.
+void KRFsolid_angle_polygon(const ShapeDimensions& dimensions, const ShapePositions& positions,
+                            std::span<double> omega);
+
+/// The volume of every element by the shape's type, one entry per element the caller has; a type
+/// outside 0 to 5 gives NaN throughout.
+void KRFvolume_shape(const KRTshape& shape, std::span<double> volume);
+/// The solid angle of every element by the shape's type at its position vector (3 rows, a column
+/// per entry of omega). Positions of another shape are refused, writing nothing.
+void KRFsolid_angle_shape(const KRTshape& shape, const ShapePositions& positions, std::span<double> omega,
+                          KRTstatus& status);
+
+/// One element e (1-based) alone, for callers that visit the elements of several shapes in their
+/// own order: NaN for an element the shape has no column for, as above otherwise.
+double KRFvolume_element_shape(const KRTshape& shape, std::int32_t e);
+double KRFsolid_angle_element_shape(const KRTshape& shape, std::int32_t e, const Vec3& position);
+
+}  // namespace vx
