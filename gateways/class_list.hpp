@@ -18,6 +18,7 @@
 #include "files/search_paths.hpp"
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
+#include "instrument/det_tables.hpp"
 #include "rawdata/raw_file.hpp"
 
 namespace vx {
@@ -39,6 +40,8 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdataset_1d, Lifecycle, Stored, Unary, Binary, Plain, Own>, //
     ClassEntry<KRTdataset_2d, Lifecycle, Stored, Unary, Binary, Plain, Along, Own>, //
     ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
-    ClassEntry<KRTdataset_4d, Lifecycle, Stored>>;
+    ClassEntry<KRTdataset_4d, Lifecycle, Stored>,                 //
+    ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
+    ClassEntry<KRTdet_solid, Lifecycle, Stored>>;
 
 }  // namespace vx
