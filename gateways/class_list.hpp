@@ -18,6 +18,7 @@
 #include "files/search_paths.hpp"
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
+#include "instrument/det_tables.hpp"
 #include "instrument/shape.hpp"
 #include "instrument/spectra.hpp"
 #include "rawdata/raw_file.hpp"
@@ -43,6 +44,8 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
     ClassEntry<KRTdataset_4d, Lifecycle, Stored>,                 //
     ClassEntry<KRTspectra, Lifecycle, Stored>,                    //
-    ClassEntry<KRTshape, Lifecycle, Stored>>;
+    ClassEntry<KRTshape, Lifecycle, Stored>,                      //
+    ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
+    ClassEntry<KRTdet_solid, Lifecycle, Stored>>;
 
 }  // namespace vx

@@ -1,0 +1,216 @@
+// The parameter tables of the detector kinds that have parameters of their own: one row per helium-3
+// tube (gas pressure, wall thickness) and one row per solid detector (macroscopic cross-section), each
+// row with a checksum that the tables carry and never read. A detector holds one table of each kind;
+// the `type_index` of an element is its row in the table of its kind.
+//
+// The two tables are one design: a record with a checksum column and the real columns its
+// `real_columns` lists, in field order. Every routine is written once over that list; the routine
+// names callers use (`KRFfilter_det_he3`, `KRFsame_det_solid`) are one-line forms below.
+//
+// Columns are MATLAB-backed, so that they reach MATLAB without a copy. Nothing ties their lengths
+// together (set replaces each given column by itself), so every routine that reads a row asks each
+// column it reads whether it holds that row.
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+
+namespace vx {
+
+struct KRTdet_he3 {
+  static constexpr std::string_view class_name = "KRTdet_he3";
+
+  KRTbase base;
+  PtrArray<std::int32_t, 1> checksum;
+  PtrArray<double, 1> gas_pressure;
+  PtrArray<double, 1> wall_thickness;
+
+  static constexpr auto fields = field_list(field("base", &KRTdet_he3::base), field("checksum", &KRTdet_he3::checksum),
+                                            field("gas_pressure", &KRTdet_he3::gas_pressure),
+                                            field("wall_thickness", &KRTdet_he3::wall_thickness));
+  static constexpr std::array real_columns{&KRTdet_he3::gas_pressure, &KRTdet_he3::wall_thickness};
+};
+
+struct KRTdet_solid {
+  static constexpr std::string_view class_name = "KRTdet_solid";
+
+  KRTbase base;
+  PtrArray<std::int32_t, 1> checksum;
+  PtrArray<double, 1> macro_xs;
+
+  static constexpr auto fields =
+      field_list(field("base", &KRTdet_solid::base), field("checksum", &KRTdet_solid::checksum),
+                 field("macro_xs", &KRTdet_solid::macro_xs));
+  static constexpr std::array real_columns{&KRTdet_solid::macro_xs};
+};
+
+/// A detector parameter table: base part, checksum column and the real columns listed.
+template <class T>
+concept DetTable = Record<T> && requires(T t) {
+  { t.base } -> std::same_as<KRTbase&>;
+  { t.checksum } -> std::same_as<PtrArray<std::int32_t, 1>&>;
+  { t.*(T::real_columns[0]) } -> std::same_as<PtrArray<double, 1>&>;
+};
+
+template <DetTable T>
+inline constexpr std::size_t kRealColumns = T::real_columns.size();
+
+/// One optional input per column (absent: null), in field order.
+template <DetTable T>
+struct DetTableColumns {
+  const Grid<const std::int32_t, 1>* checksum = nullptr;
+  std::array<const Grid<const double, 1>*, kRealColumns<T>> reals{};
+};
+/// One optional output per column, and a whole-table copy.
+template <DetTable T>
+struct DetTableOutputs {
+  Grid<std::int32_t, 1>* checksum = nullptr;
+  std::array<Grid<double, 1>*, kRealColumns<T>> reals{};
+  T* whole = nullptr;
+};
+
+/// The rows that every column holds: the shortest column's length (0 when one is absent).
+template <DetTable T>
+Index rows_of_det_table(const T& table);
+
+/// With a reference (which must be valid) the table becomes valid and every column not given takes
+/// the reference's (absent there, absent here); without one the table must be valid. Each column
+/// given then replaces the table's; its values may lie in the table's own storage. Nothing changes
+/// when the status already holds an error.
+template <DetTable T>
+void KRFset_det_table(T& table, KRTstatus& status, const DetTableColumns<T>& given, const T* reference = nullptr);
+/// Each output given receives its column; an output of another length draws the error of
+/// `KRFget_integer` or `KRFget_real` and is filled with 0 or NaN.
+template <DetTable T>
+void KRFget_det_table(const T& table, KRTstatus& status, const DetTableOutputs<T>& out);
+/// The entries of the given real columns whose mask entry is true, in order; the checksum column is
+/// only brought to that many rows (zeros when it is allocated anew). The table becomes valid. Columns
+/// and mask of different lengths are refused and the table is left as it was.
+template <DetTable T>
+void KRFfilter_det_table(T& table, const std::array<Vec<const double>, kRealColumns<T>>& columns, Vec<const bool> mask,
+                         KRTstatus& status);
+/// Every column to n rows (a negative n as 0): with preserve the first rows stay, new ones hold 0 and
+/// NaN, and the table becomes valid; without it the columns are allocated anew unless they already
+/// have n rows, and the valid flag is left as it was.
+template <DetTable T>
+void KRFresize_det_table(T& table, std::int32_t n, bool preserve, KRTstatus& status);
+/// Row i of the reference into row j of the table (both 1-based). A row that some column of either
+/// table does not hold, or an index below 1, is a warning and nothing is copied. The valid flag is
+/// left as it was.
+template <DetTable T>
+void KRFcopy_index_from_det_table(const T& reference, std::int32_t i, std::int32_t j, T& table, KRTstatus& status);
+/// The table becomes the reference rows list(1), list(2), ... and valid. An entry outside the rows of
+/// the reference is refused and the table is left as it was.
+template <DetTable T>
+void KRFcreate_index_det_table(T& table, const T& reference, Vec<const std::int32_t> list, KRTstatus& status);
+/// True when the listed rows hold one value in each real column, NaN values aside (an empty list, or
+/// a column whose listed values are all NaN, gives false). The checksum is not compared. An entry
+/// outside the rows of the real columns is refused: false with an error.
+template <DetTable T>
+bool KRFsame_det_table(const T& reference, Vec<const std::int32_t> list, KRTstatus& status);
+
+// The standard routines under the names callers use.
+
+inline bool KRFvalid_det_he3(const KRTdet_he3& t) { return t.base.valid; }
+inline bool KRFvalid_det_solid(const KRTdet_solid& t) { return t.base.valid; }
+/// The check accepts every table: column lengths are not compared.
+inline void KRFcheck_det_he3(const KRTdet_he3& /*t*/, KRTstatus& /*status*/) {}
+inline void KRFcheck_det_solid(const KRTdet_solid& /*t*/, KRTstatus& /*status*/) {}
+void KRFcopy_det_he3(const KRTdet_he3& source, KRTdet_he3& copy, KRTstatus& status);
+void KRFcopy_det_solid(const KRTdet_solid& source, KRTdet_solid& copy, KRTstatus& status);
+/// The valid flag cleared and the columns released.
+void KRFdestroy_det_he3(KRTdet_he3& t, KRTstatus& status);
+void KRFdestroy_det_solid(KRTdet_solid& t, KRTstatus& status);
+
+// The table routines of each class.
+
+using ChecksumColumn = Grid<const std::int32_t, 1>;
+using ParameterColumn = Grid<const double, 1>;
+
+inline void KRFset_det_he3(KRTdet_he3& t, KRTstatus& status, const ChecksumColumn* checksum = nullptr,
+                           const ParameterColumn* gas_pressure = nullptr,
+                           const ParameterColumn* wall_thickness = nullptr, const KRTdet_he3* reference = nullptr) {
+  KRFset_det_table(t, status, {checksum, {gas_pressure, wall_thickness}}, reference);
+}
+inline void KRFset_det_solid(KRTdet_solid& t, KRTstatus& status, const ChecksumColumn* checksum = nullptr,
+                             const ParameterColumn* macro_xs = nullptr, const KRTdet_solid* reference = nullptr) {
+  KRFset_det_table(t, status, {checksum, {macro_xs}}, reference);
+}
+/// A valid table set from every column.
+inline void KRFcreate_det_he3(KRTdet_he3& t, ChecksumColumn checksum, ParameterColumn gas_pressure,
+                              ParameterColumn wall_thickness, KRTstatus& status) {
+  KRFmark_valid(t.base);
+  KRFset_det_he3(t, status, &checksum, &gas_pressure, &wall_thickness);
+}
+inline void KRFcreate_det_solid(KRTdet_solid& t, ChecksumColumn checksum, ParameterColumn macro_xs, KRTstatus& status) {
+  KRFmark_valid(t.base);
+  KRFset_det_solid(t, status, &checksum, &macro_xs);
+}
+inline void KRFget_det_he3(const KRTdet_he3& t, KRTstatus& status, Grid<std::int32_t, 1>* checksum = nullptr,
+                           Grid<double, 1>* gas_pressure = nullptr, Grid<double, 1>* wall_thickness = nullptr,
+                           KRTdet_he3* whole = nullptr) {
+  KRFget_det_table(t, status, {checksum, {gas_pressure, wall_thickness}, whole});
+}
+inline void KRFget_det_solid(const KRTdet_solid& t, KRTstatus& status, Grid<std::int32_t, 1>* checksum = nullptr,
+                             Grid<double, 1>* macro_xs = nullptr, KRTdet_solid* whole = nullptr) {
+  KRFget_det_table(t, status, {checksum, {macro_xs}, whole});
+}
+inline void KRFfilter_det_he3(KRTdet_he3& t, Vec<const double> gas_pressure, Vec<const double> wall_thickness,
+                              Vec<const bool> mask, KRTstatus& status) {
+  KRFfilter_det_table(t, {gas_pressure, wall_thickness}, mask, status);
+}
+inline void KRFfilter_det_solid(KRTdet_solid& t, Vec<const double> macro_xs, Vec<const bool> mask, KRTstatus& status) {
+  KRFfilter_det_table(t, {macro_xs}, mask, status);
+}
+inline void KRFresize_det_he3(KRTdet_he3& t, std::int32_t n, bool preserve, KRTstatus& status) {
+  KRFresize_det_table(t, n, preserve, status);
+}
+inline void KRFresize_det_solid(KRTdet_solid& t, std::int32_t n, bool preserve, KRTstatus& status) {
+  KRFresize_det_table(t, n, preserve, status);
+}
+inline void KRFcopy_index_from_det_he3(const KRTdet_he3& reference, std::int32_t i, std::int32_t j, KRTdet_he3& t,
+                                       KRTstatus& status) {
+  KRFcopy_index_from_det_table(reference, i, j, t, status);
+}
+inline void KRFcopy_index_from_det_solid(const KRTdet_solid& reference, std::int32_t i, std::int32_t j, KRTdet_solid& t,
+                                         KRTstatus& status) {
+  KRFcopy_index_from_det_table(reference, i, j, t, status);
+}
+inline void KRFcreate_index_det_he3(KRTdet_he3& t, const KRTdet_he3& reference, Vec<const std::int32_t> list,
+                                    KRTstatus& status) {
+  KRFcreate_index_det_table(t, reference, list, status);
+}
+inline void KRFcreate_index_det_solid(KRTdet_solid& t, const KRTdet_solid& reference, Vec<const std::int32_t> list,
+                                      KRTstatus& status) {
+  KRFcreate_index_det_table(t, reference, list, status);
+}
+inline bool KRFsame_det_he3(const KRTdet_he3& reference, Vec<const std::int32_t> list, KRTstatus& status) {
+  return KRFsame_det_table(reference, list, status);
+}
+inline bool KRFsame_det_solid(const KRTdet_solid& reference, Vec<const std::int32_t> list, KRTstatus& status) {
+  return KRFsame_det_table(reference, list, status);
+}
+
+#define VX_DET_TABLE_EXTERN(T)                                                                                \
+  extern template Index rows_of_det_table<T>(const T&);                                                       \
+  extern template void KRFset_det_table<T>(T&, KRTstatus&, const DetTableColumns<T>&, const T*);              \
+  extern template void KRFget_det_table<T>(const T&, KRTstatus&, const DetTableOutputs<T>&);                  \
+  extern template void KRFfilter_det_table<T>(T&, const std::array<Vec<const double>, kRealColumns<T>>&,      \
+                                              Vec<const bool>, KRTstatus&);                                   \
+  extern template void KRFresize_det_table<T>(T&, std::int32_t, bool, KRTstatus&);                            \
+  extern template void KRFcopy_index_from_det_table<T>(const T&, std::int32_t, std::int32_t, T&, KRTstatus&); \
+  extern template void KRFcreate_index_det_table<T>(T&, const T&, Vec<const std::int32_t>, KRTstatus&);       \
+  extern template bool KRFsame_det_table<T>(const T&, Vec<const std::int32_t>, KRTstatus&);
+VX_DET_TABLE_EXTERN(KRTdet_he3)
+VX_DET_TABLE_EXTERN(KRTdet_solid)
+#undef VX_DET_TABLE_EXTERN
+
+}  // namespace vx
