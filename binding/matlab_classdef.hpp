@@ -4,6 +4,7 @@
 // their storage on some hosts).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,12 +55,18 @@ std::string matlab_default(const M& v) {
     return matlab_quote(v.trimmed());
   } else if constexpr (requires { std::tuple_size<M>::value; }) {
     using E = typename M::value_type;
-    if constexpr (std::is_same_v<E, std::int32_t>)
-      return "zeros(1, " + std::to_string(std::tuple_size<M>::value) + ", 'int32')";
-    else if constexpr (std::is_floating_point_v<E>)
-      return "nan(1, " + std::to_string(std::tuple_size<M>::value) + ")";
-    else
+    const std::string n = std::to_string(std::tuple_size<M>::value);
+    if constexpr (std::is_same_v<E, std::int32_t>) {
+      if (std::all_of(v.begin(), v.end(), [](E e) { return e == 0; })) return "zeros(1, " + n + ", 'int32')";
+    } else if constexpr (std::is_floating_point_v<E>) {
+      if (std::all_of(v.begin(), v.end(), [](E e) { return std::isnan(e); })) return "nan(1, " + n + ")";
+    } else {
       return "[]";
+    }
+    // Other defaults element by element, so that a new MATLAB object holds the default image.
+    std::string list;
+    for (const E& e : v) list += (list.empty() ? "" : " ") + matlab_default(e);
+    return "[" + list + "]";
   } else {
     static_assert(is_array_member<M>::value, "no MATLAB default for this member type");
     return "[]";

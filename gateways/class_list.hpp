@@ -21,6 +21,7 @@
 #include "instrument/det_tables.hpp"
 #include "instrument/shape.hpp"
 #include "instrument/spectra.hpp"
+#include "instrument/testclass.hpp"
 #include "rawdata/raw_file.hpp"
 
 namespace vx {
@@ -46,6 +47,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTspectra, Lifecycle, Stored>,                    //
     ClassEntry<KRTshape, Lifecycle, Stored>,                      //
     ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
-    ClassEntry<KRTdet_solid, Lifecycle, Stored>>;
+    ClassEntry<KRTdet_solid, Lifecycle, Stored>,                 //
+    ClassEntry<KRTtestclass, Lifecycle, Stored, Own>>;
 
 }  // namespace vx

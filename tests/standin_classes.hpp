@@ -26,6 +26,8 @@ mxArray* standin_default(const M& v) {
     return standin::str(std::string(v.trimmed()));
   } else if constexpr (requires { std::tuple_size<M>::value; } && std::is_same_v<typename M::value_type, std::int32_t>) {
     return standin::i32row(std::vector<std::int32_t>(v.begin(), v.end()));
+  } else if constexpr (requires { std::tuple_size<M>::value; } && std::is_same_v<typename M::value_type, double>) {
+    return standin::row(std::vector<double>(v.begin(), v.end()));
   } else {
     return mxCreateDoubleMatrix(0, 0, mxREAL);
   }
