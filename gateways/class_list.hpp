@@ -47,7 +47,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTspectra, Lifecycle, Stored>,                    //
     ClassEntry<KRTshape, Lifecycle, Stored>,                      //
     ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
-    ClassEntry<KRTdet_solid, Lifecycle, Stored>,                 //
+    ClassEntry<KRTdet_solid, Lifecycle, Stored>,                  //
     ClassEntry<KRTtestclass, Lifecycle, Stored, Own>>;
 
 }  // namespace vx
