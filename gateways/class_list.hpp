@@ -18,6 +18,8 @@
 #include "files/search_paths.hpp"
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
+#include "instrument/orientation.hpp"
+#include "instrument/translation.hpp"
 #include "rawdata/raw_file.hpp"
 
 namespace vx {
@@ -39,6 +41,8 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdataset_1d, Lifecycle, Stored, Unary, Binary, Plain, Own>, //
     ClassEntry<KRTdataset_2d, Lifecycle, Stored, Unary, Binary, Plain, Along, Own>, //
     ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
-    ClassEntry<KRTdataset_4d, Lifecycle, Stored>>;
+    ClassEntry<KRTdataset_4d, Lifecycle, Stored>,                 //
+    ClassEntry<KRTtranslation, Lifecycle, Stored>,                //
+    ClassEntry<KRTorientation, Lifecycle, Stored>>;
 
 }  // namespace vx
