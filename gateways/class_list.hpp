@@ -19,9 +19,11 @@
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
 #include "instrument/det_tables.hpp"
+#include "instrument/orientation.hpp"
 #include "instrument/shape.hpp"
 #include "instrument/spectra.hpp"
 #include "instrument/testclass.hpp"
+#include "instrument/translation.hpp"
 #include "rawdata/raw_file.hpp"
 
 namespace vx {
@@ -44,6 +46,8 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdataset_2d, Lifecycle, Stored, Unary, Binary, Plain, Along, Own>, //
     ClassEntry<KRTdataset_3d, Lifecycle, Stored>,                 //
     ClassEntry<KRTdataset_4d, Lifecycle, Stored>,                 //
+    ClassEntry<KRTtranslation, Lifecycle, Stored>,                //
+    ClassEntry<KRTorientation, Lifecycle, Stored>,                //
     ClassEntry<KRTspectra, Lifecycle, Stored>,                    //
     ClassEntry<KRTshape, Lifecycle, Stored>,                      //
     ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
