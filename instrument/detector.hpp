@@ -18,6 +18,7 @@
 #include "core/status.hpp"
 #include "instrument/det_tables.hpp"
 #include "instrument/geometry.hpp"
+#include "rawdata/raw_file.hpp"
 
 namespace vx {
 
@@ -64,6 +65,8 @@ struct KRTdetector {
   /// The class's destroy: every array released, the nested objects destroyed when valid, the valid
   /// flag cleared; entry name, marker and `ref_count` stay.
   void destroy(KRTstatus& status);
+  /// The copy of a valid source: the set with the source as reference (`ref_count` stays).
+  void set_reference(const KRTdetector& source, KRTstatus& status);
 
   /// The number of rows: the length of `checksum`.
   [[nodiscard]] Index rows() const;
@@ -145,6 +148,8 @@ void KRFset_detector(KRTdetector& d, KRTstatus& status, const DetectorFields& fi
                      const KRTdetector* reference = nullptr);
 /// A valid detector from complete contents: at least one table, every given nested object valid.
 void KRFcreate_detector(KRTdetector& d, const DetectorFields& fields, KRTstatus& status);
+/// The object outputs are copied first (a copy does nothing but the base part while the status holds
+/// an error), then each array output by itself.
 void KRFget_detector(const KRTdetector& d, KRTstatus& status, const DetectorOutputs& out);
 void KRFget_alloc_detector(const KRTdetector& d, KRTstatus& status, const DetectorPlainOutputs& out);
 
@@ -156,6 +161,26 @@ struct DetectorViews {
   Vec<const double> omega;
 };
 DetectorViews KRFget_ptr_detector(const KRTdetector& d);
+
+/// Fills the detector from the raw file's tables for the listed detector indices (1 to NDET), row i
+/// from entry i: kind 3, no table row, omega 1.0 and the placeholder geometry; the tables, the base
+/// part and `ref_count` are not touched. Angles are copied as the file gives them (degrees). An entry
+/// outside 1 to NDET, or a negative NDET, is refused and the detector left as it was. Marked valid
+/// without a check, whatever the readers report.
+void KRFpopulate_detector(KRTdetector& d, KRTraw_file& raw, std::span<const std::int32_t> list, KRTstatus& status);
+
+/// Each output given (arrays only; the object outputs are not read) resized to the list's length
+/// and filled with the field's values at the listed rows (1-based), 1 for an entry 0. An entry
+/// outside 0 to the length of a field asked for is refused, and no output is changed.
+void KRFget_subset_detector(const KRTdetector& d, KRTstatus& status, std::span<const std::int32_t> rows,
+                            const DetectorPlainOutputs& out);
+/// Adds the given rows (as many as the given `checksum` holds) after the detector's, each table given
+/// replacing the detector's, then the geometry given replacing its geometry; the caller's index
+/// arrays then count rows of the whole detector (first: entries other than 0 shifted, second: every
+/// entry). A detector that is not valid is created from the contents instead, the index arrays left
+/// alone. A missing `checksum`, or a given array of another length, is refused and nothing changes.
+void KRFappend_detector(KRTdetector& d, std::span<std::int32_t> first_index, std::span<std::int32_t> second_index,
+                        const DetectorFields& fields, KRTstatus& status);
 
 /// Means over listed rows (1-based); an empty list, or one holding a row outside the array, gives
 /// NaN.

@@ -43,6 +43,9 @@ struct KRTgeometry {
   /// every entry is valid, both maps, then the valid flag.
   void destroy(KRTstatus& status);
 
+  /// The copy of a valid source: the set with the source as reference.
+  void set_reference(const KRTgeometry& source, KRTstatus& status);
+
   /// The number of elements: the length of `elmt_to_shape`.
   [[nodiscard]] Index count() const;
 };
@@ -112,8 +115,9 @@ void KRFresize_geometry(KRTgeometry& g, std::int32_t n, KRTstatus& status);
 void KRFcreate_default_geometry(KRTgeometry& g, std::span<const std::int32_t> selected, KRTstatus& status);
 /// Element P(O(i)) of the new geometry a copy of element R(i) of the reference, for every i; the
 /// shape table holds the reference entries that the copied elements use, in their order. P(O(i))
-/// must take every value 1 to n once: a list that does not, or an index outside the reference or
-/// the maps, is refused. Marked valid.
+/// must take every value 1 to n once: a list that does not, an index outside the reference or the
+/// maps, or reference maps outside its shape table, are refused and leave the default geometry.
+/// Marked valid.
 void KRFcreate_index_geometry(KRTgeometry& g, const KRTgeometry& reference, std::span<const std::int32_t> position_map,
                               std::span<const std::int32_t> order, std::span<const std::int32_t> reference_elements,
                               KRTstatus& status);
@@ -126,7 +130,8 @@ struct GeometryColumns {
   std::span<const double> phi, theta, L2;
 };
 /// Positions from L2, theta and phi, turns from a_x, a_y, a_z, phi and theta, and one shape entry
-/// per type code used (a negative code: no entry). Columns shorter than n are refused. Marked valid.
+/// per type code used (a negative code: no entry, 0 in both maps). Columns or codes shorter than n,
+/// and a negative n, are refused, changing nothing. Marked valid.
 void KRFcreate_fromfile_geometry(KRTgeometry& g, const GeometryColumns& columns, std::int32_t n,
                                  std::span<const std::int32_t> type_codes, KRTstatus& status);
 
@@ -136,18 +141,25 @@ void KRFcreate_fromfile_geometry(KRTgeometry& g, const GeometryColumns& columns,
 /// Copies reference element list(1) into element p of the effective geometry: its position, its
 /// matrix, and its shape type and dimension column into the collected types and dimensions (column
 /// p). The result is true when `single_source` is and every listed element lies in one reference
-/// shape entry; then a given `translation_out` is made a translation of that one position.
+/// shape entry; then a given `translation_out` is made a translation of that one position. What does
+/// not fit (an empty list, a listed element outside the reference, p outside the collections or the
+/// effective geometry) is a warning and leaves its target alone; the other steps still run.
 bool KRFcopy_index_from_geometry(const KRTgeometry& reference, std::int32_t p, std::span<const std::int32_t> list,
                                  bool single_source, std::span<std::int32_t> types, Grid<double, 2> dimensions,
                                  KRTgeometry& effective, KRTstatus& status, KRTtranslation* translation_out = nullptr);
 /// Builds the shape table of an effective geometry from the collected types and dimensions (one per
 /// element; the maps already have that many entries) and marks it, its translation and its
-/// orientation valid.
+/// orientation valid. An element of a negative type belongs to no entry (0 in both maps). Types or
+/// dimension columns of another count than the maps are refused, changing nothing.
 void KRFfinish_effective_geometry(KRTgeometry& effective, std::span<const std::int32_t> types,
                                   Grid<const double, 2> dimensions, KRTstatus& status);
-/// The volume of every element; an element its shape entry gives no value for is NaN.
+/// The volume of every element; an element its shape entry gives no value for (no entry, no column,
+/// a type without a volume) is NaN. An output of another length than the maps, or maps of two
+/// lengths, are refused, writing nothing.
 void KRFvolume_geometry(const KRTgeometry& g, std::span<double> volumes, KRTstatus& status);
-/// The solid angle every element subtends at the sample position.
+/// The solid angle every element subtends at the sample position, NaN as for the volumes and refused
+/// as they are. Matrices or vectors of another count than the elements: the frame change's error,
+/// and every element sees the sample at its centre.
 void KRFsolid_angle_geometry(const KRTgeometry& g, const Vec3& sample, std::span<double> omega, KRTstatus& status);
 
 }  // namespace vx
