@@ -19,6 +19,8 @@
 #include "files/string_list.hpp"
 #include "gateways/registry.hpp"
 #include "instrument/det_tables.hpp"
+#include "instrument/detector.hpp"
+#include "instrument/geometry.hpp"
 #include "instrument/orientation.hpp"
 #include "instrument/shape.hpp"
 #include "instrument/spectra.hpp"
@@ -50,8 +52,10 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTorientation, Lifecycle, Stored>,                //
     ClassEntry<KRTspectra, Lifecycle, Stored>,                    //
     ClassEntry<KRTshape, Lifecycle, Stored>,                      //
+    ClassEntry<KRTgeometry, Lifecycle, Stored>,                   //
     ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
     ClassEntry<KRTdet_solid, Lifecycle, Stored>,                  //
+    ClassEntry<KRTdetector, Lifecycle, Stored>,                   //
     ClassEntry<KRTtestclass, Lifecycle, Stored, Own>>;
 
 }  // namespace vx

@@ -1,0 +1,510 @@
+#include "instrument/geometry.hpp"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding/class_template.hpp"
+#include "kernels/rank.hpp"
+
+namespace vx {
+
+namespace {
+
+void refuse(KRTstatus& status, std::string_view text) { add_error(status, text, kFacClass, 2); }
+void warn(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacClass, kWarning, 2, text); }
+
+std::int32_t to32(Index n) { return static_cast<std::int32_t>(n); }
+std::size_t at(Index i) { return static_cast<std::size_t>(i); }
+bool in_range(std::int32_t i, Index n) { return i >= 1 && i <= n; }
+
+std::span<KRTshape> entries(PlainArray<KRTshape, 1>& table) {
+  return table.allocated() ? table.flat() : std::span<KRTshape>();
+}
+std::span<const KRTshape> entries(const PlainArray<KRTshape, 1>& table) {
+  return table.allocated() ? table.flat() : std::span<const KRTshape>();
+}
+
+/// Whether two blocks of storage share an element.
+template <class T>
+bool overlaps(const T* p, std::size_t n, const T* q, std::size_t m) {
+  if (n == 0 || m == 0 || p == nullptr || q == nullptr) return false;
+  const std::less<const T*> before;
+  return before(p, q + m) && before(q, p + n);
+}
+
+/// The map replaced by the values, taken aside first: they may lie in the map itself.
+void set_map(PtrArray<std::int32_t, 1>& map, const Vec<const std::int32_t>& values, KRTstatus& status) {
+  std::vector<std::int32_t> copy(at(values.size()));
+  for (Index i = 0; i < values.size(); ++i) copy[at(i)] = values[i];
+  const Grid<const std::int32_t, 1> g(copy.data(), {values.size()});
+  KRFset_integer(map, &g, status);
+}
+
+/// The map into a caller array of its length; otherwise the length error and zeros.
+void get_map(const PtrArray<std::int32_t, 1>& map, const Vec<std::int32_t>& out, KRTstatus& status) {
+  if (out.contiguous()) {
+    Grid<std::int32_t, 1> g(out.data(), {out.size()});
+    KRFget_integer(map, &g, status);
+    return;
+  }
+  std::vector<std::int32_t> copy(at(out.size()));
+  Grid<std::int32_t, 1> g(copy.data(), {out.size()});
+  KRFget_integer(map, &g, status);
+  for (Index i = 0; i < out.size(); ++i) out[i] = copy[at(i)];
+}
+
+/// Both maps with n entries, all 0 (an element of no entry points nowhere).
+bool new_maps(KRTgeometry& g, std::int32_t n, KRTstatus& status) {
+  KRFallocDims_ext_i1(g.elmt_to_shape, n, status);
+  KRFallocDims_ext_i1(g.elmt_to_index, n, status);
+  if (!g.elmt_to_shape.associated() || !g.elmt_to_index.associated()) return false;
+  std::fill(g.elmt_to_shape.flat().begin(), g.elmt_to_shape.flat().end(), 0);
+  std::fill(g.elmt_to_index.flat().begin(), g.elmt_to_index.flat().end(), 0);
+  return true;
+}
+
+/// Groups the elements 1..n by key into the shape table: one entry per key value of at least lo
+/// that occurs, in ascending order of value. `fill(entry, key, members)` makes each entry from its
+/// members (element numbers from 1, ascending); every member gets the entry's number in
+/// `elmt_to_shape` and its place among the members in `elmt_to_index`; an element whose key is
+/// below lo gets 0 in both. The keys are ranked once, so nothing is sized by their values. Both maps
+/// must hold n entries (the callers have made them so).
+template <class Fill>
+void group_elements(std::span<const std::int32_t> keys, std::int32_t lo, KRTgeometry& g, std::string_view routine,
+                    KRTstatus& status, Fill&& fill) {
+  const auto n = static_cast<Index>(keys.size());
+  if (g.elmt_to_shape.size() < n || g.elmt_to_index.size() < n) {
+    refuse(status, "maps shorter than the elements to group (" + std::string(routine) + ")");
+    return;
+  }
+  std::vector<std::int32_t> order(keys.size());
+  KRFrank_i1(Vec<const std::int32_t>(keys.data(), n), Vec<std::int32_t>(order.data(), n));
+  const auto key = [&](Index a) { return keys[at(order[at(a)] - 1)]; };
+  Index first = 0;
+  while (first < n && key(first) < lo) ++first;
+  for (Index a = 0; a < first; ++a) {
+    g.elmt_to_shape(order[at(a)] - 1) = 0;
+    g.elmt_to_index(order[at(a)] - 1) = 0;
+  }
+  std::int32_t used = 0;
+  for (Index a = first; a < n; ++a)
+    if (a == first || key(a) != key(a - 1)) ++used;
+  KRFrealloc(g.shape, used, false, status);
+  if (!g.shape.allocated() || g.shape.size() != used) return;
+  std::int32_t entry = 0;
+  for (Index a = first; a < n;) {
+    const std::int32_t v = key(a);
+    Index b = a + 1;
+    while (b < n && key(b) == v) ++b;
+    const std::span<const std::int32_t> members(order.data() + a, at(b - a));
+    fill(g.shape.flat()[at(entry)], v, members);
+    ++entry;
+    for (std::size_t c = 0; c < members.size(); ++c) {
+      g.elmt_to_shape(members[c] - 1) = entry;
+      g.elmt_to_index(members[c] - 1) = static_cast<std::int32_t>(c + 1);
+    }
+    a = b;
+  }
+}
+
+/// The entry and column of element i (0-based), or null when the maps point outside the table.
+const KRTshape* entry_of(std::span<const KRTshape> table, const KRTgeometry& g, Index i, std::int32_t& column) {
+  const std::int32_t s = g.elmt_to_shape(i);
+  column = g.elmt_to_index(i);
+  return in_range(s, static_cast<Index>(table.size())) ? &table[at(s - 1)] : nullptr;
+}
+
+/// Maps of one length and an output of one value per element; otherwise an error naming the routine.
+bool outputs_fit(const KRTgeometry& g, std::size_t out, std::string_view routine, KRTstatus& status) {
+  if (g.elmt_to_index.size() != g.elmt_to_shape.size()) {
+    refuse(status, "elmt_to_shape and elmt_to_index must be of the same length (" + std::string(routine) + ")");
+    return false;
+  }
+  if (static_cast<Index>(out) != g.elmt_to_shape.size()) {
+    refuse(status, "output array must hold one value per element (" + std::string(routine) + ")");
+    return false;
+  }
+  return true;
+}
+
+/// Elements whose frame changes run through one buffer at a time.
+constexpr Index kChunk = 1024;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Standard routines
+
+void KRTgeometry::check(KRTstatus& status) const {
+  KRFcheck_translation(translation, status);
+  KRFcheck_orientation(orientation, status);
+  for (const KRTshape& s : entries(shape))
+    if (KRFvalid_shape(s)) KRFcheck_shape(s, status);
+}
+
+void KRTgeometry::destroy(KRTstatus& status) {
+  if (KRFvalid_translation(translation)) KRFdestroy_translation(translation, status);
+  if (KRFvalid_orientation(orientation)) KRFdestroy_orientation(orientation, status);
+  if (shape.allocated() && KRFvalid_array<KRTshape>(shape.flat())) KRFdealloc(shape, status);
+  KRFdeallocDims_i1(elmt_to_shape, status);
+  KRFdeallocDims_i1(elmt_to_index, status);
+  KRFclear_valid(*this);
+}
+
+void KRTgeometry::set_reference(const KRTgeometry& source, KRTstatus& status) {
+  KRFset_geometry(*this, status, {}, &source);
+}
+
+Index KRTgeometry::count() const { return elmt_to_shape.size(); }
+
+void KRFcheck_geometry(const KRTgeometry& g, KRTstatus& status) { g.check(status); }
+void KRFdestroy_geometry(KRTgeometry& g, KRTstatus& status) { KRFdestroy(g, status); }
+void KRFcopy_geometry(const KRTgeometry& source, KRTgeometry& copy, KRTstatus& status) {
+  KRFcopy(source, copy, status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class operations
+
+void KRFcreate_geometry(KRTgeometry& g, const KRTtranslation& translation, const KRTorientation& orientation,
+                        Vec<const std::int32_t> elmt_to_shape, Vec<const std::int32_t> elmt_to_index,
+                        std::span<const KRTshape> shape, KRTstatus& status) {
+  // Parts that are the geometry's own are taken aside before it returns to its default (the maps'
+  // and the vectors' storage outlives the reset; the shape table does not).
+  KRTgeometry held;
+  if (&translation == &g.translation) held.translation = g.translation;
+  if (&orientation == &g.orientation) held.orientation = g.orientation;
+  const KRTtranslation& t = &translation == &g.translation ? held.translation : translation;
+  const KRTorientation& o = &orientation == &g.orientation ? held.orientation : orientation;
+  if (g.shape.allocated() && overlaps(shape.data(), shape.size(), g.shape.data(), g.shape.flat().size())) {
+    KRFrealloc(held.shape, to32(static_cast<Index>(shape.size())), false, status);
+    KRFcopy_array<KRTshape>(shape, entries(held.shape), status);
+    shape = entries(std::as_const(held.shape));
+  }
+  KRFreset(g, status);
+  if (!KRFvalid_translation(t))
+    refuse(status, "KRTtranslation failure, all nested objects MUST be initialised (KRFcreate_geometry)");
+  if (!KRFvalid_orientation(o))
+    refuse(status, "KRTorientation failure, all nested objects MUST be initialised (KRFcreate_geometry)");
+  if (!KRFvalid_array<KRTshape>(shape))
+    refuse(status, "KRTshape failure, all nested objects MUST be initialised (KRFcreate_geometry)");
+  if (failed(status)) return;
+  KRFmark_valid(g);
+  KRFset_geometry(g, status,
+                  {.translation = &t, .orientation = &o, .elmt_to_shape = &elmt_to_shape,
+                   .elmt_to_index = &elmt_to_index, .shape = &shape});
+}
+
+void KRFset_geometry(KRTgeometry& g, KRTstatus& status, const GeometryFields& fields, const KRTgeometry* reference) {
+  if (reference != nullptr) {
+    if (!KRFvalid_geometry(*reference)) refuse(status, "Reference object MUST be initialised (KRFset_geometry)");
+    if (failed(status)) return;
+    if (reference != &g) {
+      KRFset_from_reference(g, *reference, status);  // valid, every part of the reference, checked
+    }
+  } else {
+    if (!KRFvalid_geometry(g)) refuse(status, "Set can only be called on an initialised object (KRFset_geometry)");
+    if (failed(status)) return;
+  }
+  if (fields.translation != nullptr && fields.translation != &g.translation)
+    KRFcopy_translation(*fields.translation, g.translation, status);
+  if (fields.orientation != nullptr && fields.orientation != &g.orientation)
+    KRFcopy_orientation(*fields.orientation, g.orientation, status);
+  if (fields.shape != nullptr) {
+    std::span<const KRTshape> given = *fields.shape;
+    PlainArray<KRTshape, 1> aside;  // the geometry's own entries, before its table is remade
+    if (overlaps(given.data(), given.size(), g.shape.data(), g.shape.flat().size())) {
+      KRFrealloc(aside, to32(static_cast<Index>(given.size())), false, status);
+      KRFcopy_array<KRTshape>(given, entries(aside), status);
+      given = entries(std::as_const(aside));
+    }
+    KRFrealloc(g.shape, to32(static_cast<Index>(given.size())), false, status);
+    KRFcopy_array<KRTshape>(given, entries(g.shape), status);
+  }
+  if (fields.elmt_to_shape != nullptr) set_map(g.elmt_to_shape, *fields.elmt_to_shape, status);
+  if (fields.elmt_to_index != nullptr) set_map(g.elmt_to_index, *fields.elmt_to_index, status);
+  KRFcheck_geometry(g, status);
+}
+
+void KRFget_geometry(const KRTgeometry& g, KRTstatus& status, const GeometryOutputs& out) {
+  if (out.whole != nullptr) KRFcopy_geometry(g, *out.whole, status);
+  if (out.translation != nullptr) KRFcopy_translation(g.translation, *out.translation, status);
+  if (out.orientation != nullptr) KRFcopy_orientation(g.orientation, *out.orientation, status);
+  // The table before the maps: the copy of an entry does nothing once the status holds an error,
+  // and a map output of the wrong length is one.
+  if (out.shape != nullptr) KRFcopy_array<KRTshape>(entries(g.shape), *out.shape, status);
+  if (out.elmt_to_shape != nullptr) get_map(g.elmt_to_shape, *out.elmt_to_shape, status);
+  if (out.elmt_to_index != nullptr) get_map(g.elmt_to_index, *out.elmt_to_index, status);
+}
+
+void KRFget_alloc_geometry(const KRTgeometry& g, KRTstatus& status, const GeometryPlainOutputs& out) {
+  Vec<std::int32_t> to_shape, to_index;
+  std::span<KRTshape> table;
+  if (out.elmt_to_shape != nullptr) {
+    realloc_plain_array(*out.elmt_to_shape, {to32(g.elmt_to_shape.size())}, false, status);
+    to_shape = out.elmt_to_shape->vec();
+  }
+  if (out.elmt_to_index != nullptr) {
+    realloc_plain_array(*out.elmt_to_index, {to32(g.elmt_to_index.size())}, false, status);
+    to_index = out.elmt_to_index->vec();
+  }
+  if (out.shape != nullptr) {
+    KRFrealloc(*out.shape, to32(static_cast<Index>(entries(g.shape).size())), false, status);
+    table = entries(*out.shape);
+  }
+  KRFget_geometry(g, status,
+                  {.translation = out.translation,
+                   .orientation = out.orientation,
+                   .elmt_to_shape = out.elmt_to_shape != nullptr ? &to_shape : nullptr,
+                   .elmt_to_index = out.elmt_to_index != nullptr ? &to_index : nullptr,
+                   .shape = out.shape != nullptr ? &table : nullptr,
+                   .whole = out.whole});
+}
+
+void KRFresize_geometry(KRTgeometry& g, std::int32_t n, KRTstatus& status) {
+  KRFreallocDims_ext_i1(g.elmt_to_shape, n, false, status);
+  KRFreallocDims_ext_i1(g.elmt_to_index, n, false, status);
+  KRFresize_orientation(g.orientation, n, status);
+  KRFresize_translation(g.translation, n, status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Builders
+
+void KRFcreate_default_geometry(KRTgeometry& g, std::span<const std::int32_t> selected, KRTstatus& status) {
+  const auto n = to32(static_cast<Index>(selected.size()));
+  // Placeholders of 1.0 throughout (not an identity rotation).
+  const std::vector<double> ones(at(9 * static_cast<Index>(n)), 1.0);
+  // A table already allocated keeps its length, but it needs an entry 1.
+  if (!g.shape.allocated() || g.shape.size() == 0) KRFrealloc(g.shape, 1, false, status);
+  if (!g.shape.allocated() || g.shape.size() == 0) return;
+  KRFcreate_shape(g.shape.flat()[0], status, kShapePoint, ShapeDimensions(ones.data(), {1, n}));
+  KRFcreate_translation(g.translation, status, Grid<const double, 2>(ones.data(), {3, n}));
+  KRFcreate_orientation(g.orientation, status, Grid<const double, 3>(ones.data(), {3, 3, n}));
+  KRFallocDims_ext_i1(g.elmt_to_index, n, status);
+  KRFallocDims_ext_i1(g.elmt_to_shape, n, status);
+  if (!g.elmt_to_shape.associated() || !g.elmt_to_index.associated()) return;
+  for (std::int32_t i = 0; i < n; ++i) {
+    g.elmt_to_shape(i) = 1;
+    g.elmt_to_index(i) = i + 1;
+  }
+  KRFmark_valid(g);
+}
+
+void KRFcreate_index_geometry(KRTgeometry& g, const KRTgeometry& reference, std::span<const std::int32_t> position_map,
+                              std::span<const std::int32_t> order, std::span<const std::int32_t> reference_elements,
+                              KRTstatus& status) {
+  constexpr std::string_view routine = "KRFcreate_index_geometry";
+  // A geometry built from itself reads its old self, which the return to the default would release.
+  KRTgeometry held;
+  const KRTgeometry* ref = &reference;
+  if (&reference == &g) {
+    std::swap(held, g);
+    ref = &held;
+  } else {
+    KRFreset(g, status);
+  }
+  const std::span<const std::int32_t> P = position_map, O = order, R = reference_elements;
+  const auto n = static_cast<Index>(R.size());
+  const Index n_ref = std::min({ref->elmt_to_shape.size(), ref->elmt_to_index.size(), ref->translation.count(),
+                                ref->orientation.count()});
+  if (!KRFindex_maps_fit(P, O, R, n_ref, routine, status)) return;
+  // Every new element exactly once.
+  std::vector<std::int32_t> key(at(n), 0), column(at(n), 0);
+  {
+    std::vector<bool> placed(at(n), false);
+    for (Index i = 0; i < n; ++i) {
+      const std::int32_t j = P[at(O[at(i)] - 1)];
+      if (placed[at(j - 1)]) {
+        refuse(status, "position map P(O) must take every value 1 to n once (KRFcreate_index_geometry)");
+        return;
+      }
+      placed[at(j - 1)] = true;
+    }
+  }
+  const std::span<const KRTshape> table = entries(ref->shape);
+  for (Index i = 0; i < n; ++i) {
+    const std::int32_t q = R[at(i)], j = P[at(O[at(i)] - 1)];
+    const std::int32_t s = ref->elmt_to_shape(q - 1), c = ref->elmt_to_index(q - 1);
+    if (s >= 1 && (s > static_cast<Index>(table.size()) || !in_range(c, KRFnelements_shape(table[at(s - 1)])))) {
+      refuse(status, "reference element maps point outside its shape table (KRFcreate_index_geometry)");
+      return;
+    }
+    key[at(j - 1)] = s;
+    column[at(j - 1)] = c;
+  }
+  KRFcreate_index_translation(g.translation, ref->translation, P, O, R, status);
+  KRFcreate_index_orientation(g.orientation, ref->orientation, P, O, R, status);
+  if (!new_maps(g, to32(n), status)) return;
+  std::vector<std::int32_t> columns(at(n));
+  const auto fill = [&](KRTshape& entry, std::int32_t r, std::span<const std::int32_t> members) {
+    for (std::size_t k = 0; k < members.size(); ++k) columns[k] = column[at(members[k] - 1)];
+    KRFcreate_index_shape(entry, table[at(r - 1)],
+                          Vec<const std::int32_t>(columns.data(), static_cast<Index>(members.size())), status);
+  };
+  group_elements(key, 1, g, routine, status, fill);
+  KRFmark_valid(g);
+}
+
+void KRFcreate_fromfile_geometry(KRTgeometry& g, const GeometryColumns& columns, std::int32_t n,
+                                 std::span<const std::int32_t> type_codes, KRTstatus& status) {
+  const auto count = static_cast<std::size_t>(n < 0 ? 0 : n);
+  const std::array<std::span<const double>, 9> all{columns.w_x, columns.w_y,   columns.w_z, columns.a_x, columns.a_y,
+                                                   columns.a_z, columns.phi, columns.theta, columns.L2};
+  const bool short_column = std::any_of(all.begin(), all.end(), [&](auto c) { return c.size() < count; });
+  if (n < 0 || short_column || type_codes.size() < count) {
+    refuse(status, "every column and the type codes must hold one value per detector (KRFcreate_fromfile_geometry)");
+    return;
+  }
+  const auto first = [&](std::span<const double> c) { return c.first(count); };
+  {
+    std::vector<double> theta(count), phi(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      theta[i] = columns.theta[i] * kRadiansPerDegree;
+      phi[i] = columns.phi[i] * kRadiansPerDegree;
+    }
+    KRFcreate_l2thetaphi_translation(g.translation, first(columns.L2), theta, phi, status);
+  }
+  KRFcreate_alphaxyz_orientation(g.orientation, first(columns.a_x), first(columns.a_y), first(columns.a_z),
+                                 first(columns.phi), first(columns.theta), status);
+  if (!new_maps(g, n, status)) return;
+  // The widths of one entry's members side by side, so that every entry costs its own size only.
+  std::vector<double> wx(count), wy(count), wz(count);
+  const std::unique_ptr<bool[]> mask(new bool[count > 0 ? count : 1]);
+  std::fill_n(mask.get(), count, true);
+  group_elements(type_codes.first(count), 0, g, "KRFcreate_fromfile_geometry", status,
+                 [&](KRTshape& entry, std::int32_t type, std::span<const std::int32_t> members) {
+                   for (std::size_t k = 0; k < members.size(); ++k) {
+                     const auto e = at(members[k] - 1);
+                     wx[k] = columns.w_x[e];
+                     wy[k] = columns.w_y[e];
+                     wz[k] = columns.w_z[e];
+                   }
+                   const auto m = static_cast<Index>(members.size());
+                   KRFfill_masked_shape(entry, type, Vec<const double>(wx.data(), m), Vec<const double>(wy.data(), m),
+                                        Vec<const double>(wz.data(), m), Vec<const bool>(mask.get(), m), status);
+                 });
+  KRFmark_valid(g);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Effective geometry, volumes and solid angles
+
+bool KRFcopy_index_from_geometry(const KRTgeometry& reference, std::int32_t p, std::span<const std::int32_t> list,
+                                 bool single_source, std::span<std::int32_t> types, Grid<double, 2> dimensions,
+                                 KRTgeometry& effective, KRTstatus& status, KRTtranslation* translation_out) {
+  if (list.empty()) {
+    warn(status, "list of reference elements is empty (KRFcopy_index_from_geometry)");
+    return false;
+  }
+  const Index n_ref = std::min(reference.elmt_to_shape.size(), reference.elmt_to_index.size());
+  const bool listed = std::all_of(list.begin(), list.end(), [&](std::int32_t q) { return in_range(q, n_ref); });
+  if (!listed) warn(status, "reference element outside the reference maps (KRFcopy_index_from_geometry)");
+  bool one_entry = listed;
+  for (std::size_t j = 1; one_entry && j < list.size(); ++j)
+    one_entry = reference.elmt_to_shape(list[j] - 1) == reference.elmt_to_shape(list[0] - 1);
+  const bool result = single_source && one_entry;
+
+  const std::int32_t q = list[0];
+  const std::span<const KRTshape> table = entries(reference.shape);
+  if (in_range(q, n_ref)) {
+    const std::int32_t k = reference.elmt_to_shape(q - 1);
+    if (!in_range(k, static_cast<Index>(table.size()))) {
+      warn(status, "reference element has no shape entry (KRFcopy_index_from_geometry)");
+    } else {
+      const KRTshape& entry = table[at(k - 1)];
+      if (in_range(p, dimensions.extent(1)))
+        KRFget_index_shape(entry, reference.elmt_to_index(q - 1), dimensions.column(p - 1), status);
+      else
+        warn(status, "collected dimensions have no column for the element (KRFcopy_index_from_geometry)");
+      if (in_range(p, static_cast<Index>(types.size())))
+        KRFget_shape(entry, status, &types[at(p - 1)]);
+      else
+        warn(status, "collected shape types have no entry for the element (KRFcopy_index_from_geometry)");
+    }
+  }
+  KRFcopy_index_from_translation(reference.translation, q, p, effective.translation, status);
+  KRFcopy_index_from_orientation(reference.orientation, q, p, effective.orientation, status);
+
+  if (result && translation_out != nullptr) {
+    std::array<double, 3> v{};
+    KRFget_index_translation(effective.translation, p, v, status);
+    if (in_range(p, effective.translation.count()))
+      KRFcreate_translation(*translation_out, status, Grid<const double, 2>(v.data(), {3, 1}));
+  }
+  return result;
+}
+
+void KRFfinish_effective_geometry(KRTgeometry& effective, std::span<const std::int32_t> types,
+                                  Grid<const double, 2> dimensions, KRTstatus& status) {
+  const Index n = effective.elmt_to_shape.size();
+  if (effective.elmt_to_index.size() != n) {
+    refuse(status, "elmt_to_shape and elmt_to_index must be of the same length (KRFfinish_effective_geometry)");
+    return;
+  }
+  if (static_cast<Index>(types.size()) != n || dimensions.extent(1) != n) {
+    refuse(status,
+           "collected shape types and dimensions must hold one entry per element (KRFfinish_effective_geometry)");
+    return;
+  }
+  KRFset_valid_translation(effective.translation);
+  KRFset_valid_orientation(effective.orientation);
+  const Index rows = dimensions.extent(0);
+  std::vector<double> block(at(rows * n));
+  group_elements(types, 0, effective, "KRFfinish_effective_geometry", status,
+                 [&](KRTshape& entry, std::int32_t type, std::span<const std::int32_t> members) {
+                   for (std::size_t c = 0; rows > 0 && c < members.size(); ++c)
+                     std::copy_n(&dimensions(0, members[c] - 1), rows, block.data() + static_cast<Index>(c) * rows);
+                   KRFcreate_fromtype_shape(entry, status, type,
+                                            ShapeDimensions(block.data(), {rows, static_cast<Index>(members.size())}));
+                 });
+  KRFmark_valid(effective);
+}
+
+void KRFvolume_geometry(const KRTgeometry& g, std::span<double> volumes, KRTstatus& status) {
+  if (!outputs_fit(g, volumes.size(), "KRFvolume_geometry", status)) return;
+  const std::span<const KRTshape> table = entries(g.shape);
+  for (std::size_t i = 0; i < volumes.size(); ++i) {
+    std::int32_t c = 0;
+    const KRTshape* s = entry_of(table, g, static_cast<Index>(i), c);
+    volumes[i] = s != nullptr ? KRFvolume_element_shape(*s, c) : fill_nan();
+  }
+}
+
+void KRFsolid_angle_geometry(const KRTgeometry& g, const Vec3& sample, std::span<double> omega, KRTstatus& status) {
+  if (!outputs_fit(g, omega.size(), "KRFsolid_angle_geometry", status)) return;
+  const std::span<const KRTshape> table = entries(g.shape);
+  const auto n = static_cast<Index>(omega.size());
+  const std::span<const double> s(sample.data(), 3);
+  const auto solid_angle = [&](Index i, const double* v) {
+    std::int32_t c = 0;
+    const KRTshape* e = entry_of(table, g, i, c);
+    return e != nullptr ? KRFsolid_angle_element_shape(*e, c, Vec3{v[0], v[1], v[2]}) : fill_nan();
+  };
+  const Grid<const double, 3> rotmat(g.orientation.rotmat.grid());
+  const bool fits = n > 0 && KRFmatrix_count(rotmat) == n && g.translation.count() == n;
+  if (!fits) {
+    // The frame change says what does not fit and gives zero vectors.
+    std::vector<double> v(at(3 * n));
+    KRFs2sprime_orientation(g.orientation, g.translation, s, Grid<double, 2>(v.data(), {3, n}), status);
+    for (Index i = 0; i < n; ++i) omega[at(i)] = solid_angle(i, v.data() + 3 * i);
+    return;
+  }
+  // The sample seen from every element, a chunk of elements at a time.
+  std::vector<double> v(at(3 * std::min(n, kChunk)));
+  for (Index first = 0; first < n; first += kChunk) {
+    const Index len = std::min(kChunk, n - first);
+    KRTtranslation part;
+    part.vector.associate(g.translation.vector.data() + 3 * first, {3, len});
+    const Grid<const double, 3> turns(rotmat.data() + 9 * first, {3, 3, len});
+    KRFs2sprime_translation(turns, part, s, Grid<double, 2>(v.data(), {3, len}), status);
+    for (Index k = 0; k < len; ++k) omega[at(first + k)] = solid_angle(first + k, v.data() + 3 * k);
+  }
+}
+
+}  // namespace vx
