@@ -23,15 +23,13 @@
 #include "instrument/detector.hpp"
 #include "instrument/detector_builders.hpp"
 #include "rawdata/raw_file.hpp"
+#include "raw_instrument.hpp"
 #include "standin.hpp"
 #include "tools/synthetic_raw.hpp"
 
 namespace {
 
 using vx::Index;
-
-/// Workspaces of an instrument of n detectors: seven for every ten detectors.
-std::int32_t workspaces_of(std::int64_t detectors) { return static_cast<std::int32_t>(detectors * 7 / 10); }
 
 /// The detector number of raw detector j (0-based): the numbers 1000 + k out of order.
 std::int32_t number_of(std::int32_t j, std::int32_t n) {
@@ -93,7 +91,7 @@ struct Files {
     at->second.second = (dir / ("reference" + std::to_string(n) + ".nxs")).string();
     vx::synthetic::SyntheticRaw raw;
     raw.ndet = n;
-    raw.nsp1 = workspaces_of(n);
+    raw.nsp1 = vx::bench::spectra_of(n);
     raw.nper = 1;
     raw.ntc1 = 1;
     raw.udet.resize(static_cast<std::size_t>(n));
@@ -117,26 +115,6 @@ struct Files {
 Files& files() {
   static Files f;
   return f;
-}
-
-/// Runs the body once per iteration, timing it without the host's array work; the registry is
-/// emptied untimed afterwards, as at the end of a call.
-template <class Body>
-void timed(benchmark::State& state, vx::KRTstatus& status, Body&& body) {
-  double arrays_ms = 0;
-  for (auto _ : state) {
-    const long long before = standin::counts().array_ns;
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double arrays = static_cast<double>(standin::counts().array_ns - before) * 1e-9;
-    state.SetIterationTime(took.count() - arrays);
-    arrays_ms += arrays * 1e3;
-    if (vx::failed(status)) state.SkipWithError("the routine failed");
-    vx::KRFmemory_cleanup_all(status);
-  }
-  state.counters["arrays_ms"] = benchmark::Counter(arrays_ms, benchmark::Counter::kAvgIterations);
-  state.SetComplexityN(state.range(0));
 }
 
 // The detector from the sixteen columns: sort, kinds and tables, geometry and solid angles. The
@@ -189,7 +167,7 @@ struct Run {
 // The reads the matching makes: NDET, UDET into an array of NDET, and the reference detector file.
 void BM_reference_item_reads(benchmark::State& state) {
   Run r(state);
-  timed(state, r.status, [&] {
+  vx::bench::timed_without_arrays(state, r.status, [&] {
     std::int32_t ndet = 0;
     vx::KRFget_par_i0(r.raw, "NDET", ndet, r.status);
     std::vector<std::int32_t> udet(static_cast<std::size_t>(ndet));
@@ -204,7 +182,7 @@ void BM_reference_item_reads(benchmark::State& state) {
 // The whole matching of every raw detector.
 void BM_reference_populate(benchmark::State& state) {
   Run r(state);
-  timed(state, r.status, [&] {
+  vx::bench::timed_without_arrays(state, r.status, [&] {
     vx::KRTdetector d;
     vx::KRFpopulate_reference_detector(d, r.reference, r.list, r.raw, r.status);
     benchmark::DoNotOptimize(d.det_no.data());
@@ -220,7 +198,7 @@ void BM_effective_detectors(benchmark::State& state) {
   vx::KRTdetector reference;
   vx::DetectorFileColumns columns = description(n, status);
   vx::KRFcreate_fromfile_detector(reference, columns, n, status);
-  const std::int32_t w = workspaces_of(n);
+  const std::int32_t w = vx::bench::spectra_of(n);
   std::vector<std::int32_t> rows, first;
   constexpr std::int32_t kSizes[] = {1, 2, 1, 2, 1, 2, 1};
   for (std::int32_t g = 0, next = 1; g < w; ++g) {
@@ -260,14 +238,9 @@ void BM_effective_detectors(benchmark::State& state) {
   vx::KRFmemory_cleanup_all(status);
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-  for (std::int64_t n : {12500, 25000, 50000, 100000}) b->Arg(n);
-  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-}
-
-BENCHMARK(BM_detector_from_columns)->Apply(sizes)->UseManualTime();
-BENCHMARK(BM_reference_item_reads)->Apply(sizes)->UseManualTime();
-BENCHMARK(BM_reference_populate)->Apply(sizes)->UseManualTime();
-BENCHMARK(BM_effective_detectors)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_detector_from_columns)->Apply(vx::bench::instrument_sizes)->UseManualTime();
+BENCHMARK(BM_reference_item_reads)->Apply(vx::bench::instrument_sizes)->UseManualTime();
+BENCHMARK(BM_reference_populate)->Apply(vx::bench::instrument_sizes)->UseManualTime();
+BENCHMARK(BM_effective_detectors)->Apply(vx::bench::instrument_sizes)->UseManualTime();
 
 }  // namespace
