@@ -14,6 +14,7 @@
 #include "dataset_2d/host_support.hpp"
 #include "files/fileio.hpp"
 #include "instrument/det_tables.hpp"
+#include "instrument_support.hpp"
 #include "scratch_folder.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
@@ -27,8 +28,10 @@ using test::Lines;
 using test::printed;
 using test::W;
 
-using Ints = std::vector<std::int32_t>;
-using Doubles = std::vector<double>;
+using test::Doubles;
+using test::doubles_of;
+using test::Ints;
+using test::ints_of;
 
 /// Equal element by element, NaN matching NaN.
 ::testing::AssertionResult same(const Doubles& got, const Doubles& want) {
@@ -43,8 +46,6 @@ using Doubles = std::vector<double>;
   return f;
 }
 
-Ints ints_of(const PtrArray<std::int32_t, 1>& a) { return Ints(a.flat().begin(), a.flat().end()); }
-Doubles doubles_of(const PtrArray<double, 1>& a) { return Doubles(a.flat().begin(), a.flat().end()); }
 template <class E>
 Grid<const E, 1> view(const std::vector<E>& v) {
   return Grid<const E, 1>(v.data(), {static_cast<Index>(v.size())});

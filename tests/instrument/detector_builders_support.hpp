@@ -15,11 +15,11 @@
 #include "instrument/detector.hpp"
 #include "frames_support.hpp"
 #include "instrument/shape.hpp"
+#include "instrument_support.hpp"
 #include "standin.hpp"
 
 namespace vx::test {
 
-using Ints = std::vector<std::int32_t>;
 using Reals = std::vector<double>;
 
 /// One detector row; the geometry element sits at (L2, theta, phi) in entry `entry` of the shape
@@ -52,11 +52,6 @@ void fill(PtrArray<T, 1>& a, const std::vector<T>& v) {
   KRTstatus s;
   KRFallocDims(a, {static_cast<std::int32_t>(v.size())}, s);
   std::copy(v.begin(), v.end(), a.flat().begin());
-}
-
-template <class T>
-std::vector<T> values(const PtrArray<T, 1>& a) {
-  return {a.flat().begin(), a.flat().end()};
 }
 
 /// A valid detector of these rows, tables and geometry; the console is left empty.

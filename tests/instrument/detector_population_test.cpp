@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instrument/detector.hpp"
+#include "instrument_support.hpp"
 #include "rawdata/raw_file_support.hpp"
 
 namespace vx {
@@ -16,12 +17,13 @@ namespace {
 using test::E;
 using test::Lines;
 using test::printed;
-using Ints = std::vector<std::int32_t>;
-using Doubles = std::vector<double>;
+using test::Doubles;
+using test::doubles_of;
+using test::Ints;
+using test::ints_of;
+using test::rows_of;
 namespace syn = vx::synthetic;
 
-Ints ints_of(const PtrArray<std::int32_t, 1>& a) { return Ints(a.flat().begin(), a.flat().end()); }
-Doubles doubles_of(const PtrArray<double, 1>& a) { return Doubles(a.flat().begin(), a.flat().end()); }
 
 /// What one row of the raw file gives.
 struct Raw {
@@ -33,23 +35,7 @@ struct Raw {
 const Raw kFive{{11, 12, 13, 14, 15},         {1.5f, 2.5f, 3.5f, 4.5f, 5.5f},   {10.25f, 20.5f, 30.75f, 45.f, 135.f},
                 {0.5f, 1.f, 1.5f, 2.f, 2.5f}, {-90.f, 0.f, 90.f, 180.f, 22.5f}, {1e-3f, 2e-3f, 3e-3f, 4e-3f, 5e-3f}};
 
-/// The eleven arrays in field order.
-struct Rows {
-  Ints checksum, det_no;
-  Doubles delay_time, dead_time, theta, L2, phi;
-  Ints group_index, det_type, type_index;
-  Doubles omega;
-  friend bool operator==(const Rows&, const Rows&) = default;
-};
-[[maybe_unused]] void PrintTo(const Rows& r, std::ostream* os) {
-  *os << ::testing::PrintToString(std::vector<Ints>{r.checksum, r.det_no, r.group_index, r.det_type, r.type_index})
-      << ::testing::PrintToString(std::vector<Doubles>{r.delay_time, r.dead_time, r.theta, r.L2, r.phi, r.omega});
-}
-Rows rows_of(const KRTdetector& d) {
-  return {ints_of(d.checksum), ints_of(d.det_no),     doubles_of(d.delay_time), doubles_of(d.dead_time),
-          doubles_of(d.theta), doubles_of(d.L2),      doubles_of(d.phi),        ints_of(d.group_index),
-          ints_of(d.det_type), ints_of(d.type_index), doubles_of(d.omega)};
-}
+using Rows = test::DetectorRows;
 
 class DetectorPopulation : public test::RawFileTest {
  protected:

@@ -14,6 +14,7 @@
 #include "console_lines.hpp"
 #include "dataset_2d/host_support.hpp"
 #include "files/fileio.hpp"
+#include "instrument_support.hpp"
 #include "scratch_folder.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
@@ -26,11 +27,12 @@ using test::kNaN;
 using test::Lines;
 using test::printed;
 
-using Ints = std::vector<std::int32_t>;
-using Doubles = std::vector<double>;
+using test::Doubles;
+using test::doubles_of;
+using test::Ints;
+using test::ints_of;
+using test::rows_of;
 
-Ints ints_of(const PtrArray<std::int32_t, 1>& a) { return Ints(a.flat().begin(), a.flat().end()); }
-Doubles doubles_of(const PtrArray<double, 1>& a) { return Doubles(a.flat().begin(), a.flat().end()); }
 template <class E>
 std::vector<E> values_of(const PlainArray<E, 1>& a) {
   return std::vector<E>(a.flat().begin(), a.flat().end());
@@ -42,23 +44,7 @@ std::vector<E> values_of(Vec<const E> v) {
   return out;
 }
 
-/// The eleven per-detector arrays in field order.
-struct Rows {
-  Ints checksum, det_no;
-  Doubles delay_time, dead_time, theta, L2, phi;
-  Ints group_index, det_type, type_index;
-  Doubles omega;
-  friend bool operator==(const Rows&, const Rows&) = default;
-};
-[[maybe_unused]] void PrintTo(const Rows& r, std::ostream* os) {
-  *os << ::testing::PrintToString(std::vector<Ints>{r.checksum, r.det_no, r.group_index, r.det_type, r.type_index})
-      << ::testing::PrintToString(std::vector<Doubles>{r.delay_time, r.dead_time, r.theta, r.L2, r.phi, r.omega});
-}
-Rows rows_of(const KRTdetector& d) {
-  return {ints_of(d.checksum), ints_of(d.det_no),     doubles_of(d.delay_time), doubles_of(d.dead_time),
-          doubles_of(d.theta), doubles_of(d.L2),      doubles_of(d.phi),        ints_of(d.group_index),
-          ints_of(d.det_type), ints_of(d.type_index), doubles_of(d.omega)};
-}
+using Rows = test::DetectorRows;
 
 /// Three solid detectors, and two more to append.
 const Rows kThree{{1, 2, 3},  {7, 8, 9}, {0.5, 0.25, 0.125}, {1e-3, 2e-3, 3e-3}, {10, 20, 30},      {1.5, 2.5, 3.5},

@@ -14,6 +14,7 @@
 #include "binding/class_template.hpp"
 #include "frames_support.hpp"
 #include "instrument/geometry.hpp"
+#include "instrument_support.hpp"
 #include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
 
@@ -49,7 +50,7 @@ constexpr const char* kIncommensurate =
     "rotmat and translation of incommensurate length, or output is of wrong shape(KRFs2sprime_translation)";
 constexpr const char* kMapLength = "supplied array must be correct length to receivearray (KRFget_integer)";
 
-Ints ints_of(const PtrArray<std::int32_t, 1>& a) { return Ints(a.flat().begin(), a.flat().end()); }
+using test::ints_of;
 Doubles values_of(const PtrArray<double, 2>& a) { return Doubles(a.flat().begin(), a.flat().end()); }
 
 /// A valid shape of the type holding the values as they are (rows by columns), unchecked.

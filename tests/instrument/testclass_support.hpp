@@ -14,13 +14,10 @@
 #include "datasets/support.hpp"
 #include "instrument/spectra.hpp"
 #include "instrument/testclass.hpp"
+#include "instrument_support.hpp"
 
 namespace vx::test {
 
-using Ints = std::vector<std::int32_t>;
-
-inline Ints ints_of(const PtrArray<std::int32_t, 1>& a) { return Ints(a.flat().begin(), a.flat().end()); }
-inline Ints ints_of(const PtrArray<std::int32_t, 2>& a) { return Ints(a.flat().begin(), a.flat().end()); }
 
 /// A MATLAB-backed copy of the values with the given extents, column by column.
 inline PtrArray<std::int32_t, 1> int_vector(const Ints& v) {
