@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "benchmarks/host_timing.hpp"
 #include "benchmarks/instrument.hpp"
 #include "binding/class_template.hpp"
 #include "core/memory.hpp"
@@ -36,30 +37,14 @@ using vx::bench::kSpectra;
 
 std::int32_t i32(Index n) { return static_cast<std::int32_t>(n); }
 
-/// Runs the body once per iteration, timing it without the host's array work; then, untimed, the
-/// release of what the body made.
-template <class Body, class Release>
-void timed(benchmark::State& state, Body&& body, Release&& release) {
-  double arrays_ms = 0;
-  for (auto _ : state) {
-    const long long before = standin::counts().array_ns;
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double arrays = static_cast<double>(standin::counts().array_ns - before) * 1e-9;
-    state.SetIterationTime(took.count() - arrays);
-    arrays_ms += arrays * 1e3;
-    release();
-  }
-  state.counters["arrays_ms"] = benchmark::Counter(arrays_ms, benchmark::Counter::kAvgIterations);
-}
+using vx::bench::timed_without_arrays;
 
 /// The same for a routine of one dataset result.
 template <class Routine>
 void timed_result(benchmark::State& state, Routine&& routine) {
   KRTdataset_2d r;
   KRTstatus status;
-  timed(
+  timed_without_arrays(
       state,
       [&] {
         routine(r, status);
@@ -153,7 +138,7 @@ void BM_dataset_units_tof_to_energy_transfer(benchmark::State& state) {
   vx::KRTaxis target;
   vx::KRFcreate_code_axis(target, "$w", status);
   vx::PlainArray<KRTdataset_2d, 1> results;
-  timed(
+  timed_without_arrays(
       state,
       [&] {
         vx::KRFunits_dataset_2d(d, results, status, 1, 60, 12, vx::Vec<const double>(data.l2),

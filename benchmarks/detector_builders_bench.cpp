@@ -23,7 +23,7 @@
 #include "instrument/detector.hpp"
 #include "instrument/detector_builders.hpp"
 #include "rawdata/raw_file.hpp"
-#include "raw_instrument.hpp"
+#include "benchmarks/raw_instrument.hpp"
 #include "standin.hpp"
 #include "tools/synthetic_raw.hpp"
 

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchmarks/host_timing.hpp"
 #include "core/memory.hpp"
 #include "core/status.hpp"
 #include "rawdata/raw_file.hpp"
@@ -89,23 +89,14 @@ inline void spectra_reads(KRTraw_file& raw, KRTstatus& status) {
   benchmark::DoNotOptimize(spec.data());
 }
 
-/// Runs the body once per iteration, timing it without the host's array work (shown as
-/// "arrays_ms"); the registry is emptied untimed afterwards, as at the end of a call.
+/// Runs the body once per iteration, timed without the host's array work; afterwards, untimed, a
+/// failed status skips the benchmark and the registry is emptied, as at the end of a call.
 template <class Body>
 void timed_without_arrays(benchmark::State& state, KRTstatus& status, Body&& body) {
-  double arrays_ms = 0;
-  for (auto _ : state) {
-    const long long before = standin::counts().array_ns;
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double arrays = static_cast<double>(standin::counts().array_ns - before) * 1e-9;
-    state.SetIterationTime(took.count() - arrays);
-    arrays_ms += arrays * 1e3;
+  timed_without_arrays(state, body, [&] {
     if (failed(status)) state.SkipWithError("the routine failed");
     KRFmemory_cleanup_all(status);
-  }
-  state.counters["arrays_ms"] = benchmark::Counter(arrays_ms, benchmark::Counter::kAvgIterations);
+  });
   state.SetComplexityN(state.range(0));
 }
 

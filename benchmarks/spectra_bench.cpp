@@ -19,7 +19,7 @@
 #include "core/status.hpp"
 #include "instrument/spectra.hpp"
 #include "rawdata/raw_file.hpp"
-#include "raw_instrument.hpp"
+#include "benchmarks/raw_instrument.hpp"
 #include "standin.hpp"
 #include "tools/synthetic_raw.hpp"
 
