@@ -87,25 +87,8 @@ stores = {
   'KRTdet_solid', bad,      'bad',     S
 };
 file = fullfile(tempdir(), sprintf('vx_det_tables_%d.nxs', getpid()));
-if exist(file, 'file'), delete(file); end
-f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
-for k = 1:rows(stores)
-  [cls, obj, entry, back] = stores{k, :};
-  [out, msg, w] = vx_console(@() libvemoexc(cls, 'write', obj, f, entry));
-  expect_equal({out, msg, w}, {'', '', back}, sprintf('write of %s to "%s"', cls, entry));
-end
-f = libvemoexc('KRTfileio', 'close', f);
-[st, listing] = system(sprintf('h5ls "%s"', file));
-if st == 0
-  expect_equal(sort(regexp(listing, '^\S+', 'match', 'lineanchors')), ...
-               {'bad', 'det_he3', 'det_solid', 'ragged', 'solid_b', 'tubes_a'}, 'groups in the file');
-end
-f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
-for k = 1:rows(stores)
-  [cls, obj, entry, back] = stores{k, :};
-  [out, msg, r] = vx_console(@() libvemoexc(cls, 'read', feval(cls), f, entry));
-  expect_equal({out, msg, r}, {'', '', back}, sprintf('read of %s from "%s"', cls, entry));
-end
+vx_store_write(stores, file, {'bad', 'det_he3', 'det_solid', 'ragged', 'solid_b', 'tubes_a'});
+f = vx_store_read(stores, file);
 [out, msg] = vx_console(@() libvemoexc('KRTdet_solid', 'read', S, f, 'tubes_a'));
 expect_equal({msg, strtok(out, sprintf('\n'))}, {'LIBVEMOEXC: error returned from function "KRTdet_solid_read"', ...
              '+VEMOEXC-E, Error in KRBfileOpenGroup of tubes_a class KRTdet_solid'}, 'a he3 group read as solid');

@@ -64,19 +64,11 @@ expect_failure(@() libvemoexc('KRTshape', 'check', three), 'KRTshape_check', ...
 
 % File write and read back, under a name and under the default name "shape".
 file = fullfile(tempdir(), sprintf('vx_shape_%d.nxs', getpid()));
-if exist(file, 'file'), delete(file); end
 tube = libvemoexc('KRTshape', 'create', T, vx_with(T, 'shape_type', 2, 'dimensions', [0.0125 0.0125; 1 0.8]));
 tube.base.entry_name = 'tubes';
-f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
-libvemoexc('KRTshape', 'write', tube, f, 'tubes');
-libvemoexc('KRTshape', 'write', box, f, '');
-f = libvemoexc('KRTfileio', 'close', f);
-[st, listing] = system(sprintf('h5ls "%s"', file));
-if st == 0
-  expect_equal(sort(regexp(listing, '^\S+', 'match', 'lineanchors')), {'shape', 'tubes'}, 'groups in the file');
-end
-f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
-expect_equal(libvemoexc('KRTshape', 'read', T, f, 'tubes'), tube, 'shape read back');
+stores = {'KRTshape', tube, 'tubes', tube; 'KRTshape', box, '', box};
+vx_store_write(stores, file, {'shape', 'tubes'});
+f = vx_store_read(stores, file);
 expect_equal(libvemoexc('KRTshape', 'read', T, f, 5), box, 'a non-text entry name reads "shape"');
 f = libvemoexc('KRTfileio', 'close', f);
 delete(file);

@@ -60,20 +60,11 @@ expect_failure(@() libvemoexc('KRTspectra', 'check', extend(t, 0)), 'KRTspectra_
 
 % Written to a NeXus file and read back equal, under a given entry name and under the default one.
 file = fullfile(tempdir(), sprintf('vx_spectra_%d.nxs', getpid()));
-if exist(file, 'file'), delete(file); end
 s.base.entry_name = 'run_spectra';
-f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
-libvemoexc('KRTspectra', 'write', s, f, 'mine');
-libvemoexc('KRTspectra', 'write', s, f, '');
-f = libvemoexc('KRTfileio', 'close', f);
-[st, listing] = system(sprintf('h5ls "%s"', file));
-if st == 0
-  expect_equal(sort(regexp(listing, '^\S+', 'match', 'lineanchors')), {'mine', 'spectra'}, 'groups in the file');
-end
-f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
-expect_equal(libvemoexc('KRTspectra', 'read', t, f, 'mine'), s, 'read back from "mine"');
-expect_equal(libvemoexc('KRTspectra', 'read', t, f, ''), s, 'read back from the default entry');
-f = libvemoexc('KRTfileio', 'close', f);
+stores = {'KRTspectra', s, 'mine', s; 'KRTspectra', s, '', s};
+vx_store_write(stores, file, {'mine', 'spectra'});
+f = vx_store_read(stores, file);
+libvemoexc('KRTfileio', 'close', f);
 delete(file);
 expect_failure(@() libvemoexc('KRTspectra', 'read', t, KRTfileio()), 'KRTspectra_read', ...
                {'+VEMOEXC-E, operation read needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'});

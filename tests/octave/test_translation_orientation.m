@@ -115,25 +115,8 @@ stores = {
   'KRTorientation', o2,    '',        o2
 };
 file = fullfile(tempdir(), sprintf('vx_translation_orientation_%d.nxs', getpid()));
-if exist(file, 'file'), delete(file); end
-f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
-for k = 1:rows(stores)
-  [cls, obj, entry, back] = stores{k, :};
-  [out, msg, w] = vx_console(@() libvemoexc(cls, 'write', obj, f, entry));
-  expect_equal({out, msg, w}, {'', '', back}, sprintf('write of %s to "%s"', cls, entry));
-end
-f = libvemoexc('KRTfileio', 'close', f);
-[st, listing] = system(sprintf('h5ls "%s"', file));
-if st == 0
-  expect_equal(sort(regexp(listing, '^\S+', 'match', 'lineanchors')), ...
-               {'four', 'holed', 'one', 'orientation', 'translation', 'two'}, 'groups in the file');
-end
-f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
-for k = 1:rows(stores)
-  [cls, obj, entry, back] = stores{k, :};
-  [out, msg, r] = vx_console(@() libvemoexc(cls, 'read', feval(cls), f, entry));
-  expect_equal({out, msg, r}, {'', '', back}, sprintf('read of %s from "%s"', cls, entry));
-end
+vx_store_write(stores, file, {'four', 'holed', 'one', 'orientation', 'translation', 'two'});
+f = vx_store_read(stores, file);
 % The one-matrix orientation read back is created again as it was.
 r = libvemoexc('KRTorientation', 'read', O, f, 'one');
 expect_equal(libvemoexc('KRTorientation', 'create', O, r), o1, 'one matrix from the file, created again');
