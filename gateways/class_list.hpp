@@ -26,6 +26,12 @@
 #include "instrument/spectra.hpp"
 #include "instrument/testclass.hpp"
 #include "instrument/translation.hpp"
+#include "mapping/bridge.hpp"
+#include "mapping/map.hpp"
+#include "mapping/mask.hpp"
+#include "mapping/sw_bridge.hpp"
+#include "mapping/workspace.hpp"
+#include "mapping/ws_bridge.hpp"
 #include "rawdata/raw_file.hpp"
 
 namespace vx {
@@ -50,12 +56,19 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdataset_4d, Lifecycle, Stored>,                 //
     ClassEntry<KRTtranslation, Lifecycle, Stored>,                //
     ClassEntry<KRTorientation, Lifecycle, Stored>,                //
-    ClassEntry<KRTspectra, Lifecycle, Stored>,                    //
+    ClassEntry<KRTspectra, Lifecycle, Stored, Own>,               //
     ClassEntry<KRTshape, Lifecycle, Stored>,                      //
     ClassEntry<KRTgeometry, Lifecycle, Stored>,                   //
     ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
     ClassEntry<KRTdet_solid, Lifecycle, Stored>,                  //
     ClassEntry<KRTdetector, Lifecycle, Stored>,                   //
+    ClassEntry<KRTmask, Lifecycle, Stored, Own>,                  //
+    ClassEntry<KRTmap, Lifecycle, Stored, Own>,                   //
+    ClassEntry<KRTws_bridge, Lifecycle, Stored>,                  //
+    ClassEntry<KRTsw_bridge, Lifecycle, Stored>,                  //
+    ClassEntry<KRTbridge, Lifecycle, Stored>,                     //
+    ClassEntry<KRTeffdet_index, Lifecycle, Stored>,               //
+    ClassEntry<KRTworkspace, Lifecycle, Stored>,                  //
     ClassEntry<KRTtestclass, Lifecycle, Stored, Own>>;
 
 }  // namespace vx

@@ -66,6 +66,19 @@ bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status) {
   return mxIsChar(a.arg(k)) || KRBrefuseArgument(a, k, "a text", status);
 }
 
+bool KRBfileNameArgument(const GatewayArgs& a, int k, Text256& name, KRTstatus& status, bool empty_is_blank) {
+  name = Text256();
+  const MxArray* v = a.arg(k);
+  if (empty_is_blank && v != nullptr && !mxIsChar(v) && mxGetNumberOfElements(v) == 0) return true;
+  if (!KRBtextArgument(a, k, status)) return false;
+  if (mxGetNumberOfElements(v) > static_cast<std::size_t>(Text256::length)) {
+    add_error(status, "file name longer than 256 characters (" + a.name() + ")", kFacBinding);
+    return false;
+  }
+  KRBgetFromBinding_c0(v, " ", 1, 0, name, status);
+  return !failed(status);
+}
+
 bool KRBlogicalArgument(const GatewayArgs& a, int k, KRTstatus& status) {
   const MxArray* v = a.arg(k);
   return (mxIsLogical(v) && mxGetNumberOfElements(v) == 1) ||

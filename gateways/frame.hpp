@@ -71,6 +71,11 @@ inline bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& 
   return KRBarrayArgument<1>(a, k, value, status);
 }
 
+/// A file name, or a search-path name and a file name joined by ":::", from operation argument k: a
+/// character array of at most 256 characters, or with `empty_is_blank` an empty array of any class
+/// for a blank name. A longer text is refused, not cut, since its first 256 characters may name
+/// another file.
+bool KRBfileNameArgument(const GatewayArgs& a, int k, Text256& name, KRTstatus& status, bool empty_is_blank = true);
 
 /// The template argument (argument 1: the class of what goes back) must be an object, of class C by
 /// default.

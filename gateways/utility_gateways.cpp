@@ -30,12 +30,7 @@ class Inputs {
   /// most 256 characters. A longer one is refused, not cut, since the first 256 characters may
   /// name another file.
   Inputs& name(Text256& text) {
-    if (take() && KRBtextArgument(a_, k_, status_)) {
-      if (mxGetNumberOfElements(a_.arg(k_)) > static_cast<std::size_t>(Text256::length))
-        add_error(status_, "file name longer than 256 characters (" + a_.name() + ")", kFacBinding);
-      else
-        KRBgetFromBinding_c0(a_.arg(k_), " ", 1, 0, text, status_);
-    }
+    if (take()) KRBfileNameArgument(a_, k_, text, status_, /*empty_is_blank=*/false);
     return *this;
   }
   /// The first values of a real array, which must hold at least as many.

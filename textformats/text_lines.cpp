@@ -105,6 +105,28 @@ void KRFread_data_line(std::int32_t unit, std::span<char> line, std::int32_t& le
   KRFread_data_line_echo(unit, line, length, 0, false, echo_result);
 }
 
+void KRFread_data_line(std::int32_t unit, std::string& line, std::int32_t& length) {
+  line.clear();
+  std::fstream* in = KRFunit_stream(unit);
+  if (in == nullptr) {
+    length = kTextError;
+    return;
+  }
+  for (;;) {
+    if (!std::getline(*in, line)) {
+      length = in->bad() ? kTextError : kTextEndOfFile;
+      line.clear();
+      return;
+    }
+    const std::int32_t n = KRFlen_trim(line);
+    line.resize(static_cast<std::size_t>(n));
+    if (n > 0 && line[static_cast<std::size_t>(KRFnext_nonblank(line, 1) - 1)] != '!') {
+      length = n;
+      return;
+    }
+  }
+}
+
 void KRFread_data_line_echo(std::int32_t unit, std::span<char> line, std::int32_t& length, std::int32_t echo_unit,
                             bool echo, std::int32_t& echo_result) {
   echo_result = kTextOk;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/text.hpp"
@@ -61,6 +62,10 @@ void KRFread_data_line(std::int32_t unit, FixedText<N>& line, std::int32_t& leng
   KRFread_data_line(unit, std::span<char>(line.data(), N), length);
 }
 
+/// `KRFread_data_line` for a line of any length: `line` holds the whole data line without its
+/// trailing blanks, so no number is ever cut at a field's end; `length` as above, the line empty
+/// at the end of the file or after a read error.
+void KRFread_data_line(std::int32_t unit, std::string& line, std::int32_t& length);
 /// `KRFread_data_line` that copies to the echo unit (0: none) every blank line it skips and, when
 /// `echo` is set, every other line it reads. A failed copy gives `echo_result` and `length`
 /// kTextError and a blank field; otherwise `echo_result` is kTextOk.

@@ -1,0 +1,245 @@
+// The set, get, get_alloc and get_ptr routines of a class, written once over its field list. The
+// fields a caller gives or asks for are named by member, so a call says which fields it touches:
+//
+//   KRFset_fields(map, status, Given<KRTmap>().with(&KRTmap::spec_no, numbers));
+//   KRFget_fields(map, status, Wanted<KRTmap>().with(&KRTmap::work_no, out).whole(&copy));
+//   const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_fields(map);
+//
+// Integer and real arrays travel as spans (the object keeps MATLAB-backed copies); nested objects
+// are copied with their class's copy. A class whose get refuses an output of the wrong length with a
+// message naming the field, leaving the output as it was, declares
+//   static constexpr bool get_names_field = true;
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "binding/class_template.hpp"
+#include "core/base.hpp"
+#include "core/memory.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+
+namespace vx {
+
+namespace detail {
+
+/// What a caller hands in or receives for one field, by the use it is put to.
+struct GivenUse {};
+struct WantedUse {};
+struct WantedAllocUse {};
+
+template <class M, class Use>
+struct field_slot {
+  using type = std::monostate;  // fields a routine does not take (the base part, plain values)
+};
+template <class T, class Use>
+struct field_slot<PtrArray<T, 1>, Use> {
+  using type = std::conditional_t<std::is_same_v<Use, GivenUse>, std::optional<std::span<const T>>,
+                                  std::conditional_t<std::is_same_v<Use, WantedUse>, std::optional<std::span<T>>,
+                                                     PlainArray<T, 1>*>>;
+};
+template <class M, class Use>
+  requires(Record<M> && !std::is_same_v<M, KRTbase>)
+struct field_slot<M, Use> {
+  using type = std::conditional_t<std::is_same_v<Use, GivenUse>, const M*, M*>;
+};
+
+template <class Use, class Fields>
+struct slot_tuple;
+template <class Use, class... C, class... M>
+struct slot_tuple<Use, std::tuple<FieldRef<C, M>...>> {
+  using type = std::tuple<typename field_slot<M, Use>::type...>;
+};
+
+}  // namespace detail
+
+/// The fields of C a routine is given (`Given`) or fills (`Wanted`, `WantedAlloc`), by member.
+template <HasBase C, class Use>
+class FieldSlots {
+ public:
+  using Slots = typename detail::slot_tuple<Use, std::remove_const_t<decltype(C::fields)>>::type;
+
+  /// Names a field and its value (an array for an array field, an object for a nested object).
+  template <class M, class V>
+  FieldSlots& with(M C::*member, V&& value) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (assign_if<I>(member, value), ...);
+    }(std::make_index_sequence<std::tuple_size_v<Slots>>{});
+    return *this;
+  }
+  /// The whole object copied into `copy` (outputs only; first, before any field).
+  FieldSlots& whole(C* copy) {
+    whole_ = copy;
+    return *this;
+  }
+
+  [[nodiscard]] const Slots& slots() const { return slots_; }
+  [[nodiscard]] C* whole() const { return whole_; }
+
+ private:
+  template <std::size_t I, class M, class V>
+  void assign_if(M C::*member, V& value) {
+    using Field = std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>;
+    if constexpr (std::is_same_v<typename Field::Member, M>)
+      if (std::get<I>(C::fields).member == member) assign(std::get<I>(slots_), value);
+  }
+  template <class S, class V>
+  static void assign(S& slot, V& value) {
+    if constexpr (std::is_same_v<S, std::monostate>) {
+      static_assert(!sizeof(V*), "this field takes no value here");
+    } else if constexpr (std::is_pointer_v<S>) {
+      if constexpr (std::is_convertible_v<V, S>)
+        slot = value;
+      else
+        slot = &value;  // an object by reference
+    } else {
+      slot = typename S::value_type(value);
+    }
+  }
+
+  Slots slots_{};
+  C* whole_ = nullptr;
+};
+
+template <HasBase C>
+using Given = FieldSlots<C, detail::GivenUse>;
+template <HasBase C>
+using Wanted = FieldSlots<C, detail::WantedUse>;
+template <HasBase C>
+using WantedAlloc = FieldSlots<C, detail::WantedAllocUse>;
+
+namespace detail {
+
+template <HasBase C>
+std::string routine_of(std::string_view verb) {
+  return "KRF" + std::string(verb) + "_" + std::string(short_class_name(C::class_name));
+}
+
+template <class T>
+Grid<const T, 1> grid_view(std::span<const T> s) {
+  return Grid<const T, 1>(s.data(), {static_cast<Index>(s.size())});
+}
+
+/// Applies f(slot, member, name) to every field of the object with its slot.
+template <HasBase C, class Object, class Slots, class F>
+void for_each_slot(Object& object, const Slots& slots, F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (f(std::get<I>(slots), object.*(std::get<I>(C::fields).member), std::get<I>(C::fields).name), ...);
+  }(std::make_index_sequence<std::tuple_size_v<Slots>>{});
+}
+
+}  // namespace detail
+
+/// The set of every class with a base part. With a reference (which must be valid) the object
+/// becomes valid and takes every field of the reference; without one the object itself must be
+/// valid. Nothing changes when the status then holds an error (also one from before the call).
+/// Each field given then replaces the object's, and the class's check runs last.
+template <HasBase C>
+void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, const C* reference = nullptr) {
+  if (reference != nullptr) {
+    if (!KRFvalid(*reference))
+      add_error(status, "Reference object MUST be initialised (" + detail::routine_of<C>("set") + ")");
+  } else if (!KRFvalid(object)) {
+    add_error(status, "Set can only be called on an initialised object (" + detail::routine_of<C>("set") + ")");
+  }
+  if (failed(status)) return;
+  if (reference != nullptr && reference != &object) {
+    KRFmark_valid(object);
+    std::apply(
+        [&](const auto&... f) { (detail::copy_member(object.*(f.member), reference->*(f.member), status), ...); },
+        C::fields);
+  }
+  detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto& member, std::string_view) {
+    using S = std::remove_cvref_t<decltype(slot)>;
+    if constexpr (std::is_pointer_v<S>) {
+      if (slot != nullptr) KRFcopy(*slot, member, status);
+    } else if constexpr (!std::is_same_v<S, std::monostate>) {
+      if (slot) {
+        const auto view = detail::grid_view(*slot);
+        KRFset_array(member, &view, status);
+      }
+    }
+  });
+  KRFcheck(object, status);
+}
+
+/// The get of every class with a base part: the whole object first, then each field asked for in
+/// field order. An array output must have the field's length: otherwise it is filled with zeros
+/// (NaN for reals) beside the core getter's error, or, for a class that names the field in its
+/// message, left as it was.
+template <HasBase C>
+void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) {
+  if (wanted.whole() != nullptr) KRFcopy(object, *wanted.whole(), status);
+  detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view name) {
+    using S = std::remove_cvref_t<decltype(slot)>;
+    if constexpr (std::is_pointer_v<S>) {
+      if (slot != nullptr) KRFcopy(member, *slot, status);
+    } else if constexpr (!std::is_same_v<S, std::monostate>) {
+      if (!slot) return;
+      const auto& out = *slot;
+      if constexpr (requires { C::get_names_field; }) {
+        if (static_cast<Index>(out.size()) != member.size()) {
+          add_error(status, "supplied array must be correct size to receive " + std::string(name) + " array (" +
+                                detail::routine_of<C>("get") + ")");
+          return;
+        }
+      }
+      using T = typename S::value_type::element_type;
+      Grid<T, 1> target(out.data(), {static_cast<Index>(out.size())});
+      KRFget_array(member, &target, status);
+    }
+  });
+}
+
+/// As `KRFget_fields`, with caller-owned outputs sized by the routine: the whole-object output reset
+/// to the default object, each array output resized to its field's length (contents not kept).
+template <HasBase C>
+void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C>& wanted) {
+  if (wanted.whole() != nullptr) KRFreset(*wanted.whole(), status);
+  Wanted<C> sized;
+  sized.whole(wanted.whole());
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          const auto& plain = std::get<I>(wanted.slots());
+          using S = std::remove_cvref_t<decltype(plain)>;
+          const auto& f = std::get<I>(C::fields);
+          if constexpr (std::is_same_v<S, std::monostate>) {
+          } else if constexpr (Record<std::remove_pointer_t<S>>) {
+            if (plain != nullptr) sized.with(f.member, plain);
+          } else {
+            if (plain == nullptr) return;
+            realloc_plain_array(*plain, {static_cast<std::int32_t>((object.*(f.member)).size())}, false, status);
+            sized.with(f.member, plain->flat());
+          }
+        }(),
+        ...);
+  }(std::make_index_sequence<std::tuple_size_v<typename WantedAlloc<C>::Slots>>{});
+  KRFget_fields(object, status, sized);
+}
+
+/// Views of the object's own fields after the base part, in field order: a span for each array, a
+/// reference for each nested object. No copy.
+template <HasBase C>
+auto KRFget_ptr_fields(const C& object) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::tuple_cat([&]() {
+      const auto& member = object.*(std::get<I + 1>(C::fields).member);
+      using M = std::remove_cvref_t<decltype(member)>;
+      if constexpr (detail::is_ptr<M>::value)
+        return std::tuple<std::span<const typename detail::is_ptr<M>::element>>(member.flat());
+      else
+        return std::tuple<const M&>(member);
+    }()...);
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>> - 1>{});
+}
+
+}  // namespace vx

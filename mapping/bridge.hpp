@@ -1,0 +1,60 @@
+// The bridge of a data object: its workspace-to-spectrum and spectrum-to-workspace tables, built in
+// one step from a map and a mask before any spectrum is read.
+#pragma once
+
+#include <string_view>
+
+#include "binding/field_args.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "mapping/map.hpp"
+#include "mapping/mask.hpp"
+#include "mapping/sw_bridge.hpp"
+#include "mapping/ws_bridge.hpp"
+
+namespace vx {
+
+struct KRTbridge {
+  static constexpr std::string_view class_name = "KRTbridge";
+
+  KRTbase base;
+  KRTws_bridge ws_bridge;
+  KRTsw_bridge sw_bridge;
+
+  static constexpr auto fields = field_list(field("base", &KRTbridge::base),
+                                            field("ws_bridge", &KRTbridge::ws_bridge),
+                                            field("sw_bridge", &KRTbridge::sw_bridge));
+
+  /// Both parts' checks, valid or not.
+  void check(KRTstatus& status) const;
+};
+
+// Standard routines under the names other classes call.
+inline bool KRFvalid_bridge(const KRTbridge& b) { return b.base.valid; }
+void KRFcheck_bridge(const KRTbridge& b, KRTstatus& status);
+void KRFcopy_bridge(const KRTbridge& source, KRTbridge& copy, KRTstatus& status);
+void KRFdestroy_bridge(KRTbridge& b, KRTstatus& status);
+
+inline void KRFset_bridge(KRTbridge& b, KRTstatus& status, const Given<KRTbridge>& given = {},
+                          const KRTbridge* reference = nullptr) {
+  KRFset_fields(b, status, given, reference);
+}
+inline void KRFget_bridge(const KRTbridge& b, KRTstatus& status, const Wanted<KRTbridge>& wanted) {
+  KRFget_fields(b, status, wanted);
+}
+/// References to the two parts, no copy.
+inline auto KRFget_ptr_bridge(const KRTbridge& b) { return KRFget_ptr_fields(b); }
+
+/// Both parts must be valid (a message for each that is not); then marked valid and set from them.
+void KRFcreate_bridge(KRTbridge& b, const KRTws_bridge& ws_bridge, const KRTsw_bridge& sw_bridge,
+                      KRTstatus& status);
+/// The ws_bridge parts equal (`KRFequal_ws_bridge`); the sw_bridge and base parts are not compared.
+bool KRFequal_bridge(const KRTbridge& a, const KRTbridge& b);
+/// Both parts from the map and the mask: every position of the map that holds a masked spectrum
+/// flagged (a sorted lookup of the mask), the spectrum-to-workspace part from the positions. A map
+/// whose runs do not lie inside its spec_no is refused and the bridge left as it was. Marked valid
+/// otherwise, even when a part's check adds an error.
+void KRFpopulate_bridge(KRTbridge& b, const KRTmap& map, const KRTmask& mask, KRTstatus& status);
+
+}  // namespace vx

@@ -1,0 +1,105 @@
+// Maps: which spectra of a run are summed into which workspace, for every workspace its number and
+// the list of its spectrum numbers. They come from map files (a line-oriented text format), from
+// NeXus object files, and from a raw file's header as one-to-one detector or monitor maps.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "binding/field_args.hpp"
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "files/data_source.hpp"
+#include "rawdata/raw_file.hpp"
+
+namespace vx {
+
+struct KRTmap {
+  static constexpr std::string_view class_name = "KRTmap";
+
+  KRTbase base;
+  PtrArray<std::int32_t, 1> work_no;     // number of each workspace
+  PtrArray<std::int32_t, 1> total_spec;  // spectra of each workspace (0 allowed)
+  PtrArray<std::int32_t, 1> spec_ind;    // 1-based position in spec_no of each workspace's first spectrum
+  PtrArray<std::int32_t, 1> spec_no;     // spectrum numbers, workspace after workspace
+
+  static constexpr auto fields =
+      field_list(field("base", &KRTmap::base), field("work_no", &KRTmap::work_no),
+                 field("total_spec", &KRTmap::total_spec), field("spec_ind", &KRTmap::spec_ind),
+                 field("spec_no", &KRTmap::spec_no));
+};
+
+// Standard routines under the names other classes call.
+inline bool KRFvalid_map(const KRTmap& m) { return m.base.valid; }
+inline void KRFmark_valid_map(KRTmap& m) { m.base.valid = true; }
+inline void KRFclear_valid_map(KRTmap& m) { m.base.valid = false; }
+/// The base part only: a map set from MATLAB holds whatever it was given.
+inline void KRFcheck_map(const KRTmap& /*m*/, KRTstatus& /*status*/) {}
+void KRFcopy_map(const KRTmap& source, KRTmap& copy, KRTstatus& status);
+void KRFdestroy_map(KRTmap& m, KRTstatus& status);
+/// The map from a NeXus file (entry "map" unless named).
+void KRFread_nexus_map(KRTmap& m, std::string_view file_name, KRTstatus& status, std::string_view entry_name = {});
+
+inline void KRFset_map(KRTmap& m, KRTstatus& status, const Given<KRTmap>& given = {},
+                       const KRTmap* reference = nullptr) {
+  KRFset_fields(m, status, given, reference);
+}
+inline void KRFget_map(const KRTmap& m, KRTstatus& status, const Wanted<KRTmap>& wanted) {
+  KRFget_fields(m, status, wanted);
+}
+inline void KRFget_alloc_map(const KRTmap& m, KRTstatus& status, const WantedAlloc<KRTmap>& wanted) {
+  KRFget_alloc_fields(m, status, wanted);
+}
+/// Views of work_no, total_spec, spec_ind and spec_no, no copy.
+inline auto KRFget_ptr_map(const KRTmap& m) { return KRFget_ptr_fields(m); }
+
+/// Marked valid, then set from the four arrays; the base part otherwise stays.
+void KRFcreate_map(KRTmap& m, std::span<const std::int32_t> work_no, std::span<const std::int32_t> total_spec,
+                   std::span<const std::int32_t> spec_ind, std::span<const std::int32_t> spec_no, KRTstatus& status);
+
+/// The four arrays of a map file.
+struct MapFileArrays {
+  PlainArray<std::int32_t, 1> work_no, total_spec, spec_ind, spec_no;
+};
+/// Reads a map file in two passes: the first counts, the second stores each workspace's spectra
+/// where they stand and sorts them. `spectrum_work`, when given, receives the workspace number of
+/// every position of spec_no. Errors: "ERROR: No. of workspaces in MAP file must be > 0
+/// (KRFread_mapfile)" and "Error reading ASCII MAP file (KRFread_mapfile)" (also after the open
+/// error of a file that cannot be opened, for a negative count, a number beyond 32 bits or a file
+/// that changed between the passes). After an error the arrays' contents have no meaning.
+void KRFread_mapfile(std::string_view file_name, MapFileArrays& arrays, KRTstatus& status,
+                     PlainArray<std::int32_t, 1>* spectrum_work = nullptr);
+/// A map set from the map file's arrays (its base part kept); on an error the map is left as it was.
+void KRFfileread_map(KRTmap& m, std::string_view file_name, KRTstatus& status);
+/// The map file named under "genericmapfile" in the data source, when there is one.
+void KRFpopulate_generic_map(KRTmap& m, const KRTdata_source& source, KRTstatus& status);
+/// The map from a file of either kind: a NeXus map object or a map file. Reset first.
+void KRFpopulate_map(KRTmap& m, std::string_view file_name, KRTstatus& status);
+
+/// The workspace number of every position of spec_no (allocated here, as long as spec_no): element
+/// spec_ind(i) + k - 1 is work_no(i) for k = 1 to total_spec(i). Positions that no workspace's run
+/// reaches are 0; a run reaching outside spec_no writes only inside it.
+void KRFspectra_work_map(const KRTmap& m, PlainArray<std::int32_t, 1>& work);
+/// Whether the runs of the map lie inside spec_no: work_no, total_spec and spec_ind of one length,
+/// no negative count, each run within positions 1 to the length of spec_no.
+bool KRFruns_inside_map(const KRTmap& m);
+
+/// The one-to-one monitor map of the raw file: a workspace per monitor, in MDET order, numbered by
+/// its spectrum. A monitor's detector index outside 1 to NDET, or a monitor spectrum outside 1 to
+/// NSP1, is refused and the map left as the default record.
+void KRFcreate_monitor_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status);
+/// The one-to-one detector map of the raw file: a workspace for every spectrum 1 to NSP1 that has a
+/// detector and is no monitor's, ascending. Refusals as for the monitor map, and a detector spectrum
+/// above NSP1.
+void KRFcreate_detector_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status);
+/// The map's spectrum numbers against the raw file's periods: "invalid period for
+/// rawfile(KRFverify_period_map)" for a period above NPER, "invalid period and
+/// mapfile(KRFverify_period_map)" for a number above NSP1 (period 0: above (NSP1 + 1) x NPER).
+void KRFverify_period_map(const KRTmap& m, std::int32_t period, const KRTraw_file& raw, KRTstatus& status);
+/// True when no spectrum number stands twice in spec_no (an empty map included).
+bool KRFunique_spectra_map(const KRTmap& m);
+
+}  // namespace vx

@@ -1,0 +1,67 @@
+// The spectrum-to-workspace bridge: for every spectrum number that stands in some workspace, the
+// workspaces that hold it. The inverse of the workspace-to-spectrum bridge, built with it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "binding/field_args.hpp"
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+
+namespace vx {
+
+struct KRTsw_bridge {
+  static constexpr std::string_view class_name = "KRTsw_bridge";
+
+  KRTbase base;
+  PtrArray<std::int32_t, 1> spec_no;     // distinct spectrum numbers, ascending
+  PtrArray<std::int32_t, 1> total_work;  // workspace entries of each spectrum
+  PtrArray<std::int32_t, 1> work_ind;    // 1-based first position in work_no of each spectrum
+  PtrArray<std::int32_t, 1> work_no;     // workspace numbers, grouped by spectrum
+
+  static constexpr auto fields =
+      field_list(field("base", &KRTsw_bridge::base), field("spec_no", &KRTsw_bridge::spec_no),
+                 field("total_work", &KRTsw_bridge::total_work), field("work_ind", &KRTsw_bridge::work_ind),
+                 field("work_no", &KRTsw_bridge::work_no));
+
+  /// spec_no, total_work and work_ind of one length; the counts add up to the length of work_no.
+  /// Both tests run.
+  void check(KRTstatus& status) const;
+};
+
+// Standard routines under the names other classes call.
+inline bool KRFvalid_sw_bridge(const KRTsw_bridge& s) { return s.base.valid; }
+void KRFcheck_sw_bridge(const KRTsw_bridge& s, KRTstatus& status);
+void KRFcopy_sw_bridge(const KRTsw_bridge& source, KRTsw_bridge& copy, KRTstatus& status);
+void KRFdestroy_sw_bridge(KRTsw_bridge& s, KRTstatus& status);
+
+inline void KRFset_sw_bridge(KRTsw_bridge& s, KRTstatus& status, const Given<KRTsw_bridge>& given = {},
+                             const KRTsw_bridge* reference = nullptr) {
+  KRFset_fields(s, status, given, reference);
+}
+inline void KRFget_sw_bridge(const KRTsw_bridge& s, KRTstatus& status, const Wanted<KRTsw_bridge>& wanted) {
+  KRFget_fields(s, status, wanted);
+}
+inline void KRFget_alloc_sw_bridge(const KRTsw_bridge& s, KRTstatus& status,
+                                   const WantedAlloc<KRTsw_bridge>& wanted) {
+  KRFget_alloc_fields(s, status, wanted);
+}
+/// Views of spec_no, total_work, work_ind and work_no, no copy.
+inline auto KRFget_ptr_sw_bridge(const KRTsw_bridge& s) { return KRFget_ptr_fields(s); }
+
+/// Marked valid, then set from the four arrays (the check runs).
+void KRFcreate_sw_bridge(KRTsw_bridge& s, std::span<const std::int32_t> spec_no,
+                         std::span<const std::int32_t> total_work, std::span<const std::int32_t> work_ind,
+                         std::span<const std::int32_t> work_no, KRTstatus& status);
+/// Builds the object from a map's positions: `work_of_position` the workspace number and `spec_no`
+/// the spectrum number of each position. One stable ranking by spectrum number, then linear passes:
+/// every (spectrum, workspace) occurrence once, the workspaces of one spectrum in position order.
+/// Lists of different lengths are refused and the object left as it was.
+void KRFbuild_sw_bridge(KRTsw_bridge& s, std::span<const std::int32_t> work_of_position,
+                        std::span<const std::int32_t> spec_no, KRTstatus& status);
+
+}  // namespace vx
