@@ -1,0 +1,136 @@
+% Masks, maps, bridges, effective-detector indices and workspaces through MATLAB: masks and maps read
+% from their text files, the five other classes created, checked and stored in a NeXus file, and the
+% refusals of bad files and arguments.
+E = @(t) ['+VEMOEXC-E, ' t];
+M = KRTmask();
+P = KRTmap();
+M0 = M;
+P0 = P;
+
+% Mask files: {lines, spectrum numbers}; the entry name of the object read into is not kept.
+named = vx_with(M, 'base', vx_with(M.base, 'entry_name', 'tubes'));
+masks = {
+  {'10-12', '! bad tubes', '3, 7', '7'},  int32([3 7 7 10 11 12])
+  {'5 6x 7'},                             int32(5)
+  {},                                     zeros(1, 0, 'int32')
+  {'! only a comment', '   '},            zeros(1, 0, 'int32')
+  {'1-20000', '30000'},                   int32([1:20000 30000])
+  {'3 -5', '4>2'},                        int32([-5 2 3 3 4])
+};
+for k = 1:rows(masks)
+  [text, values] = masks{k, :};
+  file = sprintf('mask_%d.txt', k);
+  vx_write_lines(file, text);
+  [out, msg, m] = vx_console(@() libvemoexc('KRTmask', 'fileread', M, named, file));
+  expect_equal({out, msg, class(m), m.base.valid, m.base.entry_name}, {'', '', 'KRTmask', true, 'unknown'}, ...
+               sprintf('mask file %d', k));
+  expect_equal(int32(m.mask_array(:)'), values, sprintf('mask file %d: values', k));
+end
+expect_equal(size(m.mask_array), [1 20005], 'a mask reaches MATLAB as a row');
+
+% Map files: the two-bank example, and the files that fail.
+vx_write_lines('banks.map', {'! two banks', '2', '1', '3', '10-12', '7', '4', '20 22,', '24', '21'});
+named = vx_with(P, 'base', vx_with(P.base, 'entry_name', 'banks'));
+[out, msg, p] = vx_console(@() libvemoexc('KRTmap', 'fileread', P, named, 'banks.map'));
+expect_equal({out, msg, p.base.valid, p.base.entry_name}, {'', '', true, 'banks'}, 'map file');
+expect_equal({p.work_no, p.total_spec, p.spec_ind, p.spec_no}, ...
+             {int32([1 7]), int32([3 4]), int32([1 4]), int32([10 11 12 20 21 22 24])}, 'map file: arrays');
+positive = E('ERROR: No. of workspaces in MAP file must be > 0 (KRFread_mapfile)');
+unreadable = E('Error reading ASCII MAP file (KRFread_mapfile)');
+bad_maps = {
+  {'0'},                                       {positive}
+  {'-2'},                                      {positive}
+  {'2', '1', '3', '10-12', '7', '4', '20 22'}, {unreadable}
+  {'1', '7!', '1', '5'},                       {unreadable}
+  {'1', '5-7', '1', '5'},                      {unreadable}
+  {'1', '1', '-1'},                            {unreadable}
+  {'1', '1', '2000000000', '5'},               {unreadable}
+  {'1', '99999999999', '1', '5'},              {unreadable}
+};
+for k = 1:rows(bad_maps)
+  [text, lines] = bad_maps{k, :};
+  file = sprintf('bad_%d.map', k);
+  vx_write_lines(file, text);
+  expect_failure(@() libvemoexc('KRTmap', 'fileread', P, p, file), 'KRTmap_fileread', lines);
+end
+missing = fullfile(pwd(), 'no_such.map');
+expect_failure(@() libvemoexc('KRTmap', 'fileread', P, P, missing), 'KRTmap_fileread', ...
+               {E(['ERROR: Unable to open file ' missing '(KRFfile_open)']), unreadable});
+expect_failure(@() libvemoexc('KRTmask', 'fileread', M, M, missing), 'KRTmask_fileread', ...
+               {E(['ERROR: Unable to open file ' missing '(KRFfile_open)'])});
+expect_failure(@() libvemoexc('KRTmask', 'fileread', M, M, []), 'KRTmask_fileread', ...
+               {E('ERROR: Unable to open file (KRFfile_open)')});
+
+% Arguments: fileread needs three; a name that is not text, or an object of another class, is refused.
+expect_failure(@() libvemoexc('KRTmap', 'fileread', P, P), 'KRTmap_fileread', ...
+               {E('operation fileread needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)')});
+expect_failure(@() libvemoexc('KRTmask', 'fileread', M, M, 5), 'KRTmask_fileread', ...
+               {E('argument 3 of class double given where a text is expected (KRTmask_fileread)')});
+expect_failure(@() libvemoexc('KRTmap', 'fileread', P, M, 'banks.map'), 'KRTmap_fileread', ...
+               {E('argument of class KRTmask given where an object of class KRTmap is expected (KRBgetObjectFromBinding_map)')});
+expect_equal({M, P}, {M0, P0}, 'templates unchanged');
+
+% The other classes: {class, fields of a valid object}.
+W = KRTws_bridge();
+S = KRTsw_bridge();
+I = KRTeffdet_index();
+ws = libvemoexc('KRTws_bridge', 'create', W, vx_with(W, 'work_no', int32([1 2]), 'total_spec', int32([1 2]), ...
+                'spec_ind', int32([1 2]), 'bad_spectra_flag', int32([0 1 0]), 'spec_no', int32([4 5 6])));
+sw = libvemoexc('KRTsw_bridge', 'create', S, vx_with(S, 'spec_no', int32([4 5 6]), 'total_work', int32([1 1 1]), ...
+                'work_ind', int32([1 2 3]), 'work_no', int32([1 2 2])));
+bridge = libvemoexc('KRTbridge', 'create', KRTbridge(), vx_with(KRTbridge(), 'ws_bridge', ws, 'sw_bridge', sw));
+index = libvemoexc('KRTeffdet_index', 'create', I, vx_with(I, 'good_index', int32([1 3]), 'total_index', int32([1 2])));
+space = libvemoexc('KRTworkspace', 'create', KRTworkspace(), ...
+                   vx_with(KRTworkspace(), 'work_no', int32([1 2]), 'effdet_index', index));
+expect_equal({ws.base.valid, sw.base.valid, bridge.base.valid, index.base.valid, space.base.valid}, ...
+             {true, true, true, true, true}, 'created');
+expect_equal({bridge.ws_bridge, bridge.sw_bridge, space.effdet_index}, {ws, sw, index}, 'nested parts kept');
+for c = {{'KRTws_bridge', ws}, {'KRTsw_bridge', sw}, {'KRTbridge', bridge}, {'KRTeffdet_index', index}, ...
+         {'KRTworkspace', space}, {'KRTmask', m}, {'KRTmap', p}}
+  [cls, obj] = c{1}{:};
+  expect_equal(libvemoexc(cls, 'check', obj), int32(0), ['check of ' cls]);
+  expect_equal(strtrim(evalc('libvemoexc(cls, ''display'', obj);'))(1:numel(cls)), cls, ['display of ' cls]);
+end
+
+% Checks that fail: {class, object, messages}.
+failing = {
+  'KRTws_bridge', vx_with(ws, 'total_spec', int32([2 3]), 'spec_no', int32([4 5 6 7])), ...
+    {E(' total_spec and spec_no arrays incompatible  (KRFcheck_ws_bridge)')}
+  'KRTws_bridge', vx_with(ws, 'work_no', int32([1 2 3])), ...
+    {E('work_no, total_spec and spec_ind array lengths incompatible  (KRFcheck_ws_bridge)')}
+  'KRTsw_bridge', vx_with(sw, 'work_no', int32([1 2 2 2 2])), ...
+    {E('total_work and work_no arrays incompatible  (KRFcheck_sw_bridge)')}
+  'KRTeffdet_index', vx_with(index, 'good_index', int32([1 0 3])), ...
+    {E('good_index /total_index array lengths incompatible (KRFcheck_effdet_index)')}
+  'KRTworkspace', vx_with(space, 'effdet_index', vx_with(index, 'total_index', int32(1))), ...
+    {E('good_index /total_index array lengths incompatible (KRFcheck_effdet_index)')}
+};
+for k = 1:rows(failing)
+  [cls, obj, lines] = failing{k, :};
+  expect_failure(@() libvemoexc(cls, 'check', obj), [cls '_check'], lines);
+  expect_failure(@() libvemoexc(cls, 'create', feval(cls), obj), [cls '_create'], lines);
+end
+
+% NeXus: every class written and read back; a bridge under a blank name is the group "bridge"
+% holding its two parts.
+file = fullfile(pwd(), 'mapping.nxs');
+stores = {
+  'KRTmask', m, 'mask', m
+  'KRTmap', p, 'banks', p
+  'KRTws_bridge', ws, 'ws', ws
+  'KRTsw_bridge', sw, 'sw', sw
+  'KRTbridge', bridge, '', bridge
+  'KRTeffdet_index', index, 'index', index
+  'KRTworkspace', space, 'space', space
+};
+vx_store_write(stores, file, sort({'banks', 'bridge', 'index', 'mask', 'space', 'sw', 'ws'}));
+[st, listing] = system(sprintf('h5ls "%s/bridge"', file));
+if st == 0
+  expect_equal(sort(regexp(listing, '^\S+', 'match', 'lineanchors')), {'base', 'sw_bridge', 'ws_bridge'}, ...
+               'the bridge group holds its two parts');
+end
+stores{5, 3} = 'bridge';
+f = vx_store_read(stores, file);
+libvemoexc('KRTfileio', 'close', f);
+delete(file);
+disp('test_mapping: all checks passed');
