@@ -181,3 +181,42 @@ if ~isempty(program)
   delete(name);
   rmdir(folder);
 end
+
+% Grouping spectra into workspaces: a map file of two banks and a mask file read into objects, a
+% compact spectra mapping file expanded into the full one, and the map kept in a NeXus file.
+folder = tempname();
+mkdir(folder);
+map_file = fullfile(folder, 'banks.map');
+fid = fopen(map_file, 'w');
+fprintf(fid, '%s\n', '! two banks', '2', '1', '3', '10-12', '7', '4', '20 22,', '24', '21');
+fclose(fid);
+mask_file = fullfile(folder, 'bad.msk');
+fid = fopen(mask_file, 'w');
+fprintf(fid, '%s\n', '21-20', '! a noisy tube', '11');
+fclose(fid);
+map = libvemoexc('KRTmap', 'fileread', KRTmap(), KRTmap(), map_file);
+mask = libvemoexc('KRTmask', 'fileread', KRTmask(), KRTmask(), mask_file);
+printf('\n>> map file of %d workspaces %s: spectra %s from positions %s\n', numel(map.work_no), ...
+       mat2str(map.work_no), mat2str(map.spec_no), mat2str(map.spec_ind));
+printf('>> mask file: spectra %s left out\n', mat2str(mask.mask_array));
+compact = fullfile(folder, 'compact.dat');
+full_file = fullfile(folder, 'spectra.dat');
+fid = fopen(compact, 'w');
+fprintf(fid, '6 1 1 2 2 10 10\n');
+fclose(fid);
+printf('>> compact spectra mapping line "6 1 1 2 2 10 10" expanded:\n');
+libvemoexc('KRTspectra', 'filecreator', compact, full_file);
+expanded = fileread(full_file);
+shown = strsplit(expanded, "\n");
+printf('   %s\n', shown{1:6});
+printf('   ... %d lines in all\n', numel(shown) - 1);
+nxs = fullfile(folder, 'banks.nxs');
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), nxs, 4);
+libvemoexc('KRTmap', 'write', map, f, 'banks');
+f = libvemoexc('KRTfileio', 'close', f);
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), nxs, 1);
+back = libvemoexc('KRTmap', 'read', KRTmap(), f, 'banks');
+libvemoexc('KRTfileio', 'close', f);
+printf('>> the map stored as NeXus group "banks" and read back: %s\n', mat2str(isequal(back, map)));
+cellfun(@delete, {map_file, mask_file, compact, full_file, nxs});
+rmdir(folder);
