@@ -13,6 +13,7 @@
 #include "console_lines.hpp"
 #include "core/memory.hpp"
 #include "instrument/detector.hpp"
+#include "instrument/detector_builders.hpp"
 #include "frames_support.hpp"
 #include "instrument/shape.hpp"
 #include "instrument_support.hpp"
@@ -153,6 +154,36 @@ inline std::int32_t type_of(const KRTgeometry& g, std::int32_t e) {
 /// The position of element e (1-based) of a geometry.
 inline Vec3 vector_of(const KRTgeometry& g, std::int32_t e) {
   return {g.translation.vector(0, e - 1), g.translation.vector(1, e - 1), g.translation.vector(2, e - 1)};
+}
+
+/// The work of one build: shape types and dimensions, both row counters.
+struct Build {
+  KRTdetector effective;
+  std::vector<std::int32_t> types;
+  std::vector<double> dims;
+  std::int32_t solid = 1, he3 = 1;
+
+  explicit Build(std::int32_t n, KRTstatus& status) : types(static_cast<std::size_t>(n), 0), dims(3 * types.size(), 0) {
+    KRFresize_detector(effective, n, status);
+  }
+  Grid<double, 2> grid() { return Grid<double, 2>(dims.data(), {3, static_cast<Index>(types.size())}); }
+  void add(const std::vector<Ints>& groups, const KRTdetector& reference, KRTstatus& status) {
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      KRFeffective_detector(groups[g], static_cast<std::int32_t>(g + 1), reference, effective, solid, he3, types,
+                            grid(), status);
+  }
+  void finish(KRTstatus& status) {
+    KRFfinish_effective_detector(effective, solid - 1, he3 - 1, types,
+                                 Grid<const double, 2>(dims.data(), {3, static_cast<Index>(types.size())}), status);
+  }
+};
+
+/// The effective detector of the groups, built in the callers' order.
+inline KRTdetector effective_of(const KRTdetector& reference, const std::vector<Ints>& groups, KRTstatus& status) {
+  Build b(static_cast<std::int32_t>(groups.size()), status);
+  b.add(groups, reference, status);
+  b.finish(status);
+  return b.effective;
 }
 
 inline void expect_near(const Vec3& a, const Vec3& b, double tol, const std::string& what) {

@@ -111,16 +111,7 @@ const std::vector<Ints> kEntryRows{{2, 1, 3}, {6, 5, 4, 8}, {7}, {7, 1, 8}, {}};
 /// The effective detector of the groups, built entry by entry with the detector routines.
 KRTdetector by_hand(const KRTdetector& reference, const std::vector<Ints>& groups) {
   KRTstatus status;
-  const auto n = static_cast<std::int32_t>(groups.size());
-  KRTdetector e;
-  KRFresize_detector(e, n, status);
-  Ints types(groups.size(), 0);
-  Reals dims(3 * groups.size(), 0);
-  std::int32_t solid = 1, he3 = 1;
-  for (std::int32_t i = 0; i < n; ++i)
-    KRFeffective_detector(groups[static_cast<std::size_t>(i)], i + 1, reference, e, solid, he3, types,
-                          Grid<double, 2>(dims.data(), {3, n}), status);
-  KRFfinish_effective_detector(e, solid - 1, he3 - 1, types, Grid<const double, 2>(dims.data(), {3, n}), status);
+  KRTdetector e = test::effective_of(reference, groups, status);
   EXPECT_FALSE(failed(status)) << ::testing::PrintToString(printed());
   return e;
 }
