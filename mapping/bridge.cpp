@@ -1,15 +1,75 @@
-// Placeholder until the routines are written.
 #include "mapping/bridge.hpp"
-#include "core/status.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "binding/class_template.hpp"
 
 namespace vx {
 
-void KRTbridge::check(KRTstatus&) const {}
+namespace {
+
+constexpr std::string_view kWsInvalid =
+    "KRTws_bridge failure, all nested objects MUST be initialised (KRFcreate_bridge)";
+constexpr std::string_view kSwInvalid =
+    "KRTsw_bridge failure, all nested objects MUST be initialised (KRFcreate_bridge)";
+constexpr std::string_view kRunsOutside = "Workspace runs of map lie outside its spec_no (KRFpopulate_bridge)";
+
+/// Whether the ascending list holds the value. The halvings take no branch: map positions come in
+/// any order, and a mispredicted branch at every step would triple the search's cost.
+bool holds(std::span<const std::int32_t> sorted, std::int32_t value) {
+  if (sorted.empty()) return false;
+  const std::int32_t* base = sorted.data();
+  for (std::size_t n = sorted.size(); n > 1; n -= n / 2) base = base[n / 2] <= value ? base + n / 2 : base;
+  return *base == value;
+}
+
+}  // namespace
+
+void KRTbridge::check(KRTstatus& status) const {
+  KRFcheck_ws_bridge(ws_bridge, status);
+  KRFcheck_sw_bridge(sw_bridge, status);
+}
+
 void KRFcheck_bridge(const KRTbridge& b, KRTstatus& status) { b.check(status); }
-void KRFcopy_bridge(const KRTbridge&, KRTbridge&, KRTstatus& status) { add_error(status, "not built"); }
-void KRFdestroy_bridge(KRTbridge&, KRTstatus& status) { add_error(status, "not built"); }
-void KRFcreate_bridge(KRTbridge&, const KRTws_bridge&, const KRTsw_bridge&, KRTstatus& status) { add_error(status, "not built"); }
-bool KRFequal_bridge(const KRTbridge&, const KRTbridge&) { return false; }
-void KRFpopulate_bridge(KRTbridge&, const KRTmap&, const KRTmask&, KRTstatus& status) { add_error(status, "not built"); }
+
+void KRFcopy_bridge(const KRTbridge& source, KRTbridge& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
+
+void KRFdestroy_bridge(KRTbridge& b, KRTstatus& status) { KRFdestroy(b, status); }
+
+void KRFcreate_bridge(KRTbridge& b, const KRTws_bridge& ws_bridge, const KRTsw_bridge& sw_bridge,
+                      KRTstatus& status) {
+  if (!KRFvalid_ws_bridge(ws_bridge)) add_error(status, kWsInvalid);
+  if (!KRFvalid_sw_bridge(sw_bridge)) add_error(status, kSwInvalid);
+  if (failed(status)) return;
+  KRFmark_valid(b);
+  KRFset_bridge(b, status,
+                Given<KRTbridge>().with(&KRTbridge::ws_bridge, ws_bridge).with(&KRTbridge::sw_bridge, sw_bridge));
+}
+
+bool KRFequal_bridge(const KRTbridge& a, const KRTbridge& b) { return KRFequal_ws_bridge(a.ws_bridge, b.ws_bridge); }
+
+void KRFpopulate_bridge(KRTbridge& b, const KRTmap& map, const KRTmask& mask, KRTstatus& status) {
+  if (!KRFruns_inside_map(map)) {
+    add_error(status, kRunsOutside, kFacClass, 3);
+    return;
+  }
+  const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_map(map);
+
+  // Every position holding a masked spectrum number is flagged, whatever the numbers' signs.
+  std::vector<std::int32_t> masked(KRFget_ptr_mask(mask).begin(), KRFget_ptr_mask(mask).end());
+  std::ranges::sort(masked);
+  masked.erase(std::unique(masked.begin(), masked.end()), masked.end());
+  std::vector<std::int32_t> flags(spec_no.size());
+  std::ranges::transform(spec_no, flags.begin(), [&](std::int32_t s) { return holds(masked, s) ? 1 : 0; });
+  KRFcreate_ws_bridge(b.ws_bridge, work_no, total_spec, spec_ind, flags, spec_no, status);
+
+  PlainArray<std::int32_t, 1> work_of_position;
+  KRFspectra_work_map(map, work_of_position);
+  KRFbuild_sw_bridge(b.sw_bridge, work_of_position.flat(), spec_no, status);
+  KRFmark_valid(b);
+}
 
 }  // namespace vx
