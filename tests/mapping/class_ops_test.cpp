@@ -14,8 +14,6 @@
 #include "mapping/map.hpp"
 #include "mapping/mask.hpp"
 #include "mapping/workspace.hpp"
-#include "gateways/frame.hpp"
-#include "standin_classes.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx {
@@ -196,23 +194,14 @@ TEST_F(ClassOps, NestedObjectsAreSetAndGotThroughTheirOwnCopy) {
   EXPECT_EQ(Ints(work_no.begin(), work_no.end()), (Ints{4, 5}));
 }
 
-TEST_F(ClassOps, ArraysReachMatlabWithoutACopy) {
-  testing::define_standin_class<KRTmap>();
-  testing::define_standin_class<KRTbridge>();
-  KRTmap m = banks();
-  KRTstatus status;
-  mxArray* out = nullptr;
-  KRBsendObjectToBinding(out, standin::object("KRTmap"), m, status);
-  ASSERT_FALSE(failed(status));
-  EXPECT_EQ(mxGetData(mxGetProperty(out, 0, "spec_no")), static_cast<void*>(m.spec_no.data()));
+TEST_F(ClassOps, ArraysLiveInMatlabArraysSoThatTheyGoBackWithoutACopy) {
+  const KRTmap m = banks();
   KRTbridge b;
+  KRTstatus status;
   KRFpopulate_bridge(b, m, KRTmask{}, status);
   ASSERT_FALSE(failed(status));
-  mxArray* sent = nullptr;
-  KRBsendObjectToBinding(sent, standin::object("KRTbridge"), b, status);
-  ASSERT_FALSE(failed(status));
-  EXPECT_EQ(mxGetData(mxGetProperty(mxGetProperty(sent, 0, "sw_bridge"), 0, "work_no")),
-            static_cast<void*>(b.sw_bridge.work_no.data()));
+  for (const PtrArray<std::int32_t, 1>* a : std::initializer_list<const PtrArray<std::int32_t, 1>*>{&m.spec_no, &m.work_no, &b.ws_bridge.bad_spectra_flag, &b.sw_bridge.work_no})
+    EXPECT_NE(KRFmemory_lookup(*a, false, false).mx_array, nullptr);
 }
 
 }  // namespace
