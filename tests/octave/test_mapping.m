@@ -7,26 +7,28 @@ P = KRTmap();
 M0 = M;
 P0 = P;
 
-% Mask files: {lines, spectrum numbers}; the entry name of the object read into is not kept.
+% Mask files: {lines, spectrum numbers}; the entry name of the object read into is not kept. An
+% empty list goes back as an empty field, which the transfer notes.
 named = vx_with(M, 'base', vx_with(M.base, 'entry_name', 'tubes'));
+empty = sprintf('+VEMOEXC-I, sendToBinding: zero size field\n');
 masks = {
-  {'10-12', '! bad tubes', '3, 7', '7'},  int32([3 7 7 10 11 12])
-  {'5 6x 7'},                             int32(5)
-  {},                                     zeros(1, 0, 'int32')
-  {'! only a comment', '   '},            zeros(1, 0, 'int32')
-  {'1-20000', '30000'},                   int32([1:20000 30000])
-  {'3 -5', '4>2'},                        int32([-5 2 3 3 4])
+  {'10-12', '! bad tubes', '3, 7', '7'},  int32([3 7 7 10 11 12]), ''
+  {'5 6x 7'},                             int32(5),                ''
+  {},                                     zeros(1, 0, 'int32'),    empty
+  {'! only a comment', '   '},            zeros(1, 0, 'int32'),    empty
+  {'1-20000', '30000'},                   int32([1:20000 30000]),  ''
+  {'3 -5', '4>2'},                        int32([-5 2 3 3 4]),     ''
 };
 for k = 1:rows(masks)
-  [text, values] = masks{k, :};
+  [text, values, shown] = masks{k, :};
   file = sprintf('mask_%d.txt', k);
   vx_write_lines(file, text);
   [out, msg, m] = vx_console(@() libvemoexc('KRTmask', 'fileread', M, named, file));
-  expect_equal({out, msg, class(m), m.base.valid, m.base.entry_name}, {'', '', 'KRTmask', true, 'unknown'}, ...
+  expect_equal({out, msg, class(m), m.base.valid, m.base.entry_name}, {shown, '', 'KRTmask', true, 'unknown'}, ...
                sprintf('mask file %d', k));
   expect_equal(int32(m.mask_array(:)'), values, sprintf('mask file %d: values', k));
 end
-expect_equal(size(m.mask_array), [1 20005], 'a mask reaches MATLAB as a row');
+expect_equal(size(m.mask_array), [1 5], 'a mask reaches MATLAB as a row');
 
 % Map files: the two-bank example, and the files that fail.
 vx_write_lines('banks.map', {'! two banks', '2', '1', '3', '10-12', '7', '4', '20 22,', '24', '21'});
@@ -121,9 +123,15 @@ stores = {
   'KRTsw_bridge', sw, 'sw', sw
   'KRTbridge', bridge, '', bridge
   'KRTeffdet_index', index, 'index', index
-  'KRTworkspace', space, 'space', space
 };
-vx_store_write(stores, file, sort({'banks', 'bridge', 'index', 'mask', 'space', 'sw', 'ws'}));
+vx_store_write(stores, file, sort({'banks', 'bridge', 'index', 'mask', 'sw', 'ws'}));
+% The workspace's effective detectors are still empty: each empty list is noted and not written.
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 3);
+[out, msg] = vx_console(@() libvemoexc('KRTworkspace', 'write', space, f, 'space'));
+noted = strsplit(strtrim(out), "\n");
+expect_equal({msg, all(strncmp(noted, '+VEMOEXC-I, Filewrite: Field ', 29))}, {'', true}, 'write of a workspace');
+libvemoexc('KRTfileio', 'close', f);
+stores(end + 1, :) = {'KRTworkspace', space, 'space', space};
 [st, listing] = system(sprintf('h5ls "%s/bridge"', file));
 if st == 0
   expect_equal(sort(regexp(listing, '^\S+', 'match', 'lineanchors')), {'base', 'sw_bridge', 'ws_bridge'}, ...
