@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "binding/class_template.hpp"
-#include "bridge_support.hpp"
+#include "mapping_support.hpp"
 #include "files/fileio.hpp"
 #include "files/nexus_groups.hpp"
 #include "instrument/frames_support.hpp"

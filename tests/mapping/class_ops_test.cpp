@@ -10,6 +10,7 @@
 
 #include "console_lines.hpp"
 #include "instrument/instrument_support.hpp"
+#include "mapping_support.hpp"
 #include "mapping/bridge.hpp"
 #include "mapping/map.hpp"
 #include "mapping/mask.hpp"
@@ -24,6 +25,8 @@ using test::ints_of;
 using test::Ints;
 using test::Lines;
 using test::printed;
+using test::MapArrays;
+using test::arrays_of;
 
 class ClassOps : public testing::StandinTest {
  protected:
@@ -34,13 +37,6 @@ class ClassOps : public testing::StandinTest {
     KRFcreate_map(m, Ints{1, 7}, Ints{3, 4}, Ints{1, 4}, Ints{10, 11, 12, 20, 21, 22, 24}, status);
     EXPECT_FALSE(failed(status));
     return m;
-  }
-  struct MapArrays {
-    Ints work_no, total_spec, spec_ind, spec_no;
-    friend bool operator==(const MapArrays&, const MapArrays&) = default;
-  };
-  static MapArrays arrays_of(const KRTmap& m) {
-    return {ints_of(m.work_no), ints_of(m.total_spec), ints_of(m.spec_ind), ints_of(m.spec_no)};
   }
 };
 

@@ -11,6 +11,7 @@
 #include "files/data_source.hpp"
 #include "mapping/map.hpp"
 #include "mapping/map_mask_files_support.hpp"
+#include "mapping/mapping_support.hpp"
 
 namespace vx {
 namespace {
@@ -27,17 +28,8 @@ constexpr const char* kNoWorkspaces = "ERROR: No. of workspaces in MAP file must
 
 std::string open_error(const std::string& name) { return E("ERROR: Unable to open file " + name + "(KRFfile_open)"); }
 
-/// The four arrays in field order.
-struct Arrays {
-  Ints work_no, total_spec, spec_ind, spec_no;
-  friend bool operator==(const Arrays&, const Arrays&) = default;
-};
-[[maybe_unused]] void PrintTo(const Arrays& a, std::ostream* os) {
-  *os << ::testing::PrintToString(std::vector<Ints>{a.work_no, a.total_spec, a.spec_ind, a.spec_no});
-}
-Arrays arrays_of(const KRTmap& m) {
-  return {ints_of(m.work_no), ints_of(m.total_spec), ints_of(m.spec_ind), ints_of(m.spec_no)};
-}
+using Arrays = test::MapArrays;
+using test::arrays_of;
 Ints ints(const PlainArray<std::int32_t, 1>& a) { return {a.flat().begin(), a.flat().end()}; }
 
 const std::vector<std::string> kExample{"! two banks", "2", "1", "3", "10-12", "7", "4", "20 22,", "24", "21"};

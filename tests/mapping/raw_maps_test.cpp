@@ -10,6 +10,7 @@
 #include "binding/class_template.hpp"
 #include "instrument/instrument_support.hpp"
 #include "mapping/map.hpp"
+#include "mapping/mapping_support.hpp"
 #include "rawdata/raw_file_support.hpp"
 
 namespace vx {
@@ -22,17 +23,8 @@ using test::Lines;
 using test::printed;
 namespace syn = vx::synthetic;
 
-/// The four arrays in field order.
-struct Arrays {
-  Ints work_no, total_spec, spec_ind, spec_no;
-  friend bool operator==(const Arrays&, const Arrays&) = default;
-};
-[[maybe_unused]] void PrintTo(const Arrays& a, std::ostream* os) {
-  *os << ::testing::PrintToString(std::vector<Ints>{a.work_no, a.total_spec, a.spec_ind, a.spec_no});
-}
-Arrays arrays_of(const KRTmap& m) {
-  return {ints_of(m.work_no), ints_of(m.total_spec), ints_of(m.spec_ind), ints_of(m.spec_no)};
-}
+using Arrays = test::MapArrays;
+using test::arrays_of;
 /// The one-to-one map of these spectra.
 Arrays one_to_one(const Ints& spectra) {
   Arrays a{spectra, Ints(spectra.size(), 1), {}, spectra};

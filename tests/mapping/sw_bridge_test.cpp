@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "binding/class_template.hpp"
-#include "bridge_support.hpp"
+#include "mapping_support.hpp"
 #include "instrument/frames_support.hpp"
 #include "standin_fixture.hpp"
 

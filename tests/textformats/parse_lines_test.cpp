@@ -13,6 +13,7 @@
 #include "core/text.hpp"
 #include "files/text_units.hpp"
 #include "scratch_folder.hpp"
+#include "text_io_support.hpp"
 #include "standin.hpp"
 #include "textformats/text_lines.hpp"
 
@@ -23,23 +24,15 @@ using namespace std::string_literals;
 using test::Lines;
 using test::printed;
 
-class ParseLines : public ::testing::Test {
+class ParseLines : public test::TextUnitsTest {
  protected:
-  void SetUp() override { standin::take_output(); }
-  void TearDown() override {
-    for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u) KRFclose_unit(u);
-    standin::reset();
-  }
-  [[nodiscard]] std::string path(const std::string& name) const { return scratch_.path(name); }
+  ParseLines() : TextUnitsTest("parse") {}
   std::string make(const std::string& name, const std::string& content) const {
     const std::string p = path(name);
     std::ofstream(p, std::ios::binary) << content;
     return p;
   }
-  static std::string contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string contents(const std::string& name) { return test::read_bytes(name); }
   /// Every data line of the unit until the end, each with its length.
   static std::vector<std::string> data_lines(std::int32_t unit, std::int32_t echo_unit = 0, bool echo = false) {
     std::vector<std::string> lines;
@@ -55,8 +48,6 @@ class ParseLines : public ::testing::Test {
       lines.push_back(std::string(line.view().substr(0, static_cast<std::size_t>(length))));
     }
   }
-
-  test::ScratchFolder scratch_{"parse"};
 };
 
 TEST_F(ParseLines, ConnectRefusesWithOneConsoleLine) {

@@ -55,14 +55,9 @@ Pairs run(std::int32_t first, std::int32_t count, F spectrum) {
 /// A refused line: its message, then the line after six blanks.
 Lines refused(const std::string& message, const std::string& line) { return {message, kIndent + line}; }
 
-class SpectraFiles : public ::testing::Test {
+class SpectraFiles : public test::TextUnitsTest {
  protected:
-  void SetUp() override { standin::take_output(); }
-  void TearDown() override {
-    for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u) KRFclose_unit(u);
-    standin::reset();
-  }
-  [[nodiscard]] std::string path(const std::string& name) const { return scratch_.path(name); }
+  SpectraFiles() : TextUnitsTest("spectra") {}
 
   /// Converts the compact text into out.map; checks that no unit is left open.
   bool convert(const std::string& compact, const std::string& output) {
@@ -73,8 +68,6 @@ class SpectraFiles : public ::testing::Test {
     EXPECT_EQ(unit, kFirstUnit) << "a unit was left open";
     return ok;
   }
-
-  test::ScratchFolder scratch_{"spectra"};
 };
 
 TEST_F(SpectraFiles, CompactLinesAndTheirChecks) {

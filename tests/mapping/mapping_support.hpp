@@ -1,5 +1,6 @@
-// Helpers the bridge tests share: maps from lists of workspaces, the arrays of both bridge parts as
-// comparable values, and parts holding given arrays whether or not they pass their checks.
+// Helpers the mapping tests share: maps from lists of workspaces, the arrays of maps and of both
+// bridge parts as comparable values, and parts holding given arrays whether or not they pass their
+// checks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,7 +31,14 @@ using Groups = std::vector<Group>;
 /// The four arrays of the map whose workspaces stand one after the other.
 struct MapArrays {
   Ints work_no, total_spec, spec_ind, spec_no;
+  friend bool operator==(const MapArrays&, const MapArrays&) = default;
 };
+[[maybe_unused]] inline void PrintTo(const MapArrays& a, std::ostream* os) {
+  *os << ::testing::PrintToString(std::vector<Ints>{a.work_no, a.total_spec, a.spec_ind, a.spec_no});
+}
+inline MapArrays arrays_of(const KRTmap& m) {
+  return {ints_of(m.work_no), ints_of(m.total_spec), ints_of(m.spec_ind), ints_of(m.spec_no)};
+}
 inline MapArrays map_arrays_of(const Groups& groups) {
   MapArrays a;
   for (const Group& g : groups) {
