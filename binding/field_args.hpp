@@ -36,20 +36,34 @@ struct GivenUse {};
 struct WantedUse {};
 struct WantedAllocUse {};
 
+template <class Use>
+inline constexpr bool is_given = std::is_same_v<Use, GivenUse>;
+
+/// Plain values (texts, numbers, logicals, fixed arrays): a value given, a place to copy into.
 template <class M, class Use>
 struct field_slot {
-  using type = std::monostate;  // fields a routine does not take (the base part, plain values)
+  using type = std::conditional_t<is_given<Use>, std::optional<M>, M*>;
+};
+template <class Use>
+struct field_slot<KRTbase, Use> {
+  using type = std::monostate;  // the base part is not a set's or a get's
 };
 template <class T, class Use>
 struct field_slot<PtrArray<T, 1>, Use> {
-  using type = std::conditional_t<std::is_same_v<Use, GivenUse>, std::optional<std::span<const T>>,
+  using type = std::conditional_t<is_given<Use>, std::optional<std::span<const T>>,
                                   std::conditional_t<std::is_same_v<Use, WantedUse>, std::optional<std::span<T>>,
                                                      PlainArray<T, 1>*>>;
+};
+/// Lists the object owns (arrays of objects, lists of texts): elements given, a list resized to the
+/// field's length and filled.
+template <class T, class Use>
+struct field_slot<PlainArray<T, 1>, Use> {
+  using type = std::conditional_t<is_given<Use>, std::optional<std::span<const T>>, PlainArray<T, 1>*>;
 };
 template <class M, class Use>
   requires(Record<M> && !std::is_same_v<M, KRTbase>)
 struct field_slot<M, Use> {
-  using type = std::conditional_t<std::is_same_v<Use, GivenUse>, const M*, M*>;
+  using type = std::conditional_t<is_given<Use>, const M*, M*>;
 };
 
 template <class Use, class Fields>
@@ -128,6 +142,19 @@ Grid<const T, 1> grid_view(std::span<const T> s) {
   return Grid<const T, 1>(s.data(), {static_cast<Index>(s.size())});
 }
 
+/// The list resized to the values' length (contents not kept) and filled with them: objects through
+/// their class's copy.
+template <class T>
+void fill_list(PlainArray<T, 1>& list, std::span<const T> values, KRTstatus& status) {
+  if constexpr (Record<T>) {
+    KRFrealloc(list, static_cast<std::int32_t>(values.size()), false, status);
+    if (static_cast<std::size_t>(list.size()) == values.size()) KRFcopy_array<T>(values, list.flat(), status);
+  } else {
+    list.allocate({static_cast<Index>(values.size())});
+    std::copy(values.begin(), values.end(), list.flat().begin());
+  }
+}
+
 /// Applies f(slot, member, name) to every field of the object with its slot.
 template <HasBase C, class Object, class Slots, class F>
 void for_each_slot(Object& object, const Slots& slots, F&& f) {
@@ -159,13 +186,19 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
   }
   detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto& member, std::string_view) {
     using S = std::remove_cvref_t<decltype(slot)>;
+    using M = std::remove_cvref_t<decltype(member)>;
     if constexpr (std::is_pointer_v<S>) {
       if (slot != nullptr) KRFcopy(*slot, member, status);
-    } else if constexpr (!std::is_same_v<S, std::monostate>) {
+    } else if constexpr (std::is_same_v<S, std::monostate>) {
+    } else if constexpr (detail::is_ptr<M>::value) {
       if (slot) {
         const auto view = detail::grid_view(*slot);
         KRFset_array(member, &view, status);
       }
+    } else if constexpr (detail::is_plain<M>::value) {
+      if (slot) detail::fill_list(member, *slot, status);
+    } else {
+      if (slot) member = *slot;
     }
   });
   KRFcheck(object, status);
@@ -180,9 +213,15 @@ void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) 
   if (wanted.whole() != nullptr) KRFcopy(object, *wanted.whole(), status);
   detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view name) {
     using S = std::remove_cvref_t<decltype(slot)>;
-    if constexpr (std::is_pointer_v<S>) {
+    using M = std::remove_cvref_t<decltype(member)>;
+    if constexpr (std::is_same_v<S, std::monostate>) {
+    } else if constexpr (detail::is_plain<M>::value) {
+      if (slot != nullptr) detail::fill_list(*slot, member.flat(), status);
+    } else if constexpr (std::is_pointer_v<S> && Record<M>) {
       if (slot != nullptr) KRFcopy(member, *slot, status);
-    } else if constexpr (!std::is_same_v<S, std::monostate>) {
+    } else if constexpr (std::is_pointer_v<S>) {
+      if (slot != nullptr) *slot = member;
+    } else {
       if (!slot) return;
       const auto& out = *slot;
       if constexpr (requires { C::get_names_field; }) {
@@ -212,8 +251,9 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
           const auto& plain = std::get<I>(wanted.slots());
           using S = std::remove_cvref_t<decltype(plain)>;
           const auto& f = std::get<I>(C::fields);
+          using M = std::remove_cvref_t<decltype(object.*(f.member))>;
           if constexpr (std::is_same_v<S, std::monostate>) {
-          } else if constexpr (Record<std::remove_pointer_t<S>>) {
+          } else if constexpr (!detail::is_ptr<M>::value) {
             if (plain != nullptr) sized.with(f.member, plain);
           } else {
             if (plain == nullptr) return;
@@ -224,6 +264,35 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
         ...);
   }(std::make_index_sequence<std::tuple_size_v<typename WantedAlloc<C>::Slots>>{});
   KRFget_fields(object, status, sized);
+}
+
+/// The create of a class from its values. A class holding nested objects first requires every
+/// nested object given to be valid (a message for each that is not) and keeps its fields otherwise;
+/// a class without starts from its default object. Then marked valid and set with the values.
+template <HasBase C>
+void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
+  constexpr bool nests = []<std::size_t... I>(std::index_sequence<I...>) {
+    return (... || (Record<typename std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>::Member> &&
+                    !std::is_same_v<typename std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>::Member,
+                                    KRTbase>));
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>>>{});
+  if constexpr (nests) {
+    detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto&, std::string_view) {
+      using S = std::remove_cvref_t<decltype(slot)>;
+      if constexpr (std::is_pointer_v<S>) {
+        using M = std::remove_cv_t<std::remove_pointer_t<S>>;
+        if constexpr (HasBase<M>)
+          if (slot != nullptr && !KRFvalid(*slot))
+            add_error(status, std::string(M::class_name) + " failure, all nested objects MUST be initialised (" +
+                                  detail::routine_of<C>("create") + ")");
+      }
+    });
+    if (failed(status)) return;
+  } else {
+    KRFreset(object, status);
+  }
+  KRFmark_valid(object);
+  KRFset_fields(object, status, given);
 }
 
 /// Views of the object's own fields after the base part, in field order: a span for each array, a

@@ -20,12 +20,18 @@
 #include "gateways/registry.hpp"
 #include "instrument/det_tables.hpp"
 #include "instrument/detector.hpp"
+#include "instrument/beam_parts.hpp"
+#include "instrument/fermi_chopper.hpp"
 #include "instrument/geometry.hpp"
+#include "instrument/instrument.hpp"
+#include "instrument/moderator.hpp"
+#include "instrument/sample.hpp"
 #include "instrument/orientation.hpp"
 #include "instrument/shape.hpp"
 #include "instrument/spectra.hpp"
 #include "instrument/testclass.hpp"
 #include "instrument/translation.hpp"
+#include "instrument/user.hpp"
 #include "mapping/bridge.hpp"
 #include "mapping/map.hpp"
 #include "mapping/mask.hpp"
@@ -62,6 +68,17 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
     ClassEntry<KRTdet_solid, Lifecycle, Stored>,                  //
     ClassEntry<KRTdetector, Lifecycle, Stored>,                   //
+    ClassEntry<KRTuser, Lifecycle, Stored>,                       //
+    ClassEntry<KRTlattice, Lifecycle, Stored>,                    //
+    ClassEntry<KRTsample, Lifecycle, Stored>,                     //
+    ClassEntry<KRTaperture, Lifecycle, Stored>,                   //
+    ClassEntry<KRTattenuator, Lifecycle, Stored>,                 //
+    ClassEntry<KRTsource, Lifecycle, Stored>,                     //
+    ClassEntry<KRTmoderator, Lifecycle, Stored>,                  //
+    ClassEntry<KRTfermi_chopper, Lifecycle, Stored, Own>,         //
+    ClassEntry<KRTchopper_instrument, Lifecycle, Stored>,         //
+    ClassEntry<KRTdiffraction_instrument, Lifecycle, Stored>,     //
+    ClassEntry<KRTinstrument, Lifecycle, Stored>,                 //
     ClassEntry<KRTmask, Lifecycle, Stored, Own>,                  //
     ClassEntry<KRTmap, Lifecycle, Stored, Own>,                   //
     ClassEntry<KRTws_bridge, Lifecycle, Stored>,                  //

@@ -1,0 +1,33 @@
+// The users of an experiment: free texts carried with a run file, nothing computed from them.
+#pragma once
+
+#include <string_view>
+
+#include "binding/field_args.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "core/text.hpp"
+
+namespace vx {
+
+struct KRTuser {
+  static constexpr std::string_view class_name = "KRTuser";
+
+  KRTbase base;
+  Text256 name = "name";
+  Text256 affiliation = "affiliation";
+  Text256 address = "address";
+  Text256 telephone = "telephone";
+  Text256 fax = "fax";
+  Text256 email = "email";
+
+  static constexpr auto fields =
+      field_list(field("base", &KRTuser::base), field("name", &KRTuser::name),
+                 field("affiliation", &KRTuser::affiliation), field("address", &KRTuser::address),
+                 field("telephone", &KRTuser::telephone), field("fax", &KRTuser::fax), field("email", &KRTuser::email));
+};
+
+inline bool KRFvalid_user(const KRTuser& u) { return u.base.valid; }
+
+}  // namespace vx
