@@ -1,11 +1,58 @@
-// Placeholder until the routines are written.
+// The computations of KRTfermi_chopper: transmission and variance, for either sense of rotation, at
+// the chopper's own energy (the chopper alone) or at every energy of a real array (1 by n back).
 #include "gateways/class_rows.hpp"
+#include "gateways/one_object.hpp"
+#include "instrument/fermi_chopper.hpp"
 
 namespace vx {
 
+namespace {
+
+constexpr std::string_view kNoEmptyRow = "cannot create the 1-by-0 result (";
+
+/// op(chopper) or op(chopper, energies). The values go back even when the chopper's parameters are
+/// refused (all 0); the status then ends the call in the MATLAB error.
+template <ChopperKernel Kernel, bool Plain>
+void chopper_computation(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, status)) return;
+  ObjectArg<KRTfermi_chopper, 1> chopper;
+  if (!chopper.read(a, status)) return;
+  const KRTfermi_chopper& c = chopper.value;
+  if (a.nrhs == 1) {
+    double result = 0;
+    Kernel(std::span<double>(&result, 1), c, Plain, std::span<const double>(&c.energy, 1), status);
+    KRBsendToBinding_d0(a.plhs[0], " ", 1, 0, result, status);
+    return;
+  }
+  // Energies of another class would be no energies at all; an empty double array is none given.
+  VectorArg<2, true> energies;
+  if (!energies.read(a, status)) return;
+  if (energies.value.empty()) {
+    // The sender leaves no value for an empty array: no energies give a 1-by-0 row (the parameters
+    // are checked all the same).
+    Kernel({}, c, Plain, {}, status);
+    const std::array<std::int32_t, 1> none{0};
+    a.plhs[0] = static_cast<MxArray*>(KRBcreateNumericArray(1, none, "double"));
+    if (a.plhs[0] == nullptr) add_error(status, std::string(kNoEmptyRow) + a.name() + ")", kFacBinding);
+    return;
+  }
+  PtrArray<double, 1> result;
+  KRFallocDims_ext_d1(result, static_cast<std::int32_t>(energies.value.size()), status);
+  if (failed(status)) return;
+  Kernel(result.flat(), c, Plain, energies.value, status);
+  KRBsendToBinding<double, 1>(a.plhs[0], " ", 1, 0, result, status);
+}
+
+}  // namespace
+
 template <>
 struct Own<KRTfermi_chopper> {
-  static constexpr std::array<GatewayRow, 0> rows{};
+  using C = KRTfermi_chopper;
+  static constexpr std::array rows{
+      row<C, "transmission", chopper_computation<KRFtransmission_fermi_chopper, true>>(),
+      row<C, "transmission_odd", chopper_computation<KRFtransmission_fermi_chopper, false>>(),
+      row<C, "variance", chopper_computation<KRFvariance_fermi_chopper, true>>(),
+      row<C, "variance_odd", chopper_computation<KRFvariance_fermi_chopper, false>>()};
 };
 
 template std::span<const GatewayRow> class_rows<KRTfermi_chopper>();

@@ -3,7 +3,9 @@
 // for any neutron energy, for either sense of rotation.
 #pragma once
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "binding/field_args.hpp"
 #include "core/base.hpp"
@@ -40,5 +42,49 @@ struct KRTfermi_chopper {
 };
 
 inline bool KRFvalid_fermi_chopper(const KRTfermi_chopper& f) { return f.base.valid; }
+
+/// The template's set, where a frequency given also sets the period to its reciprocal; a period
+/// given in the same call wins (so a reference's period wins over its frequency's reciprocal).
+void KRFset_fermi_chopper(KRTfermi_chopper& chopper, KRTstatus& status, const Given<KRTfermi_chopper>& given = {},
+                          const KRTfermi_chopper* reference = nullptr);
+inline void KRFget_fermi_chopper(const KRTfermi_chopper& chopper, KRTstatus& status,
+                                 const Wanted<KRTfermi_chopper>& wanted) {
+  KRFget_fields(chopper, status, wanted);
+}
+
+/// The two computations: one result per energy (meV), for the plain sense of rotation (the rotation
+/// compensating the slit curvature) or the odd one. Parameters no computation can use (a frequency
+/// or a slit width of 0, a radius of 0 or below, a negative curvature or blade width, slit and blade
+/// widths adding up to 0) are refused: every result 0 and "check failed on fermi_chopper". Energies
+/// giving no finite speed (0, negative, NaN) give 0 without a word. `result` is as long as `energies`.
+using ChopperKernel = void (*)(std::span<double> result, const KRTfermi_chopper& chopper, bool plain,
+                               std::span<const double> energies, KRTstatus& status);
+void KRFtransmission_fermi_chopper(std::span<double> result, const KRTfermi_chopper& chopper, bool plain,
+                                   std::span<const double> energies, KRTstatus& status);
+void KRFvariance_fermi_chopper(std::span<double> result, const KRTfermi_chopper& chopper, bool plain,
+                               std::span<const double> energies, KRTstatus& status);
+
+namespace detail {
+double chopper_at(ChopperKernel kernel, const KRTfermi_chopper& chopper, bool plain, double energy,
+                  KRTstatus& status);
+std::vector<double> chopper_over(ChopperKernel kernel, const KRTfermi_chopper& chopper, bool plain,
+                                 std::span<const double> energies, KRTstatus& status);
+}  // namespace detail
+
+// The entry forms: at the chopper's own energy, at one energy, over an array of energies.
+// clang-format off
+inline double KRFtransmission_fermi_chopper_self(const KRTfermi_chopper& c, KRTstatus& s) { return detail::chopper_at(KRFtransmission_fermi_chopper, c, true, c.energy, s); }
+inline double KRFtransmission_fermi_chopper_energy(const KRTfermi_chopper& c, double e, KRTstatus& s) { return detail::chopper_at(KRFtransmission_fermi_chopper, c, true, e, s); }
+inline std::vector<double> KRFtransmission_fermi_chopper_array(const KRTfermi_chopper& c, std::span<const double> e, KRTstatus& s) { return detail::chopper_over(KRFtransmission_fermi_chopper, c, true, e, s); }
+inline double KRFtransmission_odd_fermi_chopper_self(const KRTfermi_chopper& c, KRTstatus& s) { return detail::chopper_at(KRFtransmission_fermi_chopper, c, false, c.energy, s); }
+inline double KRFtransmission_odd_fermi_chopper_energy(const KRTfermi_chopper& c, double e, KRTstatus& s) { return detail::chopper_at(KRFtransmission_fermi_chopper, c, false, e, s); }
+inline std::vector<double> KRFtransmission_odd_fermi_chopper_array(const KRTfermi_chopper& c, std::span<const double> e, KRTstatus& s) { return detail::chopper_over(KRFtransmission_fermi_chopper, c, false, e, s); }
+inline double KRFvariance_fermi_chopper_self(const KRTfermi_chopper& c, KRTstatus& s) { return detail::chopper_at(KRFvariance_fermi_chopper, c, true, c.energy, s); }
+inline double KRFvariance_fermi_chopper_energy(const KRTfermi_chopper& c, double e, KRTstatus& s) { return detail::chopper_at(KRFvariance_fermi_chopper, c, true, e, s); }
+inline std::vector<double> KRFvariance_fermi_chopper_array(const KRTfermi_chopper& c, std::span<const double> e, KRTstatus& s) { return detail::chopper_over(KRFvariance_fermi_chopper, c, true, e, s); }
+inline double KRFvariance_odd_fermi_chopper_self(const KRTfermi_chopper& c, KRTstatus& s) { return detail::chopper_at(KRFvariance_fermi_chopper, c, false, c.energy, s); }
+inline double KRFvariance_odd_fermi_chopper_energy(const KRTfermi_chopper& c, double e, KRTstatus& s) { return detail::chopper_at(KRFvariance_fermi_chopper, c, false, e, s); }
+inline std::vector<double> KRFvariance_odd_fermi_chopper_array(const KRTfermi_chopper& c, std::span<const double> e, KRTstatus& s) { return detail::chopper_over(KRFvariance_fermi_chopper, c, false, e, s); }
+// clang-format on
 
 }  // namespace vx
