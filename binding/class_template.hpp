@@ -19,6 +19,7 @@
 #include "core/record.hpp"
 #include "core/status.hpp"
 #include "files/data_source.hpp"
+#include "files/file_table.hpp"
 #include "files/fileio.hpp"
 
 namespace vx {
@@ -427,7 +428,9 @@ void KRFpopulate_file(C& o, const KRTdata_source& source, KRTstatus& status) {
   }
   KRTfileio file;
   KRFfile_open(file, path.trimmed(), kFileRead, status);
-  if (failed(status)) return;
+  // Only a file that did not open stops the read: an earlier error in the status must not leave an
+  // open file behind.
+  if (file_table_find(file) == nullptr) return;
   Text256 entry(short_name);
   KRFfile_read(o, file, entry, status);
   KRFfile_close(file, status);
@@ -439,7 +442,7 @@ template <Record C>
 void KRFread_nexus(C& o, std::string_view file_name, KRTstatus& status, std::string_view entry_name = {}) {
   KRTfileio file;
   KRFfile_open(file, file_name, kFileRead, status);
-  if (failed(status)) return;
+  if (file_table_find(file) == nullptr) return;  // as above
   Text256 entry(entry_name.empty() ? short_class_name(C::class_name) : entry_name);
   KRFfile_read(o, file, entry, status);
   KRFfile_close(file, status);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "binding/field_args.hpp"
@@ -13,6 +14,7 @@
 #include "core/record.hpp"
 #include "core/status.hpp"
 #include "core/text.hpp"
+#include "files/data_source.hpp"
 #include "instrument/beam_parts.hpp"
 #include "instrument/detector.hpp"
 #include "instrument/fermi_chopper.hpp"
@@ -39,6 +41,9 @@ struct KRTchopper_instrument {
 
   static constexpr auto fields = field_list(field("base", &KRTchopper_instrument::base),
                                             field("monochromator", &KRTchopper_instrument::monochromator));
+
+  /// The monochromator's own check.
+  void check(KRTstatus& status) const;
 };
 
 /// Kinds of instrument (`inst_type`), also the energy mode of unit conversion.
@@ -70,10 +75,95 @@ struct KRTinstrument {
                  field("di", &KRTinstrument::di), field("apertures", &KRTinstrument::apertures),
                  field("attenuators", &KRTinstrument::attenuators), field("spectra", &KRTinstrument::spectra),
                  field("detector", &KRTinstrument::detector));
+
+  /// The parts' own checks, then that exactly one kind of instrument is valid and `inst_type` names
+  /// it. Every test runs; nothing changes.
+  void check(KRTstatus& status) const;
+  /// The copy of a valid source: the set with the source as reference.
+  void set_reference(const KRTinstrument& source, KRTstatus& status);
+  /// The valid parts destroyed, both lists released, the detector destroyed in any case; invalid.
+  void destroy(KRTstatus& status);
 };
 
 inline bool KRFvalid_diffraction_instrument(const KRTdiffraction_instrument& d) { return d.base.valid; }
 inline bool KRFvalid_chopper_instrument(const KRTchopper_instrument& c) { return c.base.valid; }
 inline bool KRFvalid_instrument(const KRTinstrument& i) { return i.base.valid; }
+
+// ---------------------------------------------------------------------------------------------
+// Diffraction instrument
+
+/// Energy mode 0 and, when asked, ei NaN: a diffraction run has no incident energy.
+void KRFgetei_diffraction_instrument(const KRTdiffraction_instrument& d, KRTstatus& status, std::int32_t& emode,
+                                     double* ei = nullptr);
+/// Marks the object valid; the data source names nothing for it.
+void KRFpopulate_diffraction_instrument(KRTdiffraction_instrument& d, const KRTdata_source& source,
+                                        KRTstatus& status);
+
+// ---------------------------------------------------------------------------------------------
+// Chopper instrument
+
+/// Energy mode 1 and, when asked, the monochromator's energy; validity is not tested.
+void KRFgetei_chopper_instrument(const KRTchopper_instrument& c, KRTstatus& status, std::int32_t& emode,
+                                 double* ei = nullptr);
+/// The chopper instrument's own monochromator, not a copy: the incident energy is read and set there.
+inline KRTfermi_chopper& KRFget_ptr_chopper_instrument(KRTchopper_instrument& c) { return c.monochromator; }
+inline const KRTfermi_chopper& KRFget_ptr_chopper_instrument(const KRTchopper_instrument& c) {
+  return c.monochromator;
+}
+/// Marked valid first; then the monochromator from the file of the data source's "fermi_chopper"
+/// item, under its object name or, when that reads "undefined", under "fermi_chopper". Without the
+/// item an error, and the monochromator stays as it was.
+void KRFpopulate_chopper_instrument(KRTchopper_instrument& c, const KRTdata_source& source, KRTstatus& status);
+
+// ---------------------------------------------------------------------------------------------
+// Instrument
+
+inline void KRFcheck_instrument(const KRTinstrument& i, KRTstatus& status) { i.check(status); }
+void KRFcopy_instrument(const KRTinstrument& source, KRTinstrument& copy, KRTstatus& status);
+void KRFdestroy_instrument(KRTinstrument& i, KRTstatus& status);
+
+/// A valid instrument from its parts, exactly one of ci and di given. The instrument first becomes
+/// the default object; every part must be valid (the lists not empty), each failure with its
+/// message; then it is marked valid with the given kind installed. On any error it stays the
+/// default object, invalid. The parts may be the instrument's own.
+void KRFcreate_instrument(KRTinstrument& i, std::string_view name, const KRTsource& source,
+                          const KRTmoderator& moderator, const KRTchopper_instrument* ci,
+                          const KRTdiffraction_instrument* di, std::span<const KRTaperture> apertures,
+                          std::span<const KRTattenuator> attenuators, const KRTspectra& spectra,
+                          const KRTdetector& detector, KRTstatus& status);
+/// With a reference (which must be valid) the instrument becomes valid and takes the reference's
+/// parts; without one it must be valid. Nothing changes when the status then holds an error. Each
+/// part given then replaces the instrument's: a ci or di only when valid, `inst_type` following it
+/// (1 or 0); `inst_type` itself is not given. The check runs last.
+void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstrument>& given = {},
+                       const KRTinstrument* reference = nullptr);
+/// The whole instrument first, then each part asked for.
+inline void KRFget_instrument(const KRTinstrument& i, KRTstatus& status, const Wanted<KRTinstrument>& wanted) {
+  KRFget_fields(i, status, wanted);
+}
+
+/// The instrument's own chopper instrument, spectra and detector, not copies.
+struct InstrumentRefs {
+  KRTchopper_instrument& ci;
+  KRTspectra& spectra;
+  KRTdetector& detector;
+};
+struct InstrumentViews {
+  const KRTchopper_instrument& ci;
+  const KRTspectra& spectra;
+  const KRTdetector& detector;
+};
+inline InstrumentRefs KRFget_ptr_instrument(KRTinstrument& i) { return {i.ci, i.spectra, i.detector}; }
+inline InstrumentViews KRFget_ptr_instrument(const KRTinstrument& i) { return {i.ci, i.spectra, i.detector}; }
+
+/// L1 (the moderator's distance) when asked; energy mode and ei from the valid kind of instrument
+/// (the diffraction answer last); with neither valid, emode and ei stay as they were.
+void KRFgetei_instrument(const KRTinstrument& i, KRTstatus& status, std::int32_t& emode, double* L1 = nullptr,
+                         double* ei = nullptr);
+void KRFget_moderator_distance_instrument(const KRTinstrument& i, double& distance, KRTstatus& status);
+/// The spectra tables equal (detector rows, not detector numbers, compared).
+bool KRFequal_spectra_instrument(const KRTinstrument& a, const KRTinstrument& b);
+/// Every spectrum of a is held by b and made of detectors of the same numbers.
+bool KRFcommensurate_instrument(const KRTinstrument& a, const KRTinstrument& b);
 
 }  // namespace vx
