@@ -35,6 +35,20 @@ C valid(C object) {
   return object;
 }
 
+/// A valid attenuator: its check is its attenuation's, so that is a valid dataset of two bins.
+inline KRTattenuator valid_attenuator() {
+  const std::vector<double> x{0, 1, 2}, signal{0.5, 0.25}, error{0.05, 0.025};
+  const auto grid = [](const std::vector<double>& v) {
+    return Grid<const double, 1>(v.data(), {static_cast<Index>(v.size())});
+  };
+  KRTattenuator a;
+  KRTstatus status;
+  KRFcreatexye_dataset_1d(a.attenuation, grid(x), grid(signal), grid(error), status);
+  EXPECT_FALSE(failed(status)) << standin::take_output();
+  KRFmark_valid(a);
+  return a;
+}
+
 /// A valid table of spectra 2 and 3: detector rows 1, then 2 and 3.
 inline KRTspectra consistent_spectra() {
   KRTstatus status;

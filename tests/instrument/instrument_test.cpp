@@ -107,7 +107,7 @@ struct Parts {
   KRTchopper_instrument ci = valid(KRTchopper_instrument{});
   KRTdiffraction_instrument di = valid(KRTdiffraction_instrument{});
   std::vector<KRTaperture> apertures{valid(KRTaperture{}), valid(KRTaperture{})};
-  std::vector<KRTattenuator> attenuators{valid(KRTattenuator{})};
+  std::vector<KRTattenuator> attenuators{test::valid_attenuator()};
   KRTspectra spectra = test::consistent_spectra();
   KRTdetector detector = test::numbered_detector({11, 12, 13});
   bool give_ci = true, give_di = false;
@@ -218,7 +218,7 @@ TEST_F(Instrument, CreateStopsOnAnEarlierErrorAndTakesItsOwnParts) {
   KRFmark_valid(own.apertures.flat()[0]);
   own.apertures.flat()[0].width = 0.25;
   own.attenuators.allocate({1});
-  KRFmark_valid(own.attenuators.flat()[0]);
+  own.attenuators.flat()[0] = test::valid_attenuator();
   KRFcreate_instrument(own, own.name.view(), own.source, own.moderator, &own.ci, nullptr, own.apertures.flat(),
                        own.attenuators.flat(), own.spectra, own.detector, status);
   EXPECT_EQ(printed(), Lines{});

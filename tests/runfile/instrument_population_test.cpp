@@ -69,7 +69,7 @@ class InstrumentPopulation : public test::RawFileTest {
       aperture.name = entry;
       test::write_object_file(file(std::string(entry) + ".nxs"), aperture, entry);
     }
-    KRTattenuator attenuator = valid(KRTattenuator{});
+    KRTattenuator attenuator = test::valid_attenuator();
     attenuator.material = "lead";
     test::write_object_file(file("attenuator.nxs"), attenuator, "attenuator");
     test::write_object_file(file("spectra.nxs"), test::consistent_spectra(), "my_spectra");
