@@ -101,12 +101,7 @@ void BM_spectra_and_detector_item_reads(benchmark::State& state) {
 void BM_spectra_and_detector(benchmark::State& state) {
   Setup s(state);
   timed_without_arrays(state, s.status, [&] {
-    vx::KRTspectra spectra;
-    vx::PlainArray<std::int32_t, 1> detectors;
-    vx::KRFpopulate_spectra(spectra, s.raw, s.spectra, detectors, s.status);
-    vx::KRTdetector d;
-    vx::KRFpopulate_detector(d, s.raw, detectors.flat(), s.status);
-    benchmark::DoNotOptimize(d.L2.data());
+    benchmark::DoNotOptimize(vx::bench::spectra_and_detector(s.raw, s.spectra, s.status));
   });
 }
 

@@ -125,12 +125,7 @@ struct Setup {
 void BM_instrument_builders_alone(benchmark::State& state) {
   Setup s(state);
   s.run(state, [&] {
-    vx::KRTspectra spectra;
-    vx::PlainArray<std::int32_t, 1> detectors;
-    vx::KRFpopulate_spectra(spectra, s.raw, s.spectra, detectors, s.status);
-    vx::KRTdetector d;
-    vx::KRFpopulate_detector(d, s.raw, detectors.flat(), s.status);
-    benchmark::DoNotOptimize(d.L2.data());
+    benchmark::DoNotOptimize(vx::bench::spectra_and_detector(s.raw, s.spectra, s.status));
   });
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "benchmarks/host_timing.hpp"
 #include "core/memory.hpp"
 #include "core/status.hpp"
+#include "instrument/detector.hpp"
+#include "instrument/spectra.hpp"
 #include "rawdata/raw_file.hpp"
 #include "standin.hpp"
 #include "tools/synthetic_raw.hpp"
@@ -77,6 +80,18 @@ class RawInstrumentFiles {
 inline void instrument_sizes(benchmark::internal::Benchmark* b) {
   for (std::int64_t n : {12500, 25000, 50000, 100000}) b->Arg(n);
   b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+/// The spectra table of the listed spectra and then the detector from the detector indices it
+/// gives, as an instrument fills both; the detector's L2 for the optimiser to keep.
+inline const double* spectra_and_detector(KRTraw_file& raw, std::span<const std::int32_t> spectra,
+                                          KRTstatus& status) {
+  KRTspectra table;
+  PlainArray<std::int32_t, 1> detectors;
+  KRFpopulate_spectra(table, raw, spectra, detectors, status);
+  KRTdetector d;
+  KRFpopulate_detector(d, raw, detectors.flat(), status);
+  return d.L2.data();
 }
 
 /// The item reads of the spectra table's population: NDET, NSP1, then SPEC into an array of NDET.
