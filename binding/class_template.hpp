@@ -272,17 +272,40 @@ void copy_member(M& dst, const M& src, KRTstatus& status) {
 }
 }  // namespace detail
 
+namespace detail {
+/// The name of a class's routine: "KRF", the verb, "_" and the short name ("KRFset_map").
+template <HasBase C>
+std::string routine_of(std::string_view verb) {
+  return "KRF" + std::string(verb) + "_" + std::string(short_class_name(C::class_name));
+}
+/// The first test of a set: a reference given must be valid, else the object itself. True when
+/// the set may go on (no error in the status, also none from before the call).
+template <HasBase C>
+bool set_may_proceed(const C& object, const C* reference, KRTstatus& status) {
+  if (reference != nullptr) {
+    if (!KRFvalid(*reference))
+      add_error(status, "Reference object MUST be initialised (" + routine_of<C>("set") + ")");
+  } else if (!KRFvalid(object)) {
+    add_error(status, "Set can only be called on an initialised object (" + routine_of<C>("set") + ")");
+  }
+  return !failed(status);
+}
+/// The object valid, holding every field of the reference.
+template <HasBase C>
+void take_reference(C& object, const C& reference, KRTstatus& status) {
+  KRFmark_valid(object);
+  if (&reference == &object) return;
+  std::apply([&](const auto&... f) { (copy_member(object.*(f.member), reference.*(f.member), status), ...); },
+             C::fields);
+}
+}  // namespace detail
+
 /// Set with a reference object: the reference must be valid; the object becomes valid and takes
 /// every field of the reference, then its check runs.
 template <HasBase C>
 void KRFset_from_reference(C& object, const C& reference, KRTstatus& status) {
-  if (!KRFvalid(reference))
-    add_error(status, "Reference object MUST be initialised (KRFset_" +
-                          std::string(short_class_name(C::class_name)) + ")");
-  if (failed(status)) return;
-  KRFmark_valid(object);
-  std::apply([&](const auto&... f) { (detail::copy_member(object.*(f.member), reference.*(f.member), status), ...); },
-             C::fields);
+  if (!detail::set_may_proceed(object, &reference, status)) return;
+  detail::take_reference(object, reference, status);
   KRFcheck(object, status);
 }
 

@@ -132,11 +132,6 @@ using WantedAlloc = FieldSlots<C, detail::WantedAllocUse>;
 
 namespace detail {
 
-template <HasBase C>
-std::string routine_of(std::string_view verb) {
-  return "KRF" + std::string(verb) + "_" + std::string(short_class_name(C::class_name));
-}
-
 template <class T>
 Grid<const T, 1> grid_view(std::span<const T> s) {
   return Grid<const T, 1>(s.data(), {static_cast<Index>(s.size())});
@@ -171,19 +166,8 @@ void for_each_slot(Object& object, const Slots& slots, F&& f) {
 /// Each field given then replaces the object's, and the class's check runs last.
 template <HasBase C>
 void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, const C* reference = nullptr) {
-  if (reference != nullptr) {
-    if (!KRFvalid(*reference))
-      add_error(status, "Reference object MUST be initialised (" + detail::routine_of<C>("set") + ")");
-  } else if (!KRFvalid(object)) {
-    add_error(status, "Set can only be called on an initialised object (" + detail::routine_of<C>("set") + ")");
-  }
-  if (failed(status)) return;
-  if (reference != nullptr && reference != &object) {
-    KRFmark_valid(object);
-    std::apply(
-        [&](const auto&... f) { (detail::copy_member(object.*(f.member), reference->*(f.member), status), ...); },
-        C::fields);
-  }
+  if (!detail::set_may_proceed(object, reference, status)) return;
+  if (reference != nullptr) detail::take_reference(object, *reference, status);
   detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto& member, std::string_view) {
     using S = std::remove_cvref_t<decltype(slot)>;
     using M = std::remove_cvref_t<decltype(member)>;

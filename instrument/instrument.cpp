@@ -21,8 +21,6 @@ constexpr std::string_view kNoKind =
     "either KRTdiffraction_instrument or KRTchopper_instrument objects MUST be present (KRFcreate_instrument)";
 constexpr std::string_view kBothKinds =
     "both KRTdiffraction_instrument and KRTchopper_instrument cannot be present (KRFcreate_instrument)";
-constexpr std::string_view kReferenceInvalid = "Reference object MUST be initialised (KRFset_instrument)";
-constexpr std::string_view kSetInvalid = "Set can only be called on an initialised object (KRFset_instrument)";
 constexpr std::string_view kInstTypeGiven =
     "inst_type follows the kind of instrument given and cannot be set itself (KRFset_instrument)";
 constexpr std::string_view kFermiChopperMissing =
@@ -75,16 +73,8 @@ template <class E>
 std::optional<std::span<const E>> staged(const PlainArray<E, 1>& own, const std::optional<std::span<const E>>& part,
                                          PlainArray<E, 1>& aside, KRTstatus& status) {
   if (!part || !overlaps(*part, own)) return part;
-  KRFalloc(aside, static_cast<std::int32_t>(part->size()), status);
-  if (static_cast<std::size_t>(aside.size()) == part->size()) KRFcopy_array<E>(*part, aside.flat(), status);
+  detail::fill_list(aside, *part, status);
   return std::span<const E>(aside.flat());
-}
-
-/// A list resized to the values' length without keeping its elements, then copied element by element.
-template <class E>
-void install_list(PlainArray<E, 1>& list, std::span<const E> values, KRTstatus& status) {
-  KRFrealloc(list, static_cast<std::int32_t>(values.size()), false, status);
-  if (static_cast<std::size_t>(list.size()) == values.size()) KRFcopy_array<E>(values, list.flat(), status);
 }
 
 /// A kind of instrument is installed only when valid, and `inst_type` follows it.
@@ -197,13 +187,9 @@ void KRFdestroy_instrument(KRTinstrument& i, KRTstatus& status) { KRFdestroy(i, 
 
 void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstrument>& given,
                        const KRTinstrument* reference) {
-  if (reference != nullptr) {
-    if (!KRFvalid(*reference)) add_error(status, kReferenceInvalid);
-  } else if (!KRFvalid(i)) {
-    add_error(status, kSetInvalid);
-  }
+  const bool may_proceed = detail::set_may_proceed(i, reference, status);
   if (std::get<kInstType>(given.slots())) add_error(status, kInstTypeGiven);
-  if (failed(status)) return;
+  if (!may_proceed || failed(status)) return;
 
   const auto& g = given.slots();
   KRTsource source_aside;
@@ -232,8 +218,8 @@ void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstr
   if (moderator != nullptr) KRFcopy(*moderator, i.moderator, status);
   if (di != nullptr) install_kind(i, *di, status);
   if (ci != nullptr) install_kind(i, *ci, status);
-  if (apertures) install_list(i.apertures, *apertures, status);
-  if (attenuators) install_list(i.attenuators, *attenuators, status);
+  if (apertures) detail::fill_list(i.apertures, *apertures, status);
+  if (attenuators) detail::fill_list(i.attenuators, *attenuators, status);
   if (spectra != nullptr) KRFcopy_spectra(*spectra, i.spectra, status);
   if (detector != nullptr) KRFcopy_detector(*detector, i.detector, status);
   KRFdealloc(apertures_aside, status);

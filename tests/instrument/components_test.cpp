@@ -401,6 +401,17 @@ TEST_F(Components, SetTakesTheReferenceThenTheGivenFields) {
                               {{"facility_name", "'ISIS'"}});
 }
 
+/// Sets one text field of the made object and reads it back whole.
+template <class Make, class C, std::size_t N>
+std::function<std::string(const std::string&)> set_and_read_text(Make make, FixedText<N> C::*field) {
+  return [make, field](const std::string& t) {
+    C o = make();
+    KRTstatus status;
+    KRFset_fields(o, status, Given<C>().with(field, t));
+    return std::string((o.*field).view());
+  };
+}
+
 TEST_F(Components, SetCopiesTextsBlankFilledOrCutToTheirWidth) {
   const std::string forty(40, 'x'), long_text = std::string(250, 'a') + "0123456789";
   struct Case {
@@ -410,62 +421,13 @@ TEST_F(Components, SetCopiesTextsBlankFilledOrCutToTheirWidth) {
     std::size_t width;
   };
   const std::vector<Case> cases{
-      {"sample shape",
-       [](const std::string& t) {
-         KRTsample s = sample_made();
-         KRTstatus st;
-         KRFset_fields(s, st, Given<KRTsample>().with(&KRTsample::shape, t));
-         return std::string(s.shape.view());
-       },
-       "a" + forty, 32},
-      {"aperture shape",
-       [](const std::string& t) {
-         KRTaperture a = aperture_made();
-         KRTstatus st;
-         KRFset_fields(a, st, Given<KRTaperture>().with(&KRTaperture::shape, t));
-         return std::string(a.shape.view());
-       },
-       forty, 32},
-      {"moderator pulse model",
-       [](const std::string& t) {
-         KRTmoderator m = moderator_made();
-         KRTstatus st;
-         KRFset_fields(m, st, Given<KRTmoderator>().with(&KRTmoderator::pulse_model, t));
-         return std::string(m.pulse_model.view());
-       },
-       forty, 32},
-      {"moderator name",
-       [](const std::string& t) {
-         KRTmoderator m = moderator_made();
-         KRTstatus st;
-         KRFset_fields(m, st, Given<KRTmoderator>().with(&KRTmoderator::name, t));
-         return std::string(m.name.view());
-       },
-       long_text, 256},
-      {"source facility",
-       [](const std::string& t) {
-         KRTsource s = source_made();
-         KRTstatus st;
-         KRFset_fields(s, st, Given<KRTsource>().with(&KRTsource::facility_name, t));
-         return std::string(s.facility_name.view());
-       },
-       forty, 32},
-      {"attenuator material",
-       [](const std::string& t) {
-         KRTattenuator a = attenuator_made();
-         KRTstatus st;
-         KRFset_fields(a, st, Given<KRTattenuator>().with(&KRTattenuator::material, t));
-         return std::string(a.material.view());
-       },
-       long_text, 256},
-      {"user fax, short",
-       [](const std::string& t) {
-         KRTuser u = user_made();
-         KRTstatus st;
-         KRFset_fields(u, st, Given<KRTuser>().with(&KRTuser::fax, t));
-         return std::string(u.fax.view());
-       },
-       "12", 256},
+      {"sample shape", set_and_read_text(sample_made, &KRTsample::shape), "a" + forty, 32},
+      {"aperture shape", set_and_read_text(aperture_made, &KRTaperture::shape), forty, 32},
+      {"moderator pulse model", set_and_read_text(moderator_made, &KRTmoderator::pulse_model), forty, 32},
+      {"moderator name", set_and_read_text(moderator_made, &KRTmoderator::name), long_text, 256},
+      {"source facility", set_and_read_text(source_made, &KRTsource::facility_name), forty, 32},
+      {"attenuator material", set_and_read_text(attenuator_made, &KRTattenuator::material), long_text, 256},
+      {"user fax, short", set_and_read_text(user_made, &KRTuser::fax), "12", 256},
   };
   for (const Case& c : cases) {
     std::string expected = c.text.substr(0, c.width);
