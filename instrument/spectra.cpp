@@ -39,10 +39,6 @@ void too_many(KRTstatus& status, std::string_view routine) {
   refuse(status, "More detectors than one array can hold (" + std::string(routine) + ")");
 }
 
-Grid<const std::int32_t, 1> grid_of(std::span<const std::int32_t> s) {
-  return Grid<const std::int32_t, 1>(s.data(), {static_cast<Index>(s.size())});
-}
-
 /// A position held in a 1-based entry, as a 0-based index below n; -1 when outside 1 to n.
 Index position(std::int64_t entry, std::size_t n) {
   return entry >= 1 && entry <= static_cast<std::int64_t>(n) ? static_cast<Index>(entry - 1) : -1;
@@ -75,69 +71,17 @@ void KRFread_nexus_spectra(KRTspectra& s, std::string_view file_name, KRTstatus&
   KRFread_nexus(s, file_name, status, entry_name);
 }
 
-void KRFset_spectra(KRTspectra& s, KRTstatus& status, const SpectraFields& f, const KRTspectra* reference) {
-  if (reference != nullptr) {
-    if (!KRFvalid_spectra(*reference)) add_error(status, "Reference object MUST be initialised (KRFset_spectra)");
-  } else if (!KRFvalid_spectra(s)) {
-    add_error(status, "Set can only be called on an initialised object (KRFset_spectra)");
-  }
-  if (failed(status)) return;
-  if (reference != nullptr && reference != &s) {
-    KRFmark_valid_spectra(s);
-    for (const auto member : kArrays) {
-      const PtrArray<std::int32_t, 1>& from = reference->*member;
-      if (!from.associated()) {
-        (s.*member).nullify();  // not released: the storage may be shared
-        continue;
-      }
-      const Grid<const std::int32_t, 1> view(from.grid());
-      KRFset_integer(s.*member, &view, status);
-    }
-  }
-  KRFset_integer(s.spec_lookup, f.spec_lookup, status);
-  KRFset_integer(s.spec_no, f.spec_no, status);
-  KRFset_integer(s.ndet, f.ndet, status);
-  KRFset_integer(s.det_index, f.det_index, status);
-  KRFset_integer(s.det_no, f.det_no, status);
-  s.check(status);
-}
-
 void KRFcreate_spectra(KRTspectra& s, std::span<const std::int32_t> spec_no, std::span<const std::int32_t> spec_lookup,
                        std::span<const std::int32_t> ndet, std::span<const std::int32_t> det_index,
                        std::span<const std::int32_t> det_no, KRTstatus& status) {
   KRFmark_valid_spectra(s);
-  const auto lookup = grid_of(spec_lookup), numbers = grid_of(spec_no), counts = grid_of(ndet),
-             firsts = grid_of(det_index), rows = grid_of(det_no);
   KRFset_spectra(s, status,
-                 {.spec_lookup = &lookup, .spec_no = &numbers, .ndet = &counts, .det_index = &firsts, .det_no = &rows});
-}
-
-void KRFget_spectra(const KRTspectra& s, KRTstatus& status, const SpectraOutputs& out) {
-  if (out.copy != nullptr) KRFcopy(s, *out.copy, status);
-  KRFget_integer(s.spec_lookup, out.spec_lookup, status);
-  KRFget_integer(s.spec_no, out.spec_no, status);
-  KRFget_integer(s.ndet, out.ndet, status);
-  KRFget_integer(s.det_index, out.det_index, status);
-  KRFget_integer(s.det_no, out.det_no, status);
-}
-
-void KRFget_alloc_spectra(const KRTspectra& s, KRTstatus& status, const SpectraPlainOutputs& out) {
-  if (out.copy != nullptr) KRFreset(*out.copy, status);
-  std::array<Grid<std::int32_t, 1>, 5> views;
-  const auto sized = [&](PlainArray<std::int32_t, 1>* a, const PtrArray<std::int32_t, 1>& from,
-                         Grid<std::int32_t, 1>& view) -> Grid<std::int32_t, 1>* {
-    if (a == nullptr) return nullptr;
-    realloc_plain_array(*a, {static_cast<std::int32_t>(from.size())}, false, status);
-    view = a->grid();
-    return &view;
-  };
-  KRFget_spectra(s, status,
-                 {.spec_lookup = sized(out.spec_lookup, s.spec_lookup, views[0]),
-                  .spec_no = sized(out.spec_no, s.spec_no, views[1]),
-                  .ndet = sized(out.ndet, s.ndet, views[2]),
-                  .det_index = sized(out.det_index, s.det_index, views[3]),
-                  .det_no = sized(out.det_no, s.det_no, views[4]),
-                  .copy = out.copy});
+                 Given<KRTspectra>()
+                     .with(&KRTspectra::spec_lookup, spec_lookup)
+                     .with(&KRTspectra::spec_no, spec_no)
+                     .with(&KRTspectra::ndet, ndet)
+                     .with(&KRTspectra::det_index, det_index)
+                     .with(&KRTspectra::det_no, det_no));
 }
 
 void KRFget_ptr_spectra(const KRTspectra& s, PtrArray<std::int32_t, 1>* spec_lookup, PtrArray<std::int32_t, 1>* spec_no,

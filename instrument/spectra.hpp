@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "binding/field_args.hpp"
 #include "core/array.hpp"
 #include "core/base.hpp"
 #include "core/record.hpp"
@@ -48,48 +49,21 @@ void KRFdestroy_spectra(KRTspectra& s, KRTstatus& status);
 void KRFread_nexus_spectra(KRTspectra& s, std::string_view file_name, KRTstatus& status,
                            std::string_view entry_name = {});
 
-/// Arrays of `KRFset_spectra`; an absent one is left as it is.
-struct SpectraFields {
-  const Grid<const std::int32_t, 1>* spec_lookup = nullptr;
-  const Grid<const std::int32_t, 1>* spec_no = nullptr;
-  const Grid<const std::int32_t, 1>* ndet = nullptr;
-  const Grid<const std::int32_t, 1>* det_index = nullptr;
-  const Grid<const std::int32_t, 1>* det_no = nullptr;
-};
-/// Outputs of `KRFget_spectra`: caller arrays that must have the field's length.
-struct SpectraOutputs {
-  Grid<std::int32_t, 1>* spec_lookup = nullptr;
-  Grid<std::int32_t, 1>* spec_no = nullptr;
-  Grid<std::int32_t, 1>* ndet = nullptr;
-  Grid<std::int32_t, 1>* det_index = nullptr;
-  Grid<std::int32_t, 1>* det_no = nullptr;
-  KRTspectra* copy = nullptr;
-};
-/// Outputs of `KRFget_alloc_spectra`: caller arrays sized to the fields first.
-struct SpectraPlainOutputs {
-  PlainArray<std::int32_t, 1>* spec_lookup = nullptr;
-  PlainArray<std::int32_t, 1>* spec_no = nullptr;
-  PlainArray<std::int32_t, 1>* ndet = nullptr;
-  PlainArray<std::int32_t, 1>* det_index = nullptr;
-  PlainArray<std::int32_t, 1>* det_no = nullptr;
-  KRTspectra* copy = nullptr;
-};
-
-/// With a reference (which must be valid) the object becomes valid and takes its five arrays;
-/// without one the object must be valid. Nothing changes when the status then holds an error.
-/// Each array given replaces its field; the check runs last.
-void KRFset_spectra(KRTspectra& s, KRTstatus& status, const SpectraFields& fields = {},
-                    const KRTspectra* reference = nullptr);
+/// The set, get and get_alloc of the class's field list.
+inline void KRFset_spectra(KRTspectra& s, KRTstatus& status, const Given<KRTspectra>& given = {},
+                           const KRTspectra* reference = nullptr) {
+  KRFset_fields(s, status, given, reference);
+}
+inline void KRFget_spectra(const KRTspectra& s, KRTstatus& status, const Wanted<KRTspectra>& wanted) {
+  KRFget_fields(s, status, wanted);
+}
+inline void KRFget_alloc_spectra(const KRTspectra& s, KRTstatus& status, const WantedAlloc<KRTspectra>& wanted) {
+  KRFget_alloc_fields(s, status, wanted);
+}
 /// Marked valid, then set from all five arrays.
 void KRFcreate_spectra(KRTspectra& s, std::span<const std::int32_t> spec_no, std::span<const std::int32_t> spec_lookup,
                        std::span<const std::int32_t> ndet, std::span<const std::int32_t> det_index,
                        std::span<const std::int32_t> det_no, KRTstatus& status);
-/// A copy into `copy`, then each array asked for (a caller array of another length draws an error
-/// and is filled with 0).
-void KRFget_spectra(const KRTspectra& s, KRTstatus& status, const SpectraOutputs& out);
-/// The copy reset to the default record first and each array sized to its field, then as
-/// `KRFget_spectra`.
-void KRFget_alloc_spectra(const KRTspectra& s, KRTstatus& status, const SpectraPlainOutputs& out);
 /// References to the object's own arrays, no copy.
 void KRFget_ptr_spectra(const KRTspectra& s, PtrArray<std::int32_t, 1>* spec_lookup = nullptr,
                         PtrArray<std::int32_t, 1>* spec_no = nullptr, PtrArray<std::int32_t, 1>* ndet = nullptr,

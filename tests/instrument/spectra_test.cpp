@@ -258,8 +258,7 @@ TEST_F(Spectra, TheCheckRunsEveryTest) {
 TEST_F(Spectra, SetNeedsAValidObjectOrReference) {
   KRTstatus status;
   KRTspectra s;
-  const Grid<const std::int32_t, 1> numbers(kListTwoThree.spec_no.data(), {2});
-  KRFset_spectra(s, status, {.spec_no = &numbers});
+  KRFset_spectra(s, status, Given<KRTspectra>().with(&KRTspectra::spec_no, kListTwoThree.spec_no));
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_spectra)")});
   EXPECT_FALSE(s.spec_no.associated());
 
@@ -272,8 +271,7 @@ TEST_F(Spectra, SetNeedsAValidObjectOrReference) {
   // An error already in the status stops the set without a message of its own.
   KRTspectra v = spectra_of(kListTwoThree);
   KRTstatus earlier = test::failed_status();
-  const Grid<const std::int32_t, 1> other(kSpec.data(), {3});
-  KRFset_spectra(v, earlier, {.det_no = &other});
+  KRFset_spectra(v, earlier, Given<KRTspectra>().with(&KRTspectra::det_no, std::span(kSpec).first(3)));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(table_of(v), kListTwoThree);
 }
@@ -284,8 +282,7 @@ TEST_F(Spectra, SetFromAReferenceThenTheGivenArraysThenTheCheck) {
   s.base.entry_name = "mine";
   KRTstatus status;
   const Ints rows{3, 2, 1};
-  const Grid<const std::int32_t, 1> given(rows.data(), {3});
-  KRFset_spectra(s, status, {.det_no = &given}, &reference);
+  KRFset_spectra(s, status, Given<KRTspectra>().with(&KRTspectra::det_no, rows), &reference);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(s.base.valid);
   EXPECT_EQ(s.base.entry_name, "mine");
@@ -294,8 +291,7 @@ TEST_F(Spectra, SetFromAReferenceThenTheGivenArraysThenTheCheck) {
 
   // A set that fails the check keeps the new values and the valid flag.
   const Ints short_rows{1};
-  const Grid<const std::int32_t, 1> shorter(short_rows.data(), {1});
-  KRFset_spectra(s, status, {.det_no = &shorter});
+  KRFset_spectra(s, status, Given<KRTspectra>().with(&KRTspectra::det_no, short_rows));
   EXPECT_EQ(printed(), Lines{E(kRowLengths)});
   EXPECT_EQ(values(s.det_no), short_rows);
   EXPECT_TRUE(s.base.valid);
@@ -305,21 +301,25 @@ TEST_F(Spectra, GetCopiesIntoArraysOfTheRightLength) {
   const KRTspectra s = spectra_of(kListTwoThree);
   KRTstatus status;
   Ints lookup(3), numbers(2), wrong(5, 7);
-  Grid<std::int32_t, 1> l(lookup.data(), {3}), n(numbers.data(), {2}), w(wrong.data(), {5});
   KRTspectra copy;
-  KRFget_spectra(s, status, {.spec_lookup = &l, .spec_no = &n, .copy = &copy});
+  KRFget_spectra(s, status,
+                 Wanted<KRTspectra>()
+                     .with(&KRTspectra::spec_lookup, std::span(lookup))
+                     .with(&KRTspectra::spec_no, std::span(numbers))
+                     .whole(&copy));
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(lookup, kListTwoThree.spec_lookup);
   EXPECT_EQ(numbers, kListTwoThree.spec_no);
   EXPECT_EQ(table_of(copy), kListTwoThree);
-  KRFget_spectra(s, status, {.det_no = &w});
+  KRFget_spectra(s, status, Wanted<KRTspectra>().with(&KRTspectra::det_no, std::span(wrong)));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct length to receivearray (KRFget_integer)")});
   EXPECT_EQ(wrong, Ints(5, 0));
 
   KRTstatus status2;
   PlainArray<std::int32_t, 1> rows, firsts;
   rows.allocate({9});
-  KRFget_alloc_spectra(s, status2, {.det_index = &firsts, .det_no = &rows});
+  KRFget_alloc_spectra(s, status2,
+                       WantedAlloc<KRTspectra>().with(&KRTspectra::det_index, &firsts).with(&KRTspectra::det_no, &rows));
   EXPECT_FALSE(failed(status2));
   EXPECT_EQ(values(firsts), kListTwoThree.det_index);
   EXPECT_EQ(values(rows), kListTwoThree.det_no);
