@@ -356,33 +356,6 @@ void KRFpopulate_reference_detector_unsupported(KRTdetector& d, std::string_view
 
 namespace {
 
-template <class T>
-struct NamedColumn {
-  std::string_view name;  // the column's header in a full-format DETECTOR.DAT file
-  PtrArray<T, 1> DetectorFileColumns::*member;
-};
-
-constexpr std::array<NamedColumn<double>, 14> kRealFileColumns{{
-    {"l2", &DetectorFileColumns::l2},
-    {"theta", &DetectorFileColumns::theta},
-    {"phi", &DetectorFileColumns::phi},
-    {"offset", &DetectorFileColumns::offset},
-    {"a_x", &DetectorFileColumns::a_x},
-    {"a_y", &DetectorFileColumns::a_y},
-    {"a_z", &DetectorFileColumns::a_z},
-    {"det_1", &DetectorFileColumns::det_1},
-    {"det_2", &DetectorFileColumns::det_2},
-    {"det_3", &DetectorFileColumns::det_3},
-    {"det4", &DetectorFileColumns::det4},
-    {"w_x", &DetectorFileColumns::w_x},
-    {"w_y", &DetectorFileColumns::w_y},
-    {"w_z", &DetectorFileColumns::w_z},
-}};
-constexpr std::array<NamedColumn<std::int32_t>, 2> kIntegerFileColumns{{
-    {"code", &DetectorFileColumns::code},
-    {"det no.", &DetectorFileColumns::det_no},
-}};
-
 /// "det4" as a group index: truncated toward zero, NaN as 0, beyond the integers at their ends.
 std::int32_t group_of(double det4) {
   if (std::isnan(det4)) return 0;

@@ -17,6 +17,7 @@
 #include "core/status.hpp"
 #include "instrument/detector.hpp"
 #include "rawdata/raw_file.hpp"
+#include "textformats/detector_files.hpp"
 
 namespace vx {
 
@@ -42,18 +43,6 @@ void KRFpopulate_reference_detector_unsupported(KRTdetector& d, std::string_view
 
 // ---------------------------------------------------------------------------------------------
 // Detectors from detector description columns
-
-/// The sixteen columns of a detector description, one entry per detector in the order read, as the
-/// reader returns them: MATLAB-backed arrays of the memory module. Angles in degrees.
-struct DetectorFileColumns {
-  PtrArray<double, 1> l2, theta, phi, offset;  // L2, theta, phi, delay_time
-  PtrArray<double, 1> a_x, a_y, a_z;           // turns of the element, for the geometry
-  PtrArray<double, 1> det_1, det_2, det_3;     // dead_time; macro_xs or gas_pressure; wall_thickness
-  PtrArray<double, 1> det4;                    // group_index, truncated toward zero
-  PtrArray<std::int32_t, 1> code;              // 0 no kind, 1 solid, 2 and 3 helium-3
-  PtrArray<std::int32_t, 1> det_no;            // the sort key
-  PtrArray<double, 1> w_x, w_y, w_z;           // widths, for the geometry
-};
 
 /// Makes the detector from the columns, its rows in ascending detector number: L2, delay_time,
 /// dead_time, phi, theta and det_no become the sorted columns themselves (no copy), the solid and

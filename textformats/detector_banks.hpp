@@ -1,0 +1,191 @@
+// What the driver of the detector definition files and its bank readers share: the detector
+// record and the table that collects them, the call a bank reader gets, and the pieces every reader
+// uses (the bank error report, reading a bank line list-directed, the calibrated pixel, the
+// detector-number checks of a bank).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "core/text.hpp"
+#include "textformats/detector_files.hpp"
+
+namespace vx {
+
+/// One detector of a definition file: the columns of a full-format DETECTOR.DAT row, in its order.
+/// Angles in degrees; lengths in the unit of the file.
+struct DetectorRecord {
+  std::int32_t det_no = 0;
+  double offset = 0, l2 = 0;
+  std::int32_t code = 0;
+  double theta = 0, phi = 0;
+  double w_x = 0, w_y = 0, w_z = 0;  // the element's widths along its own axes
+  double f_x = 0, f_y = 0, f_z = 0;  // a second set of widths, as each bank kind fills them
+  double a_x = 0, a_y = 0, a_z = 0;  // rotation vector of the element's turn, in degrees
+  double det_1 = 0, det_2 = 0, det_3 = 0, det4 = 0;
+};
+
+/// The records of one file, column by column, in the order the banks made them. The columns grow
+/// with the records, up to kMaxDetectorRecords.
+class DetectorTable {
+ public:
+  std::vector<std::int32_t> det_no;
+  std::vector<double> offset, l2;
+  std::vector<std::int32_t> code;
+  std::vector<double> theta, phi, w_x, w_y, w_z, f_x, f_y, f_z, a_x, a_y, a_z, det_1, det_2, det_3, det4;
+
+  [[nodiscard]] std::int32_t size() const { return static_cast<std::int32_t>(det_no.size()); }
+  /// The records that may still be added.
+  [[nodiscard]] std::int32_t free() const { return kMaxDetectorRecords - size(); }
+  void append(const DetectorRecord& r);
+  /// Record i, from 0.
+  [[nodiscard]] DetectorRecord row(std::size_t i) const;
+  /// Drops the records from n on.
+  void truncate(std::int32_t n);
+};
+
+/// A column of the table with the record field it holds.
+template <class T>
+struct RecordColumn {
+  T DetectorRecord::*field;
+  std::vector<T> DetectorTable::*column;
+};
+/// Every column, in full-format order.
+inline constexpr auto kRecordColumns = std::make_tuple(
+    RecordColumn<std::int32_t>{&DetectorRecord::det_no, &DetectorTable::det_no},
+    RecordColumn<double>{&DetectorRecord::offset, &DetectorTable::offset},
+    RecordColumn<double>{&DetectorRecord::l2, &DetectorTable::l2},
+    RecordColumn<std::int32_t>{&DetectorRecord::code, &DetectorTable::code},
+    RecordColumn<double>{&DetectorRecord::theta, &DetectorTable::theta},
+    RecordColumn<double>{&DetectorRecord::phi, &DetectorTable::phi},
+    RecordColumn<double>{&DetectorRecord::w_x, &DetectorTable::w_x},
+    RecordColumn<double>{&DetectorRecord::w_y, &DetectorTable::w_y},
+    RecordColumn<double>{&DetectorRecord::w_z, &DetectorTable::w_z},
+    RecordColumn<double>{&DetectorRecord::f_x, &DetectorTable::f_x},
+    RecordColumn<double>{&DetectorRecord::f_y, &DetectorTable::f_y},
+    RecordColumn<double>{&DetectorRecord::f_z, &DetectorTable::f_z},
+    RecordColumn<double>{&DetectorRecord::a_x, &DetectorTable::a_x},
+    RecordColumn<double>{&DetectorRecord::a_y, &DetectorTable::a_y},
+    RecordColumn<double>{&DetectorRecord::a_z, &DetectorTable::a_z},
+    RecordColumn<double>{&DetectorRecord::det_1, &DetectorTable::det_1},
+    RecordColumn<double>{&DetectorRecord::det_2, &DetectorTable::det_2},
+    RecordColumn<double>{&DetectorRecord::det_3, &DetectorTable::det_3},
+    RecordColumn<double>{&DetectorRecord::det4, &DetectorTable::det4});
+
+/// The bank keywords, in the order of the driver's keyword table.
+inline constexpr std::string_view kPsdTubePlane = "PSD_TUBE_PLANE";
+inline constexpr std::string_view kPsdTubeStrip = "PSD_TUBE_STRIP";
+inline constexpr std::string_view kPsdTubeGcircle = "PSD_TUBE_GCIRCLE";
+inline constexpr std::string_view kTubePlane = "TUBE_PLANE";
+inline constexpr std::string_view kTubeStrip = "TUBE_STRIP";
+inline constexpr std::string_view kTubeGcircle = "TUBE_GCIRCLE";
+inline constexpr std::string_view kMonitor = "MONITOR";
+inline constexpr std::string_view kDummy = "DUMMY";
+
+/// What a bank reader is given once the driver has read the bank's keyword line.
+struct BankCall {
+  std::int32_t data_unit = 0;         // positioned after the keyword line
+  std::int32_t calibration_unit = 0;  // 0: none (and always 0 for kinds that take no calibration)
+  std::int32_t output_unit = 0;       // the output data file; 0: none
+  std::string_view name;              // the bank name of the keyword line, blank when it has none
+  DetectorTable& table;               // the bank's records go after the records already there
+  std::vector<std::int32_t>& work;    // for ranking; grown as needed
+};
+
+/// A bank reader: consumes the bank's lines, appends its records and copies its lines to the output
+/// data file; false after a failure it has reported (records it appended are then not used).
+using BankReader = bool (*)(BankCall& call);
+
+bool READ_MONITOR(BankCall& call);
+bool READ_DUMMY(BankCall& call);
+bool READ_PSD_TUBE_PLANE(BankCall& call);
+bool READ_PSD_TUBE_STRIP(BankCall& call);
+bool READ_PSD_TUBE_GCIRCLE(BankCall& call);
+bool READ_TUBE_PLANE(BankCall& call);
+bool READ_TUBE_STRIP(BankCall& call);
+bool READ_TUBE_GCIRCLE(BankCall& call);
+
+// ---------------------------------------------------------------------------------------------
+// Pieces every reader uses
+
+/// Lines of the definition files are read into a field of this many characters.
+using BankLine = FixedText<255>;
+
+/// The message (when not blank), then, with a keyword, "  Detector bank type: " and the keyword,
+/// followed by "      Bank name: " and the name or, for a blank name, "     (bank name not
+/// supplied)".
+void KRFreport_bank_error(std::string_view message, std::string_view keyword, std::string_view bank_name);
+
+/// Centre and width of pixel i of n as the tube's cubic c0 + c1 t + c2 t^2 + c3 t^3 places it.
+struct PixelSpan {
+  double centre = 0, width = 0;
+};
+/// Coefficients beyond those given count as 0.
+PixelSpan KRFcalibrated_pixel(std::int32_t i, std::int32_t n, std::span<const double> coefficients);
+
+/// The bank name as messages show it: leading blanks dropped, cut to 132 characters, upper case,
+/// trailing blanks dropped; `unnamed` when the name is blank.
+std::string bank_message_name(std::string_view bank_name, std::string_view unnamed);
+
+/// The checks of a bank's own detector numbers, rows `first` onward of the table: the smallest must
+/// be positive ("ERROR: Zero or negative detector number ") and no two equal ("ERROR: Detector
+/// numbers are not all unique "), each followed by the message name. False after the message.
+bool check_bank_numbers(BankCall& call, std::int32_t first, std::string_view message_name);
+
+/// How a bank line is copied to the output data file.
+enum class LineCopy {
+  all,     // every line read, blank and comment lines included
+  blanks,  // only the blank lines skipped on the way
+  none,
+};
+
+/// Reads the next data line of one of the bank's files; a parser reporting through
+/// `KRFreport_bank_error` uses it for every line of its bank.
+class BankLines {
+ public:
+  BankLines(const BankCall& call, std::string_view keyword) : call_(call), keyword_(keyword) {}
+
+  /// The next data line of the unit, copied as asked; false after the bank's message when the copy
+  /// failed ("ERROR: Problem writing output data file.") or no line was left (an inconsistency).
+  bool next(std::int32_t unit, LineCopy copy = LineCopy::all);
+  /// The next data line of the data file, copied, and its first values read list-directed
+  /// (integers into std::int32_t, reals into double); false after the bank's message.
+  template <class... T>
+  bool read(T&... values) {
+    return next(call_.data_unit) && (items(values...) || inconsistent());
+  }
+
+  /// The values read list-directed from the current line, from its first character; values after
+  /// them are not read.
+  template <class... T>
+  bool items(T&... values) {
+    std::int32_t position = 1;
+    return (item(position, values) && ...);
+  }
+
+  /// The message and the bank lines; always false.
+  bool fail(std::string_view message) const;
+  /// "ERROR: Inconsistency found in data file.", the bank lines and, when a line was read,
+  /// "  Line: " and the line; always false.
+  bool inconsistent() const;
+
+  /// The current line without its trailing blanks (empty when none was read).
+  [[nodiscard]] std::string_view text() const { return line_.trimmed(); }
+  BankLine& line() { return line_; }
+  [[nodiscard]] const BankCall& call() const { return call_; }
+
+ private:
+  bool item(std::int32_t& position, std::int32_t& value) const;
+  bool item(std::int32_t& position, double& value) const;
+
+  const BankCall& call_;
+  std::string_view keyword_;
+  BankLine line_;
+};
+
+}  // namespace vx

@@ -1,0 +1,7 @@
+#include "textformats/tube_banks.hpp"
+
+namespace vx {
+
+bool PARSE_TUBE_BANK(BankCall& /*call*/, TubeBank& /*bank*/) { return false; }
+
+}  // namespace vx
