@@ -67,7 +67,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTgeometry, Lifecycle, Stored>,                   //
     ClassEntry<KRTdet_he3, Lifecycle, Stored>,                    //
     ClassEntry<KRTdet_solid, Lifecycle, Stored>,                  //
-    ClassEntry<KRTdetector, Lifecycle, Stored>,                   //
+    ClassEntry<KRTdetector, Lifecycle, Stored, Own>,              //
     ClassEntry<KRTuser, Lifecycle, Stored>,                       //
     ClassEntry<KRTlattice, Lifecycle, Stored>,                    //
     ClassEntry<KRTsample, Lifecycle, Stored>,                     //

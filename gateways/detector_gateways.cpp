@@ -1,7 +1,50 @@
-// The operations of detectors: the standard families alone.
+// The operations of detectors: the standard families, and the conversion of a detector definition
+// file into DETECTOR.DAT files and, with one output, a detector.
+#include <array>
+
 #include "gateways/class_rows.hpp"
+#include "instrument/detector_builders.hpp"
 
 namespace vx {
+
+namespace {
+
+/// filecreator(data, calibration, output data, full DETECTOR.DAT, short DETECTOR.DAT, template):
+/// the named files are written; with one output the detector made from the file goes back in the
+/// template's class, and after an error an unchanged duplicate of the template.
+void gateway_filecreator(const GatewayArgs& a, KRTstatus& status) {
+  constexpr int kTemplate = 6;
+  const bool one_output = a.nlhs == 1;
+  if (!KRBcheckArguments(a, one_output ? kTemplate : kTemplate - 1, status)) return;
+  std::array<Text256, 5> names;
+  for (int k = 0; k < 5; ++k)
+    if (!KRBfileNameArgument(a, k + 1, names[static_cast<std::size_t>(k)], status)) return;
+  const DetectorFileNames files{.data = names[0].trimmed(),
+                                .calibration = names[1].trimmed(),
+                                .output_data = names[2].trimmed(),
+                                .full_format = names[3].trimmed(),
+                                .short_format = names[4].trimmed()};
+  if (!one_output) return KRFfilecreator_detector(files, status);
+
+  if (!KRBobjectOperand(a, kTemplate, KRTdetector::class_name, status)) return;
+  KRTdetector detector;
+  KRBgetObjectFromBinding(a.arg(kTemplate), detector, status);
+  if (!failed(status)) {
+    KRFfilecreator_detector(files, status, &detector);
+    if (failed(status))
+      a.plhs[0] = mxDuplicateArray(a.arg(kTemplate));
+    else
+      KRBsendObjectToBinding(a.plhs[0], a.arg(kTemplate), detector, status);
+  }
+  KRFdestroy(detector, status);
+}
+
+}  // namespace
+
+template <>
+struct Own<KRTdetector> {
+  static constexpr std::array rows{row<KRTdetector, "filecreator", gateway_filecreator>()};
+};
 
 template std::span<const GatewayRow> class_rows<KRTdetector>();
 

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view kPopulate = "KRFpopulate_reference_detector";
 constexpr std::string_view kFromFile = "KRFcreate_fromfile_detector";
+constexpr std::string_view kFileCreator = "KRFfilecreator_detector";
 constexpr std::string_view kEffective = "KRFeffective_detector";
 constexpr std::string_view kCopyIndex = "KRFcopy_index_from_detector";
 constexpr std::string_view kCombine = "KRFcombine_elements_detector";
@@ -475,6 +476,23 @@ void KRFcreate_fromfile_detector(KRTdetector& d, DetectorFileColumns& c, std::op
 
   KRFsolid_angle_geometry(d.geometry, Vec3{0, 0, 0}, d.omega.flat(), status);
   KRFmark_valid(d.base);
+}
+
+void KRFfilecreator_detector(const DetectorFileNames& names, KRTstatus& status, KRTdetector* detector) {
+  DetectorFileColumns columns;
+  std::int32_t n = 0;
+  const bool converted = detector == nullptr
+                             ? CREATE_DETECTOR_FILE(names, status) == kDetectorFileOk
+                             : CREATE_DETECTOR_FILE(names, status, &columns, &n) == kDetectorFileOk;
+  // The driver reports on the console only; the call must fail as well.
+  if (!converted) return refuse(status, "detector definition file not converted, see the messages above", kFileCreator);
+  if (detector == nullptr) return;
+  KRFcreate_fromfile_detector(*detector, columns, n, status);
+  // A refused build leaves the columns with us.
+  for (const auto& column : kRealFileColumns)
+    if ((columns.*column.member).associated()) KRFdeallocDims_d1(columns.*column.member, status);
+  for (const auto& column : kIntegerFileColumns)
+    if ((columns.*column.member).associated()) KRFdeallocDims_i1(columns.*column.member, status);
 }
 
 // ---------------------------------------------------------------------------------------------

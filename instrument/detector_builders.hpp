@@ -56,6 +56,11 @@ void KRFpopulate_reference_detector_unsupported(KRTdetector& d, std::string_view
 void KRFcreate_fromfile_detector(KRTdetector& d, DetectorFileColumns& columns, std::optional<std::int32_t> n,
                                  KRTstatus& status);
 
+/// Converts the detector definition file into the named output files and, given a detector, makes
+/// it from the records read (`KRFcreate_fromfile_detector`). A conversion that failed adds one error
+/// after its console lines, and the detector stays as it was.
+void KRFfilecreator_detector(const DetectorFileNames& names, KRTstatus& status, KRTdetector* detector = nullptr);
+
 // ---------------------------------------------------------------------------------------------
 // Effective workspace detectors
 //
