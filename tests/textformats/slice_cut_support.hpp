@@ -22,11 +22,6 @@ namespace vx::test {
 
 using Values = std::vector<double>;
 
-/// The golden files kept beside the tests.
-inline std::string golden_path(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
-}
-
 /// Equal values, NaN equal to NaN.
 inline bool same_values(const Values& a, const Values& b) {
   if (a.size() != b.size()) return false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,11 @@
 #include "standin.hpp"
 
 namespace vx::test {
+
+/// The golden files kept beside the tests.
+inline std::string golden_path(const std::string& name) {
+  return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+}
 
 /// Writes the bytes as given (no line-end translation).
 inline void write_bytes(const std::string& path, const std::string& bytes) {
