@@ -220,3 +220,24 @@ libvemoexc('KRTfileio', 'close', f);
 printf('>> the map stored as NeXus group "banks" and read back: %s\n', mat2str(isequal(back, map)));
 cellfun(@delete, {map_file, mask_file, compact, full_file, nxs});
 rmdir(folder);
+
+% Detector definition files: a monitor and a wall of position-sensitive tubes described bank by bank,
+% turned into a short DETECTOR.DAT file and a detector object sorted by detector number.
+folder = tempname();
+mkdir(folder);
+definition = fullfile(folder, 'instrument.det');
+fid = fopen(definition, 'w');
+fprintf(fid, '%s\n', '! a monitor before the sample', 'MONITOR m1', '-1.5 1', '1', '0.05 0.05 0.01 0 0 0', ...
+        '! a wall of 8 tubes of 4 pixels, 4 m down the beam', 'PSD_TUBE_PLANE wall', '4 0 0', '0 1 0', '0 0 1', ...
+        '2', '0.025 1.0 10 0.0008 0 0.1', '1', '8 0 -0.1 0.025', '4 1001 10 0 0');
+fclose(fid);
+short_file = fullfile(folder, 'detector.dat');
+det = libvemoexc('KRTdetector', 'filecreator', definition, '', '', '', short_file, KRTdetector());
+printf('\n>> detector definition file of %d detectors: numbers %d to %d, L2 from %.4f to %.4f m\n', ...
+       numel(det.det_no), det.det_no(1), det.det_no(end), min(det.L2(2:end)), max(det.L2));
+printf('>> solid angles of the tube pixels: %.3g to %.3g sr; %d helium-3 rows, %d solid rows\n', ...
+       min(det.omega(2:end)), max(det.omega), numel(det.det_he3.gas_pressure), numel(det.det_solid.macro_xs));
+shown = strsplit(fileread(short_file), "\n");
+printf('   %s\n', shown{1:6});
+cellfun(@delete, {definition, short_file});
+rmdir(folder);
