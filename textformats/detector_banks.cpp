@@ -18,7 +18,6 @@ constexpr std::string_view kBankName = "      Bank name: ";
 constexpr std::string_view kNoBankName = "     (bank name not supplied)";
 constexpr std::string_view kInconsistency = "ERROR: Inconsistency found in data file.";
 constexpr std::string_view kLine = "  Line: ";
-constexpr std::string_view kCopyFailed = "ERROR: Problem writing output data file.";
 constexpr std::string_view kNotPositive = "ERROR: Zero or negative detector number ";
 constexpr std::string_view kNotUnique = "ERROR: Detector numbers are not all unique ";
 
@@ -96,7 +95,7 @@ bool BankLines::next(std::int32_t unit, LineCopy copy) {
   std::int32_t length = 0, echo_result = kTextOk;
   const std::int32_t echo_unit = copy == LineCopy::none ? 0 : call_.output_unit;
   KRFread_data_line_echo(unit, line_, length, echo_unit, copy == LineCopy::all, echo_result);
-  if (echo_result != kTextOk) return fail(kCopyFailed);
+  if (echo_result != kTextOk) return fail(kBankCopyFailed);
   if (length <= 0) return inconsistent();
   return true;
 }

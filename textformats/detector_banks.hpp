@@ -137,6 +137,9 @@ std::string bank_message_name(std::string_view bank_name, std::string_view unnam
 /// numbers are not all unique "), each followed by the message name. False after the message.
 bool check_bank_numbers(BankCall& call, std::int32_t first, std::string_view message_name);
 
+/// A bank line that could not be copied to the output data file.
+inline constexpr std::string_view kBankCopyFailed = "ERROR: Problem writing output data file.";
+
 /// How a bank line is copied to the output data file.
 enum class LineCopy {
   all,     // every line read, blank and comment lines included
