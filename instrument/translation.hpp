@@ -24,9 +24,6 @@
 
 namespace vx {
 
-/// Degrees to radians, as the description files' angles are converted.
-inline constexpr double kRadiansPerDegree = 0.017453292519943295;
-
 struct KRTtranslation {
   static constexpr std::string_view class_name = "KRTtranslation";
 

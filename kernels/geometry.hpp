@@ -14,6 +14,10 @@ namespace vx {
 
 using Vec3 = std::array<double, 3>;
 
+/// Degrees per radian, and radians per degree, as the description files' angles are converted.
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+inline constexpr double kRadiansPerDegree = 0.017453292519943295;
+
 /// Tolerance of the rotation routines: ten times the spacing of 64-bit reals at 1.
 inline constexpr double kRotationEps = 2.220446049250313e-15;
 

@@ -19,7 +19,6 @@ namespace vx {
 
 namespace {
 
-constexpr double kDegrees = 57.29577951308232;  // degrees per radian
 // A pixel this near the beam axis has no azimuth of its own; a tube axis this near the line of
 // sight leaves the element's axes across the tube free; a phi-hat part of the axis this small is
 // none.
@@ -72,8 +71,8 @@ void set_direction(const Vec3& v, DetectorRecord& r) {
     r.phi = 0;
     return;
   }
-  r.theta = std::atan2(rho, v[2]) * kDegrees;
-  r.phi = std::atan2(v[1], v[0]) * kDegrees;
+  r.theta = std::atan2(rho, v[2]) * kDegreesPerRadian;
+  r.phi = std::atan2(v[1], v[0]) * kDegreesPerRadian;
 }
 
 /// The rotation vector, in degrees, that carries the record's frame (theta-hat, phi-hat, r-hat) onto
@@ -81,7 +80,7 @@ void set_direction(const Vec3& v, DetectorRecord& r) {
 /// of sight with no negative theta-hat part.
 void set_orientation(const Vec3& w, DetectorRecord& r) {
   Mat3 frame;
-  KRFrotation_from_angles(r.phi / kDegrees, r.theta / kDegrees, frame);
+  KRFrotation_from_angles(r.phi / kDegreesPerRadian, r.theta / kDegreesPerRadian, frame);
   const Vec3 u{KRFdot(w, row(frame, 0)), KRFdot(w, row(frame, 1)), KRFdot(w, row(frame, 2))};
   const double rho = std::hypot(u[0], u[1]);
   Mat3 e;
@@ -97,7 +96,7 @@ void set_orientation(const Vec3& w, DetectorRecord& r) {
     e(2, 0) = u[0], e(2, 1) = u[1], e(2, 2) = u[2];
   }
   const Vec3 a = KRFrotation_vector(e);
-  r.a_x = a[0] * kDegrees, r.a_y = a[1] * kDegrees, r.a_z = a[2] * kDegrees;
+  r.a_x = a[0] * kDegreesPerRadian, r.a_y = a[1] * kDegreesPerRadian, r.a_z = a[2] * kDegreesPerRadian;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,7 +112,7 @@ class TurnedTubes {
   [[nodiscard]] Vec3 at(double y) const { return times(turn_, Vec3{0, moves_ ? y + along_ : y, bank_.distance}); }
   [[nodiscard]] Vec3 axis() const { return axis_; }
   [[nodiscard]] double spacing(const TubeGroup& g) const {
-    return 2 * bank_.distance * std::tan(std::abs(g.step) / kDegrees / 2);
+    return 2 * bank_.distance * std::tan(std::abs(g.step) / kDegreesPerRadian / 2);
   }
 
  protected:
@@ -135,9 +134,9 @@ class GreatCircle : public TurnedTubes {
   using TurnedTubes::TurnedTubes;
   Refusal tube(const TubeGroup& g, std::int32_t t) {
     const double psi = g.first + (t - 1) * g.step;
-    set_turn(times(times(turn(KRFrotation_z, (bank_.azimuth - 90) / kDegrees),
-                         turn(KRFrotation_x, -bank_.polar / kDegrees)),
-                   turn(KRFrotation_y, -psi / kDegrees)));
+    set_turn(times(times(turn(KRFrotation_z, (bank_.azimuth - 90) / kDegreesPerRadian),
+                         turn(KRFrotation_x, -bank_.polar / kDegreesPerRadian)),
+                   turn(KRFrotation_y, -psi / kDegreesPerRadian)));
     return {};
   }
 };
@@ -147,7 +146,7 @@ class Strips : public TurnedTubes {
  public:
   using TurnedTubes::TurnedTubes;
   Refusal tube(const TubeGroup& g, std::int32_t t) {
-    const double a = (g.first + (t - 1) * g.step) / kDegrees, azimuth = bank_.azimuth / kDegrees;
+    const double a = (g.first + (t - 1) * g.step) / kDegreesPerRadian, azimuth = bank_.azimuth / kDegreesPerRadian;
     const double e = g.arrangement_value;
     const Mat3 tilt = turn(KRFrotation_y, a);
     moves_ = false;
@@ -157,17 +156,17 @@ class Strips : public TurnedTubes {
         moves_ = true, along_ = e;
         break;
       case StripArrangement::arc:
-        set_turn(times(times(turn(KRFrotation_z, azimuth), tilt), turn(KRFrotation_x, -e / kDegrees)));
+        set_turn(times(times(turn(KRFrotation_z, azimuth), tilt), turn(KRFrotation_x, -e / kDegreesPerRadian)));
         break;
       case StripArrangement::dstrip: {
         // Only a sine ratio within 1 has an arcsine; NaN angles are refused with it.
-        const double se = std::sin(e / kDegrees), sa = std::sin(a);
+        const double se = std::sin(e / kDegreesPerRadian), sa = std::sin(a);
         if (sa == 0 || !(std::abs(se) <= std::abs(sa))) return kBadDstrip;
         set_turn(times(turn(KRFrotation_z, azimuth + std::asin(se / sa)), tilt));
         break;
       }
       case StripArrangement::debye:
-        set_turn(times(turn(KRFrotation_z, (bank_.azimuth + e) / kDegrees), tilt));
+        set_turn(times(turn(KRFrotation_z, (bank_.azimuth + e) / kDegreesPerRadian), tilt));
         break;
     }
     return {};
