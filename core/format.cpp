@@ -1,7 +1,9 @@
 #include "core/format.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -67,11 +69,75 @@ int exponent_field(int e, char* out) {
   return n;
 }
 
+// F editing of moderate values by integer arithmetic, for writers of millions of rows: the value
+// scaled by 10**d is rounded by hand whenever that is sure to give to_chars' digits.
+constexpr int kFastDecimals = 15;
+constexpr double kFastLimit = 1e15;
+constexpr std::array<std::uint64_t, kFastDecimals + 1> kTens = [] {
+  std::array<std::uint64_t, kFastDecimals + 1> t{};
+  std::uint64_t p = 1;
+  for (auto& x : t) x = p, p *= 10;
+  return t;
+}();
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+/// The characters to_chars gives for the value in fixed form with d decimals (sign, digits, point
+/// and decimals), or -1 when the rounding is not certain and to_chars must decide.
+int fast_fixed(double value, int decimals, char* out) {
+  if (decimals < 0 || decimals > kFastDecimals) return -1;
+  const std::uint64_t ten = kTens[static_cast<std::size_t>(decimals)];
+  const double scaled = std::fabs(value) * static_cast<double>(ten);
+  if (!(scaled < kFastLimit)) return -1;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;  // exact below 2**53
+  // The rounded product stands on the exact product's side of a half, or on the half itself, where
+  // the exact one may be a half (rounded to even): products on or near a half go to to_chars.
+  if (std::fabs(fraction - 0.5) <= scaled * 0x1p-51) return -1;
+  const std::uint64_t q = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  // The digits of q, two at a time from the lowest, then zeros up to one before the point.
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  const auto put = [&p](auto v) {
+    for (; v >= 100; v /= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+    }
+    if (v >= 10) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * v, 2);
+    } else {
+      *--p = static_cast<char>('0' + v);
+    }
+  };
+  if (q <= 0xFFFFFFFFU) {
+    put(static_cast<std::uint32_t>(q));  // narrower divisions for the usual values
+  } else {
+    put(q);
+  }
+  while (end - p <= decimals) *--p = '0';
+  int n = 0;
+  if (std::signbit(value)) out[n++] = '-';
+  const auto before = static_cast<std::size_t>(end - p - decimals);
+  std::memcpy(out + n, p, before);
+  n += static_cast<int>(before);
+  if (decimals == 0) return n;
+  out[n++] = '.';
+  std::memcpy(out + n, end - decimals, static_cast<std::size_t>(decimals));
+  return n + decimals;
+}
+
 void append_f(std::string& line, double value, int width, int decimals) {
   if (!std::isfinite(value)) return append_special(line, value, width);
   char buf[kBuffer];
-  auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, decimals);
-  int n = static_cast<int>(r.ptr - buf);
+  int n = fast_fixed(value, decimals, buf);
+  if (n < 0) {
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, decimals);
+    n = static_cast<int>(r.ptr - buf);
+  }
   if (decimals == 0) buf[n++] = '.';  // Fw.0 still ends in a decimal point ("1235.")
   char* s = buf;
   // A negative value keeps its sign even when it rounds to zero ("-0.000"); only -0 itself has none.
@@ -113,6 +179,10 @@ void append_fortran_int(std::string& line, long long value, int width) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
   append_right(line, buf, static_cast<int>(r.ptr - buf), width);
+}
+
+void append_fortran_f(std::string& line, double value, int width, int decimals) {
+  append_f(line, value, width, decimals);
 }
 
 void append_fortran_g(std::string& line, double value, int width, int digits) {

@@ -24,6 +24,7 @@ std::string fortran_1pe(double value, int width, int decimals);
 
 // The same edits appended to a line being built, for writers of many values: no allocation per value.
 void append_fortran_int(std::string& line, long long value, int width);
+void append_fortran_f(std::string& line, double value, int width, int decimals);
 void append_fortran_g(std::string& line, double value, int width, int digits);
 void append_fortran_1pe(std::string& line, double value, int width, int decimals);
 
