@@ -47,7 +47,8 @@ expect_equal(full_values(full)(1, :), [1 5 -1.5 1 180 0 0.1 0.2 0.3 0.1 0.2 0.3 
 % One output: the plane bank whose first tube is at (5, 0, 5).
 vx_write_lines(data, {'TUBE_PLANE front', '5 0 0', '0 1 0', '0 0 1', '2', '0.025 1.0 10 0.0008 0 0.1', '1', ...
                       '1 0 5 0.03 1001 1'});
-T = vx_with(KRTdetector(), 'entry_name', 'my detectors');
+T = KRTdetector();
+T.base = vx_with(T.base, 'entry_name', 'my detectors');
 [out, msg, D] = vx_console(@() libvemoexc('KRTdetector', 'filecreator', data, '', '', full, [], T));
 expect_equal({out, msg, class(D), D.base.valid, D.det_no, D.det_type, D.type_index, D.group_index}, ...
              {'', '', 'KRTdetector', true, int32(1001), int32(2), int32(1), int32(0)}, 'plane detector');
@@ -83,8 +84,8 @@ expect_equal({D.base.entry_name, D.det_no, D.det_type, D.type_index, numel(D.det
              'helium-3 tubes and a solid monitor');
 expect_equal(D.L2([1 3 4]) > 0 && all(D.omega([1 3 4]) > 0), true, 'tubes have lengths and solid angles');
 
-% Refusals: the driver's lines, then one error of the call; the template comes back unchanged and
-% files other than the outputs stay.
+% Refusals: the driver's lines, then one error of the call, with or without an output; files other
+% than the outputs stay.
 vx_write_lines(short, {'an older file'});
 refusals = {
   {'MONITORS', '1 1', '1', '1 1 1 1 1 1'}, {'ERROR: Unrecognised detector bank type in data file.'}
@@ -94,8 +95,9 @@ refusals = {
 for k = 1:rows(refusals)
   vx_write_lines(data, refusals{k, 1});
   expect_failure(@() libvemoexc('KRTdetector', 'filecreator', data, '', '', '', short), op, [refusals{k, 2} {not_converted}]);
-  [out, msg, R] = vx_console(@() libvemoexc('KRTdetector', 'filecreator', data, '', '', '', short, T));
-  expect_equal({R.base.entry_name, R.base.valid, R.det_no}, {'my detectors', false, []}, sprintf('template back, refusal %d', k));
+  [out, msg] = vx_console(@() libvemoexc('KRTdetector', 'filecreator', data, '', '', '', short, T));
+  expect_equal({out, msg}, {sprintf('%s\n', refusals{k, 2}{:}, not_converted), ['LIBVEMOEXC: error returned from function "' op '"']}, ...
+               sprintf('refusal %d with one output', k));
 end
 expect_equal(fileread(short), sprintf('an older file\n'), 'no DETECTOR.DAT written by a refused file');
 expect_failure(@() libvemoexc('KRTdetector', 'filecreator', fullfile(dir, 'missing.dat'), '', '', '', ''), op, ...

@@ -1,0 +1,129 @@
+// Detectors made from detector definition files: the conversion's module routine with and without
+// a detector, a refused file leaving the detector as it was, and the operation as MATLAB calls it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "binding/class_template.hpp"
+#include "console_lines.hpp"
+#include "dataset_2d/host_support.hpp"
+#include "instrument/detector.hpp"
+#include "instrument/detector_builders.hpp"
+#include "instrument_support.hpp"
+#include "scratch_folder.hpp"
+#include "standin_classes.hpp"
+#include "standin_fixture.hpp"
+
+namespace vx {
+namespace {
+
+using test::E;
+using test::ints_of;
+using test::Lines;
+using test::printed;
+
+const std::string kNotConverted = "detector definition file not converted, see the messages above (KRFfilecreator_detector)";
+
+/// Helium-3 tubes numbered 30, 10 and 20 on a plane, then a monitor 15 of code 1.
+const std::vector<std::string> kTubesAndMonitor = {
+    "TUBE_PLANE", "5 0 0", "0 1 0", "0 0 1", "2", "0.025 1.0 10 0.0008 0 0.1", "3", "1 0 5 0.03 30 1",
+    "1 0 6 0.03 10 1", "1 0 7 0.03 20 1", "MONITOR", "-1.5 15", "1", "0.1 0.2 0.3 4 5 6"};
+
+class DetectorFileCreator : public testing::StandinTest {
+ protected:
+  std::string write(const std::vector<std::string>& lines) {
+    const std::string name = scratch_.path("banks.dat");
+    std::ofstream out(name);
+    for (const auto& line : lines) out << line << '\n';
+    return name;
+  }
+
+  test::ScratchFolder scratch_{"detector_filecreator"};
+};
+
+TEST_F(DetectorFileCreator, DetectorSortedWithItsTables) {
+  const std::string data = write(kTubesAndMonitor), brief = scratch_.path("short.dat");
+  KRTstatus status;
+  KRTdetector d;
+  KRFfilecreator_detector({.data = data, .short_format = brief}, status, &d);
+  ASSERT_FALSE(failed(status)) << ::testing::PrintToString(printed());
+  EXPECT_TRUE(d.base.valid);
+  EXPECT_EQ(ints_of(d.det_no), (test::Ints{10, 15, 20, 30}));
+  EXPECT_EQ(ints_of(d.det_type), (test::Ints{2, 1, 2, 2}));
+  EXPECT_EQ(ints_of(d.type_index), (test::Ints{1, 1, 2, 3}));
+  EXPECT_EQ(ints_of(d.checksum), (test::Ints{0, 0, 0, 0}));
+  EXPECT_EQ(d.det_he3.gas_pressure.size(), 3);
+  EXPECT_EQ(test::doubles_of(d.det_solid.macro_xs), test::Doubles{4});
+  EXPECT_EQ(d.omega.size(), 4);
+  EXPECT_EQ(test::doubles_of(d.L2)[1], -1.5);
+  EXPECT_EQ(test::doubles_of(d.theta)[1], 180);
+  std::ifstream in(brief);
+  EXPECT_TRUE(in.good()) << "the DETECTOR.DAT file is written too";
+  KRFdestroy(d, status);
+}
+
+TEST_F(DetectorFileCreator, RefusedFileLeavesTheDetectorAndFailsTheCall) {
+  const std::string data = write({"MONITORS"});
+  KRTstatus status;
+  KRTdetector d;
+  KRFallocDims_ext_i1(d.det_no, 2, status);
+  d.det_no(0) = 7;
+  KRFmark_valid(d.base);
+  KRFfilecreator_detector({.data = data}, status, &d);
+  EXPECT_TRUE(failed(status));
+  EXPECT_EQ(printed(), (Lines{"ERROR: Unrecognised detector bank type in data file.", E(kNotConverted)}));
+  EXPECT_TRUE(d.base.valid);
+  EXPECT_EQ(d.det_no.size(), 2);
+  EXPECT_EQ(d.det_no(0), 7);
+  // Without a detector the failure reaches the status as well.
+  KRTstatus files_only;
+  KRFfilecreator_detector({.data = data}, files_only);
+  EXPECT_TRUE(failed(files_only));
+  EXPECT_EQ(printed(), (Lines{"ERROR: Unrecognised detector bank type in data file.", E(kNotConverted)}));
+  KRFdestroy(d, status);
+}
+
+class DetectorFileCreatorGateway : public DetectorFileCreator {
+ protected:
+  void SetUp() override {
+    DetectorFileCreator::SetUp();
+    testing::define_standin_class<KRTdetector>();
+    testing::define_standin_class<KRTshape>();  // the geometry's shape table is a list of them
+  }
+};
+
+TEST_F(DetectorFileCreatorGateway, OneOutputSendsTheDetectorNoneWritesFilesOnly) {
+  const std::string data = write(kTubesAndMonitor), brief = scratch_.path("short.dat");
+  auto r = test::call_op("KRTdetector", "filecreator",
+                         {standin::str(data.c_str()), standin::str(""), standin::str(""), standin::str(""),
+                          standin::str(""), standin::object("KRTdetector")});
+  ASSERT_FALSE(r.failed) << standin::take_output();
+  const mxArray* det_no = testing::property(r.outputs.at(0), 1, "det_no");
+  ASSERT_EQ(mxGetNumberOfElements(det_no), 4U);
+  EXPECT_EQ(static_cast<const std::int32_t*>(mxGetData(det_no))[3], 30);
+
+  // No output: no template is needed, the named file is written, nothing goes back.
+  auto f = test::call_op("KRTdetector", "filecreator",
+                         {standin::str(data.c_str()), standin::str(""), standin::str(""), standin::str(""),
+                          standin::str(brief.c_str())},
+                         0);
+  ASSERT_FALSE(f.failed) << standin::take_output();
+  EXPECT_TRUE(std::ifstream(brief).good());
+
+  // A refused file fails the call either way, after the driver's lines.
+  const std::string bad = write({"PSD_TUBE x"});
+  for (const int nlhs : {0, 1}) {
+    auto e = test::call_op("KRTdetector", "filecreator",
+                           {standin::str(bad.c_str()), standin::str(""), standin::str(""), standin::str(""),
+                            standin::str(""), standin::object("KRTdetector")},
+                           nlhs);
+    EXPECT_TRUE(e.failed);
+    EXPECT_EQ(printed(), (Lines{"ERROR: Ambiguous detector bank type in data file.", E(kNotConverted)}));
+  }
+}
+
+}  // namespace
+}  // namespace vx
