@@ -236,7 +236,7 @@ det = libvemoexc('KRTdetector', 'filecreator', definition, '', '', '', short_fil
 printf('\n>> detector definition file of %d detectors: numbers %d to %d, L2 from %.4f to %.4f m\n', ...
        numel(det.det_no), det.det_no(1), det.det_no(end), min(det.L2(2:end)), max(det.L2));
 printf('>> solid angles of the tube pixels: %.3g to %.3g sr; %d helium-3 rows, %d solid rows\n', ...
-       min(det.omega(2:end)), max(det.omega), numel(det.det_he3.gas_pressure), numel(det.det_solid.macro_xs));
+       min(det.omega(2:end)), max(det.omega(2:end)), numel(det.det_he3.gas_pressure), numel(det.det_solid.macro_xs));
 shown = strsplit(fileread(short_file), "\n");
 printf('   %s\n', shown{1:6});
 cellfun(@delete, {definition, short_file});
