@@ -59,7 +59,8 @@ std::int64_t written_bytes() {
                                    std::filesystem::file_size(files().brief, ec));
 }
 
-void BM_detector_file_to_detector(benchmark::State& state) {
+/// The conversion of the file into both DETECTOR.DAT files, with or without the detector.
+void convert(benchmark::State& state, bool with_detector) {
   const Files& f = files();
   vx::KRTstatus status;
   const vx::DetectorFileNames names{.data = f.data, .full_format = f.full, .short_format = f.brief};
@@ -67,29 +68,20 @@ void BM_detector_file_to_detector(benchmark::State& state) {
       state,
       [&] {
         vx::KRTdetector d;
-        vx::KRFfilecreator_detector(names, status, &d);
+        vx::KRFfilecreator_detector(names, status, with_detector ? &d : nullptr);
         benchmark::DoNotOptimize(d.omega.data());
-        if (vx::failed(status) || d.det_no.size() != kTubes * kPixels) state.SkipWithError("conversion failed");
+        if (vx::failed(status) || (with_detector && d.det_no.size() != kTubes * kPixels))
+          state.SkipWithError("conversion failed");
         vx::KRFdestroy(d, status);
       },
       [&] { vx::KRFmemory_cleanup_all(status); });
   state.SetBytesProcessed(state.iterations() * written_bytes());
 }
+
+void BM_detector_file_to_detector(benchmark::State& state) { convert(state, true); }
 BENCHMARK(BM_detector_file_to_detector)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_detector_file_to_files(benchmark::State& state) {
-  const Files& f = files();
-  vx::KRTstatus status;
-  const vx::DetectorFileNames names{.data = f.data, .full_format = f.full, .short_format = f.brief};
-  vx::bench::timed_without_arrays(
-      state,
-      [&] {
-        vx::KRFfilecreator_detector(names, status);
-        if (vx::failed(status)) state.SkipWithError("conversion failed");
-      },
-      [&] { vx::KRFmemory_cleanup_all(status); });
-  state.SetBytesProcessed(state.iterations() * written_bytes());
-}
+void BM_detector_file_to_files(benchmark::State& state) { convert(state, false); }
 BENCHMARK(BM_detector_file_to_files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
