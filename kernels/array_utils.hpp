@@ -5,13 +5,23 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
 #include "core/array.hpp"
 
 namespace vx {
+
+/// Nearest integer, halves away from zero; none for a NaN or a value beyond the 32-bit range.
+inline std::optional<std::int32_t> KRFnearest_int32(double v) {
+  const double r = std::round(v);
+  if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
+    return std::nullopt;
+  return static_cast<std::int32_t>(r);
+}
 
 /// A 3 by 3 matrix of 64-bit reals, column-major like every two-dimensional array of the library.
 /// m(i, j) is row i, column j (0-based); a rotation matrix acts on column vectors.

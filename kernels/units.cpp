@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "kernels/arith_kernels.hpp"
+#include "kernels/array_utils.hpp"
 #include "kernels/bin_search.hpp"
 #include "core/text.hpp"
 
@@ -91,13 +92,6 @@ constexpr std::string_view kMsgAxis = "ERROR: Problems in x-axis conversion(KRFu
 constexpr std::string_view kMsgSizes = "ERROR: Check sizes of input and output arrays (KRFunits_convert)";
 
 void report(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacClass, kError, 3, text); }
-
-/// Nearest integer, halves away from zero; none for a NaN or a value beyond the 32-bit range.
-std::optional<std::int32_t> nint(double v) {
-  const double r = std::round(v);
-  if (!(std::fabs(r) <= 2147483647.0)) return std::nullopt;
-  return static_cast<std::int32_t>(r);
-}
 
 /// x^n by repeated multiplication, as an integer power is taken.
 double ipow(double x, std::int32_t n) {
@@ -306,8 +300,8 @@ std::int32_t KRFunits_power_law_factor(std::int32_t emode, double delta, double 
                                        double& power) {
   const double path = converting_path(emode, x1, x2);
   power = c_out / c_in;
-  const auto n_path = nint(a_out - a_in * power);
-  const auto n_sine = nint(b_out - b_in * power);
+  const auto n_path = KRFnearest_int32(a_out - a_in * power);
+  const auto n_sine = KRFnearest_int32(b_out - b_in * power);
   factor = std::pow(s_in, -power) * s_out;
   if (!n_path || !n_sine) return -100;
   if (*n_path != 0) factor = ipow(path, *n_path) * factor;
@@ -322,7 +316,7 @@ std::int32_t KRFunits_power_law_factor(std::int32_t emode, double delta, double 
 std::int32_t KRFunits_apply_power_law(Vec<const double> x, std::int32_t start, std::int32_t /*end*/, double factor,
                                       double power, std::int32_t sign_in, double offset_in, std::int32_t sign_out,
                                       double offset_out, Vec<double> y) {
-  const auto m = nint(2 * power);
+  const auto m = KRFnearest_int32(2 * power);
   const bool supported = m && (*m == 4 || *m == -4 || *m == 2 || *m == -2 || *m == 1 || *m == -1);
   if (!supported || start < 1 || Index{start} - 1 + y.size() > x.size()) {
     for (Index j = 0; j < y.size(); ++j) y[j] = 0;
@@ -418,7 +412,7 @@ void KRFunits_get_len_arr(std::string_view code_in, Vec<const double> x, std::st
   if (p.class_in == 0 && p.class_out != 0) {
     // Cut the input where the wavevector passes kc, keeping the side of the output's branch.
     if (q.kc >= 0) {
-      const auto pw = nint(1 / p.power);
+      const auto pw = KRFnearest_int32(1 / p.power);
       if (!pw) return fail(kMsgParams);
       const double cos_tt = std::cos(twotheta);
       const double xc = p.offset_in + p.sign_in * std::sqrt(ipow(efix * (cos_tt * cos_tt) /
@@ -472,7 +466,7 @@ void KRFunits_convert(Vec<const double> x_in, Vec<const double> signal_in, Vec<c
 
   std::int32_t result = 0;
   if (p.class_in != 0 && p.class_out != 0) {
-    const auto m = nint(2 * p.power);
+    const auto m = KRFnearest_int32(2 * p.power);
     const int mode = m ? *m : 0;
     if (mode == 1 || mode == 4 || mode == 2) {
       for (Index j = 0; j < n; ++j) {

@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "kernels/array_utils.hpp"
 #include "textformats/text_lines.hpp"
 #include "textformats/tokens.hpp"
 
@@ -49,14 +50,6 @@ using ArrangementName = FixedText<20>;
 
 /// A calibration line gives up to this many reals, of which the cubic takes the first four.
 constexpr std::int32_t kCalibrationValues = 10;
-
-/// Nearest integer, halves away from zero; none for a NaN or a value beyond the 32-bit range.
-std::optional<std::int32_t> nearest_int(double v) {
-  const double r = std::round(v);
-  if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
-    return std::nullopt;
-  return static_cast<std::int32_t>(r);
-}
 
 class TubeParser {
  public:
@@ -166,9 +159,9 @@ class TubeParser {
     const std::int32_t wanted = bank_.psd ? 3 : 5;
     std::int32_t position = 1;
     if (KRFread_real_list(text, position, v, wanted) < wanted) return lines_.inconsistent();
-    const auto tubes = nearest_int(v[0]);
-    const auto first_det_no = bank_.psd ? std::optional<std::int32_t>(0) : nearest_int(v[3]);
-    const auto det_no_step = bank_.psd ? std::optional<std::int32_t>(0) : nearest_int(v[4]);
+    const auto tubes = KRFnearest_int32(v[0]);
+    const auto first_det_no = bank_.psd ? std::optional<std::int32_t>(0) : KRFnearest_int32(v[3]);
+    const auto det_no_step = bank_.psd ? std::optional<std::int32_t>(0) : KRFnearest_int32(v[4]);
     if (!tubes || !first_det_no || !det_no_step) return lines_.inconsistent();
     g.tubes = *tubes;
     g.first = v[1];
