@@ -16,6 +16,7 @@
 #include "scratch_folder.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
+#include "textformats/text_io_support.hpp"
 
 namespace vx {
 namespace {
@@ -36,8 +37,7 @@ class DetectorFileCreator : public testing::StandinTest {
  protected:
   std::string write(const std::vector<std::string>& lines) {
     const std::string name = scratch_.path("banks.dat");
-    std::ofstream out(name);
-    for (const auto& line : lines) out << line << '\n';
+    test::write_bytes(name, test::text_of(lines));
     return name;
   }
 

@@ -19,18 +19,12 @@
 #include "scratch_folder.hpp"
 #include "standin.hpp"
 #include "standin_fixture.hpp"
+#include "textformats/text_io_support.hpp"
 
 namespace vx::test {
 
 /// A file that opens but whose first read fails: the process's own memory, read at address 0.
 inline constexpr const char* kUnreadableFile = "/proc/self/mem";
-
-/// The lines, each ended by a newline.
-inline std::string text_of(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\n";
-  return s;
-}
 
 /// A named pipe fed once with the text by a thread of the test: a file that cannot go back to its
 /// start for a second pass.

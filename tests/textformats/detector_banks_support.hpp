@@ -16,20 +16,13 @@
 
 namespace vx::test {
 
-/// Lines joined with line ends, as a file holds them.
-inline std::string file_of(const Lines& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  return text;
-}
-
 class BankTest : public TextUnitsTest {
  protected:
   explicit BankTest(const char* folder) : TextUnitsTest(folder) {}
 
   /// Opens a file holding the lines for reading on a free unit; returns the unit.
   std::int32_t open_lines(const std::string& name, const Lines& lines) {
-    write_bytes(path(name), file_of(lines));
+    write_bytes(path(name), text_of(lines));
     std::int32_t unit = 0;
     KRFfree_unit(unit);
     EXPECT_EQ(KRFconnect_old(unit, path(name), kAccessReadOnly), kTextOk);

@@ -26,7 +26,7 @@ namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::file_of;
+using test::text_of;
 using test::Lines;
 using test::read_bytes;
 using test::write_bytes;
@@ -127,7 +127,7 @@ class DetectorFiles : public test::TextUnitsTest {
   /// Writes the data file and converts it.
   std::int32_t run(const Lines& data, const Names& n, DetectorFileColumns* columns = nullptr,
                    std::int32_t* count = nullptr) {
-    write_bytes(path("data.txt"), file_of(data));
+    write_bytes(path("data.txt"), text_of(data));
     return convert(n, columns, count);
   }
 
@@ -297,7 +297,7 @@ TEST_F(DetectorFiles, FailuresAndWhatTheyLeave) {
     EXPECT_EQ(console, c.console);
     EXPECT_EQ(exists(path("out.txt")), c.output_kept);
     EXPECT_EQ(lines_of(path("out.txt")), c.output_kept ? c.data : Lines{});
-    EXPECT_EQ(read_bytes(path("data.txt")), file_of(c.data));
+    EXPECT_EQ(read_bytes(path("data.txt")), text_of(c.data));
     EXPECT_EQ(read_bytes(path("cal.txt")), "1 2 3 4\n");
     EXPECT_EQ(read_bytes(path("short.dat")), "old short\n");
     EXPECT_EQ(read_bytes(path("full.dat")), "old full\n");

@@ -215,10 +215,8 @@ TEST_F(SpeFiles, PhiGridAndLabelsCountByPositionOnly) {
       "\r",
       "       0.4       0.5       0.6\r",
   };
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\n";
   const std::string name = path("other.spe");
-  write_bytes(name, bytes);
+  write_bytes(name, test::text_of(lines));
   const SpeRead r = get(name);
   ASSERT_TRUE(r.ok) << ::testing::PrintToString(r.messages);
   EXPECT_EQ(r.s, kS.v);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "files/text_units.hpp"
 #include "scratch_folder.hpp"
@@ -19,6 +20,13 @@ namespace vx::test {
 /// The golden files kept beside the tests.
 inline std::string golden_path(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+}
+
+/// The lines, each ended by a newline, as a file holds them.
+inline std::string text_of(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
 }
 
 /// Writes the bytes as given (no line-end translation).
