@@ -113,6 +113,11 @@ std::fstream* KRFunit_stream(std::int32_t unit) {
   return u == nullptr ? nullptr : u->stream.get();
 }
 
+bool KRFflush_unit(std::int32_t unit) {
+  std::fstream* stream = KRFunit_stream(unit);
+  return stream != nullptr && stream->flush().good();
+}
+
 void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std::int32_t& unit, KRTstatus& status) {
   Text256 resolved;
   std::string reason;

@@ -39,6 +39,9 @@ inline bool KRFfile_connected(std::string_view name) { return KRFfile_unit(name)
 std::size_t KRFunit_record_length(std::int32_t unit);
 /// The stream of a unit with a file open on it, or null.
 std::fstream* KRFunit_stream(std::int32_t unit);
+/// Whether what the unit's stream still buffers reaches its file (false when none is open): a
+/// writer asks before it closes, as a full disk may show only then.
+bool KRFflush_unit(std::int32_t unit);
 /// Resolves the name and opens it for reading on a free unit, returned in `unit` whatever the
 /// outcome; on failure the error "ERROR: Unable to open file " + name + "(KRFfile_open)".
 void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std::int32_t& unit, KRTstatus& status);

@@ -31,10 +31,7 @@ void gateway_filecreator(const GatewayArgs& a, KRTstatus& status) {
   KRBgetObjectFromBinding(a.arg(kTemplate), detector, status);
   if (!failed(status)) {
     KRFfilecreator_detector(files, status, &detector);
-    if (failed(status))
-      a.plhs[0] = mxDuplicateArray(a.arg(kTemplate));
-    else
-      KRBsendObjectToBinding(a.plhs[0], a.arg(kTemplate), detector, status);
+    send_result(a, detector, status, kTemplate);
   }
   KRFdestroy(detector, status);
 }

@@ -150,13 +150,13 @@ void KRBsendArrayToBinding(MxArray*& out, const MxArray* templ, std::span<C> obj
 }
 
 /// Sends the results into output slot 1 unless the status holds an error; then slot 1 is an
-/// unchanged duplicate of the template (argument 1).
+/// unchanged duplicate of the template (argument 1 unless the operation takes it elsewhere).
 template <Record C>
-void send_result(const GatewayArgs& a, C& result, KRTstatus& status) {
+void send_result(const GatewayArgs& a, C& result, KRTstatus& status, int template_arg = 1) {
   if (failed(status))
-    a.plhs[0] = mxDuplicateArray(a.arg(1));
+    a.plhs[0] = mxDuplicateArray(a.arg(template_arg));
   else
-    KRBsendObjectToBinding(a.plhs[0], a.arg(1), result, status);
+    KRBsendObjectToBinding(a.plhs[0], a.arg(template_arg), result, status);
 }
 template <Record C>
 void send_results(const GatewayArgs& a, std::span<C> results, KRTstatus& status) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -223,12 +222,6 @@ bool open_file(std::string_view name, bool write, std::string_view failure, std:
   return true;
 }
 
-/// Whether what the unit's stream still buffers reaches its file.
-bool flushed(std::int32_t unit) {
-  std::fstream* stream = KRFunit_stream(unit);
-  return stream != nullptr && stream->flush().good();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The conversion
 
@@ -263,7 +256,7 @@ class Conversion {
     close_unit(units_.data);
     close_unit(units_.calibration);
     // The copy's last lines may still be buffered: a full disk shows only now.
-    if (units_.output != 0 && !flushed(units_.output)) {
+    if (units_.output != 0 && !KRFflush_unit(units_.output)) {
       KRFwrite_message(kCopyFailed);
       return drop_output();
     }
@@ -314,7 +307,7 @@ class Conversion {
       }
     }
     // A full disk may show only when the last rows leave the buffer.
-    ok = ok && flushed(unit);
+    ok = ok && KRFflush_unit(unit);
     close_unit(units_.detector_dat);
     if (!ok) KRFwrite_message(format.failure);
     return ok;

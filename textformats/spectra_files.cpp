@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <span>
 #include <string>
@@ -287,8 +286,7 @@ bool write_full(std::string_view output_name, const Expansion& entries, const st
     ok = KRFecho_line(unit, line) == kTextOk;
   }
   // What is still buffered must reach the file before the unit lets it go.
-  std::fstream* stream = KRFunit_stream(unit);
-  ok = ok && stream != nullptr && stream->flush().good();
+  ok = ok && KRFflush_unit(unit);
   if (!ok) KRFwrite_message(kWriteError);
   return ok;
 }
