@@ -39,6 +39,10 @@
 #include "mapping/workspace.hpp"
 #include "mapping/ws_bridge.hpp"
 #include "rawdata/raw_file.hpp"
+#include "runfile/data.hpp"
+#include "runfile/moments.hpp"
+#include "runfile/peaks.hpp"
+#include "runfile/runfile.hpp"
 
 namespace vx {
 
@@ -86,6 +90,10 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTbridge, Lifecycle, Stored>,                     //
     ClassEntry<KRTeffdet_index, Lifecycle, Stored>,               //
     ClassEntry<KRTworkspace, Lifecycle, Stored>,                  //
+    ClassEntry<KRTmoments, Lifecycle, Stored>,                    //
+    ClassEntry<KRTpeaks, Lifecycle, Stored>,                      //
+    ClassEntry<KRTdata, Lifecycle, Stored>,                       //
+    ClassEntry<KRTrunfile, Lifecycle, Stored, Own>,               //
     ClassEntry<KRTtestclass, Lifecycle, Stored, Own>>;
 
 }  // namespace vx

@@ -1,0 +1,44 @@
+// Reductions of a data object, one two-dimensional dataset operation applied to each of its
+// datasets: flat-background subtraction, change of x units, integration into a result object, and
+// the rebinning of many datasets onto one grid that the conversions with rebinning share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/array.hpp"
+#include "core/status.hpp"
+#include "datasets/axis.hpp"
+#include "datasets/dataset_2d.hpp"
+#include "runfile/data.hpp"
+
+namespace vx {
+
+/// Rebins every dataset of `rows` into `result`, the first with the descriptor or the reference and
+/// every other onto the first result's boundaries, and joins them into one dataset (x and axes of the
+/// first, rows in order). Each input is destroyed as soon as its rebinned copy exists; results are
+/// kept in plain storage. Stops at the first error (inputs left then are still destroyed).
+void KRFrebin_onto_one_grid_data(std::span<KRTdataset_2d> rows, KRTdataset_2d& result, KRTstatus& status,
+                                 std::optional<Vec<const double>> descriptor,
+                                 const KRTdataset_2d* reference = nullptr);
+
+/// Dataset `index` (1-based; 1 when absent) less its flat background between x1 and x2: the
+/// integral per workspace over the range divided by its width. An index outside the datasets is
+/// refused with "there must be data in datasets element(KRFbackground_data)".
+void KRFbackground_data(KRTdata& data, double x1, double x2, KRTstatus& status,
+                        std::optional<std::int32_t> index = std::nullopt);
+
+/// x converted to the target axis's units with each workspace's effective detector (|mon_ref(1)| in
+/// place of L1 and mon_ref(2) added to the delay times when given): one dataset becomes one per
+/// workspace; several are converted in place, dataset i with workspace i.
+void KRFunits_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double efixed, double L1,
+                   const KRTaxis& axis, const std::array<double, 2>* mon_ref = nullptr);
+
+/// The result (reset first) holds each input dataset integrated over [xmin, xmax] into one x bin (a
+/// NaN limit: that end of the dataset's x), with the input's workspace and bridge. An input without
+/// datasets is refused; the input is not changed.
+void KRFintegrate_data(KRTdata& result, const KRTdata& input, std::array<double, 2> range, KRTstatus& status);
+
+}  // namespace vx

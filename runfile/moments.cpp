@@ -1,0 +1,68 @@
+#include "runfile/moments.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "core/format.hpp"
+
+namespace vx {
+
+namespace {
+constexpr double kMicrosecondsPerMetreAtOneMev = 2286.2714395372013;
+}  // namespace
+
+void KRTmoments::check(KRTstatus& status) const {
+  KRFcheck_base(base, status);
+  for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2}) KRFcheck_datum_array(*d, status);
+}
+
+void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, Vec<const double> bkgd_xmean,
+                       Vec<const double> bkgd_error, Vec<const double> xmax, Vec<const double> c_fwhh,
+                       Vec<const double> fwhh, const KRTdatum_array& xmean, const KRTdatum_array& sigma,
+                       const KRTdatum_array& g1, const KRTdatum_array& g2, KRTstatus& status) {
+  for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2})
+    if (!KRFvalid(*d)) add_error(status, "KRTdatum_array failure, all nested objects MUST be initialised (KRFcreate_moments)");
+  if (failed(status)) return;
+  const auto span = [](Vec<const double> v) { return std::span<const double>(v.data(), static_cast<std::size_t>(v.size())); };
+  KRFmark_valid(m);
+  KRFset_moments(m, status,
+                 Given<KRTmoments>()
+                     .with(&KRTmoments::area, &area)
+                     .with(&KRTmoments::bkgd_xmean, span(bkgd_xmean))
+                     .with(&KRTmoments::bkgd_error, span(bkgd_error))
+                     .with(&KRTmoments::xmax, span(xmax))
+                     .with(&KRTmoments::c_fwhh, span(c_fwhh))
+                     .with(&KRTmoments::fwhh, span(fwhh))
+                     .with(&KRTmoments::xmean, &xmean)
+                     .with(&KRTmoments::sigma, &sigma)
+                     .with(&KRTmoments::g1, &g1)
+                     .with(&KRTmoments::g2, &g2));
+}
+
+void KRFei_moments(const KRTmoments& m, std::array<std::int32_t, 2> monitors, double d1, double d2, double& ei,
+                   KRTstatus& status) {
+  const std::span<const double> t = m.xmean.signal.flat();
+  const auto inside = [&](std::int32_t k) { return k >= 1 && static_cast<std::size_t>(k) <= t.size(); };
+  if (!inside(monitors[0]) || !inside(monitors[1])) {
+    add_error(status,
+              "monitor indices " + std::to_string(monitors[0]) + ", " + std::to_string(monitors[1]) +
+                  " outside the " + std::to_string(t.size()) + " peaks of the moments (KRFei_moments)",
+              kFacClass, 3);
+    return;
+  }
+  const double t1 = t[static_cast<std::size_t>(monitors[0] - 1)];
+  const double t2 = t[static_cast<std::size_t>(monitors[1] - 1)];
+  const double v = kMicrosecondsPerMetreAtOneMev * (d2 - d1) / (t2 - t1);
+  const double energy = v * v;
+  if (!std::isfinite(energy)) {
+    add_error(status, "incident energy from the monitor peaks is not finite (KRFei_moments)", kFacClass, 3);
+    return;
+  }
+  ei = energy;
+  std::string line = "Incident Energy calculated = ";
+  append_fortran_f(line, ei, 10, 3);
+  line += " meV";
+  KRFwrite_line(line, status);
+}
+
+}  // namespace vx

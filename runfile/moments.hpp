@@ -1,0 +1,74 @@
+// The shape of a set of peaks, one entry per peak: areas, the background under each, the maximum,
+// the full width at half height and its centre, and the moments (mean, sigma, skewness and
+// kurtosis) with their errors. A run's monitor peaks keep theirs here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "binding/field_args.hpp"
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "datasets/datum_array.hpp"
+
+namespace vx {
+
+struct KRTmoments {
+  static constexpr std::string_view class_name = "KRTmoments";
+
+  KRTbase base;
+  KRTdatum_array area;
+  PtrArray<double, 1> bkgd_xmean;  // the real arrays stay absent until set
+  PtrArray<double, 1> bkgd_error;
+  PtrArray<double, 1> xmax;
+  PtrArray<double, 1> c_fwhh;
+  PtrArray<double, 1> fwhh;
+  KRTdatum_array xmean;  // for monitors: mean arrival times in microseconds
+  KRTdatum_array sigma;
+  KRTdatum_array g1;
+  KRTdatum_array g2;
+
+  static constexpr auto fields =
+      field_list(field("base", &KRTmoments::base), field("area", &KRTmoments::area),
+                 field("bkgd_xmean", &KRTmoments::bkgd_xmean), field("bkgd_error", &KRTmoments::bkgd_error),
+                 field("xmax", &KRTmoments::xmax), field("c_fwhh", &KRTmoments::c_fwhh),
+                 field("fwhh", &KRTmoments::fwhh), field("xmean", &KRTmoments::xmean),
+                 field("sigma", &KRTmoments::sigma), field("g1", &KRTmoments::g1), field("g2", &KRTmoments::g2));
+
+  /// The five datum arrays' checks, in field order; the real arrays are not looked at.
+  void check(KRTstatus& status) const;
+};
+
+inline bool KRFvalid_moments(const KRTmoments& m) { return m.base.valid; }
+inline void KRFcheck_moments(const KRTmoments& m, KRTstatus& status) { m.check(status); }
+inline void KRFdestroy_moments(KRTmoments& m, KRTstatus& status) { KRFdestroy(m, status); }
+inline void KRFcopy_moments(const KRTmoments& source, KRTmoments& copy, KRTstatus& status) {
+  KRFcopy(source, copy, status);
+}
+inline void KRFset_moments(KRTmoments& m, KRTstatus& status, const Given<KRTmoments>& given = {},
+                           const KRTmoments* reference = nullptr) {
+  KRFset_fields(m, status, given, reference);
+}
+inline void KRFget_fields_moments(const KRTmoments& m, KRTstatus& status, const Wanted<KRTmoments>& wanted) {
+  KRFget_fields(m, status, wanted);
+}
+/// Views of the fields after the base part, no copy.
+inline auto KRFget_ptr_moments(const KRTmoments& m) { return KRFget_ptr_fields(m); }
+
+/// Every datum array must be valid (one message for each that is not); then marked valid and set
+/// with all ten fields.
+void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, Vec<const double> bkgd_xmean,
+                       Vec<const double> bkgd_error, Vec<const double> xmax, Vec<const double> c_fwhh,
+                       Vec<const double> fwhh, const KRTdatum_array& xmean, const KRTdatum_array& sigma,
+                       const KRTdatum_array& g1, const KRTdatum_array& g2, KRTstatus& status);
+
+/// The incident energy (meV) from the mean times of peaks m1 and m2 (1-based) at d1 and d2 metres
+/// from the moderator, with the "Incident Energy calculated = " line. A peak outside the list, or
+/// an energy that is not finite, is an error and leaves ei as it was.
+void KRFei_moments(const KRTmoments& m, std::array<std::int32_t, 2> monitors, double d1, double d2, double& ei,
+                   KRTstatus& status);
+
+}  // namespace vx

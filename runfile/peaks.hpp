@@ -1,0 +1,81 @@
+// The monitor peaks of a run: the workspace number of each monitor row, the moments of its peak, and
+// room for an integral over an x range with its units.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "binding/field_args.hpp"
+#include "core/array.hpp"
+#include "core/base.hpp"
+#include "core/record.hpp"
+#include "core/status.hpp"
+#include "core/text.hpp"
+#include "datasets/datum_array.hpp"
+#include "runfile/moments.hpp"
+
+namespace vx {
+
+struct KRTdata;
+
+struct KRTpeaks {
+  static constexpr std::string_view class_name = "KRTpeaks";
+
+  KRTbase base;
+  PtrArray<std::int32_t, 1> monitor_no;  // workspace number of each monitor row
+  KRTdatum_array integral;
+  PtrArray<double, 1> irange_low;
+  PtrArray<double, 1> irange_high;
+  Text32 integral_units = "units";
+  KRTmoments moments;  // one entry per monitor row
+  Text32 moments_units = "units";
+
+  static constexpr auto fields =
+      field_list(field("base", &KRTpeaks::base), field("monitor_no", &KRTpeaks::monitor_no),
+                 field("integral", &KRTpeaks::integral), field("irange_low", &KRTpeaks::irange_low),
+                 field("irange_high", &KRTpeaks::irange_high), field("integral_units", &KRTpeaks::integral_units),
+                 field("moments", &KRTpeaks::moments), field("moments_units", &KRTpeaks::moments_units));
+
+  /// The integral's check, then the moments'.
+  void check(KRTstatus& status) const;
+  /// The arrays released; the integral and the moments destroyed where valid; invalid.
+  void destroy(KRTstatus& status);
+};
+
+inline bool KRFvalid_peaks(const KRTpeaks& p) { return p.base.valid; }
+inline void KRFcheck_peaks(const KRTpeaks& p, KRTstatus& status) { p.check(status); }
+inline void KRFdestroy_peaks(KRTpeaks& p, KRTstatus& status) { p.destroy(status); }
+inline void KRFcopy_peaks(const KRTpeaks& source, KRTpeaks& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
+inline void KRFset_peaks(KRTpeaks& p, KRTstatus& status, const Given<KRTpeaks>& given = {},
+                         const KRTpeaks* reference = nullptr) {
+  KRFset_fields(p, status, given, reference);
+}
+inline void KRFget_peaks(const KRTpeaks& p, KRTstatus& status, const Wanted<KRTpeaks>& wanted) {
+  KRFget_fields(p, status, wanted);
+}
+inline void KRFget_alloc_peaks(const KRTpeaks& p, KRTstatus& status, const WantedAlloc<KRTpeaks>& wanted) {
+  KRFget_alloc_fields(p, status, wanted);
+}
+/// Views of the fields after the base part, no copy.
+inline auto KRFget_ptr_peaks(const KRTpeaks& p) { return KRFget_ptr_fields(p); }
+
+/// The integral and the moments must be valid (a message for each); then marked valid and set.
+void KRFcreate_peaks(KRTpeaks& p, Vec<const std::int32_t> monitor_no, const KRTdatum_array& integral,
+                     Vec<const double> irange_low, Vec<const double> irange_high, std::string_view integral_units,
+                     const KRTmoments& moments, std::string_view moments_units, KRTstatus& status);
+
+/// The peak of every monitor row of the monitor data's single dataset, searched in a window around
+/// the arrival time of neutrons of energy ei meV over L1 plus the row's L2; sets monitor_no and
+/// moments and marks the peaks valid. A row without a peak gets NaN moments, the line "Failure with
+/// Monitor 1 or 4 is expected", and the status emptied so that population goes on. Monitor data
+/// of two or more datasets, of none, or of fewer rows than effective detectors are refused.
+void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei, double L1,
+                            KRTstatus& status);
+
+/// With mon_info(3) = 1 the energy becomes that of the mean times of monitors mon_info(1) and
+/// mon_info(2) at d1 and d2 metres; any other flag leaves it.
+void KRFgetei_peaks(const KRTpeaks& peaks, std::array<std::int32_t, 3> mon_info, double& energy, double d1,
+                    double d2, KRTstatus& status);
+
+}  // namespace vx
