@@ -132,6 +132,19 @@ void KRFseteival_runfile(KRTrunfile& r, double ei, KRTstatus& status) {
                        Given<KRTfermi_chopper>().with(&KRTfermi_chopper::energy, ei));
 }
 
+namespace {
+
+/// A history without lines (as population leaves it) is copied as one: setting from it would
+/// report its unallocated list as an error.
+void copy_history(KRThistory& destination, const KRThistory& source, KRTstatus& status) {
+  if (source.entry.allocated())
+    KRFset_history(destination, status, nullptr, &source);
+  else
+    KRFdestroy(destination, status);
+}
+
+}  // namespace
+
 void KRFcopy_header_runfile(KRTrunfile& destination, const KRTrunfile& source, KRTstatus& status) {
   if (&destination == &source) {
     KRFmark_valid_runfile(destination);
@@ -144,8 +157,8 @@ void KRFcopy_header_runfile(KRTrunfile& destination, const KRTrunfile& source, K
   destination.total_charge = source.total_charge;
   destination.total_raw_frames = source.total_raw_frames;
   destination.total_good_frames = source.total_good_frames;
-  KRFset_history(destination.program_name, status, nullptr, &source.program_name);
-  KRFset_history(destination.command_line, status, nullptr, &source.command_line);
+  copy_history(destination.program_name, source.program_name, status);
+  copy_history(destination.command_line, source.command_line, status);
   KRFrealloc(destination.users, static_cast<std::int32_t>(source.users.size()), false, status);
   KRFcopy_array<KRTuser>(source.users.flat(), destination.users.flat(), status);
   KRFcopy_sample(source.sample, destination.sample, status);
