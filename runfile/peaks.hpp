@@ -69,7 +69,8 @@ void KRFcreate_peaks(KRTpeaks& p, Vec<const std::int32_t> monitor_no, const KRTd
 /// the arrival time of neutrons of energy ei meV over L1 plus the row's L2; sets monitor_no and
 /// moments and marks the peaks valid. A row without a peak gets NaN moments, the line "Failure with
 /// Monitor 1 or 4 is expected", and the status emptied so that population goes on. Monitor data
-/// of two or more datasets, of none, or of fewer rows than effective detectors are refused.
+/// of two or more datasets, of none, or of fewer rows than effective detectors are refused, and so
+/// is an energy that is not positive; a status that holds an error already is left alone.
 void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei, double L1,
                             KRTstatus& status);
 

@@ -1,10 +1,125 @@
-// Placeholder bodies.
-#include "runfile/peaks.hpp"
+// The peaks of a run's monitors and the incident energy from two of them.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/memory.hpp"
+#include "datasets/dataset_2d_peaks.hpp"
+#include "instrument/detector.hpp"
 #include "runfile/data.hpp"
+#include "runfile/peaks.hpp"
 
 namespace vx {
 
-void KRFpeaks_from_monitors(KRTpeaks&, const KRTdata&, double, double, KRTstatus& status) { add_error(status, "not built"); }
-void KRFgetei_peaks(const KRTpeaks&, std::array<std::int32_t, 3>, double&, double, double, KRTstatus& status) { add_error(status, "not built"); }
+namespace {
+
+// 2286.2714395372013 times the single-precision values of 0.9 and 1.1: the window around the
+// arrival time of neutrons of the given energy at each monitor.
+constexpr double kWindowLow = 2057.644241074522597, kWindowHigh = 2514.89863799988;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+void refuse(KRTstatus& status, const std::string& text) { KRFstatus_add(status, kFacClass, kFatal, 3, text); }
+
+/// One work array per measure of the peaks, one element per monitor row; a row whose peak is not
+/// found keeps NaN in every one.
+struct PeakRows {
+  explicit PeakRows(std::size_t n)
+      : area(n, kNaN), area_err(n, kNaN), bkgd(n, kNaN), bkgd_err(n, kNaN), xmax(n, kNaN), c_fwhh(n, kNaN),
+        fwhh(n, kNaN), xmean(n, kNaN), xmean_err(n, kNaN), sigma(n, kNaN), sigma_err(n, kNaN), g1(n, kNaN),
+        g1_err(n, kNaN), g2(n, kNaN), g2_err(n, kNaN) {}
+  void store(std::size_t i, const PeakMoments& m) {
+    area[i] = m.area;
+    area_err[i] = m.area_err;
+    bkgd[i] = m.bkgd;
+    bkgd_err[i] = m.bkgd_err;
+    xmax[i] = m.xmax;
+    c_fwhh[i] = m.c_fwhh;
+    fwhh[i] = m.fwhh;
+    xmean[i] = m.xmean;
+    xmean_err[i] = m.xmean_err;
+    sigma[i] = m.sigma;
+    sigma_err[i] = m.sigma_err;
+    g1[i] = m.g1;
+    g1_err[i] = m.g1_err;
+    g2[i] = m.g2;
+    g2_err[i] = m.g2_err;
+  }
+  std::vector<double> area, area_err, bkgd, bkgd_err, xmax, c_fwhh, fwhh, xmean, xmean_err, sigma, sigma_err, g1,
+      g1_err, g2, g2_err;
+};
+
+KRTdatum_array datum_array_of(const std::vector<double>& signal, const std::vector<double>& error, KRTstatus& status) {
+  const auto grid = [](const std::vector<double>& v) {
+    return Grid<const double, 1>(v.data(), {static_cast<Index>(v.size())});
+  };
+  KRTdatum_array d;
+  KRFcreate_datum_array(d, grid(signal), grid(error), status);
+  return d;
+}
+
+}  // namespace
+
+void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei, double L1, KRTstatus& status) {
+  // Every row's failure is taken back off the status below, which would also clear an earlier error.
+  if (failed(status)) return;
+  const Index count = KRFcount_datasets_data(monitors);
+  if (count > 1) return refuse(status, "mon_data datasets not properly rebinned,(KRFpeaks_from_monitors)");
+  if (count == 0) return refuse(status, "mon_data holds no dataset,(KRFpeaks_from_monitors)");
+  const DataViews data = KRFget_ptr_data(monitors);
+  const KRTdataset_2d& d = data.datasets.flat()[0];
+  const Vec<const double> L2 = KRFget_ptr_detector(data.workspace.eff_det).L2;
+  const Index M = L2.size();
+  // Row i of the dataset is the monitor of effective detector i.
+  if (d.ny() < M || d.y.size() < M) {
+    return refuse(status, "mon_data dataset holds " + std::to_string(std::min(d.ny(), d.y.size())) + " rows for " +
+                              std::to_string(M) + " effective detectors,(KRFpeaks_from_monitors)");
+  }
+  if (!(ei > 0) || !std::isfinite(ei)) {
+    return add_error(status, "incident energy must be positive and finite (KRFpeaks_from_monitors)", kFacClass, 3);
+  }
+
+  const auto n = static_cast<std::size_t>(M);
+  PeakRows rows(n);
+  std::vector<std::int32_t> numbers(n, 0);
+  const Vec<const double> y = d.y.vec();
+  const double root = std::sqrt(ei);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = y[static_cast<Index>(i)];
+    numbers[i] = std::isfinite(w) && std::fabs(w) < 2147483647.0 ? static_cast<std::int32_t>(w) : 0;
+    const double path = L1 + L2[static_cast<Index>(i)];
+    PeakMoments m;
+    double xmean = 0, area = 0;
+    KRFmoments_dataset_2d(d, static_cast<std::int32_t>(i + 1), kWindowLow * path / root, kWindowHigh * path / root,
+                          xmean, area, status, &m);
+    if (failed(status)) {
+      // A monitor without a peak in its window is expected (the first and the fourth at times):
+      // population goes on without it.
+      KRFstatus_reset(status);
+      KRFwrite_line("Failure with Monitor 1 or 4 is expected", status);
+      continue;
+    }
+    rows.store(i, m);
+  }
+
+  KRFreallocDims(peaks.monitor_no, {static_cast<std::int32_t>(M)}, false, status);
+  if (failed(status)) return;
+  std::copy(numbers.begin(), numbers.end(), peaks.monitor_no.flat().begin());
+  const KRTdatum_array area = datum_array_of(rows.area, rows.area_err, status);
+  const KRTdatum_array xmean = datum_array_of(rows.xmean, rows.xmean_err, status);
+  const KRTdatum_array sigma = datum_array_of(rows.sigma, rows.sigma_err, status);
+  const KRTdatum_array g1 = datum_array_of(rows.g1, rows.g1_err, status);
+  const KRTdatum_array g2 = datum_array_of(rows.g2, rows.g2_err, status);
+  KRFcreate_moments(peaks.moments, area, rows.bkgd, rows.bkgd_err, rows.xmax, rows.c_fwhh, rows.fwhh, xmean, sigma,
+                    g1, g2, status);
+  KRFmark_valid(peaks);
+}
+
+void KRFgetei_peaks(const KRTpeaks& peaks, std::array<std::int32_t, 3> mon_info, double& energy, double d1,
+                    double d2, KRTstatus& status) {
+  if (mon_info[2] != 1) return;
+  KRFei_moments(peaks.moments, {mon_info[0], mon_info[1]}, d1, d2, energy, status);
+}
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -49,6 +50,17 @@ void KRFpopulate_det_runfile(KRTrunfile& run, KRTstatus& status, const RunfilePo
 /// Both, monitors first; with the `ei` switch on, the monitor peaks, the energy (mon_info(3) = 1)
 /// and the detector times referred to monitor mon_info(1).
 void KRFpopulate_runfile(KRTrunfile& run, KRTstatus& status, const RunfilePopulation& args);
+
+/// What the full population does between the monitor and the detector data when the `ei` switch
+/// is on: the monitor peaks from `mon_data` (ei(1), L1); the incident energy, measured from the peaks
+/// of monitors mon_info(1) and mon_info(2) when mon_info(3) is 1 and else ei(1), stored in the
+/// monochromator and returned in `efixed`; and the time reference of the detector data: L2 of
+/// monitor mon_info(1) and the time the neutrons pass it (its mean peak time when mon_info(3) is not
+/// 0, else ei(2) when positive, its delay removed in both; else computed from ei(1)). Monitor
+/// indices outside the monitor workspaces, below 1 included, and a time that is not a number are
+/// refused: nothing, with the error in the status.
+std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const RunfilePopulation& args, double L1,
+                                                        double& efixed, KRTstatus& status);
 
 // ---------------------------------------------------------------------------------------------
 // The shared steps.

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 namespace vx::synthetic {
 
@@ -160,6 +163,182 @@ std::optional<SyntheticRaw> named_variant(std::string_view name) {
     return r;
   }
   return std::nullopt;
+}
+
+namespace {
+
+/// The finaliser of splitmix64: a well-mixed word from any word.
+std::uint64_t mix64(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+/// Counts drawn from one stream per spectrum and period: a small, fast generator, so that a file
+/// of 20 000 spectra of 2000 channels is written in a moment.
+class Draws {
+ public:
+  // Streams of neighbouring spectra start far apart.
+  Draws(std::uint64_t seed, std::uint64_t stream)
+      : state_(mix64(mix64(seed) ^ mix64(stream + 0x632BE59BD9B4E019ull))) {}
+  /// Uniform on (0, 1).
+  double uniform() { return (static_cast<double>(next() >> 11) + 0.5) * 0x1.0p-53; }
+  /// Poisson with mean lambda: by inversion while the mean is small, else its normal limit.
+  std::int32_t poisson(double lambda, double exp_minus_lambda) {
+    if (lambda < 30) {
+      const double u = uniform();
+      double p = exp_minus_lambda, cumulative = p;
+      std::int32_t k = 0;
+      while (u > cumulative && k < 1000) {
+        ++k;
+        p *= lambda / k;
+        cumulative += p;
+      }
+      return k;
+    }
+    const double z = std::sqrt(-2 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+    return static_cast<std::int32_t>(std::max(0.0, std::nearbyint(lambda + std::sqrt(lambda) * z)));
+  }
+
+ private:
+  std::uint64_t next() {  // splitmix64
+    return mix64(state_ += 0x9E3779B97F4A7C15ull);
+  }
+  std::uint64_t state_;
+};
+
+/// The mean counts of every channel of a spectrum, with their exponentials for the draws.
+struct Profile {
+  std::vector<double> lambda, exp_minus;
+};
+
+void check_run(const InstrumentRun& run) {
+  if (run.monitors < 0 || run.detectors < 0 || run.monitors + run.detectors < 1 || run.channels < 1 ||
+      run.periods < 1)
+    throw std::invalid_argument("instrument run: needs a spectrum, a channel and a period");
+  if (!(run.ei > 0) || !(run.L1 > 0) || !std::isfinite(run.ei) || !std::isfinite(run.L1))
+    throw std::invalid_argument("instrument run: L1 and ei must be positive");
+  if (!(run.width > 0) || !(run.background >= 0) || !(run.monitor_height >= 0) || !(run.detector_height >= 0))
+    throw std::invalid_argument("instrument run: width positive, background and heights not negative");
+}
+
+}  // namespace
+
+double flight_time(double L1, double L2, double ei) { return kMicrosecondsPerMetre * (L1 + L2) / std::sqrt(ei); }
+
+std::vector<double> run_L2(const InstrumentRun& run) {
+  const auto m = static_cast<std::size_t>(std::max(run.monitors, 0));
+  const auto d = static_cast<std::size_t>(std::max(run.detectors, 0));
+  std::vector<double> L2;
+  L2.reserve(m + d);
+  const double span = std::clamp(run.L1 - 2.5, 0.0, 3.0);
+  for (std::size_t k = 0; k < m; ++k) {
+    const double spread = m > 1 ? span * static_cast<double>(k) / static_cast<double>(m - 1) : 0.0;
+    L2.push_back(k < run.monitor_L2.size() ? run.monitor_L2[k] : -(1.5 + spread));
+  }
+  for (std::size_t k = 0; k < d; ++k) L2.push_back(k < run.detector_L2.size() ? run.detector_L2[k] : 4.0);
+  return L2;
+}
+
+std::vector<float> run_delays(const InstrumentRun& run) {
+  std::vector<float> delays(static_cast<std::size_t>(std::max(run.monitors, 0) + std::max(run.detectors, 0)));
+  for (std::size_t i = 0; i < delays.size(); ++i) delays[i] = 0.25f * static_cast<float>(i % 4);
+  return delays;
+}
+
+SyntheticRaw instrument_run(const InstrumentRun& run) {
+  check_run(run);
+  const std::int32_t n = run.monitors + run.detectors;
+  const auto nd = static_cast<std::size_t>(n);
+  const std::vector<double> L2 = run_L2(run);
+  const std::vector<float> delays = run_delays(run);
+
+  SyntheticRaw r;
+  r.run = run.run;
+  char id[16];
+  std::snprintf(id, sizeof id, "SYN%05d", run.run % 100000);
+  r.run_id = id;
+  r.title = "Synthetic instrument run";
+  r.run_title = "Synthetic instrument run: " + std::to_string(run.monitors) + " monitors, " +
+                std::to_string(run.detectors) + " detectors";
+  r.ndet = n;
+  r.nmon = run.monitors;
+  r.nsp1 = n;
+  r.nper = run.periods;
+  r.ntc1 = run.channels;
+  r.nuse = 11;  // the detector builders read UT01 (phi) and UT11 (dead time)
+  r.ut.assign(11, std::vector<float>(nd, 0.0f));
+  r.mdet.resize(static_cast<std::size_t>(run.monitors));
+  for (std::size_t k = 0; k < r.mdet.size(); ++k) r.mdet[k] = static_cast<std::int32_t>(k + 1);
+  r.spec.resize(nd);
+  r.udet.resize(nd);
+  r.len2.resize(nd);
+  r.tthe.resize(nd);
+  r.code.assign(nd, 1);
+  r.delt = delays;
+  for (std::size_t i = 0; i < nd; ++i) {
+    r.spec[i] = static_cast<std::int32_t>(i + 1);
+    r.udet[i] = static_cast<std::int32_t>(i + 1);
+    r.len2[i] = static_cast<float>(L2[i]);
+    const auto d = static_cast<std::int64_t>(i) - run.monitors;
+    r.tthe[i] = d < 0 ? 0.0f
+                      : static_cast<float>(5.0 + 130.0 * static_cast<double>(d) / std::max(1, run.detectors - 1));
+  }
+
+  // Arrival times as the detector tables give them (single-precision paths and delays).
+  std::vector<double> arrival(nd), sigma(nd);
+  for (std::size_t i = 0; i < nd; ++i) {
+    const double t = flight_time(run.L1, static_cast<double>(r.len2[i]), run.ei);
+    if (!(t > 0)) throw std::invalid_argument("instrument run: a spectrum at or before the moderator");
+    arrival[i] = t + static_cast<double>(delays[i]);
+    sigma[i] = run.width * t;
+  }
+  // Boundaries in 1/32 us (PRE1 = 1, no DAE offset): 0.7 of the earliest to 1.3 of the latest time.
+  const double lo = 0.7 * *std::min_element(arrival.begin(), arrival.end());
+  const double hi = 1.3 * *std::max_element(arrival.begin(), arrival.end());
+  const auto first = static_cast<std::int64_t>(std::floor(lo * 32));
+  const auto step =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil((hi - lo) * 32 / run.channels)));
+  if (first + step * run.channels > INT32_MAX) throw std::invalid_argument("instrument run: times too long");
+  r.pre1 = 1;
+  r.daep.resize(64);
+  for (std::size_t i = 0; i < 64; ++i) r.daep[i] = static_cast<std::int32_t>(301 + i);
+  r.daep[23] = 0;
+  r.tcb1.resize(static_cast<std::size_t>(run.channels) + 1);
+  for (std::size_t k = 0; k < r.tcb1.size(); ++k)
+    r.tcb1[k] = static_cast<std::int32_t>(first + step * static_cast<std::int64_t>(k));
+
+  // One profile for each distinct arrival and height; detectors mostly share a few.
+  const auto per = static_cast<std::size_t>(run.channels) + 1;
+  std::map<std::tuple<double, double, double>, Profile> profiles;
+  const auto profile_of = [&](std::size_t i) -> const Profile& {
+    const double height = static_cast<std::int64_t>(i) < run.monitors ? run.monitor_height : run.detector_height;
+    auto [at, fresh] = profiles.try_emplace({arrival[i], sigma[i], height});
+    if (fresh) {
+      Profile& p = at->second;
+      p.lambda.assign(per, 0.0);
+      p.exp_minus.assign(per, 1.0);
+      for (std::size_t c = 1; c < per; ++c) {
+        const double centre = 0.5 * static_cast<double>(r.tcb1[c - 1] + r.tcb1[c]) / 32;
+        const double z = (centre - arrival[i]) / sigma[i];
+        const double lambda = run.background + (std::fabs(z) < 12 ? height * std::exp(-0.5 * z * z) : 0.0);
+        p.lambda[c] = lambda;
+        p.exp_minus[c] = std::exp(-lambda);
+      }
+    }
+    return at->second;
+  };
+  r.counts.assign(count_words(r), 0);
+  for (std::int32_t period = 0; period < run.periods; ++period) {
+    for (std::size_t i = 0; i < nd; ++i) {
+      const Profile& p = profile_of(i);
+      const std::size_t spectrum = static_cast<std::size_t>(r.nsp1 + 1) * static_cast<std::size_t>(period) + i + 1;
+      Draws draws(run.seed, spectrum);
+      std::int32_t* counts = r.counts.data() + spectrum * per;
+      for (std::size_t c = 1; c < per; ++c) counts[c] = draws.poisson(p.lambda[c], p.exp_minus[c]);
+    }
+  }
+  return r;
 }
 
 std::int32_t spectra(const SyntheticRaw& raw) {

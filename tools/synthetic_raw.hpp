@@ -112,6 +112,40 @@ struct RawAddresses {
   std::int32_t words = 0;        // words in use, before the padding to whole records
 };
 
+/// A run of an instrument: monitors, spectra 1 to M, before the sample (negative L2) and detectors,
+/// spectra M + 1 to M + D, after it at several angles, one detector to a spectrum; every spectrum's
+/// counts a peak at its arrival time (flight time plus delay) on a flat background, drawn
+/// Poisson-like from the seed, the same profile in every period with fresh draws.
+struct InstrumentRun {
+  std::int32_t monitors = 2;
+  std::int32_t detectors = 4;
+  std::int32_t channels = 1000;
+  std::int32_t periods = 1;
+  double L1 = 10;   // moderator to sample (m)
+  double ei = 100;  // incident energy (meV)
+  std::int32_t run = 12345;
+  // Secondary flight paths (m); those not given: monitors from -1.5 m spread evenly up to 3 m
+  // further upstream (never closer than 1 m to the moderator), detectors at 4 m.
+  std::vector<double> monitor_L2, detector_L2;
+  // Counts per channel: the peak's height over the background; its standard deviation a fraction
+  // of the flight time.
+  double monitor_height = 2000, detector_height = 200, background = 5, width = 0.01;
+  std::uint64_t seed = 1;
+};
+
+/// Microseconds over one metre at 1 meV.
+inline constexpr double kMicrosecondsPerMetre = 2286.2714395372013;
+/// The flight time (us) of a neutron of ei meV over L1 + L2 metres.
+double flight_time(double L1, double L2, double ei);
+/// The secondary flight paths (m) and delays (us) of the run's spectra, monitors first; the file's
+/// tables hold them in single precision. Detector angles run from 5 to 135 degrees, monitors at 0.
+std::vector<double> run_L2(const InstrumentRun& run);
+std::vector<float> run_delays(const InstrumentRun& run);
+/// The description of the run's raw file: format 2, plain counts, equal time channels (a whole
+/// number of 1/32 us each) from 0.7 of the earliest to 1.3 of the latest arrival time, eleven user
+/// tables of zeros (phi and dead times 0). Throws std::invalid_argument for a run it cannot make.
+SyntheticRaw instrument_run(const InstrumentRun& run);
+
 /// The named variants of vx_synthetic_raw, all with the default counts: "v1" (format 1, every section
 /// of version 1, counts straight after the data version word), "v1c" (format 1, data section of
 /// version 2, compressed), "v2" (format 2, plain counts after DHDR), "v2c" (format 2, compressed),

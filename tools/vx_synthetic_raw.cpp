@@ -1,9 +1,13 @@
-// Writes synthetic raw data files for the Octave tests. Every variant has the same counts: 2 periods
-// of spectra 0 to 3, 5 time channels, 4 detectors, 2 user parameters per detector and three notes.
+// Writes synthetic raw data files for the Octave tests and the benchmarks. The named variants have
+// the same counts: 2 periods of spectra 0 to 3, 5 time channels, 4 detectors, 2 user parameters per
+// detector and three notes. With any of the instrument options the file is a run of an instrument:
+// monitors before the sample, detectors after it, counts in a peak at every spectrum's flight time.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +15,14 @@
 
 namespace {
 
+using vx::synthetic::InstrumentRun;
 using vx::synthetic::SyntheticRaw;
 
 constexpr const char* kUsage =
     "usage: vx_synthetic_raw FILE [v1|v1c|v2|v2c|v2h] (default v2)\n"
     "       vx_synthetic_raw FOLDER set\n"
+    "       vx_synthetic_raw FILE [--monitors M] [--detectors D] [--channels N] [--periods P]\n"
+    "                             [--l1 METRES] [--ei MEV] [--run NUMBER]\n"
     "  v1   format 1, every section of version 1, counts straight after the data version word\n"
     "  v1c  format 1, data section of version 2 with byte-delta compression\n"
     "  v2   format 2, sections of version 2, plain counts after the compression header\n"
@@ -23,27 +30,106 @@ constexpr const char* kUsage =
     "  v2h  format 2, sections of version 2, data section of version 1 (no compression header)\n"
     "  set  writes SYN00001.RAW (v1), SYN00002.RAW (v1c), SYN00003.RAW (v2), SYN00004.RAW (v2c),\n"
     "       SYN00005.RAW (v2h) and SYN00000.RAW (v2c, run id 00000) into FOLDER\n"
-    "The run identifier is the first 8 characters of the file's name when it has that many.\n";
+    "The run identifier is the first 8 characters of the file's name when it has that many.\n"
+    "With any --option the file is an instrument run (format 2, plain counts): monitors are spectra\n"
+    "1 to M (default 2) before the sample at L2 = -1.5 m and further upstream, detectors spectra M+1\n"
+    "to M+D (default 4) at 4 m and angles from 5 to 135 degrees, one detector each; N time channels\n"
+    "(default 1000) span the flight times at EI meV (default 100) over L1 (default 10) plus L2;\n"
+    "Poisson counts in a peak at every spectrum's flight time on a flat background, in P periods\n"
+    "(default 1). --run sets the run number (default: characters 4 to 8 of the file's name when\n"
+    "they are digits, else 12345).\n"
+    "Options take their value as the next argument or after '='.\n";
 
-void write_one(const std::filesystem::path& path, std::string_view name) {
-  SyntheticRaw r = *vx::synthetic::named_variant(name);
+/// The run number and identifier from the file's name, as the named variants take them.
+void name_run(SyntheticRaw& r, const std::filesystem::path& path) {
   const std::string stem = path.filename().string();
   if (stem.size() >= 8) {
     r.run_id = stem.substr(0, 8);
     r.run = std::atoi(r.run_id.substr(3, 5).c_str());
   }
+}
+
+void write_one(const std::filesystem::path& path, std::string_view name) {
+  SyntheticRaw r = *vx::synthetic::named_variant(name);
+  name_run(r, path);
   vx::synthetic::write_raw(path.string(), r);
+}
+
+bool parse_int(const std::string& text, std::int32_t& value) {
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool parse_real(const std::string& text, double& value) {
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0) return false;
+  value = v;
+  return true;
+}
+
+/// The instrument options from argv[2] on; nothing when one is unknown or its value does not read.
+std::optional<InstrumentRun> parse_run(int argc, char** argv, bool& run_given) {
+  InstrumentRun run;
+  run_given = false;
+  for (int k = 2; k < argc; ++k) {
+    std::string option = argv[k], value;
+    if (option.rfind("--", 0) != 0) return std::nullopt;
+    if (const auto eq = option.find('='); eq != std::string::npos) {
+      value = option.substr(eq + 1);
+      option.resize(eq);
+    } else if (k + 1 < argc) {
+      value = argv[++k];
+    } else {
+      return std::nullopt;
+    }
+    bool ok = false;
+    if (option == "--monitors") ok = parse_int(value, run.monitors);
+    else if (option == "--detectors") ok = parse_int(value, run.detectors);
+    else if (option == "--channels") ok = parse_int(value, run.channels);
+    else if (option == "--periods") ok = parse_int(value, run.periods);
+    else if (option == "--run") ok = run_given = parse_int(value, run.run);
+    else if (option == "--l1") ok = parse_real(value, run.L1);
+    else if (option == "--ei") ok = parse_real(value, run.ei);
+    if (!ok) return std::nullopt;
+  }
+  return run;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const bool options = argc > 2 && std::string_view(argv[2]).rfind("--", 0) == 0;
+  if (!options && argc > 3) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string_view name = argc == 3 ? argv[2] : "v2";
   try {
+    if (options) {
+      bool run_given = false;
+      const std::optional<InstrumentRun> run = parse_run(argc, argv, run_given);
+      if (!run) {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
+      SyntheticRaw r = vx::synthetic::instrument_run(*run);
+      // A name such as MAR01234.RAW gives its run; any other name keeps the run number.
+      const std::string stem = std::filesystem::path(argv[1]).filename().string();
+      const bool numbered = stem.size() >= 8 && stem.substr(3, 5).find_first_not_of("0123456789") == std::string::npos;
+      if (!run_given && numbered) name_run(r, argv[1]);
+      vx::synthetic::write_raw(argv[1], r);
+      return 0;
+    }
     if (name == "set") {
       const std::filesystem::path folder = argv[1];
       std::filesystem::create_directories(folder);
