@@ -1,17 +1,365 @@
 // The operations of the run-file pipeline's classes: the standard families of the data object, the
-// peaks and the moments, and the run file's own.
+// peaks and the moments, and the run file's own. Most of the run file's take one run file and a few
+// parameters and share one frame; each of them is a row naming its tag, its readers in argument
+// order, its module routine and what goes back. The accessors of the run file's parts have a short
+// frame of their own.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
 #include "gateways/class_rows.hpp"
+#include "runfile/runfile_population.hpp"
+#include "runfile/runfile_reduction.hpp"
 
 namespace vx {
 
+namespace {
+
+using RF = KRTrunfile;
+using D2 = KRTdataset_2d;
+
+// ---------------------------------------------------------------------------------------------
+// Readers of the parameters. Each reads operation argument `arg` into `value` and refuses, naming
+// the argument, what the module routine could not use: no value is ever left undefined and no
+// array is read past its end. `release` gives back what the value owns.
+
+/// Refuses argument k, which holds the parameter `role`: "argument 5 (ei) must hold at least 2
+/// double values, it holds 1 (KRTrunfile_populate_det)".
+void refuse(const GatewayArgs& a, int k, std::string_view role, std::string_view need, const std::string& found,
+            KRTstatus& status) {
+  KRFstatus_add(status, kFacBinding, kError, 2,
+                "argument " + std::to_string(k) + " (" + std::string(role) + ") must " + std::string(need) + ", " +
+                    found + " (" + a.name() + ")");
+}
+std::string of_class(const MxArray* v) { return "it is of class " + KRBgetClassName(v); }
+std::string holding(std::int32_t n) { return "it holds " + std::to_string(n); }
+
+template <class T>
+constexpr std::string_view class_of() {
+  return std::is_same_v<T, double> ? "double" : "int32";
+}
+
+/// One object of class C, element 1 of the argument; an empty argument leaves the default object,
+/// which the module routine tests where it needs a valid one.
+template <Record C, int K>
+struct Object {
+  static constexpr int arg = K;
+  C value{};
+  void read(const GatewayArgs& a, KRTstatus& status) { KRBgetObjectFromBinding(a.arg(K), value, status); }
+  void release(KRTstatus& status) { KRFdestroy(value, status); }
+};
+
+/// The first N values of a double (int32) array, which must hold at least N; an array of another
+/// class is refused, not converted.
+template <class T, std::size_t N, int K, OperationName Role>
+struct Fixed {
+  static constexpr int arg = K;
+  std::array<T, N> value{};
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    const MxArray* v = a.arg(K);
+    const std::string need = "hold at least " + std::to_string(N) + " " + std::string(class_of<T>()) + " values";
+    if (KRBisClass(v, class_of<T>()) == 0) return refuse(a, K, Role.view(), need, of_class(v), status);
+    if (argument_count(v) < static_cast<std::int32_t>(N))
+      return refuse(a, K, Role.view(), need, holding(argument_count(v)), status);
+    KRBgetFromBinding<T, 1>(v, " ", 1, 0, Grid<T, 1>(value.data(), {static_cast<Index>(N)}), status);
+  }
+  void release(KRTstatus&) {}
+};
+
+/// A whole number: the first value of an int32 array, or of a double array rounded to the nearest
+/// (halves away from zero).
+template <int K, OperationName Role>
+struct Integer {
+  static constexpr int arg = K;
+  std::int32_t value = 0;
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    const MxArray* v = a.arg(K);
+    constexpr std::string_view need = "hold a double or int32 number";
+    if (!mxIsDouble(v) && !mxIsInt32(v)) return refuse(a, K, Role.view(), need, of_class(v), status);
+    if (argument_count(v) == 0) return refuse(a, K, Role.view(), need, holding(0), status);
+    if (mxIsDouble(v)) {
+      double first = 0;
+      KRBgetFromBinding_d0(v, " ", 1, 0, first, status);
+      const double r = std::round(first);
+      if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
+        return refuse(a, K, Role.view(), need, "its first value has no 32-bit integer", status);
+    }
+    KRBgetFromBinding_i0(v, " ", 1, 0, value, status);
+  }
+  void release(KRTstatus&) {}
+};
+
+/// A real number: the first value of a double array.
+template <int K, OperationName Role>
+struct Real {
+  static constexpr int arg = K;
+  double value = std::numeric_limits<double>::quiet_NaN();
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    const MxArray* v = a.arg(K);
+    constexpr std::string_view need = "hold a double number";
+    if (!mxIsDouble(v)) return refuse(a, K, Role.view(), need, of_class(v), status);
+    if (argument_count(v) == 0) return refuse(a, K, Role.view(), need, holding(0), status);
+    KRBgetFromBinding_d0(v, " ", 1, 0, value, status);
+  }
+  void release(KRTstatus&) {}
+};
+
+/// A double array viewed in place, one value per column of a row; it may be empty, as a switch that
+/// is off never reads it, and the module routine refuses one too short for a switch that is on.
+template <int K, OperationName Role>
+struct View {
+  static constexpr int arg = K;
+  PtrArray<double, 1> values;
+  Vec<const double> value;
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    const MxArray* v = a.arg(K);
+    if (!mxIsDouble(v)) return refuse(a, K, Role.view(), "be a double array", of_class(v), status);
+    KRBgetFromBindingPtr<double, 1>(v, " ", 1, 0, values, status);
+    value = values.vec();
+  }
+  void release(KRTstatus&) {}
+};
+
+/// A reader whose value goes into one field of the record of parameters a module routine takes
+/// whole: objects by address, everything else by value.
+template <class T>
+void assign(const T*& field, const T& value) {
+  field = &value;
+}
+template <class T>
+void assign(T& field, const T& value) {
+  field = value;
+}
+template <class Reader, auto Field>
+struct Into : Reader {
+  template <class Params>
+  void put(Params& params) const {
+    assign(params.*Field, this->value);
+  }
+};
+
+/// Readers filling one record of parameters, which is their value; every reader runs, in order.
+template <class Params, class... Fields>
+struct Gathered {
+  static constexpr int arg = std::max({Fields::arg...});
+  std::tuple<Fields...> fields;
+  Params value{};
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    std::apply([&](auto&... f) { ((f.read(a, status), f.put(value)), ...); }, fields);
+  }
+  void release(KRTstatus& status) {
+    std::apply([&](auto&... f) { (f.release(status), ...); }, fields);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The single run-file frame
+
+/// The member's name in the count test's message.
+enum class Tag : std::size_t { populate, array_value, single_value, charge_norm, absolute_norm, effic_norm };
+constexpr std::array<std::string_view, 6> kTagText{
+    "KRBpopulate_runfile",        "KRB_ARRAYVALUE_OPERATION ", "KRB_SINGLEVALUE_OPERATION ",
+    "KRBcharge_norm_runfile",     "KRBabsolute_norm_runfile",  "KRBeffic_norm_runfile"};
+
+/// Calls the module routine with the leading run files, the values and the status, the status
+/// standing second or last as the routine takes it.
+template <auto Routine, class... Lead, class... V>
+void call_module(KRTstatus& status, std::tuple<Lead&...> lead, const V&... values) {
+  std::apply(
+      [&](Lead&... l) {
+        if constexpr (std::is_invocable_v<decltype(Routine), Lead&..., KRTstatus&, const V&...>)
+          Routine(l..., status, values...);
+        else
+          Routine(l..., values..., status);
+      },
+      lead);
+}
+
+/// What goes back, and the class of the template that says in which MATLAB class. The module
+/// routine changes the working copy, which goes back.
+struct ChangedRunfile {
+  static constexpr std::string_view template_class = RF::class_name;
+  template <auto Routine, class... V>
+  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, const V&... values) {
+    call_module<Routine>(status, std::tie(run), values...);
+    send_result(a, run, status);
+  }
+};
+/// The module routine makes a new run file from the working copy, which it leaves as it is; the
+/// new one goes back.
+struct NewRunfile {
+  static constexpr std::string_view template_class = RF::class_name;
+  template <auto Routine, class... V>
+  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, const V&... values) {
+    RF result;
+    call_module<Routine>(status, std::tie(result, std::as_const(run)), values...);
+    send_result(a, result, status);
+    KRFdestroy(result, status);
+  }
+};
+
+/// What varies between members besides their readers and routine: the tag, what goes back, whether
+/// the pending-error test is repeated before the module routine (the operations along x), and the
+/// argument that holds the run file.
+template <Tag T, class Outcome, bool XAxis = false, int RunArg = 2>
+struct Frame {
+  static constexpr std::string_view tag = kTagText[static_cast<std::size_t>(T)];
+  using outcome = Outcome;
+  static constexpr bool x_axis = XAxis;
+  static constexpr int run_arg = RunArg;
+};
+using Populating = Frame<Tag::populate, ChangedRunfile>;
+using Integrating = Frame<Tag::populate, NewRunfile, /*XAxis=*/true>;
+
+/// op(template, run file, parameters...): the call is refused before anything is read when it has
+/// fewer arguments than the readers take. Then the count test: exactly one run file (two or more
+/// are not handled yet, and none gives nothing to read); the working copy, every parameter in
+/// order without a status test between them, the module routine once (the operations along x not
+/// after an error, the others whatever their parameters gave), and the result or, after an error,
+/// an unchanged copy of the template.
+template <class F, auto Routine, class... Readers>
+void gateway_runfile(const GatewayArgs& a, KRTstatus& status) {
+  constexpr int needed = std::max({F::run_arg, Readers::arg...});
+  if (!KRBcheckArguments(a, needed, status) ||
+      !KRBobjectArgument(a.arg(1), F::outcome::template_class, a.name(), status))
+    return;
+  const std::int32_t n = argument_count(a.arg(F::run_arg));
+  if (n > 1)
+    KRFstatus_add(status, kFacClass, kError, 3, "no multiple runfiles allowed yet (" + std::string(F::tag) + ")");
+  else if (n == 0)
+    add_error(status, "0 size array (" + std::string(F::tag) + ")");
+  if (failed(status)) return;
+  RF run;
+  KRBgetObjectFromBinding(a.arg(F::run_arg), run, status);
+  std::tuple<Readers...> readers;
+  std::apply([&](auto&... r) { (r.read(a, status), ...); }, readers);
+  if (!F::x_axis || !failed(status))
+    std::apply([&](auto&... r) { F::outcome::template finish<Routine>(a, run, status, r.value...); }, readers);
+  std::apply([&](auto&... r) { (r.release(status), ...); }, readers);
+  KRFdestroy(run, status);
+}
+
+/// The row of a member of the frame.
+template <OperationName Name, class F, auto Routine, class... Readers>
+constexpr GatewayRow runfile_member() {
+  return row<RF, Name, gateway_runfile<F, Routine, Readers...>>();
+}
+
+// The parameters of the populations, at their members' positions.
+using P = RunfilePopulation;
+template <class... Fields>
+using Population = Gathered<P, Fields...>;
+template <int K>
+using SourceAt = Into<Object<KRTdata_source, K>, &P::source>;
+template <int K>
+using PeriodAt = Into<Integer<K, "period">, &P::period>;
+template <int K>
+using EiAt = Into<Fixed<double, 2, K, "ei">, &P::ei>;
+template <int K>
+using MonInfoAt = Into<Fixed<std::int32_t, 3, K, "mon_info">, &P::mon_info>;
+template <int K>
+using ChunkAt = Into<Fixed<std::int32_t, 2, K, "chunk">, &P::chunk>;
+template <int K>
+using OptionsAt = Into<Object<KRToptions, K>, &P::options>;
+template <int K, auto Field>
+using AxisAt = Into<Object<KRTaxis, K>, Field>;
+template <int K, auto Field, OperationName Role>
+using ViewAt = Into<View<K, Role>, Field>;
+
+/// The integration range along x: its first two values (NaN for the data's own limits).
+using RangeAt3 = Fixed<double, 2, 3, "range">;
+
+// ---------------------------------------------------------------------------------------------
+// The accessors of the run file's parts
+
+/// getmondata(template, run file), getdetdata: copies of the part's datasets as objects of the
+/// template's class; after the module routine's error the part's datasets as far as it gave them
+/// (none), which MATLAB never sees.
+template <void (*Get)(const RF&, PlainArray<D2, 1>&, KRTstatus&)>
+void get_datasets(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 2, status) || !KRBobjectArgument(a.arg(1), D2::class_name, a.name(), status)) return;
+  RF run;
+  KRBgetObjectFromBinding(a.arg(2), run, status);
+  if (!failed(status)) {
+    PlainArray<D2, 1> datasets;
+    Get(run, datasets, status);
+    KRBsendArrayToBinding<D2>(a.plhs[0], a.arg(1), datasets.flat(), status);
+    KRFdealloc(datasets, status);
+  }
+  KRFdestroy(run, status);
+}
+
+/// geteival(run file): the monochromator's energy.
+void geteival(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 1, status)) return;
+  RF run;
+  KRBgetObjectFromBinding(a.arg(1), run, status);
+  if (!failed(status)) {
+    double ei = std::numeric_limits<double>::quiet_NaN();
+    KRFgeteival_runfile(run, ei, status);
+    KRBsendToBinding_d0(a.plhs[0], " ", 1, 0, ei, status);
+  }
+  KRFdestroy(run, status);
+}
+
+/// moncorr(run file, ei, dt): the monitor counts within dt of the arrival time at ei, corrected for
+/// the monitor's efficiency.
+void moncorr(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, 3, status)) return;
+  RF run;
+  Real<2, "ei"> ei;
+  Real<3, "dt"> dt;
+  KRBgetObjectFromBinding(a.arg(1), run, status);
+  ei.read(a, status);
+  dt.read(a, status);
+  if (!failed(status)) {
+    double result = std::numeric_limits<double>::quiet_NaN();
+    KRFmoncorr_runfile(run, result, ei.value, dt.value, status);
+    KRBsendToBinding_d0(a.plhs[0], " ", 1, 0, result, status);
+  }
+  KRFdestroy(run, status);
+}
+
+}  // namespace
+
 template <>
-struct Own<KRTrunfile> {
-  static constexpr std::array<GatewayRow, 0> rows{};
+struct Own<RF> {
+  static constexpr std::array rows{
+      runfile_member<"populate_mon", Populating, KRFpopulate_mon_runfile,
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::mon_axis>,
+                                ViewAt<7, &P::mon_rebin, "rebin parameters">, OptionsAt<8>>>(),
+      runfile_member<"populate_det", Populating, KRFpopulate_det_runfile,
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::det_axis>,
+                                ViewAt<7, &P::det_rebin, "rebin parameters">,
+                                ViewAt<8, &P::background, "background range">,
+                                ViewAt<9, &P::integration, "integration range">, OptionsAt<10>, ChunkAt<11>>>(),
+      runfile_member<"populate_dso", Populating, KRFpopulate_runfile,
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, MonInfoAt<6>, AxisAt<7, &P::mon_axis>,
+                                ViewAt<8, &P::mon_rebin, "monitor rebin parameters">, AxisAt<9, &P::det_axis>,
+                                ViewAt<10, &P::det_rebin, "detector rebin parameters">,
+                                ViewAt<11, &P::integration, "integration range">,
+                                ViewAt<12, &P::background, "background range">, OptionsAt<13>, ChunkAt<14>>>(),
+      runfile_member<"integrate_x_mon", Integrating, KRFintegrate_x_mon_runfile, RangeAt3>(),
+      runfile_member<"integrate_x_det", Integrating, KRFintegrate_x_det_runfile, RangeAt3>(),
+      runfile_member<"integrate_x", Integrating, KRFintegrate_x_runfile, RangeAt3>(),
+      row<RF, "getmondata", get_datasets<KRFgetmondata_runfile>>(),
+      row<RF, "getdetdata", get_datasets<KRFgetdetdata_runfile>>(),
+      row<RF, "geteival", geteival>(),
+      row<RF, "moncorr", moncorr>(),
+  };
 };
 
 template std::span<const GatewayRow> class_rows<KRTmoments>();
 template std::span<const GatewayRow> class_rows<KRTpeaks>();
 template std::span<const GatewayRow> class_rows<KRTdata>();
-template std::span<const GatewayRow> class_rows<KRTrunfile>();
+template std::span<const GatewayRow> class_rows<RF>();
 
 }  // namespace vx

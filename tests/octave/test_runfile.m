@@ -1,0 +1,334 @@
+% Run files (KRTrunfile) from raw data through MATLAB. A data source names a synthetic run of 2
+% monitors and 40 detectors over 2000 time channels (vx_synthetic_raw: VX_SYNTHETIC_RAW, or the
+% program next to the MEX file's folder), a moderator and a Fermi chopper written here, and a chopper
+% instrument. The detectors come in chunks within a memory limit, the monitors with their peaks and
+% the incident energy; then the accessors, the integrations along x, the standard operations of the
+% run file and of its data objects, peaks and moments, a NeXus file, and refused calls, none of which
+% leaves the raw file open.
+E = @(t) ['+VEMOEXC-E, ' t];
+F = @(t) ['+VEMOEXC-F, ' t];
+W = @(t) ['+VEMOEXC-W, ' t];
+
+% The console lines of a call, and its errors alone.
+function lines = console_lines(out)
+  lines = strsplit(regexprep(out, '\n$', ''), "\n");
+end
+function errors = error_lines(out)
+  lines = console_lines(out);
+  errors = lines(~cellfun(@isempty, regexp(lines, '^\+VEMOEXC-[EF], ')));
+end
+% The call fails with exactly these errors, whatever else it prints.
+function expect_refused(f, operation, errors)
+  [out, msg] = vx_console(f);
+  expect_equal(msg, ['LIBVEMOEXC: error returned from function "' operation '"'], ['error of ' operation]);
+  expect_equal(error_lines(out), errors, ['errors of ' operation]);
+end
+% The call succeeds; its value, and what it printed.
+function [r, out] = expect_success(f, what)
+  [out, msg, r] = vx_console(f);
+  expect_equal({msg, error_lines(out)}, {'', {}}, what);
+end
+function expect_line(out, line, what)
+  expect_equal(any(strcmp(console_lines(out), line)), true, [what ': the line "' line '"']);
+end
+% The number of this process's open descriptors on the file.
+function n = descriptors_on(file)
+  [~, listing] = system(sprintf('ls -l /proc/%d/fd 2>/dev/null', getpid()));
+  n = numel(strfind(listing, file));
+end
+function write_object(file, cls, object)
+  f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+  libvemoexc(cls, 'write', object, f, '');
+  libvemoexc('KRTfileio', 'close', f);
+end
+function ds = source_of(items)
+  % A data source of the rows {path, datatype}.
+  ds = KRTdata_source();
+  for k = 1:rows(items)
+    ds = libvemoexc('KRTdata_source', 'additem', ds, items{k, :});
+  end
+end
+function write_map(file, spectra_per_workspace)
+  % A map file: workspace k holds the spectra of cell k.
+  lines = {sprintf('%d', numel(spectra_per_workspace))};
+  for k = 1:numel(spectra_per_workspace)
+    s = spectra_per_workspace{k};
+    lines = [lines, {sprintf('%d', k), sprintf('%d', numel(s)), strjoin(arrayfun(@(v) sprintf('%d', v), s, 'UniformOutput', false), ' ')}];
+  end
+  vx_write_lines(file, lines);
+end
+
+% ---------------------------------------------------------------------------------------------
+% The run, the object files and the data source
+
+program = getenv('VX_SYNTHETIC_RAW');
+if isempty(program)
+  program = fullfile(fileparts(fileparts(which('libvemoexc'))), 'vx_synthetic_raw');
+end
+folder = tempname();
+mkdir(folder);
+confirm_recursive_rmdir(false);
+cleanup = onCleanup(@() rmdir(folder, 's'));
+raw_file = fullfile(folder, 'RUN00001.RAW');
+[st, text] = system(sprintf('"%s" "%s" --monitors 2 --detectors 40 --channels 2000 --l1 10 --ei 100 --run 1', ...
+                            program, raw_file));
+expect_equal(st, 0, ['vx_synthetic_raw: ' text]);
+other_file = fullfile(folder, 'OTHER001.RAW');
+[st, text] = system(sprintf('"%s" "%s" v2', program, other_file));
+expect_equal(st, 0, ['vx_synthetic_raw: ' text]);
+
+% The writer's spectra, read with the raw reader: monitors, detectors and their counts.
+raw = KRTraw_file();
+raw.runid = raw_file;
+raw = libvemoexc('KRTraw_file', 'open', raw);
+spec = double(libvemoexc('KRTraw_file', 'geti', raw, 'SPEC'));
+mdet = double(libvemoexc('KRTraw_file', 'geti', raw, 'MDET'));
+len2 = libvemoexc('KRTraw_file', 'getr', raw, 'LEN2');
+mon_spectra = spec(mdet);
+det_spectra = setdiff(unique(spec(spec > 0)), mon_spectra);
+expect_equal({numel(mon_spectra), numel(det_spectra), raw.ntc1}, {2, 40, int32(2000)}, 'the writer''s run');
+raw_det = libvemoexc('KRTraw_file', 'getspectra', raw, int32(det_spectra), int32(1), KRTdataset_2d());
+raw_mon = libvemoexc('KRTraw_file', 'getspectra', raw, int32(mon_spectra), int32(1), KRTdataset_2d());
+% The reader's current file is another one from here on.
+o = KRTraw_file();
+o.runid = other_file;
+libvemoexc('KRTraw_file', 'getspectrum', libvemoexc('KRTraw_file', 'open', o), int32(1), int32(1), KRTdataset_1d());
+expect_equal(descriptors_on(raw_file), 0, 'the raw file closed');
+
+moderator_file = fullfile(folder, 'moderator.nxs');
+chopper_file = fullfile(folder, 'chopper.nxs');
+moderator = libvemoexc('KRTmoderator', 'create', KRTmoderator(), vx_with(KRTmoderator(), 'name', 'ch4', 'distance', 10));
+chopper = libvemoexc('KRTfermi_chopper', 'create', KRTfermi_chopper(), ...
+                     vx_with(KRTfermi_chopper(), 'name', 'mono', 'distance', 10, 'frequency', 600, 'period', 1 / 600, ...
+                             'energy', 100));
+vx_console(@() write_object(moderator_file, 'KRTmoderator', moderator));
+vx_console(@() write_object(chopper_file, 'KRTfermi_chopper', chopper));
+instrument = {moderator_file, 'moderator'; chopper_file, 'fermi_chopper'; 'not used', 'chop_inst'};
+ds = source_of([{raw_file, 'rawfile'}; instrument]);
+
+R = KRTrunfile();
+R0 = R;
+A = KRTaxis();
+opts = @(varargin) libvemoexc('KRToptions', 'create', KRToptions(), vx_with(KRToptions(), varargin{:}));
+off = opts();
+det = @(source, period, ei, axis, options, chunk) ...
+      libvemoexc('KRTrunfile', 'populate_det', R, R, source, period, ei, axis, [], [], [], options, chunk);
+mon = @(source, ei, options) libvemoexc('KRTrunfile', 'populate_mon', R, R, source, 1, ei, A, [], options);
+dso = @(source, ei, info, options, chunk) ...
+      libvemoexc('KRTrunfile', 'populate_dso', R, R, source, 1, ei, info, A, [], A, [], [], [], options, chunk);
+
+% ---------------------------------------------------------------------------------------------
+% The detectors, every switch off: one dataset of the raw counts against the workspace numbers
+
+[r, out] = expect_success(@() det(ds, 1, [0 0], A, off, int32([0 0])), 'populate_det');
+expect_line(out, 'No detector map file specified, 1:1 mapping', 'populate_det');
+expect_line(out, 'No detmaskfile specified', 'populate_det');
+d = r.det_data.datasets;
+expect_equal({class(r), r.base.valid, r.det_data.base.valid, r.mon_data.base.valid, numel(d)}, ...
+             {'KRTrunfile', true, true, false, 1}, 'populate_det: one dataset');
+expect_equal({d.y, d.y_axis.code}, {1:40, '$wkno'}, 'populate_det: y the workspace numbers');
+expect_equal({d.x, d.signal, d.error}, {raw_det.x, raw_det.signal, raw_det.error}, ...
+             'populate_det: the raw counts of every workspace');
+expect_equal(R, R0, 'template and run-file argument unchanged');
+expect_equal(descriptors_on(raw_file), 0, 'populate_det closes the raw file');
+
+% The same data in any chunks: (40, 1) halved to 20 workspaces within 1 MB, (3, 100) in 14.
+for chunk = {int32([40 1]), int32([3 100]), int32([-5 0])}
+  c = expect_success(@() det(ds, 1, [0 0], A, off, chunk{1}), sprintf('chunks (%d, %d)', chunk{1}));
+  expect_equal(c.det_data, r.det_data, sprintf('det_data of chunks (%d, %d)', chunk{1}));
+end
+% The period of a double rounds halves away from zero; of an int32 array the first is taken.
+c = expect_success(@() det(ds, int32([1 7]), [0 0], A, off, int32([0 0])), 'period int32([1 7])');
+expect_equal(c.det_data, r.det_data, 'period int32([1 7]) is period 1');
+c = expect_success(@() det(ds, 0.5, [0 0], A, off, int32([0 0])), 'period 0.5');
+expect_equal(c.det_data, r.det_data, 'period 0.5 is period 1');
+expect_refused(@() det(ds, 1.5, [0 0], A, off, int32([0 0])), 'KRTrunfile_populate_det', ...
+               {E('invalid period for rawfile(KRFverify_period_map)')});
+
+% One workspace of all 40 spectra needs 1.28 MB at least.
+one_map = fullfile(folder, 'one.map');
+write_map(one_map, {det_spectra});
+ds_one = source_of([{raw_file, 'rawfile'; one_map, 'detmapfile'}; instrument]);
+expect_refused(@() det(ds_one, 1, [0 0], A, off, int32([1 1])), 'KRTrunfile_populate_det', ...
+               {E('too many spectra:40, for pre-defined memory limit, maximum possible per chunk: 32 (KRFpopulate_data)')});
+expect_equal(descriptors_on(raw_file), 0, 'a failed population closes the raw file');
+
+% Units without rebinning: one dataset per workspace, each on its own axis.
+q = libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$q');
+[u, out] = expect_success(@() det(ds, 1, [0 0], q, opts('d_axis', true), int32([0 0])), 'units without rebin');
+expect_line(out, 'units change on dataset during population without rebinning or integrating, are you sure? (KRFpopulate_data)', ...
+            'units without rebin');
+per_workspace = libvemoexc('KRTrunfile', 'getdetdata', KRTdataset_2d(), u);
+expect_equal({class(per_workspace), size(per_workspace), [per_workspace.y]}, {'KRTdataset_2d', [1 40], 1:40}, ...
+             'getdetdata after units without rebin: one object per workspace');
+expect_equal(per_workspace(7).x_axis.code, '$q', 'converted to $q');
+
+% The monitors of detector data alone are not there.
+expect_refused(@() libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), r), 'KRTrunfile_getmondata', ...
+               {E('runfile+mon_data must be a valid KRTdata object(KRFgetmondata_runfile)')});
+
+% ---------------------------------------------------------------------------------------------
+% Monitors and detectors, with the monitor peaks and the incident energy
+
+[s, out] = expect_success(@() dso(ds, [100 0], int32([1 2 1]), opts('ei', true), int32([0 0])), 'populate_dso');
+expect_equal(any(strncmp(strtrim(console_lines(out)), 'Incident Energy calculated = ', 29)), true, ...
+             'populate_dso: the incident energy line');
+expect_equal({s.mon_data.base.valid, s.det_data.base.valid, s.peaks.base.valid, numel(s.peaks.monitor_no), ...
+              numel(s.peaks.moments.xmean.signal)}, {true, true, true, 2, 2}, 'populate_dso: one peak per monitor');
+ei = libvemoexc('KRTrunfile', 'geteival', s);
+expect_equal({class(ei), size(ei), abs(ei - 100) < 1}, {'double', [1 1], true}, ...
+             sprintf('the energy of the peaks, %g, is the writer''s', ei));
+md = s.mon_data.datasets;
+expect_equal({numel(md), md.signal, md.x}, {1, raw_mon.signal, raw_mon.x}, 'populate_dso: the monitors'' counts');
+% With the switch off the detector data are those of populate_det.
+p = expect_success(@() dso(ds, [0 0], int32([1 2 1]), off, int32([0 0])), 'populate_dso, switches off');
+expect_equal({p.det_data, p.peaks.base.valid}, {r.det_data, false}, 'populate_dso, switches off: det_data');
+% Reference monitors beyond the two, or below the first.
+too_far = {E('monitor info array defines indices which exceed the length of the monitor array (KRFpopulate_runfile)')};
+for info = {int32([1 3 0]), int32([3 1 1])}
+  expect_refused(@() dso(ds, [100 0], info{1}, opts('ei', true), int32([0 0])), 'KRTrunfile_populate_dso', too_far);
+end
+expect_refused(@() dso(ds, [100 0], int32([0 2 1]), opts('ei', true), int32([0 0])), 'KRTrunfile_populate_dso', too_far);
+expect_equal(descriptors_on(raw_file), 0, 'populate_dso closes the raw file');
+
+% The monitor correction of one monitor workspace: its counts within dt of the arrival time at ei,
+% over the monitor's efficiency at ei, which is the same for every window.
+mon_map = fullfile(folder, 'monitor.map');
+write_map(mon_map, {mon_spectra(1)});
+[m, out] = expect_success(@() mon(source_of([{raw_file, 'rawfile'; mon_map, 'monmapfile'}; instrument]), [0 0], off), ...
+                          'populate_mon');
+expect_line(out, ['Monitor map file loaded from ' mon_map], 'populate_mon');
+t0 = (10 + len2(mdet(1))) * double(single(252.8)) * double(single(9.044)) / sqrt(100);
+mon_set = libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), m);
+efficiency = [];
+for dt = [100 300]
+  corrected = libvemoexc('KRTrunfile', 'moncorr', m, 100, dt);
+  window = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_2d(), mon_set, t0 - dt, t0 + dt);
+  expect_equal({class(corrected), size(corrected), window.signal(1) > 0}, {'double', [1 1], true}, 'moncorr');
+  efficiency(end + 1) = window.signal(1) / corrected;
+end
+expect_near(efficiency(2), efficiency(1), 'moncorr: the window''s counts over one efficiency');
+expect_equal(efficiency(1) > 0 && efficiency(1) < 1, true, 'moncorr: an efficiency');
+expect_refused(@() libvemoexc('KRTrunfile', 'moncorr', s, 100, 100), 'KRTrunfile_moncorr', ...
+               {F('monitor data should have only one workspace,(KRFeffic_norm_runfile)')});
+expect_refused(@() libvemoexc('KRTrunfile', 'moncorr', m, int32(100), 100), 'KRTrunfile_moncorr', ...
+               {E('argument 2 (ei) must hold a double number, it is of class int32 (KRTrunfile_moncorr)')});
+expect_refused(@() libvemoexc('KRTrunfile', 'moncorr', m, 100, '100'), 'KRTrunfile_moncorr', ...
+               {E('argument 3 (dt) must hold a double number, it is of class char (KRTrunfile_moncorr)')});
+
+% ---------------------------------------------------------------------------------------------
+% Integration along x: a new run file of one x bin per workspace holding its counts
+
+whole = [NaN NaN];
+i_det = expect_success(@() libvemoexc('KRTrunfile', 'integrate_x_det', R, s, whole), 'integrate_x_det');
+d = i_det.det_data.datasets;
+expect_equal({d.x, d.signal, d.y}, {raw_det.x([1 end]), sum(raw_det.signal, 1), 1:40}, 'integrate_x_det over [NaN NaN]');
+expect_equal({i_det.mon_data, i_det.base.entry_name, i_det.title, i_det.run_number}, ...
+             {s.mon_data, 'unknown', s.title, s.run_number}, 'integrate_x_det: monitors and header kept');
+i_mon = expect_success(@() libvemoexc('KRTrunfile', 'integrate_x_mon', R, s, [whole 5]), 'integrate_x_mon');
+expect_equal({i_mon.det_data, i_mon.mon_data.datasets.signal}, {s.det_data, sum(raw_mon.signal, 1)}, ...
+             'integrate_x_mon: det_data kept exactly');
+both = expect_success(@() libvemoexc('KRTrunfile', 'integrate_x', R, s, whole), 'integrate_x');
+expect_equal({both.det_data.datasets, both.mon_data.datasets}, {i_det.det_data.datasets, i_mon.mon_data.datasets}, ...
+             'integrate_x: both parts');
+for k = 1:3
+  op = {'integrate_x_mon', 'integrate_x_det', 'integrate_x'}{k};
+  expect_refused(@() libvemoexc('KRTrunfile', op, R, s, NaN), ['KRTrunfile_' op], ...
+                 {E(['argument 3 (range) must hold at least 2 double values, it holds 1 (KRTrunfile_' op ')'])});
+end
+
+% ---------------------------------------------------------------------------------------------
+% The standard operations, and a NeXus file
+
+expect_equal(libvemoexc('KRTrunfile', 'check', s), int32(0), 'check of a populated run file');
+made = expect_success(@() libvemoexc('KRTrunfile', 'create', R, s), 'create of a populated run file');
+expect_equal(made, s, 'create of a populated run file');
+out = evalc('libvemoexc(''KRTrunfile'', ''display'', s);');
+head = sprintf(' KRTrunfile\n- base = KRTbase\n- title = ');
+expect_equal(strncmp(out, head, numel(head)), true, 'display');
+out = evalc('libvemoexc(''KRTrunfile'', ''display'', extend(R, 7));');
+lines = console_lines(out);
+expect_equal({lines{1}, sum(strcmp(lines, ' KRTrunfile'))}, {'+VEMOEXC-I, Array size > 5; only displaying first 5 entries', 5}, ...
+             'display of seven run files');
+expect_refused(@() libvemoexc('KRTrunfile', 'create', R, R), 'KRTrunfile_create', ...
+               {E('spec_lookup table invalid (KRFcheck_spectra)'), ...
+                F('KRTinstrument failure only one type of instrument must be associated (KRFcheck_instrument)'), ...
+                F('KRTinstrument+inst_type does not agree with initialised instruemnt object (KRFcheck_instrument)')});
+
+% The data objects, peaks and moments of the run file through their own standard operations.
+parts = {'KRTdata', s.det_data; 'KRTpeaks', s.peaks; 'KRTmoments', s.peaks.moments};
+for k = 1:rows(parts)
+  [cls, object] = parts{k, :};
+  expect_equal(libvemoexc(cls, 'check', object), int32(0), ['check of ' cls]);
+  expect_equal(expect_success(@() libvemoexc(cls, 'create', feval(cls), object), ['create of ' cls]), object, ['create of ' cls]);
+  out = evalc('libvemoexc(cls, ''display'', object);');
+  head = sprintf(' %s\n- base = KRTbase\n', cls);
+  expect_equal(strncmp(out, head, numel(head)), true, ['display of ' cls]);
+end
+
+file = fullfile(tempdir(), sprintf('vx_runfile_%d.nxs', getpid()));
+if exist(file, 'file'), delete(file); end
+stores = [{'KRTrunfile', s, ''; 'KRTrunfile', r, 'detectors'}; [parts(:, 1), parts(:, 2), {''; ''; ''}]];
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+for k = 1:rows(stores)
+  [cls, object, entry] = stores{k, :};
+  w = expect_success(@() libvemoexc(cls, 'write', object, f, entry), sprintf('write of %s to "%s"', cls, entry));
+  expect_equal(w, object, sprintf('write of %s gives it back', cls));
+end
+libvemoexc('KRTfileio', 'close', f);
+[st, listing] = system(sprintf('h5ls "%s"', file));
+if st == 0
+  expect_equal(sort(regexp(listing, '^\S+', 'match', 'lineanchors')), {'data', 'detectors', 'moments', 'peaks', 'runfile'}, ...
+               'groups in the file');
+end
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+for k = 1:rows(stores)
+  [cls, object, entry] = stores{k, :};
+  back = expect_success(@() libvemoexc(cls, 'read', feval(cls), f, entry), sprintf('read of %s from "%s"', cls, entry));
+  expect_equal(back, object, sprintf('%s read back from "%s"', cls, entry));
+end
+libvemoexc('KRTfileio', 'close', f);
+delete(file);
+
+% ---------------------------------------------------------------------------------------------
+% Refused calls: the messages, no raw file left open, the arguments unchanged
+
+expect_refused(@() det(source_of(instrument), 1, [0 0], A, off, int32([0 0])), 'KRTrunfile_populate_det', ...
+               {F('no raw data defined,(loadrawfile)')});
+ds_diffraction = source_of({raw_file, 'rawfile'; moderator_file, 'moderator'; 'not used', 'diff_inst'});
+expect_refused(@() det(ds_diffraction, 1, [100 0], A, opts('ei', true), int32([0 0])), 'KRTrunfile_populate_det', ...
+               {E('runfile+inst+ci must be a valid KRTchopper_instrument(KRFseteival_runfile)')});
+two = extend(R, 2);
+expect_refused(@() libvemoexc('KRTrunfile', 'populate_det', R, two, ds, 1, [0 0], A, [], [], [], off, int32([0 0])), ...
+               'KRTrunfile_populate_det', {E('no multiple runfiles allowed yet (KRBpopulate_runfile)')});
+expect_refused(@() libvemoexc('KRTrunfile', 'integrate_x', R, two, whole), 'KRTrunfile_integrate_x', ...
+               {E('no multiple runfiles allowed yet (KRBpopulate_runfile)')});
+expect_refused(@() libvemoexc('KRTrunfile', 'populate_det', R, extend(R, 0), ds, 1, [0 0], A, [], [], [], off, int32([0 0])), ...
+               'KRTrunfile_populate_det', {E('0 size array (KRBpopulate_runfile)')});
+bad = {
+  'populate_det', @() det(ds, 1, 100, A, off, int32([0 0])), ...
+      'argument 5 (ei) must hold at least 2 double values, it holds 1'
+  'populate_det', @() det(ds, 1, int32([100 0]), A, off, int32([0 0])), ...
+      'argument 5 (ei) must hold at least 2 double values, it is of class int32'
+  'populate_det', @() det(ds, 1, [0 0], A, off, [0 0]), ...
+      'argument 11 (chunk) must hold at least 2 int32 values, it is of class double'
+  'populate_det', @() det(ds, 1, [0 0], A, off, int32(40)), ...
+      'argument 11 (chunk) must hold at least 2 int32 values, it holds 1'
+  'populate_det', @() det(ds, '1', [0 0], A, off, int32([0 0])), ...
+      'argument 4 (period) must hold a double or int32 number, it is of class char'
+  'populate_dso', @() dso(ds, [100 0], int32([1 2]), off, int32([0 0])), ...
+      'argument 6 (mon_info) must hold at least 3 int32 values, it holds 2'
+  'populate_dso', @() dso(ds, [100 0], [1 2 1], off, int32([0 0])), ...
+      'argument 6 (mon_info) must hold at least 3 int32 values, it is of class double'
+  'populate_mon', @() mon(ds, {100, 0}, off), ...
+      'argument 5 (ei) must hold at least 2 double values, it is of class cell'
+};
+for k = 1:rows(bad)
+  [op, call, message] = bad{k, :};
+  expect_refused(call, ['KRTrunfile_' op], {E([message ' (KRTrunfile_' op ')'])});
+end
+expect_refused(@() libvemoexc('KRTrunfile', 'populate_mon', R, R, ds, 1, [0 0], A, []), 'KRTrunfile_populate_mon', ...
+               {E('operation populate_mon needs 8 argument(s) after the class and operation names, 7 given (KRBcheckArguments)')});
+expect_equal(descriptors_on(raw_file), 0, 'no refused call leaves the raw file open');
+expect_equal(R, R0, 'template and run-file argument unchanged');
+disp('test_runfile: all checks passed');
