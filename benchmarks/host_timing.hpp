@@ -11,10 +11,10 @@
 namespace vx::bench {
 
 /// Runs the body once per iteration, timing it without the host's array work; then, untimed, the
-/// release of what the body made.
+/// release of what the body made. Gives the seconds timed over all iterations.
 template <class Body, class Release>
-void timed_without_arrays(benchmark::State& state, Body&& body, Release&& release) {
-  double arrays_ms = 0;
+double timed_without_arrays(benchmark::State& state, Body&& body, Release&& release) {
+  double arrays_ms = 0, timed = 0;
   for (auto _ : state) {
     const long long before = standin::counts().array_ns;
     const auto start = std::chrono::steady_clock::now();
@@ -22,10 +22,12 @@ void timed_without_arrays(benchmark::State& state, Body&& body, Release&& releas
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const double arrays = static_cast<double>(standin::counts().array_ns - before) * 1e-9;
     state.SetIterationTime(took.count() - arrays);
+    timed += took.count() - arrays;
     arrays_ms += arrays * 1e3;
     release();
   }
   state.counters["arrays_ms"] = benchmark::Counter(arrays_ms, benchmark::Counter::kAvgIterations);
+  return timed;
 }
 
 }  // namespace vx::bench

@@ -1,7 +1,7 @@
 // The population of a data object from the raw files of a run: the bridge from the map and the mask,
 // the workspace from the bridge and the instrument, then the spectra read in chunks of consecutive
 // workspaces that fit a memory limit, each chunk optionally background-subtracted, converted,
-// rebinned or integrated, summed into workspaces, and the chunks joined at the end.
+// rebinned or integrated, and summed straight into its workspaces' rows of the final dataset.
 #pragma once
 
 #include <array>

@@ -16,6 +16,30 @@
 
 namespace vx {
 
+/// What a change of units hands each row: the primary flight path, and per row L2, theta in
+/// radians and the delay time.
+struct UnitsGeometry {
+  double L1 = 0;
+  PlainArray<double, 1> L2, theta, delay_time;
+  /// Sized for n rows, the values NaN.
+  void resize(Index n, KRTstatus& status);
+  /// Flight path and times counted from a monitor (|L2| of it, its arrival time): |mon_ref(1)| in
+  /// place of L1 and mon_ref(2) added to every delay time. Nothing without one.
+  void refer_to(const std::array<double, 2>* mon_ref);
+};
+
+/// The geometry of the effective detectors of workspaces first to first + n - 1 (1-based, bridge
+/// order), theta (held in degrees) in radians. A workspace whose spectra are all masked takes the
+/// effective detector of all its spectra (its counts are NaN, its x is still converted); one of no
+/// detectors has NaN geometry, which a conversion refuses.
+void KRFeffective_geometry_data(const KRTdata& data, std::int32_t first, std::int32_t n, double L1,
+                                const std::array<double, 2>* mon_ref, UnitsGeometry& geometry, KRTstatus& status);
+
+/// Dataset d replaced by a worker's result: d released and the result taken over without a copy
+/// when the result is valid; one that is not passes on only its base part, as a copy would. The
+/// result is left released.
+void KRFtake_dataset_data(KRTdataset_2d& d, KRTdataset_2d& result, KRTstatus& status);
+
 /// Rebins every dataset of `rows` into `result`, the first with the descriptor or the reference and
 /// every other onto the first result's boundaries, and joins them into one dataset (x and axes of the
 /// first, rows in order). Each input is destroyed as soon as its rebinned copy exists; results are

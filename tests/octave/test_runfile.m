@@ -16,6 +16,9 @@ end
 function errors = error_lines(out)
   lines = console_lines(out);
   errors = lines(~cellfun(@isempty, regexp(lines, '^\+VEMOEXC-[EF], ')));
+  if isempty(errors)
+    errors = {};
+  end
 end
 % The call fails with exactly these errors, whatever else it prints.
 function expect_refused(f, operation, errors)
@@ -126,7 +129,7 @@ expect_line(out, 'No detmaskfile specified', 'populate_det');
 d = r.det_data.datasets;
 expect_equal({class(r), r.base.valid, r.det_data.base.valid, r.mon_data.base.valid, numel(d)}, ...
              {'KRTrunfile', true, true, false, 1}, 'populate_det: one dataset');
-expect_equal({d.y, d.y_axis.code}, {1:40, '$wkno'}, 'populate_det: y the workspace numbers');
+expect_equal({d.y, d.y_axis.code}, {reshape(det_spectra, 1, []), '$wkno'}, 'populate_det: y the workspace numbers');
 expect_equal({d.x, d.signal, d.error}, {raw_det.x, raw_det.signal, raw_det.error}, ...
              'populate_det: the raw counts of every workspace');
 expect_equal(R, R0, 'template and run-file argument unchanged');
@@ -154,14 +157,14 @@ expect_refused(@() det(ds_one, 1, [0 0], A, off, int32([1 1])), 'KRTrunfile_popu
 expect_equal(descriptors_on(raw_file), 0, 'a failed population closes the raw file');
 
 % Units without rebinning: one dataset per workspace, each on its own axis.
-q = libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$q');
+q = libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$w');
 [u, out] = expect_success(@() det(ds, 1, [0 0], q, opts('d_axis', true), int32([0 0])), 'units without rebin');
 expect_line(out, 'units change on dataset during population without rebinning or integrating, are you sure? (KRFpopulate_data)', ...
             'units without rebin');
 per_workspace = libvemoexc('KRTrunfile', 'getdetdata', KRTdataset_2d(), u);
-expect_equal({class(per_workspace), size(per_workspace), [per_workspace.y]}, {'KRTdataset_2d', [1 40], 1:40}, ...
+expect_equal({class(per_workspace), size(per_workspace), [per_workspace.y]}, {'KRTdataset_2d', [1 40], reshape(det_spectra, 1, [])}, ...
              'getdetdata after units without rebin: one object per workspace');
-expect_equal(per_workspace(7).x_axis.code, '$q', 'converted to $q');
+expect_equal(per_workspace(7).x_axis.code, '$w', 'converted to $w');
 
 % The monitors of detector data alone are not there.
 expect_refused(@() libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), r), 'KRTrunfile_getmondata', ...
@@ -222,11 +225,14 @@ expect_refused(@() libvemoexc('KRTrunfile', 'moncorr', m, 100, '100'), 'KRTrunfi
 whole = [NaN NaN];
 i_det = expect_success(@() libvemoexc('KRTrunfile', 'integrate_x_det', R, s, whole), 'integrate_x_det');
 d = i_det.det_data.datasets;
-expect_equal({d.x, d.signal, d.y}, {raw_det.x([1 end]), sum(raw_det.signal, 1), 1:40}, 'integrate_x_det over [NaN NaN]');
+% The counts of each workspace: counts per microsecond times the channel widths.
+counts_of = @(raw) sum(raw.signal .* diff(raw.x(:)), 1);
+expect_equal({d.x, d.y}, {raw_det.x([1 end]), reshape(det_spectra, 1, [])}, 'integrate_x_det over [NaN NaN]');
+expect_near(d.signal, counts_of(raw_det), 'integrate_x_det: the counts of each workspace', 1e-9 * max(counts_of(raw_det)));
 expect_equal({i_det.mon_data, i_det.base.entry_name, i_det.title, i_det.run_number}, ...
              {s.mon_data, 'unknown', s.title, s.run_number}, 'integrate_x_det: monitors and header kept');
 i_mon = expect_success(@() libvemoexc('KRTrunfile', 'integrate_x_mon', R, s, [whole 5]), 'integrate_x_mon');
-expect_equal({i_mon.det_data, i_mon.mon_data.datasets.signal}, {s.det_data, sum(raw_mon.signal, 1)}, ...
+expect_equal({i_mon.det_data, i_mon.mon_data.datasets.signal}, {s.det_data, counts_of(raw_mon)}, ...
              'integrate_x_mon: det_data kept exactly');
 both = expect_success(@() libvemoexc('KRTrunfile', 'integrate_x', R, s, whole), 'integrate_x');
 expect_equal({both.det_data.datasets, both.mon_data.datasets}, {i_det.det_data.datasets, i_mon.mon_data.datasets}, ...

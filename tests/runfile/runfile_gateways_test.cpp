@@ -21,6 +21,7 @@ namespace vx {
 namespace {
 
 using test::E;
+using test::W;
 using test::F;
 using test::kNaN;
 using test::Lines;
@@ -331,13 +332,17 @@ TEST_F(RunfileGateways, IntegrationGivesOneBinPerWorkspaceInANewRunfile) {
       {"integrate_x_det", {kNaN, kNaN}, true, false, {0, 3}, {6, 15}, {}, {}},
       {"integrate_x_det", {1, 2, 7}, true, false, {1, 2}, {2, 5}, {}, {}},
       {"integrate_x_mon", {kNaN, kNaN}, false, true, {}, {}, {10, 40}, {16}},
-      {"integrate_x", {kNaN, 30}, true, true, {0, 3}, {6, 15}, {10, 30}, {11.5}},
+      {"integrate_x", {kNaN, 30}, true, true, {0, 30}, {6, 15}, {10, 30}, {11.5}},
   };
+  // The input's histories have no lines, and neither have the result's.
+  const test::Lines histories(2, "+VEMOEXC-I, matlabwrite: Field entry is NULL; ignoring");
+  test::Lines beyond{W("Upper integration limit greater than maximum abscissa (integrate_2d_hist)")};
+  beyond.insert(beyond.end(), histories.begin(), histories.end());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.range[1]));
     auto r = run(c.op, {standin::object("KRTrunfile"), in, standin::row(c.range)});
     ASSERT_FALSE(r.failed) << standin::take_output();
-    EXPECT_TRUE(printed().empty());
+    EXPECT_EQ(printed(), c.range[1] == 30 ? beyond : histories);
     const mxArray* out = r.outputs[0];
     if (c.det) {
       EXPECT_EQ(dataset_values(out, "det_data", "x"), c.det_x);
