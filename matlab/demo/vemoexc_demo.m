@@ -241,3 +241,58 @@ shown = strsplit(fileread(short_file), "\n");
 printf('   %s\n', shown{1:6});
 cellfun(@delete, {definition, short_file});
 rmdir(folder);
+
+% The fields of a MATLAB-side object set by name (a function of the script, defined before its use).
+function o = vx_demo_with(o, varargin)
+  for k = 1:2:numel(varargin)
+    o.(varargin{k}) = varargin{k + 1};
+  end
+end
+
+% A run file from raw data: a synthetic run of 2 monitors and 40 detectors at 100 meV, a moderator
+% and a Fermi chopper stored as object files, and a data source naming them. The monitors come first
+% with their peaks, which measure the incident energy; then the detectors, read in chunks of 16
+% workspaces, and the run integrated over its whole time of flight.
+if ~isempty(program)
+  folder = tempname();
+  mkdir(folder);
+  raw_file = fullfile(folder, 'RUN00007.RAW');
+  system(sprintf('"%s" "%s" --monitors 2 --detectors 40 --channels 2000 --l1 10 --ei 100 --run 7', program, raw_file));
+  moderator = libvemoexc('KRTmoderator', 'create', KRTmoderator(), vx_demo_with(KRTmoderator(), 'distance', 10));
+  chopper = libvemoexc('KRTfermi_chopper', 'create', KRTfermi_chopper(), ...
+                       vx_demo_with(KRTfermi_chopper(), 'distance', 10, 'frequency', 600, 'energy', 95));
+  files = {fullfile(folder, 'moderator.nxs'), 'moderator', moderator; fullfile(folder, 'chopper.nxs'), 'fermi_chopper', chopper};
+  for k = 1:rows(files)
+    f = libvemoexc('KRTfileio', 'open', KRTfileio(), files{k, 1}, 4);
+    libvemoexc(class(files{k, 3}), 'write', files{k, 3}, f, '');
+    libvemoexc('KRTfileio', 'close', f);
+  end
+  ds = KRTdata_source();
+  items = {raw_file, 'rawfile'; files{1, 1}, 'moderator'; files{2, 1}, 'fermi_chopper'; 'none', 'chop_inst'};
+  for k = 1:rows(items)
+    ds = libvemoexc('KRTdata_source', 'additem', ds, items{k, :});
+  end
+  opts = libvemoexc('KRToptions', 'create', KRToptions(), vx_demo_with(KRToptions(), 'ei', true));
+  printf('\n>> run = libvemoexc(''KRTrunfile'', ''populate_dso'', ...)  -- energy from monitors 1 and 2\n');
+  run = libvemoexc('KRTrunfile', 'populate_dso', KRTrunfile(), KRTrunfile(), ds, 1, [95 0], int32([1 2 1]), ...
+                   KRTaxis(), [], KRTaxis(), [], [], [], opts, int32([16 64]));
+  ei = libvemoexc('KRTrunfile', 'geteival', run);
+  printf('   run %d, %g uAh: %d monitor and %d detector workspaces; incident energy %.2f meV\n', run.run_number, ...
+         run.total_charge, numel(run.mon_data.datasets.y), numel(run.det_data.datasets.y), ei);
+  printf('   monitor peaks at %s us\n', mat2str(run.peaks.moments.xmean.signal, 6));
+  whole = libvemoexc('KRTrunfile', 'integrate_x', KRTrunfile(), run, [NaN NaN]);
+  counts = whole.det_data.datasets.signal;
+  printf('>> integrated over [NaN NaN]: one bin per workspace, %d to %d counts per detector\n', ...
+         round(min(counts)), round(max(counts)));
+  nxs = fullfile(folder, 'run.nxs');
+  f = libvemoexc('KRTfileio', 'open', KRTfileio(), nxs, 4);
+  libvemoexc('KRTrunfile', 'write', run, f, '');
+  libvemoexc('KRTfileio', 'close', f);
+  f = libvemoexc('KRTfileio', 'open', KRTfileio(), nxs, 1);
+  back = libvemoexc('KRTrunfile', 'read', KRTrunfile(), f, '');
+  libvemoexc('KRTfileio', 'close', f);
+  printf('>> the run file stored as NeXus group "runfile" and read back: detector data equal %s\n', ...
+         mat2str(isequal(back.det_data, run.det_data)));
+  cellfun(@delete, [files(:, 1)', {raw_file, nxs}]);
+  rmdir(folder);
+end
