@@ -242,6 +242,19 @@ bool convert_rows(const KRTdataset_2d& d, const UnitsGeometry& g, std::int32_t e
   return false;
 }
 
+/// The spectrum rows of chunk d, each converted with its spectrum's geometry, into single-row
+/// datasets; d is destroyed once they exist. False (d unchanged) at an error.
+bool split_converted(KRTdataset_2d& d, const KRTspectra& spectra, const KRTdetector& detector, double L1,
+                     double efixed, std::int32_t emode, const KRTaxis& axis, const std::array<double, 2>* mon_ref,
+                     std::string_view routine, PlainArray<KRTdataset_2d, 1>& rows, KRTstatus& status) {
+  if (!KRFrows_readable_dataset_2d(d, routine, status)) return false;
+  UnitsGeometry g;
+  if (!spectrum_geometry(d, spectra, detector, L1, mon_ref, g, status)) return false;
+  if (!convert_rows(d, g, emode, efixed, axis, rows, status)) return false;
+  KRFdestroy(d, status);
+  return true;
+}
+
 /// Chunk d rebinned onto the grid of the descriptor, or of `grid` (chunk 1's, for every later
 /// chunk, so that no result depends on the chunk plan); converted first unless the units are
 /// already the axis's.
@@ -256,12 +269,8 @@ void units_rebin(KRTdataset_2d& d, const KRTspectra& spectra, const KRTdetector&
     KRFtake_dataset_data(d, rebinned, status);
     return;
   }
-  if (!KRFrows_readable_dataset_2d(d, routine, status)) return;
-  UnitsGeometry g;
   PlainArray<KRTdataset_2d, 1> rows;
-  if (!spectrum_geometry(d, spectra, detector, L1, mon_ref, g, status)) return;
-  if (!convert_rows(d, g, emode, efixed, axis, rows, status)) return;
-  KRFdestroy(d, status);
+  if (!split_converted(d, spectra, detector, L1, efixed, emode, axis, mon_ref, routine, rows, status)) return;
   KRFrebin_onto_one_grid_data(rows.flat(), d, status, given, grid);
   KRFdealloc(rows, status);
 }
@@ -278,12 +287,8 @@ void units_integrate(KRTdataset_2d& d, const KRTspectra& spectra, const KRTdetec
     KRFtake_dataset_data(d, integrated, status);
     return;
   }
-  if (!KRFrows_readable_dataset_2d(d, routine, status)) return;
-  UnitsGeometry g;
   PlainArray<KRTdataset_2d, 1> rows;
-  if (!spectrum_geometry(d, spectra, detector, L1, mon_ref, g, status)) return;
-  if (!convert_rows(d, g, emode, efixed, axis, rows, status)) return;
-  KRFdestroy(d, status);
+  if (!split_converted(d, spectra, detector, L1, efixed, emode, axis, mon_ref, routine, rows, status)) return;
   PlainArray<KRTdataset_2d, 1> integrated;
   KRFalloc(integrated, int32_of(rows.size()), status);
   for (Index i = 0; i < rows.size() && !failed(status); ++i) {
