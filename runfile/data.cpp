@@ -1,5 +1,7 @@
 #include "runfile/data.hpp"
 
+#include <string>
+
 namespace vx {
 
 void KRTdata::check(KRTstatus& status) const {
@@ -50,6 +52,10 @@ void KRFget_alloc_data(const KRTdata& d, KRTstatus& status, KRTdata* whole, Plai
     out = datasets->flat();
   }
   KRFget_data(d, status, whole, datasets != nullptr ? &out : nullptr, workspace, bridge);
+}
+
+void KRFrefuse_no_datasets_data(std::string_view routine, KRTstatus& status) {
+  add_error(status, "there must be data in datasets element(" + std::string(routine) + ")", kFacClass, 3);
 }
 
 void KRFequal_bridge_data(const KRTdata& a, const KRTdata& b, bool& equal, KRTstatus& /*status*/) {

@@ -47,6 +47,9 @@ inline void KRFdestroy_data(KRTdata& d, KRTstatus& status) { d.destroy(status); 
 inline void KRFcopy_data(const KRTdata& source, KRTdata& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
 /// The number of datasets, 0 when the array is unallocated.
 inline Index KRFcount_datasets_data(const KRTdata& d) { return d.datasets.size(); }
+/// "there must be data in datasets element(<routine>)": the refusal of a data object without the
+/// datasets a routine works on.
+void KRFrefuse_no_datasets_data(std::string_view routine, KRTstatus& status);
 
 /// With a reference (which must be valid) the object becomes valid and takes its three parts;
 /// without one the object must be valid. Datasets given replace all the object's (an invalid one

@@ -80,6 +80,13 @@ bool workspaces_known(const KRTdata& data, std::span<const std::int32_t> workspa
   return true;
 }
 
+/// The workspace indices first to first + n - 1 (1-based, bridge order).
+std::vector<std::int32_t> workspace_indices(std::int32_t first, Index n) {
+  std::vector<std::int32_t> w(static_cast<std::size_t>(n));
+  std::iota(w.begin(), w.end(), first);
+  return w;
+}
+
 /// Position in spec_no (0-based) of the first spectrum of the first workspace: row 0 of the chunk.
 Index chunk_offset(const KRTws_bridge& b, std::span<const std::int32_t> workspaces) {
   return workspaces.empty() ? 0 : Index{b.spec_ind(workspaces.front() - 1)} - 1;
@@ -255,23 +262,35 @@ bool split_converted(KRTdataset_2d& d, const KRTspectra& spectra, const KRTdetec
   return true;
 }
 
+/// Dataset d rebinned in place onto the descriptor's boundaries, or onto `grid`'s when one is given.
+void rebin_in_place(KRTdataset_2d& d, Vec<const double> descriptor, const KRTdataset_2d* grid, KRTstatus& status) {
+  KRTdataset_2d rebinned;
+  KRFrebin_x_dataset_2d(rebinned, status, d,
+                        grid == nullptr ? std::optional<Vec<const double>>(descriptor) : std::nullopt, grid);
+  KRFtake_dataset_data(d, rebinned, status);
+}
+
+/// Every row of dataset d integrated in place over the range into one x bin.
+void integrate_in_place(KRTdataset_2d& d, std::array<double, 2> range, KRTstatus& status) {
+  KRTdataset_2d integrated;
+  KRFintegrate_x_d2d_dataset_2d(integrated, d, range[0], range[1], status);
+  KRFtake_dataset_data(d, integrated, status);
+}
+
 /// Chunk d rebinned onto the grid of the descriptor, or of `grid` (chunk 1's, for every later
 /// chunk, so that no result depends on the chunk plan); converted first unless the units are
 /// already the axis's.
 void units_rebin(KRTdataset_2d& d, const KRTspectra& spectra, const KRTdetector& detector, double L1, double efixed,
                  std::int32_t emode, Vec<const double> descriptor, const KRTaxis& axis, const KRTdataset_2d* grid,
                  bool same_units, KRTstatus& status, const std::array<double, 2>* mon_ref, std::string_view routine) {
-  const std::optional<Vec<const double>> given =
-      grid == nullptr ? std::optional<Vec<const double>>(descriptor) : std::nullopt;
   if (same_units) {
-    KRTdataset_2d rebinned;
-    KRFrebin_x_dataset_2d(rebinned, status, d, given, grid);
-    KRFtake_dataset_data(d, rebinned, status);
+    rebin_in_place(d, descriptor, grid, status);
     return;
   }
   PlainArray<KRTdataset_2d, 1> rows;
   if (!split_converted(d, spectra, detector, L1, efixed, emode, axis, mon_ref, routine, rows, status)) return;
-  KRFrebin_onto_one_grid_data(rows.flat(), d, status, given, grid);
+  KRFrebin_onto_one_grid_data(rows.flat(), d, status,
+                              grid == nullptr ? std::optional<Vec<const double>>(descriptor) : std::nullopt, grid);
   KRFdealloc(rows, status);
 }
 
@@ -282,9 +301,7 @@ void units_integrate(KRTdataset_2d& d, const KRTspectra& spectra, const KRTdetec
                      bool same_units, KRTstatus& status, const std::array<double, 2>* mon_ref,
                      std::string_view routine) {
   if (same_units) {
-    KRTdataset_2d integrated;
-    KRFintegrate_x_d2d_dataset_2d(integrated, d, range[0], range[1], status);
-    KRFtake_dataset_data(d, integrated, status);
+    integrate_in_place(d, range, status);
     return;
   }
   PlainArray<KRTdataset_2d, 1> rows;
@@ -328,7 +345,7 @@ void units_grouped(const KRTdata& data, const KRTdataset_2d& d, std::int32_t fir
 KRTdataset_2d* chunk_dataset(KRTdata& data, std::int32_t m, std::string_view routine, KRTstatus& status) {
   if (data.datasets.allocated() && m >= 1 && m <= data.datasets.size())
     return &data.datasets.flat()[static_cast<std::size_t>(m - 1)];
-  add_error(status, "there must be data in datasets element(" + std::string(routine) + ")", kFacClass, kCode);
+  KRFrefuse_no_datasets_data(routine, status);
   return nullptr;
 }
 
@@ -425,8 +442,7 @@ class Population {
   bool whole_in_place() const {
     if (plan_.count != 1 || a_.units || a_.rebin || a_.integrate || background_on()) return false;
     const KRTws_bridge& b = data_.bridge.ws_bridge;
-    std::vector<std::int32_t> all(static_cast<std::size_t>(b.work_no.size()));
-    std::iota(all.begin(), all.end(), 1);
+    const std::vector<std::int32_t> all = workspace_indices(1, b.work_no.size());
     Index rows = 0;
     for (const std::int32_t n : b.total_spec.flat()) rows += n;
     return groups_in_place(b, all, chunk_offset(b, all), std::max<Index>(rows, 1));
@@ -434,8 +450,7 @@ class Population {
 
   void whole() {
     const auto nws = int32_of(data_.bridge.ws_bridge.work_no.size());
-    std::vector<std::int32_t> all(static_cast<std::size_t>(nws));
-    std::iota(all.begin(), all.end(), 1);
+    const std::vector<std::int32_t> all = workspace_indices(1, nws);
     if (!read(1, nws, final())) return;
     KRFmark_valid_data(data_);
     group_dataset(data_, final(), all, kPopulate, status_);
@@ -459,8 +474,7 @@ class Population {
 
   /// Reads, processes and groups workspaces first to first + n - 1; false at an error.
   bool piece(std::int32_t first, std::int32_t n) {
-    std::vector<std::int32_t> workspaces(static_cast<std::size_t>(n));
-    std::iota(workspaces.begin(), workspaces.end(), first);
+    const std::vector<std::int32_t> workspaces = workspace_indices(first, n);
     KRTdataset_2d& d = piece_;
     if (!read(first, n, d)) return false;
     if (!started_) {
@@ -529,14 +543,9 @@ class Population {
       units_integrate(d, *a_.spectra, *a_.detector, a_.L1, a_.efixed, a_.emode, *a_.integration, *a_.axis,
                       same_units_, status_, mon_ref(), kPopulate);
     } else if (a_.rebin) {
-      KRTdataset_2d rebinned;
-      KRFrebin_x_dataset_2d(rebinned, status_, d,
-                            grid == nullptr ? std::optional<Vec<const double>>(*a_.rebin_params) : std::nullopt, grid);
-      KRFtake_dataset_data(d, rebinned, status_);
+      rebin_in_place(d, *a_.rebin_params, grid, status_);
     } else if (a_.integrate) {
-      KRTdataset_2d integrated;
-      KRFintegrate_x_d2d_dataset_2d(integrated, d, (*a_.integration)[0], (*a_.integration)[1], status_);
-      KRFtake_dataset_data(d, integrated, status_);
+      integrate_in_place(d, *a_.integration, status_);
     }
     return !failed(status_);
   }
@@ -554,9 +563,7 @@ class Population {
       KRFallocDims_ext_d1(f.y, nws, status_);
       if (failed(status_)) return;
       label_result_dataset_2d(f, d, KeptAxis::x, status_);
-      std::vector<std::int32_t> all(static_cast<std::size_t>(nws));
-      std::iota(all.begin(), all.end(), 1);
-      number_workspaces(f, b, all, 0, status_);
+      number_workspaces(f, b, workspace_indices(1, nws), 0, status_);
       if (failed(status_)) return;
     } else if (d.nx() != f.nx() || d.x.size() != f.x.size()) {
       refuse("the spectra of workspaces " + std::to_string(workspaces.front()) + " on have " +

@@ -22,13 +22,7 @@ namespace {
 
 constexpr std::int32_t kCode = 3;
 
-/// "there must be data in datasets element(routine)": the refusal of a data object without the
-/// datasets a routine works on.
-void refuse_no_data(std::string_view routine, KRTstatus& status) {
-  add_error(status, "there must be data in datasets element(" + std::string(routine) + ")", kFacClass, kCode);
-}
-
-bool has_datasets(const KRTdata& data) { return data.datasets.allocated() && data.datasets.size() > 0; }
+bool has_datasets(const KRTdata& data) { return KRFcount_datasets_data(data) > 0; }
 
 }  // namespace
 
@@ -124,7 +118,7 @@ void KRFrebin_onto_one_grid_data(std::span<KRTdataset_2d> rows, KRTdataset_2d& r
 void KRFbackground_data(KRTdata& data, double x1, double x2, KRTstatus& status, std::optional<std::int32_t> index) {
   const std::int32_t k = index.value_or(1);
   if (!has_datasets(data) || k < 1 || k > data.datasets.size()) {
-    refuse_no_data("KRFbackground_data", status);
+    KRFrefuse_no_datasets_data("KRFbackground_data", status);
     return;
   }
   KRTdataset_2d& d = data.datasets.flat()[static_cast<std::size_t>(k - 1)];
@@ -141,7 +135,7 @@ void KRFbackground_data(KRTdata& data, double x1, double x2, KRTstatus& status, 
 
 void KRFunits_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double efixed, double L1,
                    const KRTaxis& axis, const std::array<double, 2>* mon_ref) {
-  if (!has_datasets(data)) refuse_no_data("KRFunits_data", status);
+  if (!has_datasets(data)) KRFrefuse_no_datasets_data("KRFunits_data", status);
   if (failed(status)) return;
   UnitsGeometry g;
   KRFeffective_geometry_data(data, 1, static_cast<std::int32_t>(data.workspace.effdet_index.good_index.size()), L1,
@@ -169,7 +163,7 @@ void KRFunits_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double 
 
 void KRFintegrate_data(KRTdata& result, const KRTdata& input, std::array<double, 2> range, KRTstatus& status) {
   if (!has_datasets(input)) {
-    refuse_no_data("KRFintegrate_data", status);
+    KRFrefuse_no_datasets_data("KRFintegrate_data", status);
     return;
   }
   // Built aside, so that the result may be the input itself.
