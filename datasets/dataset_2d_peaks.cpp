@@ -11,6 +11,7 @@
 #include "kernels/bin_search.hpp"
 #include "kernels/boundaries.hpp"
 #include "kernels/regroup.hpp"
+#include "kernels/units.hpp"
 #include "kernels/unspike.hpp"
 
 namespace vx {
@@ -21,8 +22,6 @@ constexpr std::string_view kMoments = "KRFmoments_dataset_2d";
 constexpr std::string_view kGetei = "KRFgetei_dataset_2d";
 constexpr std::string_view kUnspike = "KRFunspike_dataset_2d";
 
-// sqrt(meV) from a flight path in metres over a time in microseconds.
-constexpr double kRootEnergy = 2286.2714395372013;
 // The factors were single-precision values (1 -+ 0.1f, 1 -+ 0.05f, 0.2f); kept as such so that
 // windows and the width test stay where they always were.
 constexpr double kFirstLow = 0.8999999985098839, kFirstHigh = 1.1000000014901161;
@@ -140,7 +139,7 @@ void KRFgetei_dataset_2d(const KRTdataset_2d& d, double& ei, std::array<double, 
 
   double lo = 400, hi = 12000;
   if (guess > 0) {
-    const double t1 = kRootEnergy * d1 / std::sqrt(guess);
+    const double t1 = units::kTofPerMetre * d1 / std::sqrt(guess);
     lo = kFirstLow * t1;
     hi = kFirstHigh * t1;
   }
@@ -152,7 +151,7 @@ void KRFgetei_dataset_2d(const KRTdataset_2d& d, double& ei, std::array<double, 
   if (failed(status)) return;
 
   // Equal peak times or distances, or a second peak on the wrong side of the first, give no speed.
-  const double root = kRootEnergy * (d2 - d1) / (t2 - t1);
+  const double root = units::kTofPerMetre * (d2 - d1) / (t2 - t1);
   const double energy = root * root;
   if (!(root > 0 && std::isfinite(energy) && energy > 0)) {
     return refuse(status, "no positive finite incident energy from monitor peaks at T1 = " + fixed3(t1) +

@@ -30,6 +30,7 @@ using UnitCode = FixedText<5>;
 namespace units {
 inline constexpr double kEnergyPerK2 = 2.072124624737861;       // E = kEnergyPerK2 * k^2
 inline constexpr double kEnergyTof = 5227037.095243507;         // E = kEnergyTof * (L / t)^2
+inline constexpr double kTofPerMetre = 2286.2714395372013;      // t = kTofPerMetre * L / sqrt(E)
 inline constexpr double kWavevectorTof = 1588.2536248397116;    // k = kWavevectorTof * L / t
 inline constexpr double kWavelengthTof = 0.003956033979027558;  // lambda = kWavelengthTof * t / L
 inline constexpr double kMevToWavenumber = 8.065544766668696;

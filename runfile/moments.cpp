@@ -4,35 +4,33 @@
 #include <string>
 
 #include "core/format.hpp"
+#include "kernels/units.hpp"
 
 namespace vx {
-
-namespace {
-constexpr double kMicrosecondsPerMetreAtOneMev = 2286.2714395372013;
-}  // namespace
 
 void KRTmoments::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
   for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2}) KRFcheck_datum_array(*d, status);
 }
 
-void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, Vec<const double> bkgd_xmean,
-                       Vec<const double> bkgd_error, Vec<const double> xmax, Vec<const double> c_fwhh,
-                       Vec<const double> fwhh, const KRTdatum_array& xmean, const KRTdatum_array& sigma,
-                       const KRTdatum_array& g1, const KRTdatum_array& g2, KRTstatus& status) {
+void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, std::span<const double> bkgd_xmean,
+                       std::span<const double> bkgd_error, std::span<const double> xmax,
+                       std::span<const double> c_fwhh, std::span<const double> fwhh, const KRTdatum_array& xmean,
+                       const KRTdatum_array& sigma, const KRTdatum_array& g1, const KRTdatum_array& g2,
+                       KRTstatus& status) {
   for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2})
-    if (!KRFvalid(*d)) add_error(status, "KRTdatum_array failure, all nested objects MUST be initialised (KRFcreate_moments)");
+    if (!KRFvalid(*d))
+      add_error(status, "KRTdatum_array failure, all nested objects MUST be initialised (KRFcreate_moments)");
   if (failed(status)) return;
-  const auto span = [](Vec<const double> v) { return std::span<const double>(v.data(), static_cast<std::size_t>(v.size())); };
   KRFmark_valid(m);
   KRFset_moments(m, status,
                  Given<KRTmoments>()
                      .with(&KRTmoments::area, &area)
-                     .with(&KRTmoments::bkgd_xmean, span(bkgd_xmean))
-                     .with(&KRTmoments::bkgd_error, span(bkgd_error))
-                     .with(&KRTmoments::xmax, span(xmax))
-                     .with(&KRTmoments::c_fwhh, span(c_fwhh))
-                     .with(&KRTmoments::fwhh, span(fwhh))
+                     .with(&KRTmoments::bkgd_xmean, bkgd_xmean)
+                     .with(&KRTmoments::bkgd_error, bkgd_error)
+                     .with(&KRTmoments::xmax, xmax)
+                     .with(&KRTmoments::c_fwhh, c_fwhh)
+                     .with(&KRTmoments::fwhh, fwhh)
                      .with(&KRTmoments::xmean, &xmean)
                      .with(&KRTmoments::sigma, &sigma)
                      .with(&KRTmoments::g1, &g1)
@@ -52,7 +50,7 @@ void KRFei_moments(const KRTmoments& m, std::array<std::int32_t, 2> monitors, do
   }
   const double t1 = t[static_cast<std::size_t>(monitors[0] - 1)];
   const double t2 = t[static_cast<std::size_t>(monitors[1] - 1)];
-  const double v = kMicrosecondsPerMetreAtOneMev * (d2 - d1) / (t2 - t1);
+  const double v = units::kTofPerMetre * (d2 - d1) / (t2 - t1);
   const double energy = v * v;
   if (!std::isfinite(energy)) {
     add_error(status, "incident energy from the monitor peaks is not finite (KRFei_moments)", kFacClass, 3);

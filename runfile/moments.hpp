@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "binding/field_args.hpp"
@@ -60,10 +61,11 @@ inline auto KRFget_ptr_moments(const KRTmoments& m) { return KRFget_ptr_fields(m
 
 /// Every datum array must be valid (one message for each that is not); then marked valid and set
 /// with all ten fields.
-void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, Vec<const double> bkgd_xmean,
-                       Vec<const double> bkgd_error, Vec<const double> xmax, Vec<const double> c_fwhh,
-                       Vec<const double> fwhh, const KRTdatum_array& xmean, const KRTdatum_array& sigma,
-                       const KRTdatum_array& g1, const KRTdatum_array& g2, KRTstatus& status);
+void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, std::span<const double> bkgd_xmean,
+                       std::span<const double> bkgd_error, std::span<const double> xmax,
+                       std::span<const double> c_fwhh, std::span<const double> fwhh, const KRTdatum_array& xmean,
+                       const KRTdatum_array& sigma, const KRTdatum_array& g1, const KRTdatum_array& g2,
+                       KRTstatus& status);
 
 /// The incident energy (meV) from the mean times of peaks m1 and m2 (1-based) at d1 and d2 metres
 /// from the moderator, with the "Incident Energy calculated = " line. A peak outside the list, or

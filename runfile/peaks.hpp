@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "binding/field_args.hpp"
@@ -61,9 +62,10 @@ inline void KRFget_alloc_peaks(const KRTpeaks& p, KRTstatus& status, const Wante
 inline auto KRFget_ptr_peaks(const KRTpeaks& p) { return KRFget_ptr_fields(p); }
 
 /// The integral and the moments must be valid (a message for each); then marked valid and set.
-void KRFcreate_peaks(KRTpeaks& p, Vec<const std::int32_t> monitor_no, const KRTdatum_array& integral,
-                     Vec<const double> irange_low, Vec<const double> irange_high, std::string_view integral_units,
-                     const KRTmoments& moments, std::string_view moments_units, KRTstatus& status);
+void KRFcreate_peaks(KRTpeaks& p, std::span<const std::int32_t> monitor_no, const KRTdatum_array& integral,
+                     std::span<const double> irange_low, std::span<const double> irange_high,
+                     std::string_view integral_units, const KRTmoments& moments, std::string_view moments_units,
+                     KRTstatus& status);
 
 /// The peak of every monitor row of the monitor data's single dataset, searched in a window around
 /// the arrival time of neutrons of energy ei meV over L1 plus the row's L2; sets monitor_no and

@@ -8,15 +8,12 @@
 #include "datasets/dataset_2d_peaks.hpp"
 #include "instrument/detector.hpp"
 #include "runfile/data.hpp"
+#include "runfile/flight_times.hpp"
 #include "runfile/peaks.hpp"
 
 namespace vx {
 
 namespace {
-
-// 2286.2714395372013 times the single-precision values of 0.9 and 1.1: the window around the
-// arrival time of neutrons of the given energy at each monitor.
-constexpr double kWindowLow = 2057.644241074522597, kWindowHigh = 2514.89863799988;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -91,8 +88,8 @@ void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei,
     const double path = L1 + L2[static_cast<Index>(i)];
     PeakMoments m;
     double xmean = 0, area = 0;
-    KRFmoments_dataset_2d(d, static_cast<std::int32_t>(i + 1), kWindowLow * path / root, kWindowHigh * path / root,
-                          xmean, area, status, &m);
+    KRFmoments_dataset_2d(d, static_cast<std::int32_t>(i + 1), kPeakWindowLow * path / root,
+                          kPeakWindowHigh * path / root, xmean, area, status, &m);
     if (failed(status)) {
       // A monitor without a peak in its window is expected (the first and the fourth at times):
       // population goes on without it.

@@ -7,6 +7,7 @@
 #include "binding/class_template.hpp"
 #include "instrument/detector.hpp"
 #include "instrument/instrument.hpp"
+#include "runfile/flight_times.hpp"
 #include "runfile/instrument_population.hpp"
 #include "runfile/peaks.hpp"
 
@@ -19,10 +20,6 @@ constexpr std::string_view kDetRoutine = "KRFpopulate_det_runfile";
 constexpr std::string_view kRunRoutine = "KRFpopulate_runfile";
 constexpr std::string_view kMonMaskKey = "monmaskfile";
 constexpr std::string_view kDetMaskKey = "detmaskfile";
-
-// The computed arrival time at the first monitor keeps the single-precision factors it always had
-// (their product differs from 2286.2714395372013 in the fifth digit).
-constexpr double kTimeFactor = 252.8000030517578, kTimeScale = 9.043999671936035;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -304,7 +301,7 @@ std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const R
   } else if (args.ei[1] > 0) {
     ref[1] = args.ei[1] - delay;
   } else {
-    ref[1] = kTimeFactor * (L1 + L2_first) * kTimeScale / std::sqrt(args.ei[0]);
+    ref[1] = kArrivalTimeFactor * (L1 + L2_first) * kArrivalTimeScale / std::sqrt(args.ei[0]);
   }
   // A monitor whose peak was not found has no mean time: nothing to refer the detector times to.
   if (!std::isfinite(ref[1])) {

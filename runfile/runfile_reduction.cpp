@@ -10,6 +10,7 @@
 #include "instrument/instrument.hpp"
 #include "kernels/he3.hpp"
 #include "runfile/data_reduction.hpp"
+#include "runfile/flight_times.hpp"
 
 namespace vx {
 
@@ -17,8 +18,6 @@ namespace {
 
 // The monitor tube's helium-3 gas factor.
 constexpr double kGasFactor = 10.0;
-// The expected arrival time keeps the single-precision factors it always had.
-constexpr double kTimeFactor = 252.8000030517578, kTimeScale = 9.043999671936035;
 
 enum class Parts { monitors, detectors, both };
 
@@ -83,7 +82,7 @@ void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double
   std::int32_t emode = 0;
   double L1 = 0;
   KRFgetei_instrument(run.inst, status, emode, &L1);
-  const double t0 = (L1 + L2[0]) * kTimeFactor * kTimeScale / std::sqrt(ei);
+  const double t0 = (L1 + L2[0]) * kArrivalTimeFactor * kArrivalTimeScale / std::sqrt(ei);
   KRTdataset_1d integral;
   KRFintegrate_x_dataset_2d(integral, data.datasets.flat()[0], t0 - dt, t0 + dt, status);
   if (failed(status)) return;
