@@ -58,6 +58,14 @@ void KRFrefuse_no_datasets_data(std::string_view routine, KRTstatus& status) {
   add_error(status, "there must be data in datasets element(" + std::string(routine) + ")", kFacClass, 3);
 }
 
+bool KRFproperly_rebinned_data(const KRTdata& d, std::string_view part, std::string_view routine,
+                               KRTstatus& status) {
+  if (KRFcount_datasets_data(d) <= 1) return true;
+  KRFstatus_add(status, kFacClass, kFatal, 3,
+                std::string(part) + " datasets not properly rebinned,(" + std::string(routine) + ")");
+  return false;
+}
+
 void KRFequal_bridge_data(const KRTdata& a, const KRTdata& b, bool& equal, KRTstatus& /*status*/) {
   equal = false;
   equal = KRFequal_bridge(a.bridge, b.bridge);

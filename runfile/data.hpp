@@ -50,6 +50,10 @@ inline Index KRFcount_datasets_data(const KRTdata& d) { return d.datasets.size()
 /// "there must be data in datasets element(<routine>)": the refusal of a data object without the
 /// datasets a routine works on.
 void KRFrefuse_no_datasets_data(std::string_view routine, KRTstatus& status);
+/// At most one dataset: two or more are refused with the fatal "<part> datasets not properly
+/// rebinned,(<routine>)", part naming the data object ("mon_data", "det_data").
+bool KRFproperly_rebinned_data(const KRTdata& d, std::string_view part, std::string_view routine,
+                               KRTstatus& status);
 
 /// With a reference (which must be valid) the object becomes valid and takes its three parts;
 /// without one the object must be valid. Datasets given replace all the object's (an invalid one

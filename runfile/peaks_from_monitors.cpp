@@ -61,9 +61,9 @@ KRTdatum_array datum_array_of(const std::vector<double>& signal, const std::vect
 void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei, double L1, KRTstatus& status) {
   // Every row's failure is taken back off the status below, which would also clear an earlier error.
   if (failed(status)) return;
-  const Index count = KRFcount_datasets_data(monitors);
-  if (count > 1) return refuse(status, "mon_data datasets not properly rebinned,(KRFpeaks_from_monitors)");
-  if (count == 0) return refuse(status, "mon_data holds no dataset,(KRFpeaks_from_monitors)");
+  if (!KRFproperly_rebinned_data(monitors, "mon_data", "KRFpeaks_from_monitors", status)) return;
+  if (KRFcount_datasets_data(monitors) == 0)
+    return refuse(status, "mon_data holds no dataset,(KRFpeaks_from_monitors)");
   const DataViews data = KRFget_ptr_data(monitors);
   const KRTdataset_2d& d = data.datasets.flat()[0];
   const Vec<const double> L2 = KRFget_ptr_detector(data.workspace.eff_det).L2;

@@ -66,9 +66,8 @@ void KRFintegrate_x_runfile(KRTrunfile& result, const KRTrunfile& run, std::arra
 
 void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double dt, KRTstatus& status) {
   const KRTdata& monitors = run.mon_data;
-  const Index count = KRFcount_datasets_data(monitors);
-  if (count > 1) return refuse(status, "mon_data datasets not properly rebinned,(KRFeffic_norm_runfile)");
-  if (count == 0) return refuse(status, "mon_data holds no dataset,(KRFmoncorr_runfile)");
+  if (!KRFproperly_rebinned_data(monitors, "mon_data", "KRFeffic_norm_runfile", status)) return;
+  if (KRFcount_datasets_data(monitors) == 0) return refuse(status, "mon_data holds no dataset,(KRFmoncorr_runfile)");
   const DataViews data = KRFget_ptr_data(monitors);
   if (!KRFvalid_workspace(data.workspace))
     return refuse(status, "mon_data holds no valid workspace,(KRFmoncorr_runfile)");
