@@ -48,7 +48,7 @@ KRTrunfile run_of() {
   r.total_charge = 12.5;
   r.total_good_frames = 7;
   KRTstatus status;
-  // The header copy checks the two histories, which need their lists.
+  // Histories of one line each, for the header copy to carry.
   PlainArray<Text256, 1> lines;
   lines.allocate({1});
   lines.flat()[0] = "homer";
