@@ -182,3 +182,19 @@ void KRFintegrate_data(KRTdata& result, const KRTdata& input, std::array<double,
 }
 
 }  // namespace vx
+
+// Placeholders until built.
+namespace vx {
+void KRFunits_rebin_data(KRTdata&, KRTstatus& status, std::int32_t, double, double, const KRTaxis&,
+                         std::optional<Vec<const double>>, const KRTdataset_2d*, const std::array<double, 2>*) {
+  add_error(status, "not built (KRFunits_rebin_data)");
+}
+void KRFrebin_data(KRTdata&, KRTstatus& status, std::optional<Vec<const double>>, const KRTdataset_2d*) {
+  add_error(status, "not built (KRFrebin_data)");
+}
+void KRFregroup_data(KRTdata&, std::span<const double>, KRTstatus& status) {
+  add_error(status, "not built (KRFregroup_data)");
+}
+void KRFrebunch_data(KRTdata&, std::int32_t, KRTstatus& status) { add_error(status, "not built (KRFrebunch_data)"); }
+void KRFshift_x_data(KRTdata&, double, KRTstatus& status) { add_error(status, "not built (KRFshift_x_data)"); }
+}  // namespace vx

@@ -1,6 +1,7 @@
 // Reductions of a data object, one two-dimensional dataset operation applied to each of its
-// datasets: flat-background subtraction, change of x units, integration into a result object, and
-// the rebinning of many datasets onto one grid that the conversions with rebinning share.
+// datasets: flat-background subtraction, change of x units (with or without rebinning), rebinning,
+// regrouping, rebunching and shifting along x, and integration into a result object. One dataset
+// is edited in place; several are worked one by one and joined onto one grid.
 #pragma once
 
 #include <array>
@@ -59,6 +60,24 @@ void KRFbackground_data(KRTdata& data, double x1, double x2, KRTstatus& status,
 /// workspace; several are converted in place, dataset i with workspace i.
 void KRFunits_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double efixed, double L1,
                    const KRTaxis& axis, const std::array<double, 2>* mon_ref = nullptr);
+
+/// As `KRFunits_data`, then every workspace rebinned onto one grid: the descriptor's or the
+/// reference's as applied to the first workspace's converted x (exactly one of the two is given;
+/// both, or neither, are refused). The object ends with one dataset.
+void KRFunits_rebin_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double efixed, double L1,
+                         const KRTaxis& axis, std::optional<Vec<const double>> descriptor,
+                         const KRTdataset_2d* reference = nullptr, const std::array<double, 2>* mon_ref = nullptr);
+
+/// Rebinned along x to the descriptor's boundaries or the reference's x (exactly one given): one
+/// dataset in place, several onto the first one's result and joined into one.
+void KRFrebin_data(KRTdata& data, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+                   const KRTdataset_2d* reference = nullptr);
+/// Regrouped along x (lower limit, width, upper limit): one dataset in place, several joined.
+void KRFregroup_data(KRTdata& data, std::span<const double> params, KRTstatus& status);
+/// Every n bins along x joined: one dataset in place, several joined.
+void KRFrebunch_data(KRTdata& data, std::int32_t n, KRTstatus& status);
+/// Every dataset's x shifted in place; the number of datasets is kept.
+void KRFshift_x_data(KRTdata& data, double shift, KRTstatus& status);
 
 /// The result (reset first) holds each input dataset integrated over [xmin, xmax] into one x bin (a
 /// NaN limit: that end of the dataset's x), with the input's workspace and bridge. An input without

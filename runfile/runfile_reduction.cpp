@@ -90,3 +90,46 @@ void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double
 }
 
 }  // namespace vx
+
+// Placeholders until built.
+namespace vx {
+void KRFunits_runfile(KRTrunfile&, KRTstatus& status, const KRTaxis&) { add_error(status, "not built (KRFunits_runfile)"); }
+void KRFunitsrebin_runfile(KRTrunfile&, KRTstatus& status, const KRTaxis&, Vec<const double>) {
+  add_error(status, "not built (KRFunitsrebin_runfile)");
+}
+void KRFmonitor2_offset_runfile(const KRTrunfile&, std::array<double, 2>& mon_ref, KRTstatus& status) {
+  mon_ref = {0, 0};
+  add_error(status, "not built (KRFmonitor2_offset_runfile)");
+}
+void KRFrebin_x_det_runfile(KRTrunfile&, KRTstatus& status, std::optional<Vec<const double>>, const KRTdataset_2d*) {
+  add_error(status, "not built (KRFrebin_x_det_runfile)");
+}
+void KRFrebin_x_mon_runfile(KRTrunfile&, KRTstatus& status, std::optional<Vec<const double>>, const KRTdataset_2d*) {
+  add_error(status, "not built (KRFrebin_x_mon_runfile)");
+}
+void KRFrebin_x_runfile(KRTrunfile&, KRTstatus& status, std::optional<Vec<const double>>, const KRTdataset_2d*) {
+  add_error(status, "not built (KRFrebin_x_runfile)");
+}
+void KRFregroup_x_det_runfile(KRTrunfile&, std::span<const double>, KRTstatus& status) {
+  add_error(status, "not built (KRFregroup_x_det_runfile)");
+}
+void KRFregroup_x_mon_runfile(KRTrunfile&, std::span<const double>, KRTstatus& status) {
+  add_error(status, "not built (KRFregroup_x_mon_runfile)");
+}
+void KRFregroup_x_runfile(KRTrunfile&, std::span<const double>, KRTstatus& status) {
+  add_error(status, "not built (KRFregroup_x_runfile)");
+}
+void KRFrebunch_x_det_runfile(KRTrunfile&, std::int32_t, KRTstatus& status) {
+  add_error(status, "not built (KRFrebunch_x_det_runfile)");
+}
+void KRFrebunch_x_mon_runfile(KRTrunfile&, std::int32_t, KRTstatus& status) {
+  add_error(status, "not built (KRFrebunch_x_mon_runfile)");
+}
+void KRFrebunch_x_runfile(KRTrunfile&, std::int32_t, KRTstatus& status) {
+  add_error(status, "not built (KRFrebunch_x_runfile)");
+}
+void KRFshift_x_runfile(KRTrunfile&, double, KRTstatus& status) { add_error(status, "not built (KRFshift_x_runfile)"); }
+void KRFbackground_runfile(KRTrunfile&, double, double, KRTstatus& status) {
+  add_error(status, "not built (KRFbackground_runfile)");
+}
+}  // namespace vx

@@ -1,13 +1,52 @@
-// Run-file operations on whole data parts: integration along x into a result run file, and the
-// monitor count corrected for the helium-3 efficiency.
+// Run-file operations on whole data parts: change of units of the detector data (referred to
+// monitor 2 for time of flight on a chopper instrument), the operations along x on the monitor
+// data, the detector data or both, flat background, integration along x into a result run file,
+// and the monitor count corrected for the helium-3 efficiency.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
 
+#include "core/array.hpp"
 #include "core/status.hpp"
+#include "datasets/axis.hpp"
+#include "datasets/dataset_2d.hpp"
 #include "runfile/runfile.hpp"
 
 namespace vx {
+
+/// det_data (which must be valid) converted to the axis's units with the instrument's energy mode,
+/// fixed energy and moderator distance; time of flight in energy mode 1 is referred to monitor 2.
+/// The detector data then hold one dataset per workspace; mon_data is never converted.
+void KRFunits_runfile(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis);
+/// The same, every workspace then rebinned to the rebin parameters and joined into one dataset.
+void KRFunitsrebin_runfile(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis, Vec<const double> rebin);
+/// mon_ref: monitor 2's L2 and its peak's mean time less its delay time, from the peaks' monitor
+/// list (the last entry of 2 wins); (0, 0) and a fatal error without monitor 2.
+void KRFmonitor2_offset_runfile(const KRTrunfile& run, std::array<double, 2>& mon_ref, KRTstatus& status);
+
+/// Rebinning along x of det_data, mon_data, or both (mon_data first, det_data only without an
+/// error then): exactly one of the descriptor and the reference.
+void KRFrebin_x_det_runfile(KRTrunfile& run, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+                            const KRTdataset_2d* reference = nullptr);
+void KRFrebin_x_mon_runfile(KRTrunfile& run, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+                            const KRTdataset_2d* reference = nullptr);
+void KRFrebin_x_runfile(KRTrunfile& run, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+                        const KRTdataset_2d* reference = nullptr);
+/// Regrouping along x (lower limit, width, upper limit), in the same three forms.
+void KRFregroup_x_det_runfile(KRTrunfile& run, std::span<const double> params, KRTstatus& status);
+void KRFregroup_x_mon_runfile(KRTrunfile& run, std::span<const double> params, KRTstatus& status);
+void KRFregroup_x_runfile(KRTrunfile& run, std::span<const double> params, KRTstatus& status);
+/// Every n bins along x joined, in the same three forms.
+void KRFrebunch_x_det_runfile(KRTrunfile& run, std::int32_t n, KRTstatus& status);
+void KRFrebunch_x_mon_runfile(KRTrunfile& run, std::int32_t n, KRTstatus& status);
+void KRFrebunch_x_runfile(KRTrunfile& run, std::int32_t n, KRTstatus& status);
+/// x of both data parts shifted, mon_data first.
+void KRFshift_x_runfile(KRTrunfile& run, double shift, KRTstatus& status);
+/// The first dataset of det_data less its flat background between x1 and x2.
+void KRFbackground_runfile(KRTrunfile& run, double x1, double x2, KRTstatus& status);
 
 /// The result's monitor (detector) data: every dataset of the run's integrated over [xmin, xmax]
 /// into one x bin; then, without an error, the other data part copied unchanged and the header
