@@ -1,9 +1,11 @@
 // Reductions of data objects: rows rebinned onto one grid, the flat background of one dataset, the
-// change of units with each workspace's effective detector, and integration into a result object.
+// change of units with each workspace's effective detector (with and without rebinning), rebinning,
+// regrouping, rebunching and shifting along x, and integration into a result object.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ using test::DatasetValues;
 using test::Doubles;
 using test::E;
 using test::Lines;
+using test::Rows;
 using test::printed;
 using test::values_of;
 
@@ -215,6 +218,235 @@ TEST_F(DataReductionTest, UnitsRefusals) {
   KRFunits_data(data, earlier, 0, 0, 10, d_spacing);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(values_of(data), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reductions that leave one dataset, and the shift
+
+/// A reduction of a whole data object.
+using Reduce = std::function<void(KRTdata&, KRTstatus&)>;
+/// The same worker on one dataset alone.
+using Alone = std::function<void(KRTdataset_2d&, const KRTdataset_2d&, KRTstatus&)>;
+
+const Doubles kTimeBins{2000, 3000, 20000};     // boundaries 2000 to 20000 in steps of 3000 us
+const Doubles kWavelengthBins{1, 0.5, 5};       // 1 to 5 in steps of 0.5 A
+constexpr double kShift = 250;
+
+void rebin_by_descriptor(KRTdata& d, KRTstatus& s) { KRFrebin_data(d, s, Vec<const double>(kTimeBins)); }
+void units_rebin_to_wavelength(KRTdata& d, KRTstatus& s) {
+  KRFunits_rebin_data(d, s, 0, 0, 10, axis_of("$lam"), Vec<const double>(kWavelengthBins));
+}
+void regroup_by_3000(KRTdata& d, KRTstatus& s) { KRFregroup_data(d, kTimeBins, s); }
+void rebunch_by_5(KRTdata& d, KRTstatus& s) { KRFrebunch_data(d, 5, s); }
+void shift_x(KRTdata& d, KRTstatus& s) { KRFshift_x_data(d, kShift, s); }
+
+/// The rows of a dataset's values repeated n times, as a join of n equal datasets stacks them.
+DatasetValues stacked(DatasetValues v, std::size_t n) {
+  const DatasetValues one = v;
+  for (std::size_t k = 1; k < n; ++k) {
+    v.y.insert(v.y.end(), one.y.begin(), one.y.end());
+    v.signal.insert(v.signal.end(), one.signal.begin(), one.signal.end());
+    v.error.insert(v.error.end(), one.error.begin(), one.error.end());
+  }
+  v.ny = one.ny * static_cast<Index>(n);
+  return v;
+}
+
+TEST_F(DataReductionTest, DatasetCountsOfTheReductions) {
+  const KRTdataset_2d reference = test::labelled({2000, 8000, 20000}, {0}, {{0, 0}}, {{0, 0}});
+  struct Case {
+    const char* what;
+    Reduce reduce;
+    Alone alone;          // null: no single worker (the conversion goes workspace by workspace)
+    bool keeps_datasets;  // several datasets stay several
+    bool per_workspace;   // the several datasets are one per workspace, as a conversion leaves them
+  };
+  const Case cases[] = {
+      {"rebin by descriptor", rebin_by_descriptor,
+       [](KRTdataset_2d& r, const KRTdataset_2d& d, KRTstatus& s) {
+         KRFrebin_x_dataset_2d(r, s, d, Vec<const double>(kTimeBins));
+       },
+       false, false},
+      {"rebin by reference", [&](KRTdata& d, KRTstatus& s) { KRFrebin_data(d, s, std::nullopt, &reference); },
+       [&](KRTdataset_2d& r, const KRTdataset_2d& d, KRTstatus& s) {
+         KRFrebin_x_dataset_2d(r, s, d, std::nullopt, &reference);
+       },
+       false, false},
+      {"regroup", regroup_by_3000,
+       [](KRTdataset_2d& r, const KRTdataset_2d& d, KRTstatus& s) { KRFregroup_x_dataset_2d(r, d, kTimeBins, s); },
+       false, false},
+      {"rebunch", rebunch_by_5,
+       [](KRTdataset_2d& r, const KRTdataset_2d& d, KRTstatus& s) { KRFrebunch_x_dataset_2d(r, d, 5, s); }, false,
+       false},
+      {"shift", shift_x,
+       [](KRTdataset_2d& r, const KRTdataset_2d& d, KRTstatus& s) {
+         KRFshift_dataset_2d(r, d, s, kShift, std::nullopt);
+       },
+       true, false},
+      {"units with rebinning", units_rebin_to_wavelength, nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // One dataset: edited in place, as the worker makes it alone.
+    copies(1);
+    KRTstatus s;
+    c.reduce(data, s);
+    EXPECT_EQ(printed(), Lines{});
+    ASSERT_EQ(data.datasets.size(), 1);
+    const DatasetValues one = values_of(data.datasets.flat()[0]);
+    EXPECT_TRUE(one.valid);
+    if (c.alone) {
+      KRTdataset_2d want;
+      c.alone(want, original, s);
+      EXPECT_EQ(one, values_of(want));
+    } else {
+      EXPECT_EQ(one.x_code, "$lam");
+      EXPECT_EQ(one.x, (Doubles{1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5}));
+      EXPECT_EQ(one.ny, 5);
+    }
+    // Several: joined into one (the same rows stacked), or each edited.
+    if (c.per_workspace) {
+      PlainArray<KRTdataset_2d, 1> rows;
+      KRFexpand_arrayd2d_dataset_2d(original, s, rows);
+      KRFdealloc(data.datasets, s);
+      std::swap(data.datasets, rows);
+    } else {
+      copies(3);
+    }
+    c.reduce(data, s);
+    EXPECT_EQ(printed(), Lines{});
+    if (c.keeps_datasets) {
+      ASSERT_EQ(data.datasets.size(), 3);
+      for (const DatasetValues& v : values_of(data)) EXPECT_EQ(v, one);
+    } else {
+      ASSERT_EQ(data.datasets.size(), 1);
+      EXPECT_EQ(values_of(data.datasets.flat()[0]), stacked(one, c.per_workspace ? 1 : 3));
+    }
+  }
+}
+
+TEST_F(DataReductionTest, RebinOfDatasetsOnOwnGridsGivesOneGrid) {
+  const KRTdataset_2d reference = test::labelled({2500, 9000, 21000}, {0}, {{0, 0}}, {{0, 0}});
+  struct Case {
+    const char* what;
+    std::optional<Vec<const double>> descriptor;
+    const KRTdataset_2d* reference;
+    Doubles x;
+  };
+  const Case cases[] = {
+      {"a descriptor", Vec<const double>(kTimeBins), nullptr, {2000, 5000, 8000, 11000, 14000, 17000, 20000}},
+      {"a reference", std::nullopt, &reference, {2500, 9000, 21000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Datasets 2 and 3 on grids 700 and 1400 us later.
+    copies(3);
+    KRTstatus s;
+    std::vector<KRTdataset_2d> kept(3);
+    for (std::size_t k = 0; k < 3; ++k) {
+      KRTdataset_2d& d = data.datasets.flat()[k];
+      KRTdataset_2d moved;
+      KRFshift_dataset_2d(moved, d, s, 700.0 * static_cast<double>(k), std::nullopt);
+      KRFtake_dataset_data(d, moved, s);
+      KRFcopy(d, kept[k], s);
+    }
+    KRFrebin_data(data, s, c.descriptor, c.reference);
+    EXPECT_EQ(printed(), Lines{});
+    ASSERT_EQ(data.datasets.size(), 1);
+    const DatasetValues got = values_of(data.datasets.flat()[0]);
+    EXPECT_EQ(got.x, c.x);
+    // The first with what was given, the others onto the first one's boundaries.
+    KRTdataset_2d first;
+    KRFrebin_x_dataset_2d(first, s, kept[0], c.descriptor, c.reference);
+    DatasetValues want = values_of(first);
+    for (std::size_t k = 1; k < 3; ++k) {
+      KRTdataset_2d later;
+      KRFrebin_x_dataset_2d(later, s, kept[k], std::nullopt, &first);
+      const DatasetValues v = values_of(later);
+      want.y.insert(want.y.end(), v.y.begin(), v.y.end());
+      want.signal.insert(want.signal.end(), v.signal.begin(), v.signal.end());
+      want.error.insert(want.error.end(), v.error.begin(), v.error.end());
+    }
+    want.ny *= 3;
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(failed(s)) << standin::take_output();
+  }
+}
+
+TEST_F(DataReductionTest, ReductionsRefuseAnObjectWithoutDatasets) {
+  struct Case {
+    const char* routine;
+    Reduce reduce;
+  };
+  const Case cases[] = {{"KRFunits_rebin_data", units_rebin_to_wavelength},
+                        {"KRFrebin_data", rebin_by_descriptor},
+                        {"KRFregroup_data", regroup_by_3000},
+                        {"KRFrebunch_data", rebunch_by_5},
+                        {"KRFshift_x_data", shift_x}};
+  for (const Case& c : cases) {
+    for (const bool allocated : {false, true}) {
+      SCOPED_TRACE(std::string(c.routine) + (allocated ? ", allocated empty" : ", unallocated"));
+      // A populated object but for its datasets.
+      KRTstatus s;
+      KRTdata empty;
+      KRFcopy(data, empty, s);
+      KRFdealloc(empty.datasets, s);
+      if (allocated) KRFalloc(empty.datasets, 0, s);
+      c.reduce(empty, s);
+      EXPECT_EQ(printed(), Lines{E("there must be data in datasets element(" + std::string(c.routine) + ")")});
+      EXPECT_EQ(empty.datasets.size(), 0);
+    }
+  }
+}
+
+TEST_F(DataReductionTest, RefusalsAndEarlierErrorsChangeNothing) {
+  const KRTdataset_2d reference = test::labelled({2000, 8000, 20000}, {0}, {{0, 0}}, {{0, 0}});
+  const KRTaxis wavelength = axis_of("$lam");
+  const Vec<const double> bins(kWavelengthBins);
+  struct Case {
+    const char* what;
+    Reduce reduce;
+    Lines console;
+  };
+  const Case cases[] = {
+      {"rebin, neither", [](KRTdata& d, KRTstatus& s) { KRFrebin_data(d, s, std::nullopt); },
+       {E("neither a reference nor a descriptor variable passed (KRFrebin_data)")}},
+      {"rebin, both", [&](KRTdata& d, KRTstatus& s) { KRFrebin_data(d, s, Vec<const double>(kTimeBins), &reference); },
+       {E("a reference and a descriptor variable cannot be passed together (KRFrebin_data)")}},
+      {"units rebin, neither",
+       [&](KRTdata& d, KRTstatus& s) { KRFunits_rebin_data(d, s, 0, 0, 10, wavelength, std::nullopt); },
+       {E("neither a reference nor a descriptor variable passed (KRFunits_rebin_data)")}},
+      {"units rebin, both",
+       [&](KRTdata& d, KRTstatus& s) { KRFunits_rebin_data(d, s, 0, 0, 10, wavelength, bins, &reference); },
+       {E("a reference and a descriptor variable cannot be passed together (KRFunits_rebin_data)")}},
+  };
+  copies(3);
+  const std::vector<DatasetValues> before = values_of(data);
+  for (const Case& c : cases) {
+    KRTstatus s;
+    c.reduce(data, s);
+    EXPECT_EQ(printed(), c.console) << c.what;
+    EXPECT_EQ(values_of(data), before) << c.what;
+  }
+  // An error from before: none of them touches the object.
+  for (const Reduce& reduce : {Reduce(units_rebin_to_wavelength), Reduce(rebin_by_descriptor),
+                               Reduce(regroup_by_3000), Reduce(rebunch_by_5), Reduce(shift_x)}) {
+    KRTstatus earlier = test::failed_status();
+    reduce(data, earlier);
+    EXPECT_EQ(printed(), Lines{});
+    EXPECT_EQ(values_of(data), before);
+  }
+}
+
+TEST_F(DataReductionTest, AWorkerRefusalStandsInTheStatus) {
+  // Rebunching by 0 bins: the worker's message, once (the join stops at the first dataset), and one
+  // dataset that is not valid, which the caller does not use.
+  copies(3);
+  KRTstatus s;
+  KRFrebunch_data(data, 0, s);
+  EXPECT_EQ(printed(), Lines{E("Check that the bunching factor is at least 1 (KRFrebunch_2d_hist_x)")});
+  ASSERT_EQ(data.datasets.size(), 1);
+  EXPECT_FALSE(KRFvalid(data.datasets.flat()[0]));
 }
 
 TEST_F(DataReductionTest, IntegrateIntoAResultObject) {
