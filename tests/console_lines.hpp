@@ -28,6 +28,15 @@ inline Lines printed() {
 /// The console form of an error and of a warning.
 inline std::string E(const std::string& text) { return "+VEMOEXC-E, " + text; }
 inline std::string W(const std::string& text) { return "+VEMOEXC-W, " + text; }
+/// A fatal message as the console shows it: the status keeps 256 characters, trailing blanks are
+/// dropped and every "%" shows as "+".
+inline std::string F(const std::string& text) {
+  std::string shown = text.substr(0, 256);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  for (char& c : shown)
+    if (c == '%') c = '+';
+  return "+VEMOEXC-F, " + shown;
+}
 
 /// A status that already holds an error (its line is taken off the console).
 inline KRTstatus failed_status() {

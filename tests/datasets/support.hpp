@@ -95,7 +95,4 @@ inline Lines shown_all(const std::vector<std::string>& texts) {
   return l;
 }
 
-/// The console form of a fatal message.
-inline std::string F(const std::string& text) { return "+VEMOEXC-F, " + text; }
-
 }  // namespace vx::test

@@ -21,13 +21,6 @@
 
 namespace vx::test {
 
-/// The console form of a fatal message; the console shows "%" as "+".
-inline std::string F(std::string text) {
-  for (char& c : text)
-    if (c == '%') c = '+';
-  return "+VEMOEXC-F, " + text;
-}
-
 /// The object marked valid.
 template <class C>
 C valid(C object) {

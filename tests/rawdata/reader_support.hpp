@@ -27,11 +27,6 @@ using Words = std::vector<std::int32_t>;
 inline constexpr std::int32_t kGuard = 0x6B6B6B6B;
 inline constexpr float kRealGuard = -12345.5f;
 
-/// The reader's message as the console shows it (severity F): the status keeps 256 characters.
-inline std::string F(const std::string& text) {
-  return "+VEMOEXC-F, " + std::string(trim_right(std::string_view(text).substr(0, 256)));
-}
-
 struct IntResult {
   Words values;  // the room
   std::int32_t length = -99;

@@ -30,9 +30,7 @@ using test::Lines;
 using test::printed;
 using test::values_of;
 
-// Both support headers bring a console form of fatal messages; either serves.
-const auto F = static_cast<std::string (*)(std::string)>(&test::F);
-
+using test::F;
 constexpr const char* kIncommensurate = "old workspace-spectra mapping is incomensurate with new remapping";
 
 // ---------------------------------------------------------------------------------------------
