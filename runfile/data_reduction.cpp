@@ -24,6 +24,112 @@ constexpr std::int32_t kCode = 3;
 
 bool has_datasets(const KRTdata& data) { return KRFcount_datasets_data(data) > 0; }
 
+// A worker writes the result of one dataset: worker(result, dataset, first, status), where `first`
+// is the result of the first dataset of a join once it exists (null before, and for an edit).
+
+/// Dataset d worked into a temporary that then takes its place.
+template <class Worker>
+void edit_in_place(KRTdataset_2d& d, const Worker& worker, KRTstatus& status) {
+  KRTdataset_2d result;
+  worker(result, std::as_const(d), static_cast<const KRTdataset_2d*>(nullptr), status);
+  KRFtake_dataset_data(d, result, status);
+}
+
+/// Every row worked into a result of its own, each row destroyed as soon as its result exists, and
+/// the results joined into one dataset (rows in order, x and axes of the first). Stops at the first
+/// error; the rows left then are still destroyed.
+template <class Worker>
+void work_onto_one_grid(std::span<KRTdataset_2d> rows, KRTdataset_2d& result, const Worker& worker,
+                        KRTstatus& status) {
+  const auto destroy_from = [&](std::size_t i) {
+    for (; i < rows.size(); ++i) KRFdestroy(rows[i], status);
+  };
+  PlainArray<KRTdataset_2d, 1> worked;
+  KRFalloc(worked, static_cast<std::int32_t>(rows.size()), status);
+  if (failed(status)) {
+    destroy_from(0);
+    return;
+  }
+  const std::span<KRTdataset_2d> r = worked.flat();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    worker(r[i], std::as_const(rows[i]), i == 0 ? nullptr : &r[0], status);
+    KRFdestroy(rows[i], status);
+    if (failed(status)) {
+      destroy_from(i + 1);
+      KRFdealloc(worked, status);
+      return;
+    }
+  }
+  KRFcontract_arrayd2d_dataset_2d(r, result, status);
+  KRFdealloc(worked, status);
+}
+
+/// The object's datasets joined onto one grid through the worker; the object holds the one result.
+template <class Worker>
+void join_datasets(KRTdata& data, const Worker& worker, KRTstatus& status) {
+  PlainArray<KRTdataset_2d, 1> one;
+  KRFalloc(one, 1, status);
+  if (failed(status)) return;
+  work_onto_one_grid(data.datasets.flat(), one.flat()[0], worker, status);
+  KRFdealloc(data.datasets, status);
+  std::swap(data.datasets, one);
+}
+
+/// The reductions that leave one dataset: one edited in place, several joined onto one grid. An
+/// object without datasets is refused, and an error held from before changes nothing.
+template <class Worker>
+void reduce_to_one_data(KRTdata& data, std::string_view routine, const Worker& worker, KRTstatus& status) {
+  if (!has_datasets(data)) KRFrefuse_no_datasets_data(routine, status);
+  if (failed(status)) return;
+  if (data.datasets.size() == 1)
+    edit_in_place(data.datasets.flat()[0], worker, status);
+  else
+    join_datasets(data, worker, status);
+}
+
+/// The first dataset rebinned with the descriptor or the reference, every later one onto the
+/// first one's boundaries.
+auto rebin_worker(std::optional<Vec<const double>> descriptor, const KRTdataset_2d* reference) {
+  return [descriptor, reference](KRTdataset_2d& result, const KRTdataset_2d& d, const KRTdataset_2d* first,
+                                 KRTstatus& status) {
+    if (first == nullptr)
+      KRFrebin_x_dataset_2d(result, status, d, descriptor, reference);
+    else
+      KRFrebin_x_dataset_2d(result, status, d, std::nullopt, first);
+  };
+}
+
+/// Exactly one of a descriptor and a reference: both, or neither, refused before anything changes.
+void refuse_rebin_target(std::optional<Vec<const double>> descriptor, const KRTdataset_2d* reference,
+                         std::string_view routine, KRTstatus& status) {
+  const std::string tail = " (" + std::string(routine) + ")";
+  if (descriptor && reference != nullptr)
+    add_error(status, "a reference and a descriptor variable cannot be passed together" + tail, kFacClass, kCode);
+  else if (!descriptor && reference == nullptr)
+    add_error(status, "neither a reference nor a descriptor variable passed" + tail, kFacClass, kCode);
+}
+
+/// The datasets converted to the axis's units with each workspace's effective detector: one dataset
+/// into `rows`, one per workspace (the object unchanged); several in place, dataset i with workspace
+/// i. False at an error (`rows` released).
+bool convert_units(KRTdata& data, KRTstatus& status, std::int32_t emode, double efixed, double L1,
+                   const KRTaxis& axis, const std::array<double, 2>* mon_ref, PlainArray<KRTdataset_2d, 1>& rows) {
+  UnitsGeometry g;
+  KRFeffective_geometry_data(data, 1, static_cast<std::int32_t>(data.workspace.effdet_index.good_index.size()), L1,
+                             mon_ref, g, status);
+  if (failed(status)) return false;
+  if (data.datasets.size() != 1) {
+    KRFunits_rebin_dataset_2d(data.datasets.flat(), status, emode, efixed, g.L1, g.L2.vec(), g.theta.vec(),
+                              g.delay_time.vec(), axis);
+    return !failed(status);
+  }
+  KRFunits_dataset_2d(data.datasets.flat()[0], rows, status, emode, efixed, g.L1, g.L2.vec(), g.theta.vec(),
+                      g.delay_time.vec(), axis);
+  if (!failed(status)) return true;
+  KRFdealloc(rows, status);
+  return false;
+}
+
 }  // namespace
 
 void UnitsGeometry::resize(Index n, KRTstatus& status) {
@@ -88,31 +194,7 @@ void KRFtake_dataset_data(KRTdataset_2d& d, KRTdataset_2d& result, KRTstatus& st
 
 void KRFrebin_onto_one_grid_data(std::span<KRTdataset_2d> rows, KRTdataset_2d& result, KRTstatus& status,
                                  std::optional<Vec<const double>> descriptor, const KRTdataset_2d* reference) {
-  const auto destroy_from = [&](std::size_t i) {
-    for (; i < rows.size(); ++i) KRFdestroy(rows[i], status);
-  };
-  PlainArray<KRTdataset_2d, 1> rebinned;
-  KRFalloc(rebinned, static_cast<std::int32_t>(rows.size()), status);
-  if (failed(status)) {
-    destroy_from(0);
-    return;
-  }
-  const std::span<KRTdataset_2d> r = rebinned.flat();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    // The first takes the grid it is given, every other the first one's boundaries.
-    if (i == 0)
-      KRFrebin_x_dataset_2d(r[0], status, rows[0], descriptor, reference);
-    else
-      KRFrebin_x_dataset_2d(r[i], status, rows[i], std::nullopt, &r[0]);
-    KRFdestroy(rows[i], status);
-    if (failed(status)) {
-      destroy_from(i + 1);
-      KRFdealloc(rebinned, status);
-      return;
-    }
-  }
-  KRFcontract_arrayd2d_dataset_2d(r, result, status);
-  KRFdealloc(rebinned, status);
+  work_onto_one_grid(rows, result, rebin_worker(descriptor, reference), status);
 }
 
 void KRFbackground_data(KRTdata& data, double x1, double x2, KRTstatus& status, std::optional<std::int32_t> index) {
@@ -137,20 +219,12 @@ void KRFunits_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double 
                    const KRTaxis& axis, const std::array<double, 2>* mon_ref) {
   if (!has_datasets(data)) KRFrefuse_no_datasets_data("KRFunits_data", status);
   if (failed(status)) return;
-  UnitsGeometry g;
-  KRFeffective_geometry_data(data, 1, static_cast<std::int32_t>(data.workspace.effdet_index.good_index.size()), L1,
-                             mon_ref, g, status);
-  if (failed(status)) return;
-  if (data.datasets.size() != 1) {
-    KRFunits_rebin_dataset_2d(data.datasets.flat(), status, emode, efixed, g.L1, g.L2.vec(), g.theta.vec(),
-                              g.delay_time.vec(), axis);
-    return;
-  }
+  const bool one = data.datasets.size() == 1;
   PlainArray<KRTdataset_2d, 1> rows;
-  KRFunits_dataset_2d(data.datasets.flat()[0], rows, status, emode, efixed, g.L1, g.L2.vec(), g.theta.vec(),
-                      g.delay_time.vec(), axis);
+  const bool converted = convert_units(data, status, emode, efixed, L1, axis, mon_ref, rows);
+  if (!one) return;
   // The set refuses an object that is not valid and changes nothing then.
-  if (failed(status) || !KRFvalid_data(data)) {
+  if (!converted || !KRFvalid_data(data)) {
     KRFdealloc(rows, status);
     KRFset_data(data, status);
     return;
@@ -159,6 +233,61 @@ void KRFunits_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double 
   KRFdealloc(data.datasets, status);
   std::swap(data.datasets, rows);
   KRFset_data(data, status);
+}
+
+void KRFunits_rebin_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double efixed, double L1,
+                         const KRTaxis& axis, std::optional<Vec<const double>> descriptor,
+                         const KRTdataset_2d* reference, const std::array<double, 2>* mon_ref) {
+  constexpr std::string_view kRoutine = "KRFunits_rebin_data";
+  if (!has_datasets(data)) KRFrefuse_no_datasets_data(kRoutine, status);
+  refuse_rebin_target(descriptor, reference, kRoutine, status);
+  if (failed(status)) return;
+  PlainArray<KRTdataset_2d, 1> rows;
+  if (!convert_units(data, status, emode, efixed, L1, axis, mon_ref, rows)) return;
+  // One dataset became one per workspace; those are what is joined.
+  if (data.datasets.size() == 1) {
+    KRFdealloc(data.datasets, status);
+    std::swap(data.datasets, rows);
+  }
+  join_datasets(data, rebin_worker(descriptor, reference), status);
+}
+
+void KRFrebin_data(KRTdata& data, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+                   const KRTdataset_2d* reference) {
+  constexpr std::string_view kRoutine = "KRFrebin_data";
+  // An object without datasets draws only the reduction's own refusal.
+  if (has_datasets(data)) refuse_rebin_target(descriptor, reference, kRoutine, status);
+  reduce_to_one_data(data, kRoutine, rebin_worker(descriptor, reference), status);
+}
+
+void KRFregroup_data(KRTdata& data, std::span<const double> params, KRTstatus& status) {
+  reduce_to_one_data(
+      data, "KRFregroup_data",
+      [params](KRTdataset_2d& result, const KRTdataset_2d& d, const KRTdataset_2d*, KRTstatus& s) {
+        KRFregroup_x_dataset_2d(result, d, params, s);
+      },
+      status);
+}
+
+void KRFrebunch_data(KRTdata& data, std::int32_t n, KRTstatus& status) {
+  reduce_to_one_data(
+      data, "KRFrebunch_data",
+      [n](KRTdataset_2d& result, const KRTdataset_2d& d, const KRTdataset_2d*, KRTstatus& s) {
+        KRFrebunch_x_dataset_2d(result, d, n, s);
+      },
+      status);
+}
+
+void KRFshift_x_data(KRTdata& data, double shift, KRTstatus& status) {
+  if (!has_datasets(data)) KRFrefuse_no_datasets_data("KRFshift_x_data", status);
+  const auto worker = [shift](KRTdataset_2d& result, const KRTdataset_2d& d, const KRTdataset_2d*, KRTstatus& s) {
+    KRFshift_dataset_2d(result, d, s, shift, std::nullopt);
+  };
+  // Each in place: the number of datasets is kept.
+  for (KRTdataset_2d& d : data.datasets.flat()) {
+    if (failed(status)) return;
+    edit_in_place(d, worker, status);
+  }
 }
 
 void KRFintegrate_data(KRTdata& result, const KRTdata& input, std::array<double, 2> range, KRTstatus& status) {
@@ -181,20 +310,4 @@ void KRFintegrate_data(KRTdata& result, const KRTdata& input, std::array<double,
   std::swap(result, made);
 }
 
-}  // namespace vx
-
-// Placeholders until built.
-namespace vx {
-void KRFunits_rebin_data(KRTdata&, KRTstatus& status, std::int32_t, double, double, const KRTaxis&,
-                         std::optional<Vec<const double>>, const KRTdataset_2d*, const std::array<double, 2>*) {
-  add_error(status, "not built (KRFunits_rebin_data)");
-}
-void KRFrebin_data(KRTdata&, KRTstatus& status, std::optional<Vec<const double>>, const KRTdataset_2d*) {
-  add_error(status, "not built (KRFrebin_data)");
-}
-void KRFregroup_data(KRTdata&, std::span<const double>, KRTstatus& status) {
-  add_error(status, "not built (KRFregroup_data)");
-}
-void KRFrebunch_data(KRTdata&, std::int32_t, KRTstatus& status) { add_error(status, "not built (KRFrebunch_data)"); }
-void KRFshift_x_data(KRTdata&, double, KRTstatus& status) { add_error(status, "not built (KRFshift_x_data)"); }
 }  // namespace vx
