@@ -1,39 +1,227 @@
 #include "runfile/runfile_normalisation.hpp"
 
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "binding/class_template.hpp"
+#include "core/text.hpp"
+#include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_2d_deriv.hpp"
+#include "datasets/dataset_2d_integrate.hpp"
+#include "instrument/instrument.hpp"
+#include "kernels/arith_formulas.hpp"
+#include "mapping/map.hpp"
+#include "runfile/data_remap.hpp"
+#include "runfile/runfile_population.hpp"
+#include "runfile/runfile_reduction.hpp"
+
 namespace vx {
 
-// Placeholders until built.
-void KRFremap_runfile(KRTrunfile&, const KRTdata_source&, KRTstatus& status) {
-  add_error(status, "not built (KRFremap_runfile)");
+namespace {
+
+void refuse(KRTstatus& status, std::string_view text, std::int32_t code = 3) {
+  KRFstatus_add(status, kFacClass, kFatal, code, text);
 }
-void KRFsolid_runfile(KRTrunfile&, const KRTdata_source&, KRTrunfile&, KRTstatus& status) {
-  add_error(status, "not built (KRFsolid_runfile)");
+
+bool has_datasets(const KRTdata& d) { return KRFcount_datasets_data(d) > 0; }
+
+/// The data object's first dataset, refused (false) when it holds none.
+bool first_dataset_present(const KRTdata& d, std::string_view routine, KRTstatus& status) {
+  if (has_datasets(d)) return true;
+  KRFrefuse_no_datasets_data(routine, status);
+  return false;
 }
-void KRFtubes_to_spectra_runfile(const KRTrunfile&, const KRTmask&, KRTmask&, KRTstatus& status) {
-  add_error(status, "not built (KRFtubes_to_spectra_runfile)");
+KRTdataset_2d& first_dataset(KRTdata& d) { return d.datasets.flat()[0]; }
+
+/// At most one dataset in det_data and at least one: the test of every routine that changes it.
+bool one_detector_dataset(KRTdata& detectors, std::string_view routine, KRTstatus& status) {
+  return KRFproperly_rebinned_data(detectors, "det_data", routine, status) &&
+         first_dataset_present(detectors, routine, status);
 }
-bool KRFcommensurate_runfile(const KRTrunfile&, const KRTrunfile&) { return false; }
-void KRFequal_mapping_runfile(const KRTrunfile&, const KRTrunfile&, bool& equal, KRTstatus& status) {
+
+/// Row j of the dataset's values and errors combined with factor(j) where they lie, by the element
+/// formulas of the dataset-by-number arithmetic: the factor exact, each error scaled with it, its
+/// sign kept. No working copy: the detector data are the largest thing in the call. Nothing is done
+/// when the status already holds an error.
+template <ArithOp op, class Factor>
+void scale_rows(KRTdataset_2d& d, const Factor& factor, std::string_view routine, KRTstatus& status) {
+  if (failed(status) || !KRFrows_readable_dataset_2d(d, routine, status)) return;
+  using Formula = arith::Kernel<op>;
+  // Row j is column j of the storage: nx values one after the other.
+  const auto nx = static_cast<std::size_t>(d.nx());
+  double* s = d.signal.data();
+  double* e = d.error.data();
+  for (Index j = 0; j < d.ny(); ++j, s += nx, e += nx) {
+    const double b = factor(j);
+    for (std::size_t i = 0; i < nx; ++i) {
+      const double w = Formula::value(s[i], b);
+      e[i] = Formula::error_left(w, s[i], e[i], b);
+      s[i] = w;
+    }
+  }
+}
+
+/// The one scaling of the four scalar normalisations.
+template <ArithOp op>
+void scale(KRTdataset_2d& d, double factor, std::string_view routine, KRTstatus& status) {
+  scale_rows<op>(d, [factor](Index) { return factor; }, routine, status);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Remapping and white-beam normalisation
+
+void KRFremap_runfile(KRTrunfile& run, const KRTdata_source& source, KRTstatus& status) {
+  Text256 path, object;
+  bool found = false;
+  KRFfindpath_data_source(source, "detmapfile", path, object, found, status);
+  if (failed(status)) return;
+  if (!found) return refuse(status, "Fatal error, remapping file not found in dso(KRFremap_runfile)", 4);
+  KRTmap map;
+  KRFpopulate_map(map, trim(path.view()), status);
+  if (failed(status)) return;
+  KRFwrite_line("Detector map file loaded from " + std::string(path.view()), status);
+  KRTmask mask;
+  KRFload_mask_runfile(mask, source, "detmaskfile", status);
+  if (failed(status)) return;
+  const InstrumentViews inst = KRFget_ptr_instrument(std::as_const(run.inst));
+  KRFremap_data(run.det_data, map, mask, inst.detector, inst.spectra, status);
+}
+
+void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile& white, KRTstatus& status) {
+  constexpr std::string_view kRoutine = "KRFsolid_runfile";
+  if (!KRFcommensurate_runfile(run, white))
+    return refuse(status, "White beam rawfile not commensurate with sample rawfile,(KRFsolid_runfile)");
+  bool equal = false;
+  KRFequal_bridge_data(run.det_data, white.det_data, equal, status);
+  if (!equal) {
+    KRFwrite_line(
+        "workspace-spectra bridge mapping is incomensurate,   whitebeam runfile will be remapped if possible",
+        status);
+    KRFremap_runfile(white, source, status);
+    // A remap refused or failed leaves the white beam on its old grouping: its rows are then other
+    // workspaces than the sample's, whatever their number.
+    KRFequal_bridge_data(run.det_data, white.det_data, equal, status);
+    if (!equal)
+      return refuse(status,
+                    "white beam runfile could not be remapped to the sample's workspaces,(KRFsolid_runfile)");
+  }
+  if (KRFcount_datasets_data(white.det_data) > 1)
+    return refuse(status, "white beam data runfile not properly rebinned,(KRFsolid_runfile)");
+  if (KRFcount_datasets_data(run.det_data) > 1)
+    return refuse(status, "rawdata runfile not properly rebinned,(KRFsolid_runfile)");
+  if (!first_dataset_present(white.det_data, kRoutine, status) ||
+      !first_dataset_present(run.det_data, kRoutine, status))
+    return;
+  // An integrated white beam: one x bin, whose values are the divisors of the workspaces.
+  const KRTdataset_2d& w = first_dataset(white.det_data);
+  if (w.signal.extent(0) != 1) return refuse(status, "White beam runfile not properly rebinned,(KRFsolid_runfile)");
+  KRTdataset_2d& sample = first_dataset(run.det_data);
+  const std::vector<double> row(w.signal.flat().begin(), w.signal.flat().end());
+  if (static_cast<Index>(row.size()) != sample.ny())
+    return refuse(status, "the white beam holds " + std::to_string(row.size()) + " workspaces, the sample " +
+                              std::to_string(sample.ny()) + ",(KRFsolid_runfile)");
+  scale_rows<ArithOp::divide>(sample, [&row](Index j) { return row[static_cast<std::size_t>(j)]; }, kRoutine,
+                              status);
+}
+
+void KRFtubes_to_spectra_runfile(const KRTrunfile& run, const KRTmask& tubes, KRTmask& spectra, KRTstatus& status) {
+  KRFreset(spectra, status);
+  KRFtubes_to_spectra_data(run.det_data, tubes, spectra, status);
+}
+
+bool KRFcommensurate_runfile(const KRTrunfile& a, const KRTrunfile& b) {
+  return KRFcommensurate_instrument(a.inst, b.inst);
+}
+
+void KRFequal_mapping_runfile(const KRTrunfile& a, const KRTrunfile& b, bool& equal, KRTstatus& status) {
   equal = false;
-  add_error(status, "not built (KRFequal_mapping_runfile)");
+  equal = KRFequal_spectra_instrument(a.inst, b.inst);
+  if (!equal) KRFwrite_line("detector mapping not commensurate", status);
 }
-void KRFmon_norm_runfile(KRTrunfile&, std::int32_t, std::array<double, 2>, double, KRTstatus& status) {
-  add_error(status, "not built (KRFmon_norm_runfile)");
+
+// ---------------------------------------------------------------------------------------------
+// Normalisations and incident energy
+
+void KRFmon_norm_runfile(KRTrunfile& run, std::int32_t monitor, std::array<double, 2> range, double scale_by,
+                         KRTstatus& status) {
+  constexpr std::string_view kRoutine = "KRFmon_norm_runfile";
+  if (!KRFproperly_rebinned_data(run.det_data, "det_data", kRoutine, status)) return;
+  if (!KRFproperly_rebinned_data(run.mon_data, "mon_data", kRoutine, status)) return;
+  if (!first_dataset_present(run.det_data, kRoutine, status) ||
+      !first_dataset_present(run.mon_data, kRoutine, status))
+    return;
+  KRTdataset_1d integral;
+  KRFintegrate_x_dataset_2d(integral, first_dataset(run.mon_data), range[0], range[1], status);
+  if (failed(status)) return;
+  const std::span<const double> counts = integral.signal.flat();
+  if (monitor < 1 || static_cast<std::size_t>(monitor) > counts.size())
+    return refuse(status, "monitor index " + std::to_string(monitor) + " is not one of the " +
+                              std::to_string(counts.size()) + " monitor rows,(KRFmon_norm_runfile)");
+  scale<ArithOp::times>(first_dataset(run.det_data), scale_by / counts[static_cast<std::size_t>(monitor - 1)],
+                        kRoutine, status);
 }
-void KRFpeak_norm_runfile(KRTrunfile&, std::int32_t, double, double, KRTstatus& status) {
-  add_error(status, "not built (KRFpeak_norm_runfile)");
+
+void KRFpeak_norm_runfile(KRTrunfile& run, std::int32_t monitor, double ei, double scale_by, KRTstatus& status) {
+  constexpr std::string_view kRoutine = "KRFpeak_norm_runfile";
+  double L1 = 0;
+  KRFget_moderator_distance_instrument(run.inst, L1, status);
+  if (failed(status)) return;
+  if (!one_detector_dataset(run.det_data, kRoutine, status)) return;
+  if (!first_dataset_present(run.mon_data, kRoutine, status)) return;
+  double area = std::numeric_limits<double>::quiet_NaN();
+  KRFpeakarea_data(run.mon_data, L1, ei, monitor, area, status);
+  if (failed(status)) return;
+  scale<ArithOp::times>(first_dataset(run.det_data), scale_by / area, kRoutine, status);
 }
-void KRFcharge_norm_runfile(KRTrunfile&, double, KRTstatus& status) {
-  add_error(status, "not built (KRFcharge_norm_runfile)");
+
+void KRFcharge_norm_runfile(KRTrunfile& run, double scale_by, KRTstatus& status) {
+  constexpr std::string_view kRoutine = "KRFcharge_norm_runfile";
+  if (!one_detector_dataset(run.det_data, kRoutine, status)) return;
+  scale<ArithOp::times>(first_dataset(run.det_data), scale_by / run.total_charge, kRoutine, status);
 }
-void KRFabsolute_norm_runfile(KRTrunfile&, double, KRTstatus& status) {
-  add_error(status, "not built (KRFabsolute_norm_runfile)");
+
+void KRFabsolute_norm_runfile(KRTrunfile& run, double divisor, KRTstatus& status) {
+  constexpr std::string_view kRoutine = "KRFabsolute_norm_runfile";
+  if (!one_detector_dataset(run.det_data, kRoutine, status)) return;
+  scale<ArithOp::divide>(first_dataset(run.det_data), divisor, kRoutine, status);
 }
-void KRFeffic_norm_runfile(KRTrunfile&, KRTstatus& status) { add_error(status, "not built (KRFeffic_norm_runfile)"); }
-void KRFgetei_runfile(const KRTrunfile&, double& ei, std::array<double, 6>&, std::array<std::int32_t, 2>,
-                      KRTstatus& status) {
-  ei = 0;
-  add_error(status, "not built (KRFgetei_runfile)");
+
+void KRFeffic_norm_runfile(KRTrunfile& run, KRTstatus& status) {
+  constexpr std::string_view kRoutine = "KRFeffic_norm_runfile";
+  // An instrument of neither kind leaves the energy mode as it was.
+  std::int32_t emode = kInstrumentUndecided;
+  KRFgetei_instrument(run.inst, status, emode);
+  if (emode == kInstrumentUndecided)
+    return add_error(status,
+                     "the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the "
+                     "efficiency correction (KRFeffic_norm_runfile)",
+                     kFacClass, 3);
+  // The monochromator's energy, whether or not the chopper part is valid.
+  const double ei = KRFget_ptr_chopper_instrument(KRFget_ptr_instrument(run.inst).ci).energy;
+  if (!one_detector_dataset(run.det_data, kRoutine, status)) return;
+  KRTdataset_2d& d = first_dataset(run.det_data);
+  // The final energy of a bin is taken at its centre: points along x have none.
+  if (!KRFhist_x_dataset_2d(d))
+    return refuse(status,
+                  "efficiency correction needs bin boundaries of energy transfer along x, not points,"
+                  "(KRFeffic_norm_runfile)");
+  KRFcorr_dataset2d(d, kHe3GasFactor, ei, emode, status);
+}
+
+void KRFgetei_runfile(const KRTrunfile& run, double& ei, std::array<double, 6>& record,
+                      std::array<std::int32_t, 2> pair, KRTstatus& status) {
+  double L1 = 0;
+  KRFget_moderator_distance_instrument(run.inst, L1, status);
+  if (!failed(status) && first_dataset_present(run.mon_data, "KRFgetei_runfile", status))
+    KRFgetei_data(run.mon_data, ei, record, pair, L1, run.total_charge, status);
+  if (failed(status)) ei = 0;
 }
 
 }  // namespace vx

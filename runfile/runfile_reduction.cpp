@@ -1,6 +1,8 @@
 #include "runfile/runfile_reduction.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -15,9 +17,6 @@
 namespace vx {
 
 namespace {
-
-// The monitor tube's helium-3 gas factor.
-constexpr double kGasFactor = 10.0;
 
 enum class Parts { monitors, detectors, both };
 
@@ -47,6 +46,63 @@ void integrate(KRTrunfile& result, const KRTrunfile& run, std::array<double, 2> 
 
 void refuse(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacClass, kFatal, 3, text); }
 
+/// The data-object routine on mon_data, det_data or both: the monitors first, and the detectors
+/// after them only while the status holds no error, so that a failed monitor step leaves the
+/// detector data as they were.
+template <class Routine>
+void on_parts(KRTrunfile& run, Parts parts, KRTstatus& status, const Routine& routine) {
+  if (parts != Parts::detectors) routine(run.mon_data);
+  if (parts == Parts::both && failed(status)) return;
+  if (parts != Parts::monitors) routine(run.det_data);
+}
+
+void rebin(KRTrunfile& run, Parts parts, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+           const KRTdataset_2d* reference) {
+  on_parts(run, parts, status, [&](KRTdata& d) { KRFrebin_data(d, status, descriptor, reference); });
+}
+void regroup(KRTrunfile& run, Parts parts, std::span<const double> params, KRTstatus& status) {
+  on_parts(run, parts, status, [&](KRTdata& d) { KRFregroup_data(d, params, status); });
+}
+void rebunch(KRTrunfile& run, Parts parts, std::int32_t n, KRTstatus& status) {
+  on_parts(run, parts, status, [&](KRTdata& d) { KRFrebunch_data(d, n, status); });
+}
+
+/// The units conversion of det_data, rebinned onto one grid when rebin parameters are given.
+void convert_units(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis,
+                   std::optional<Vec<const double>> rebin) {
+  KRTdata& detectors = run.det_data;
+  if (!KRFvalid_data(detectors)) {
+    add_error(status, "KRTrunfile%det_data object must be valid for units conversion (KRFunits_runfile)", kFacClass,
+              2);
+    return;
+  }
+  // An instrument of neither kind leaves the energy mode as it was: no conversion can be chosen.
+  std::int32_t emode = kInstrumentUndecided;
+  double L1 = std::numeric_limits<double>::quiet_NaN();
+  double efixed = std::numeric_limits<double>::quiet_NaN();
+  KRFgetei_instrument(run.inst, status, emode, &L1, &efixed);
+  if (emode == kInstrumentUndecided) {
+    add_error(status,
+              "the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the units "
+              "conversion (KRFunits_runfile)",
+              kFacClass, 3);
+    return;
+  }
+  // Times of flight of a chopper instrument count from monitor 2. Without a dataset there is no x
+  // code to test: the data-object routine refuses such data.
+  std::optional<std::array<double, 2>> mon_ref;
+  if (emode == kInstrumentChopper && KRFcount_datasets_data(detectors) > 0 &&
+      KRFhas_code_axis(detectors.datasets.flat()[0].x_axis, "$t")) {
+    mon_ref.emplace();
+    KRFmonitor2_offset_runfile(run, *mon_ref, status);
+  }
+  const std::array<double, 2>* ref = mon_ref ? &*mon_ref : nullptr;
+  if (rebin)
+    KRFunits_rebin_data(detectors, status, emode, efixed, L1, axis, rebin, nullptr, ref);
+  else
+    KRFunits_data(detectors, status, emode, efixed, L1, axis, ref);
+}
+
 }  // namespace
 
 void KRFintegrate_x_mon_runfile(KRTrunfile& result, const KRTrunfile& run, std::array<double, 2> range,
@@ -74,7 +130,7 @@ void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double
   // The efficiency and the arrival time need an energy; its root divides.
   if (!(ei > 0) || !std::isfinite(ei))
     return refuse(status, "incident energy must be positive and finite,(KRFmoncorr_runfile)");
-  const double efficiency = KRFhe3_tube_efficiency(ei, kGasFactor);
+  const double efficiency = KRFhe3_tube_efficiency(ei, kHe3GasFactor);
   const Vec<const double> L2 = KRFget_ptr_detector(data.workspace.eff_det).L2;
   if (L2.size() > 1) return refuse(status, "monitor data should have only one workspace,(KRFeffic_norm_runfile)");
   if (L2.size() == 0) return refuse(status, "monitor data should have one workspace,(KRFmoncorr_runfile)");
@@ -89,47 +145,69 @@ void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double
   result = integral.signal.flat()[0] / efficiency;
 }
 
-}  // namespace vx
+void KRFunits_runfile(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis) {
+  convert_units(run, status, axis, std::nullopt);
+}
 
-// Placeholders until built.
-namespace vx {
-void KRFunits_runfile(KRTrunfile&, KRTstatus& status, const KRTaxis&) { add_error(status, "not built (KRFunits_runfile)"); }
-void KRFunitsrebin_runfile(KRTrunfile&, KRTstatus& status, const KRTaxis&, Vec<const double>) {
-  add_error(status, "not built (KRFunitsrebin_runfile)");
+void KRFunitsrebin_runfile(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis, Vec<const double> rebin) {
+  convert_units(run, status, axis, rebin);
 }
-void KRFmonitor2_offset_runfile(const KRTrunfile&, std::array<double, 2>& mon_ref, KRTstatus& status) {
+
+void KRFmonitor2_offset_runfile(const KRTrunfile& run, std::array<double, 2>& mon_ref, KRTstatus& status) {
   mon_ref = {0, 0};
-  add_error(status, "not built (KRFmonitor2_offset_runfile)");
+  const DetectorViews eff = KRFget_ptr_detector(KRFget_ptr_data(run.mon_data).workspace.eff_det);
+  const std::span<const std::int32_t> monitor_no = run.peaks.monitor_no.flat();
+  const std::span<const double> xmean = run.peaks.moments.xmean.signal.flat();
+  // Entry i of the peaks describes monitor workspace i: every entry needs its detector and its time.
+  const Index known = std::min({eff.L2.size(), eff.delay_time.size(), static_cast<Index>(xmean.size())});
+  if (static_cast<Index>(monitor_no.size()) > known)
+    return refuse(status, "monitor list of " + std::to_string(monitor_no.size()) +
+                              " entries is longer than the monitor detectors and peak times (" +
+                              std::to_string(known) + "),(KRFmonitor2_offset_runfile)");
+  bool found = false;
+  for (std::size_t i = 0; i < monitor_no.size(); ++i) {
+    if (monitor_no[i] != 2) continue;  // no stop: the last entry of 2 wins
+    const auto k = static_cast<Index>(i);
+    mon_ref = {eff.L2[k], xmean[i] - eff.delay_time[k]};
+    found = true;
+  }
+  if (!found) refuse(status, "monitor 2 not found in monitor list,(KRFpopulate_runfile)");
 }
-void KRFrebin_x_det_runfile(KRTrunfile&, KRTstatus& status, std::optional<Vec<const double>>, const KRTdataset_2d*) {
-  add_error(status, "not built (KRFrebin_x_det_runfile)");
+
+void KRFrebin_x_det_runfile(KRTrunfile& run, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+                            const KRTdataset_2d* reference) {
+  rebin(run, Parts::detectors, status, descriptor, reference);
 }
-void KRFrebin_x_mon_runfile(KRTrunfile&, KRTstatus& status, std::optional<Vec<const double>>, const KRTdataset_2d*) {
-  add_error(status, "not built (KRFrebin_x_mon_runfile)");
+void KRFrebin_x_mon_runfile(KRTrunfile& run, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+                            const KRTdataset_2d* reference) {
+  rebin(run, Parts::monitors, status, descriptor, reference);
 }
-void KRFrebin_x_runfile(KRTrunfile&, KRTstatus& status, std::optional<Vec<const double>>, const KRTdataset_2d*) {
-  add_error(status, "not built (KRFrebin_x_runfile)");
+void KRFrebin_x_runfile(KRTrunfile& run, KRTstatus& status, std::optional<Vec<const double>> descriptor,
+                        const KRTdataset_2d* reference) {
+  rebin(run, Parts::both, status, descriptor, reference);
 }
-void KRFregroup_x_det_runfile(KRTrunfile&, std::span<const double>, KRTstatus& status) {
-  add_error(status, "not built (KRFregroup_x_det_runfile)");
+void KRFregroup_x_det_runfile(KRTrunfile& run, std::span<const double> params, KRTstatus& status) {
+  regroup(run, Parts::detectors, params, status);
 }
-void KRFregroup_x_mon_runfile(KRTrunfile&, std::span<const double>, KRTstatus& status) {
-  add_error(status, "not built (KRFregroup_x_mon_runfile)");
+void KRFregroup_x_mon_runfile(KRTrunfile& run, std::span<const double> params, KRTstatus& status) {
+  regroup(run, Parts::monitors, params, status);
 }
-void KRFregroup_x_runfile(KRTrunfile&, std::span<const double>, KRTstatus& status) {
-  add_error(status, "not built (KRFregroup_x_runfile)");
+void KRFregroup_x_runfile(KRTrunfile& run, std::span<const double> params, KRTstatus& status) {
+  regroup(run, Parts::both, params, status);
 }
-void KRFrebunch_x_det_runfile(KRTrunfile&, std::int32_t, KRTstatus& status) {
-  add_error(status, "not built (KRFrebunch_x_det_runfile)");
+void KRFrebunch_x_det_runfile(KRTrunfile& run, std::int32_t n, KRTstatus& status) {
+  rebunch(run, Parts::detectors, n, status);
 }
-void KRFrebunch_x_mon_runfile(KRTrunfile&, std::int32_t, KRTstatus& status) {
-  add_error(status, "not built (KRFrebunch_x_mon_runfile)");
+void KRFrebunch_x_mon_runfile(KRTrunfile& run, std::int32_t n, KRTstatus& status) {
+  rebunch(run, Parts::monitors, n, status);
 }
-void KRFrebunch_x_runfile(KRTrunfile&, std::int32_t, KRTstatus& status) {
-  add_error(status, "not built (KRFrebunch_x_runfile)");
+void KRFrebunch_x_runfile(KRTrunfile& run, std::int32_t n, KRTstatus& status) { rebunch(run, Parts::both, n, status); }
+void KRFshift_x_runfile(KRTrunfile& run, double shift, KRTstatus& status) {
+  on_parts(run, Parts::both, status, [&](KRTdata& d) { KRFshift_x_data(d, shift, status); });
 }
-void KRFshift_x_runfile(KRTrunfile&, double, KRTstatus& status) { add_error(status, "not built (KRFshift_x_runfile)"); }
-void KRFbackground_runfile(KRTrunfile&, double, double, KRTstatus& status) {
-  add_error(status, "not built (KRFbackground_runfile)");
+
+void KRFbackground_runfile(KRTrunfile& run, double x1, double x2, KRTstatus& status) {
+  KRFbackground_data(run.det_data, x1, x2, status);
 }
+
 }  // namespace vx

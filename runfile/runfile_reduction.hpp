@@ -59,6 +59,10 @@ void KRFintegrate_x_det_runfile(KRTrunfile& result, const KRTrunfile& run, std::
 void KRFintegrate_x_runfile(KRTrunfile& result, const KRTrunfile& run, std::array<double, 2> range,
                             KRTstatus& status);
 
+/// The helium-3 gas factor (pressure times diameter) of the monitor and detector tubes, in every
+/// efficiency of the run-file pipeline.
+inline constexpr double kHe3GasFactor = 10.0;
+
 /// The counts of the single monitor workspace within dt microseconds of its expected arrival time at
 /// ei meV, divided by the monitor's helium-3 efficiency at ei.
 void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double dt, KRTstatus& status);

@@ -1,65 +1,37 @@
-// Run files integrated along x into a result run file (monitors, detectors or both, the other part
-// copied unchanged, the header copied), and the monitor count around the expected arrival time
-// corrected for the helium-3 efficiency, with its refusals.
+// Run files converted to other units (time of flight of a chopper instrument referred to monitor 2),
+// operated on along x (the monitors, the detectors or both, the detectors only after monitors
+// without an error), corrected for a flat background, integrated along x into a result run file
+// (the other part copied unchanged, the header copied), and the monitor count around the expected
+// arrival time corrected for the helium-3 efficiency, with their refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kernels/he3.hpp"
+#include "runfile/data_reduction.hpp"
 #include "runfile/runfile_reduction.hpp"
-#include "runfile/runfile_support.hpp"
+#include "runfile/runfile_reduction_support.hpp"
 
 namespace vx {
 namespace {
 
 using test::Doubles;
-using test::F;
+using test::E;
 using test::Lines;
+using test::Ints;
 using test::printed;
 namespace syn = vx::synthetic;
 
 Doubles values_of(const PtrArray<double, 2>& a) { return {a.flat().begin(), a.flat().end()}; }
 Doubles values_of(const PtrArray<double, 1>& a) { return {a.flat().begin(), a.flat().end()}; }
 
-/// Data of rows of counts per microsecond over unit bins from 0 to nx.
-KRTdata data_of(const std::vector<Doubles>& counts, const Doubles& L2) {
-  const std::size_t nx = counts.front().size();
-  Doubles x, y;
-  for (std::size_t i = 0; i <= nx; ++i) x.push_back(static_cast<double>(i));
-  std::vector<Doubles> error;
-  for (std::size_t j = 0; j < counts.size(); ++j) {
-    y.push_back(static_cast<double>(j + 1));
-    Doubles e;
-    for (double c : counts[j]) e.push_back(std::sqrt(c));
-    error.push_back(e);
-  }
-  return test::monitor_data(test::rows_dataset(x, y, counts, error), L2, Doubles(L2.size(), 0));
-}
-
-/// A chopper run of two monitors and three detectors with a header to copy.
-KRTrunfile run_of() {
-  KRTrunfile r;
-  r.inst = test::valid_instrument(kInstrumentChopper);
-  r.title = "integrated";
-  r.run_number = 4321;
-  r.total_charge = 12.5;
-  r.total_good_frames = 7;
-  KRTstatus status;
-  // Histories of one line each, for the header copy to carry.
-  PlainArray<Text256, 1> lines;
-  lines.allocate({1});
-  lines.flat()[0] = "homer";
-  KRFset_history(r.program_name, status, &lines);
-  KRFset_history(r.command_line, status, &lines);
-  KRFcopy_data(data_of({{1, 2, 3, 4}, {10, 20, 30, 40}}, {-1.5, -4.5}), r.mon_data, status);
-  KRFcopy_data(data_of({{1, 1, 1, 1}, {2, 4, 6, 8}, {0, 5, 0, 5}}, {4, 4, 4}), r.det_data, status);
-  KRFmark_valid_runfile(r);
-  EXPECT_FALSE(failed(status));
-  return r;
-}
+using test::data_of;
+using test::run_of;
 
 class RunfileIntegrationAndMoncorr : public test::RunfileTest {};
 
@@ -204,10 +176,363 @@ TEST_F(RunfileIntegrationAndMoncorr, MonitorCountRefusals) {
     double result = 7;
     KRTstatus status;
     KRFmoncorr_runfile(*c.run, result, c.ei, 10, status);
-    EXPECT_EQ(printed(), Lines{F(c.line)}) << c.what;
+    EXPECT_EQ(printed(), Lines{test::fatal(c.line)}) << c.what;
     EXPECT_TRUE(failed(status)) << c.what;
     EXPECT_EQ(result, 7) << c.what;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The time reference of monitor 2
+
+constexpr const char* kNoMonitor2 = "monitor 2 not found in monitor list,(KRFpopulate_runfile)";
+
+/// Peaks of the monitor numbers and mean times.
+void set_peaks(KRTpeaks& peaks, const Ints& monitor_no, const Doubles& xmean) {
+  KRTstatus s;
+  KRFallocDims_ext_i1(peaks.monitor_no, static_cast<std::int32_t>(monitor_no.size()), s);
+  KRFallocDims_ext_d1(peaks.moments.xmean.signal, static_cast<std::int32_t>(xmean.size()), s);
+  std::copy(monitor_no.begin(), monitor_no.end(), peaks.monitor_no.flat().begin());
+  std::copy(xmean.begin(), xmean.end(), peaks.moments.xmean.signal.flat().begin());
+  KRFmark_valid(peaks);
+  EXPECT_FALSE(failed(s));
+}
+
+TEST_F(RunfileIntegrationAndMoncorr, Monitor2FromThePeaksTheLastEntryWinning) {
+  // Monitors at -1.5 and -4.5 m, delayed by 0.5 and 1.5 us.
+  KRTrunfile run = run_of();
+  run.mon_data.workspace.eff_det.delay_time.flat()[0] = 0.5;
+  run.mon_data.workspace.eff_det.delay_time.flat()[1] = 1.5;
+  struct Case {
+    const char* what;
+    Ints monitor_no;
+    Doubles xmean;
+    std::array<double, 2> ref;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"monitor 2 second", {1, 2}, {100, 200}, {-4.5, 198.5}, {}},
+      {"monitor 2 first", {2, 1}, {100, 200}, {-1.5, 99.5}, {}},
+      {"2 twice: the last entry", {2, 2}, {100, 200}, {-4.5, 198.5}, {}},
+      {"no monitor 2", {1, 3}, {100, 200}, {0, 0}, {test::fatal(kNoMonitor2)}},
+      {"no peaks", {}, {}, {0, 0}, {test::fatal(kNoMonitor2)}},
+      {"a list longer than the monitors",
+       {1, 2, 2},
+       {100, 200, 300},
+       {0, 0},
+       {test::fatal("monitor list of 3 entries is longer than the monitor detectors and peak times (2),"
+          "(KRFmonitor2_offset_runfile)")}},
+      {"a list longer than the peak times",
+       {1, 2},
+       {100},
+       {0, 0},
+       {test::fatal("monitor list of 2 entries is longer than the monitor detectors and peak times (1),"
+          "(KRFmonitor2_offset_runfile)")}},
+  };
+  for (const Case& c : cases) {
+    set_peaks(run.peaks, c.monitor_no, c.xmean);
+    std::array<double, 2> ref{7, 7};
+    KRTstatus status;
+    KRFmonitor2_offset_runfile(run, ref, status);
+    EXPECT_EQ(printed(), c.lines) << c.what;
+    EXPECT_EQ(failed(status), !c.lines.empty()) << c.what;
+    EXPECT_EQ(ref, c.ref) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Units (the conversion itself is the data object's)
+
+class RunfileUnits : public test::PopulatedRunTest {
+ protected:
+  /// The detector data as the data object converts the run's, with monitor peak k of the run as the
+  /// time reference or none.
+  static std::vector<test::DatasetValues> converted(const KRTrunfile& run, const char* target,
+                                                    std::optional<std::size_t> k) {
+    KRTrunfile expected = test::copy_of(run);
+    KRTstatus s;
+    std::int32_t emode = -1;
+    double L1 = 0, efixed = test::kNaN;
+    KRFgetei_instrument(expected.inst, s, emode, &L1, &efixed);
+    std::array<double, 2> ref{};
+    if (k) {
+      const DetectorViews eff = KRFget_ptr_detector(run.mon_data.workspace.eff_det);
+      const auto i = static_cast<Index>(*k);
+      ref = {eff.L2[i], run.peaks.moments.xmean.signal.flat()[*k] - eff.delay_time[i]};
+    }
+    KRFunits_data(expected.det_data, s, emode, efixed, L1, test::axis_of(target), k ? &ref : nullptr);
+    EXPECT_FALSE(failed(s)) << standin::take_output();
+    return test::values_of(expected.det_data);
+  }
+};
+
+TEST_F(RunfileUnits, TimeOfFlightOfAChopperInstrumentCountsFromMonitor2) {
+  const KRTrunfile populated = populated_run();
+  ASSERT_EQ(test::ints_of(populated.peaks.monitor_no), (Ints{1, 2}));
+  enum Kind { chopper, diffraction };
+  constexpr int kNone = -1, kUnchanged = -2;
+  struct Case {
+    const char* what;
+    Ints monitor_no;
+    const char* x_code;
+    Kind kind;
+    const char* target;
+    int reference;  // the monitor peak referred to, none, or the data left as they were
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"monitor 2 of the peaks", {1, 2}, "$t", chopper, "$w", 1, {}},
+      {"monitor 2 twice: the last entry", {2, 2}, "$t", chopper, "$w", 1, {}},
+      {"monitor 2 the first entry", {2, 1}, "$t", chopper, "$w", 0, {}},
+      {"no monitor 2", {1, 3}, "$t", chopper, "$w", kUnchanged, {test::fatal(kNoMonitor2)}},
+      {"energies need no reference", {1, 3}, "$e", chopper, "$w", kNone, {}},
+      {"a diffraction instrument needs no reference", {1, 3}, "$t", diffraction, "$d", kNone, {}},
+  };
+  for (const Case& c : cases) {
+    KRTrunfile prepared = test::copy_of(populated);
+    KRTstatus status;
+    std::copy(c.monitor_no.begin(), c.monitor_no.end(), prepared.peaks.monitor_no.flat().begin());
+    KRFcreate_code_axis(prepared.det_data.datasets.flat()[0].x_axis, c.x_code, status);
+    if (c.kind == diffraction) {
+      KRFclear_valid(prepared.inst.ci);
+      prepared.inst.di = test::valid(KRTdiffraction_instrument{});
+      prepared.inst.inst_type = kInstrumentDiffraction;
+    }
+    KRTrunfile run = test::copy_of(prepared);
+    KRFunits_runfile(run, status, test::axis_of(c.target));
+    EXPECT_EQ(printed(), c.lines) << c.what;
+    EXPECT_EQ(failed(status), !c.lines.empty()) << c.what;
+    if (c.reference == kUnchanged) {
+      EXPECT_EQ(test::values_of(run.det_data), test::values_of(prepared.det_data)) << c.what;
+      continue;
+    }
+    // One dataset per workspace, each converted with the reference, or none, given.
+    EXPECT_EQ(KRFcount_datasets_data(run.det_data), 4) << c.what;
+    const auto k = c.reference == kNone ? std::nullopt : std::optional<std::size_t>(c.reference);
+    EXPECT_EQ(test::values_of(run.det_data), converted(prepared, c.target, k)) << c.what;
+    EXPECT_TRUE(KRFvalid_data(run.mon_data) && KRFcount_datasets_data(run.mon_data) == 1) << c.what;
+  }
+  // The reference moves the energy transfers: the cases above tell it apart.
+  EXPECT_NE(converted(populated, "$w", 1), converted(populated, "$w", std::nullopt));
+  EXPECT_NE(converted(populated, "$w", 1), converted(populated, "$w", 0));
+}
+
+TEST_F(RunfileUnits, RebinnedUnitsReferToMonitor2AsWell) {
+  const KRTrunfile populated = populated_run();
+  const Doubles rebin{-400, 1, 90};
+  KRTrunfile run = test::copy_of(populated);
+  KRTstatus status;
+  KRFunitsrebin_runfile(run, status, test::axis_of("$w"), test::vec_of(rebin));
+  const Lines lines = printed();
+  VX_SKIP_WHILE_NOT_BUILT(lines);
+  EXPECT_EQ(lines, Lines{});
+  EXPECT_FALSE(failed(status));
+  // The data object's conversion and rebinning with the monitor-2 reference.
+  KRTrunfile expected = test::copy_of(populated);
+  const DetectorViews eff = KRFget_ptr_detector(populated.mon_data.workspace.eff_det);
+  const std::array<double, 2> ref{eff.L2[1], populated.peaks.moments.xmean.signal.flat()[1] - eff.delay_time[1]};
+  double L1 = 0, efixed = 0;
+  std::int32_t emode = 0;
+  KRFgetei_instrument(expected.inst, status, emode, &L1, &efixed);
+  KRFunits_rebin_data(expected.det_data, status, emode, efixed, L1, test::axis_of("$w"), test::vec_of(rebin),
+                      nullptr, &ref);
+  EXPECT_FALSE(failed(status)) << standin::take_output();
+  ASSERT_EQ(KRFcount_datasets_data(run.det_data), 1);
+  EXPECT_EQ(test::values_of(run.det_data), test::values_of(expected.det_data));
+}
+
+TEST_F(RunfileUnits, Refusals) {
+  const KRTrunfile populated = populated_run();
+  const std::string kNotValid = "KRTrunfile+det_data object must be valid for units conversion (KRFunits_runfile)";
+  const std::string kNoMode =
+      "the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the units "
+      "conversion (KRFunits_runfile)";
+  enum Fault { not_valid, no_dataset, empty_datasets, no_energy_mode, long_monitor_list };
+  struct Case {
+    const char* what;
+    Fault fault;
+    bool rebin;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"detector data not valid", not_valid, false, {E(kNotValid)}},
+      {"detector data not valid, rebinned", not_valid, true, {E(kNotValid)}},
+      // No x code to test: no monitor 2 is looked for, though the peaks lack it.
+      {"no detector dataset", no_dataset, false, {E("there must be data in datasets element(KRFunits_data)")}},
+      {"an empty list of datasets",
+       empty_datasets,
+       false,
+       {E("there must be data in datasets element(KRFunits_data)")}},
+      {"neither kind of instrument", no_energy_mode, false, {E(kNoMode)}},
+      {"neither kind of instrument, rebinned", no_energy_mode, true, {E(kNoMode)}},
+      {"more peaks than monitors",
+       long_monitor_list,
+       false,
+       {test::fatal("monitor list of 3 entries is longer than the monitor detectors and peak times (2),"
+          "(KRFmonitor2_offset_runfile)")}},
+  };
+  const Doubles rebin{-400, 1, 90};
+  for (const Case& c : cases) {
+    KRTrunfile run = test::copy_of(populated);
+    switch (c.fault) {
+      case not_valid: KRFclear_valid(run.det_data); break;
+      case no_dataset: run.det_data.datasets.release(); break;
+      case empty_datasets: run.det_data.datasets.allocate({0}); break;
+      case no_energy_mode: KRFclear_valid(run.inst.ci); break;
+      case long_monitor_list: set_peaks(run.peaks, {1, 2, 2}, {1000, 2000, 3000}); break;
+    }
+    if (c.fault == no_dataset || c.fault == empty_datasets) set_peaks(run.peaks, {1, 3}, {1000, 2000});
+    const std::vector<test::DatasetValues> before = test::values_of(run.det_data);
+    KRTstatus status;
+    if (c.rebin)
+      KRFunitsrebin_runfile(run, status, test::axis_of("$w"), test::vec_of(rebin));
+    else
+      KRFunits_runfile(run, status, test::axis_of("$w"));
+    EXPECT_EQ(printed(), c.lines) << c.what;
+    EXPECT_TRUE(failed(status)) << c.what;
+    EXPECT_EQ(test::values_of(run.det_data), before) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations along x (these need the data objects' routines)
+
+/// The x values of every dataset of the data object.
+std::vector<Doubles> xs_of(const KRTdata& d) {
+  std::vector<Doubles> xs;
+  for (const KRTdataset_2d& set : d.datasets.flat()) xs.push_back(values_of(set.x));
+  return xs;
+}
+
+using RunOperation = std::function<void(KRTrunfile&, KRTstatus&)>;
+
+struct PartsCase {
+  const char* what;
+  RunOperation operation;
+  bool monitors, detectors;  // the parts it works on
+  Doubles x;                 // what their x become
+};
+
+const Doubles kBoundaries{0, 2, 4};
+const std::vector<PartsCase>& parts_cases() {
+  static const std::vector<PartsCase> cases{
+      {"rebin_x_det", [](KRTrunfile& r, KRTstatus& s) { KRFrebin_x_det_runfile(r, s, test::vec_of(kBoundaries)); },
+       false, true, {0, 2, 4}},
+      {"rebin_x_mon", [](KRTrunfile& r, KRTstatus& s) { KRFrebin_x_mon_runfile(r, s, test::vec_of(kBoundaries)); },
+       true, false, {0, 2, 4}},
+      {"rebin_x", [](KRTrunfile& r, KRTstatus& s) { KRFrebin_x_runfile(r, s, test::vec_of(kBoundaries)); }, true,
+       true, {0, 2, 4}},
+      {"regroup_x_det", [](KRTrunfile& r, KRTstatus& s) { KRFregroup_x_det_runfile(r, kBoundaries, s); }, false,
+       true, {0, 2, 4}},
+      {"regroup_x_mon", [](KRTrunfile& r, KRTstatus& s) { KRFregroup_x_mon_runfile(r, kBoundaries, s); }, true,
+       false, {0, 2, 4}},
+      {"regroup_x", [](KRTrunfile& r, KRTstatus& s) { KRFregroup_x_runfile(r, kBoundaries, s); }, true, true,
+       {0, 2, 4}},
+      {"rebunch_x_det", [](KRTrunfile& r, KRTstatus& s) { KRFrebunch_x_det_runfile(r, 2, s); }, false, true,
+       {0, 2, 4}},
+      {"rebunch_x_mon", [](KRTrunfile& r, KRTstatus& s) { KRFrebunch_x_mon_runfile(r, 2, s); }, true, false,
+       {0, 2, 4}},
+      {"rebunch_x", [](KRTrunfile& r, KRTstatus& s) { KRFrebunch_x_runfile(r, 2, s); }, true, true, {0, 2, 4}},
+      {"shift_x", [](KRTrunfile& r, KRTstatus& s) { KRFshift_x_runfile(r, 5, s); }, true, true, {5, 6, 7, 8, 9}},
+  };
+  return cases;
+}
+
+TEST_F(RunfileIntegrationAndMoncorr, OperationsAlongXOnTheirParts) {
+  const KRTrunfile original = run_of();
+  for (const PartsCase& c : parts_cases()) {
+    KRTrunfile run = test::copy_of(original);
+    KRTstatus status;
+    c.operation(run, status);
+    const Lines lines = printed();
+    VX_SKIP_WHILE_NOT_BUILT(lines);
+    EXPECT_EQ(lines, Lines{}) << c.what;
+    EXPECT_FALSE(failed(status)) << c.what;
+    // The part worked on takes the new x; the other is exactly as it was.
+    const auto expect_part = [&](const KRTdata& now, const KRTdata& before, bool worked, const char* part) {
+      if (worked)
+        EXPECT_EQ(xs_of(now), std::vector<Doubles>{c.x}) << c.what << " " << part;
+      else
+        EXPECT_EQ(test::values_of(now), test::values_of(before)) << c.what << " " << part;
+    };
+    expect_part(run.mon_data, original.mon_data, c.monitors, "monitors");
+    expect_part(run.det_data, original.det_data, c.detectors, "detectors");
+  }
+}
+
+TEST_F(RunfileIntegrationAndMoncorr, BothPartsTheDetectorsOnlyAfterMonitorsWithoutError) {
+  // An error already in the status stops the detector step as well.
+  {
+    KRTrunfile run = run_of();
+    KRTstatus status = test::failed_status();
+    KRFshift_x_runfile(run, 5, status);
+    printed();
+    EXPECT_EQ(xs_of(run.det_data), (std::vector<Doubles>{{0, 1, 2, 3, 4}}));
+  }
+  KRTrunfile original = run_of();
+  original.mon_data.datasets.release();
+  const char* routines[] = {"KRFrebin_data", "KRFregroup_data", "KRFrebunch_data", "KRFshift_x_data"};
+  Lines all;
+  for (const PartsCase& c : parts_cases()) {
+    if (!c.monitors || !c.detectors) continue;
+    KRTrunfile run = test::copy_of(original);
+    KRTstatus status;
+    c.operation(run, status);
+    // One message, the monitors': the detectors are not worked on.
+    const Lines lines = printed();
+    EXPECT_EQ(lines.size(), 1u) << c.what << ::testing::PrintToString(lines);
+    EXPECT_TRUE(failed(status)) << c.what;
+    EXPECT_EQ(test::values_of(run.det_data), test::values_of(original.det_data)) << c.what;
+    all.insert(all.end(), lines.begin(), lines.end());
+  }
+  VX_SKIP_WHILE_NOT_BUILT(all);
+  Lines expected;
+  for (const char* r : routines) expected.push_back(E(std::string("there must be data in datasets element(") + r + ")"));
+  EXPECT_EQ(all, expected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Background
+
+TEST_F(RunfileIntegrationAndMoncorr, BackgroundOfTheFirstDetectorDataset) {
+  const KRTrunfile original = run_of();
+  struct Case {
+    const char* what;
+    double x1, x2;
+    Doubles signal;  // of the first dataset
+    bool finite;
+  };
+  const Case cases[] = {
+      // Levels 1, 7, 2.5 per microsecond between 2 and 4.
+      {"between 2 and 4", 2, 4, {0, 0, 0, 0, -5, -3, -1, 1, -2.5, 2.5, -2.5, 2.5}, true},
+      // A range of no width is not refused: the levels are not finite.
+      {"x1 = x2", 2, 2, {}, false},
+  };
+  for (const Case& c : cases) {
+    KRTrunfile run = test::copy_of(original);
+    test::hold_two_datasets(run.det_data);
+    KRTstatus status;
+    KRFbackground_runfile(run, c.x1, c.x2, status);
+    EXPECT_EQ(printed(), Lines{}) << c.what;
+    EXPECT_FALSE(failed(status)) << c.what;
+    ASSERT_EQ(KRFcount_datasets_data(run.det_data), 2) << c.what;
+    const Doubles first = values_of(run.det_data.datasets.flat()[0].signal);
+    if (c.finite) {
+      EXPECT_EQ(first, c.signal) << c.what;
+    } else {
+      for (double v : first) EXPECT_FALSE(std::isfinite(v)) << c.what;
+    }
+    // The second dataset and the monitors as they were.
+    EXPECT_EQ(test::values_of(run.det_data.datasets.flat()[1]), test::values_of(original.det_data.datasets.flat()[0]))
+        << c.what;
+    EXPECT_EQ(test::values_of(run.mon_data), test::values_of(original.mon_data)) << c.what;
+  }
+  // No dataset to correct.
+  KRTrunfile run = test::copy_of(original);
+  run.det_data.datasets.release();
+  KRTstatus status;
+  KRFbackground_runfile(run, 2, 4, status);
+  EXPECT_EQ(printed(), Lines{E("there must be data in datasets element(KRFbackground_data)")});
 }
 
 }  // namespace
