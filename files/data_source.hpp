@@ -143,6 +143,12 @@ constexpr bool is_datatype_keyword(std::string_view keyword) {
   return false;
 }
 
+/// A keyword of the table, for a lookup: one not in the table does not compile.
+consteval std::string_view datatype_keyword(std::string_view keyword) {
+  if (!is_datatype_keyword(keyword)) throw "not a datatype keyword of the table";
+  return keyword;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Routines
 

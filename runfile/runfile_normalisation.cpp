@@ -80,7 +80,7 @@ void scale(KRTdataset_2d& d, double factor, std::string_view routine, KRTstatus&
 void KRFremap_runfile(KRTrunfile& run, const KRTdata_source& source, KRTstatus& status) {
   Text256 path, object;
   bool found = false;
-  KRFfindpath_data_source(source, "detmapfile", path, object, found, status);
+  KRFfindpath_data_source(source, datatype_keyword("detmapfile"), path, object, found, status);
   if (failed(status)) return;
   if (!found) return refuse(status, "Fatal error, remapping file not found in dso(KRFremap_runfile)", 4);
   KRTmap map;
@@ -88,7 +88,7 @@ void KRFremap_runfile(KRTrunfile& run, const KRTdata_source& source, KRTstatus& 
   if (failed(status)) return;
   KRFwrite_line("Detector map file loaded from " + std::string(path.view()), status);
   KRTmask mask;
-  KRFload_mask_runfile(mask, source, "detmaskfile", status);
+  KRFload_mask_runfile(mask, source, datatype_keyword("detmaskfile"), status);
   if (failed(status)) return;
   const InstrumentViews inst = KRFget_ptr_instrument(std::as_const(run.inst));
   KRFremap_data(run.det_data, map, mask, inst.detector, inst.spectra, status);

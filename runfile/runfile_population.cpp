@@ -18,8 +18,8 @@ namespace {
 constexpr std::string_view kMonRoutine = "KRFpopulate_mon_runfile";
 constexpr std::string_view kDetRoutine = "KRFpopulate_det_runfile";
 constexpr std::string_view kRunRoutine = "KRFpopulate_runfile";
-constexpr std::string_view kMonMaskKey = "monmaskfile";
-constexpr std::string_view kDetMaskKey = "detmaskfile";
+constexpr std::string_view kMonMaskKey = datatype_keyword("monmaskfile");
+constexpr std::string_view kDetMaskKey = datatype_keyword("detmaskfile");
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -195,7 +195,7 @@ void load_map(KRTmap& map, const KRTdata_source& source, KRTraw_file& raw, bool 
   KRFreset(map, status);
   Text256 path, object;
   bool found = false;
-  KRFfindpath_data_source(source, monitors ? "monmapfile" : "detmapfile", path, object, found, status);
+  KRFfindpath_data_source(source, monitors ? datatype_keyword("monmapfile") : datatype_keyword("detmapfile"), path, object, found, status);
   if (!found) {
     KRFwrite_line(
         monitors ? "No monitor map file specified, 1:1 mapping" : "No detector map file specified, 1:1 mapping",
@@ -318,7 +318,7 @@ std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const R
 void loadrawfile(PlainArray<KRTraw_file, 1>& raws, const KRTdata_source& source, KRTstatus& status) {
   Text256 path, object;
   bool found = false;
-  KRFfindpath_data_source(source, "rawfile", path, object, found, status);
+  KRFfindpath_data_source(source, datatype_keyword("rawfile"), path, object, found, status);
   if (stop(status)) return;
   if (found) {
     raws.allocate({1});
@@ -326,7 +326,7 @@ void loadrawfile(PlainArray<KRTraw_file, 1>& raws, const KRTdata_source& source,
     return;
   }
   DataSourceList paths, objects;
-  KRFfindpaths_data_source(source, "rawfile_mult", paths, objects, found, status);
+  KRFfindpaths_data_source(source, datatype_keyword("rawfile_mult"), paths, objects, found, status);
   if (stop(status)) return;
   if (found) {
     raws.allocate({paths.size()});

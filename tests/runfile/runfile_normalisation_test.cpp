@@ -24,7 +24,7 @@ namespace {
 
 using test::Doubles;
 using test::E;
-using test::fatal;
+using test::F;
 using test::Ints;
 using test::Lines;
 using test::printed;
@@ -134,7 +134,7 @@ void expect_refusals(const KRTrunfile& original, const std::vector<Refusal>& cas
 }
 
 std::string rebinned(const char* part, const char* routine) {
-  return fatal(std::string(part) + " datasets not properly rebinned,(" + routine + ")");
+  return F(std::string(part) + " datasets not properly rebinned,(" + routine + ")");
 }
 std::string no_data(const char* routine) { return E(std::string("there must be data in datasets element(") + routine + ")"); }
 
@@ -157,7 +157,7 @@ TEST_F(RunfileNormalisation, ScalarNormalisationRefusals) {
     return [m](KRTrunfile& r, KRTstatus& s) { KRFmon_norm_runfile(r, m, {0, 4}, 1000, s); };
   };
   const auto index_line = [](std::int32_t m) {
-    return fatal("monitor index " + std::to_string(m) + " is not one of the 2 monitor rows,(KRFmon_norm_runfile)");
+    return F("monitor index " + std::to_string(m) + " is not one of the 2 monitor rows,(KRFmon_norm_runfile)");
   };
   const auto D = &KRTrunfile::det_data;
   const auto M = &KRTrunfile::mon_data;
@@ -257,14 +257,14 @@ TEST_F(RunfileNormalisation, EfficiencyRefusals) {
              KRFcopy_data(energy_transfer_data({0, 2}, {{10, 20}, {30, 40}}), r.det_data, s);
            },
            corr,
-           {fatal("efficiency correction needs bin boundaries of energy transfer along x, not points,"
+           {F("efficiency correction needs bin boundaries of energy transfer along x, not points,"
                   "(KRFeffic_norm_runfile)")}},
           {"a diffraction instrument",
            [](KRTrunfile& r) {
              KRFclear_valid(r.inst.ci);
              r.inst.di = test::valid(KRTdiffraction_instrument{});
            },
-           corr, {fatal("efficiency calculation currently only possible with emode=1(KRFcorr_dataset2d)")}},
+           corr, {F("efficiency calculation currently only possible with emode=1(KRFcorr_dataset2d)")}},
           {"neither kind of instrument", [](KRTrunfile& r) { KRFclear_valid(r.inst.ci); }, corr,
            {E("the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the "
               "efficiency correction (KRFeffic_norm_runfile)")}},
@@ -370,7 +370,7 @@ TEST_F(RunfileRemapAndWhiteBeam, RemapToTheMapOfTheDataSource) {
     Lines lines;
   };
   const Case refusals[] = {
-      {"no detmapfile item", without_map(), false, {fatal(kNoMapInSource)}},
+      {"no detmapfile item", without_map(), false, {F(kNoMapInSource)}},
       {"a map file that cannot be read", source_of({{path("absent.map"), "detmapfile", "undefined"}}), true, {}},
   };
   for (const Case& c : refusals) {
@@ -448,24 +448,24 @@ TEST_F(RunfileRemapAndWhiteBeam, WhiteBeamRefusals) {
   const Change none = [](KRTrunfile&) {};
   const Case cases[] = {
       {"instruments not commensurate", &other_detectors, none, none,
-       {fatal("White beam rawfile not commensurate with sample rawfile,(KRFsolid_runfile)")}},
+       {F("White beam rawfile not commensurate with sample rawfile,(KRFsolid_runfile)")}},
       // The remap is refused, the white beam keeps its grouping: no division against it.
       {"another grouping and no map to remap it", &paired_white, none, none,
-       {kIncomensurate, fatal(kNoMapInSource), fatal(kNotRemapped)}},
+       {kIncomensurate, F(kNoMapInSource), F(kNotRemapped)}},
       {"a white beam of two datasets", &white, none, [](KRTrunfile& r) { test::hold_two_datasets(r.det_data); },
-       {fatal("white beam data runfile not properly rebinned,(KRFsolid_runfile)")}},
+       {F("white beam data runfile not properly rebinned,(KRFsolid_runfile)")}},
       {"a sample of two datasets", &white, [](KRTrunfile& r) { test::hold_two_datasets(r.det_data); }, none,
-       {fatal("rawdata runfile not properly rebinned,(KRFsolid_runfile)")}},
+       {F("rawdata runfile not properly rebinned,(KRFsolid_runfile)")}},
       {"a white beam without dataset", &white, none, [](KRTrunfile& r) { r.det_data.datasets.release(); },
        {no_data("KRFsolid_runfile")}},
       {"a sample without dataset", &white, [](KRTrunfile& r) { r.det_data.datasets.allocate({0}); }, none,
        {no_data("KRFsolid_runfile")}},
       {"a white beam of two x bins", &two_bins, none, none,
-       {fatal("White beam runfile not properly rebinned,(KRFsolid_runfile)")}},
+       {F("White beam runfile not properly rebinned,(KRFsolid_runfile)")}},
       {"a white beam not integrated", &sample, none, none,
-       {fatal("White beam runfile not properly rebinned,(KRFsolid_runfile)")}},
+       {F("White beam runfile not properly rebinned,(KRFsolid_runfile)")}},
       {"a white beam of three workspaces", &three_rows, none, none,
-       {fatal("the white beam holds 3 workspaces, the sample 4,(KRFsolid_runfile)")}},
+       {F("the white beam holds 3 workspaces, the sample 4,(KRFsolid_runfile)")}},
   };
   for (const Case& c : cases) {
     KRTrunfile run = test::copy_of(sample);
@@ -503,7 +503,7 @@ TEST_F(RunfileRemapAndWhiteBeam, WhiteBeamOfAnotherGroupingIsRemappedFirst) {
   const std::vector<test::DatasetValues> before = test::values_of(one_to_one_run.det_data);
   KRFsolid_runfile(one_to_one_run, with_pairs(), paired_white, status);
   EXPECT_EQ(printed(), (Lines{kIncomensurate, loaded_line(), kNoMask,
-                              "old workspace-spectra mapping is incomensurate with new remapping", fatal(kNotRemapped)}));
+                              "old workspace-spectra mapping is incomensurate with new remapping", F(kNotRemapped)}));
   EXPECT_EQ(test::values_of(one_to_one_run.det_data), before);
 }
 

@@ -18,11 +18,6 @@
 
 namespace vx::test {
 
-/// The console form of a fatal message. The support headers of the data objects and of the
-/// instrument both give one named F, which makes a call ambiguous here: this takes the one that
-/// shows "%" as the console does.
-inline std::string fatal(const std::string& text) { return static_cast<std::string (*)(std::string)>(&F)(text); }
-
 /// Whether a printed line says that a routine is still a placeholder.
 inline bool says_not_built(const Lines& lines) {
   for (const std::string& l : lines)

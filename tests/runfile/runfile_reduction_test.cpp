@@ -176,7 +176,7 @@ TEST_F(RunfileIntegrationAndMoncorr, MonitorCountRefusals) {
     double result = 7;
     KRTstatus status;
     KRFmoncorr_runfile(*c.run, result, c.ei, 10, status);
-    EXPECT_EQ(printed(), Lines{test::fatal(c.line)}) << c.what;
+    EXPECT_EQ(printed(), Lines{test::F(c.line)}) << c.what;
     EXPECT_TRUE(failed(status)) << c.what;
     EXPECT_EQ(result, 7) << c.what;
   }
@@ -214,19 +214,19 @@ TEST_F(RunfileIntegrationAndMoncorr, Monitor2FromThePeaksTheLastEntryWinning) {
       {"monitor 2 second", {1, 2}, {100, 200}, {-4.5, 198.5}, {}},
       {"monitor 2 first", {2, 1}, {100, 200}, {-1.5, 99.5}, {}},
       {"2 twice: the last entry", {2, 2}, {100, 200}, {-4.5, 198.5}, {}},
-      {"no monitor 2", {1, 3}, {100, 200}, {0, 0}, {test::fatal(kNoMonitor2)}},
-      {"no peaks", {}, {}, {0, 0}, {test::fatal(kNoMonitor2)}},
+      {"no monitor 2", {1, 3}, {100, 200}, {0, 0}, {test::F(kNoMonitor2)}},
+      {"no peaks", {}, {}, {0, 0}, {test::F(kNoMonitor2)}},
       {"a list longer than the monitors",
        {1, 2, 2},
        {100, 200, 300},
        {0, 0},
-       {test::fatal("monitor list of 3 entries is longer than the monitor detectors and peak times (2),"
+       {test::F("monitor list of 3 entries is longer than the monitor detectors and peak times (2),"
           "(KRFmonitor2_offset_runfile)")}},
       {"a list longer than the peak times",
        {1, 2},
        {100},
        {0, 0},
-       {test::fatal("monitor list of 2 entries is longer than the monitor detectors and peak times (1),"
+       {test::F("monitor list of 2 entries is longer than the monitor detectors and peak times (1),"
           "(KRFmonitor2_offset_runfile)")}},
   };
   for (const Case& c : cases) {
@@ -284,7 +284,7 @@ TEST_F(RunfileUnits, TimeOfFlightOfAChopperInstrumentCountsFromMonitor2) {
       {"monitor 2 of the peaks", {1, 2}, "$t", chopper, "$w", 1, {}},
       {"monitor 2 twice: the last entry", {2, 2}, "$t", chopper, "$w", 1, {}},
       {"monitor 2 the first entry", {2, 1}, "$t", chopper, "$w", 0, {}},
-      {"no monitor 2", {1, 3}, "$t", chopper, "$w", kUnchanged, {test::fatal(kNoMonitor2)}},
+      {"no monitor 2", {1, 3}, "$t", chopper, "$w", kUnchanged, {test::F(kNoMonitor2)}},
       {"energies need no reference", {1, 3}, "$e", chopper, "$w", kNone, {}},
       {"a diffraction instrument needs no reference", {1, 3}, "$t", diffraction, "$d", kNone, {}},
   };
@@ -368,7 +368,7 @@ TEST_F(RunfileUnits, Refusals) {
       {"more peaks than monitors",
        long_monitor_list,
        false,
-       {test::fatal("monitor list of 3 entries is longer than the monitor detectors and peak times (2),"
+       {test::F("monitor list of 3 entries is longer than the monitor detectors and peak times (2),"
           "(KRFmonitor2_offset_runfile)")}},
   };
   const Doubles rebin{-400, 1, 90};
