@@ -148,6 +148,12 @@ RawAddresses lay_out(const SyntheticRaw& r, const std::vector<std::vector<std::i
 
 }  // namespace
 
+std::optional<RunKind> run_kind(std::string_view name) {
+  for (std::size_t k = 0; k < std::size(kRunKindNames); ++k)
+    if (name == kRunKindNames[k]) return static_cast<RunKind>(k);
+  return std::nullopt;
+}
+
 std::optional<SyntheticRaw> named_variant(std::string_view name) {
   SyntheticRaw r;
   if (name == "v1" || name == "v1c") {
@@ -213,13 +219,80 @@ struct Profile {
 };
 
 void check_run(const InstrumentRun& run) {
-  if (run.monitors < 0 || run.detectors < 0 || run.monitors + run.detectors < 1 || run.channels < 1 ||
-      run.periods < 1)
+  const std::int64_t n = std::int64_t{run.monitors} + run.detectors;
+  if (run.monitors < 0 || run.detectors < 0 || n < 1 || run.channels < 1 || run.periods < 1)
     throw std::invalid_argument("instrument run: needs a spectrum, a channel and a period");
+  // Every word of the file has a 32-bit address.
+  if ((n + 1) * run.periods * (std::int64_t{run.channels} + 1) > INT32_MAX / 2)
+    throw std::invalid_argument("instrument run: spectra, channels and periods too many for a raw file");
   if (!(run.ei > 0) || !(run.L1 > 0) || !std::isfinite(run.ei) || !std::isfinite(run.L1))
     throw std::invalid_argument("instrument run: L1 and ei must be positive");
-  if (!(run.width > 0) || !(run.background >= 0) || !(run.monitor_height >= 0) || !(run.detector_height >= 0))
-    throw std::invalid_argument("instrument run: width positive, background and heights not negative");
+  if (!(run.width > 0) || !(run.background >= 0) || !(run.monitor_height >= 0) || !(run.detector_height >= 0) ||
+      !(run.hot_factor >= 0) || !std::isfinite(run.width + run.background + run.monitor_height +
+                                               run.detector_height + run.hot_factor))
+    throw std::invalid_argument("instrument run: width positive, background, heights and hot factor not negative");
+  for (const auto& [transfer, height] : run.sample_lines) {
+    if (!std::isfinite(transfer) || !(height >= 0) || !std::isfinite(height))
+      throw std::invalid_argument("instrument run: sample lines need a finite energy transfer and height");
+  }
+  const std::string detectors = std::to_string(run.monitors + 1) + " to " + std::to_string(n);
+  for (const auto* list : {&run.dead, &run.hot}) {
+    for (const std::int32_t s : *list) {
+      if (s <= run.monitors || s > n)
+        throw std::invalid_argument("instrument run: " + std::string(list == &run.dead ? "dead" : "hot") +
+                                    " spectrum " + std::to_string(s) + " is not a detector spectrum (" + detectors +
+                                    ")");
+    }
+  }
+  for (const std::int32_t s : run.hot) {
+    if (std::find(run.dead.begin(), run.dead.end(), s) != run.dead.end())
+      throw std::invalid_argument("instrument run: spectrum " + std::to_string(s) + " cannot be both dead and hot");
+  }
+}
+
+enum class Role : std::uint8_t { monitor, dead, hot, detector };
+
+Role role_of(const InstrumentRun& run, std::size_t i) {
+  const auto s = static_cast<std::int32_t>(i + 1);
+  const auto in = [s](const std::vector<std::int32_t>& l) { return std::find(l.begin(), l.end(), s) != l.end(); };
+  return static_cast<std::int64_t>(i) < run.monitors ? Role::monitor
+         : in(run.dead)                              ? Role::dead
+         : in(run.hot)                               ? Role::hot
+                                                     : Role::detector;
+}
+
+/// The mean counts per channel of a spectrum at the channel centres (us).
+std::vector<double> mean_counts(const InstrumentRun& run, Role role, double L2, double delay,
+                                std::span<const double> centres) {
+  std::vector<double> lambda(centres.size(), 0.0);
+  if (role == Role::dead) return lambda;
+  const bool monitor = role == Role::monitor;
+  const double scale = role == Role::hot ? run.hot_factor : 1.0;
+  if (!monitor && run.kind == RunKind::whitebeam) {
+    std::fill(lambda.begin(), lambda.end(), scale * run.detector_height);
+    return lambda;
+  }
+  // Lines of (arrival time, width, height); a monitor and a vanadium have the elastic line alone.
+  std::vector<std::array<double, 3>> lines;
+  const double elastic = flight_time(run.L1, L2, run.ei);
+  if (monitor || run.kind == RunKind::vanadium) {
+    lines.push_back({elastic + delay, run.width * elastic, monitor ? run.monitor_height : run.detector_height});
+  } else {
+    for (const auto& [transfer, height] : run.sample_lines) {
+      if (!(transfer < run.ei)) continue;
+      const double t = kMicrosecondsPerMetre * (run.L1 / std::sqrt(run.ei) + L2 / std::sqrt(run.ei - transfer));
+      lines.push_back({t + delay, run.width * t, height * run.detector_height});
+    }
+  }
+  for (std::size_t c = 0; c < centres.size(); ++c) {
+    double sum = run.background;
+    for (const auto& [at, sigma, height] : lines) {
+      const double z = (centres[c] - at) / sigma;
+      if (std::fabs(z) < 12) sum += height * std::exp(-0.5 * z * z);
+    }
+    lambda[c] = scale * sum;
+  }
+  return lambda;
 }
 
 }  // namespace
@@ -285,13 +358,12 @@ SyntheticRaw instrument_run(const InstrumentRun& run) {
                       : static_cast<float>(5.0 + 130.0 * static_cast<double>(d) / std::max(1, run.detectors - 1));
   }
 
-  // Arrival times as the detector tables give them (single-precision paths and delays).
-  std::vector<double> arrival(nd), sigma(nd);
+  // Elastic arrival times as the detector tables give them (single-precision paths and delays).
+  std::vector<double> arrival(nd);
   for (std::size_t i = 0; i < nd; ++i) {
     const double t = flight_time(run.L1, static_cast<double>(r.len2[i]), run.ei);
     if (!(t > 0)) throw std::invalid_argument("instrument run: a spectrum at or before the moderator");
     arrival[i] = t + static_cast<double>(delays[i]);
-    sigma[i] = run.width * t;
   }
   // Boundaries in 1/32 us (PRE1 = 1, no DAE offset): 0.7 of the earliest to 1.3 of the latest time.
   const double lo = 0.7 * *std::min_element(arrival.begin(), arrival.end());
@@ -308,22 +380,24 @@ SyntheticRaw instrument_run(const InstrumentRun& run) {
   for (std::size_t k = 0; k < r.tcb1.size(); ++k)
     r.tcb1[k] = static_cast<std::int32_t>(first + step * static_cast<std::int64_t>(k));
 
-  // One profile for each distinct arrival and height; detectors mostly share a few.
+  // One profile for each distinct path, delay and role; detectors mostly share a few. Index 0 of a
+  // profile is the spectrum's unused channel 0.
   const auto per = static_cast<std::size_t>(run.channels) + 1;
-  std::map<std::tuple<double, double, double>, Profile> profiles;
+  std::vector<double> centres(per - 1);
+  for (std::size_t c = 1; c < per; ++c) centres[c - 1] = 0.5 * static_cast<double>(r.tcb1[c - 1] + r.tcb1[c]) / 32;
+  std::map<std::tuple<float, float, Role>, Profile> profiles;
   const auto profile_of = [&](std::size_t i) -> const Profile& {
-    const double height = static_cast<std::int64_t>(i) < run.monitors ? run.monitor_height : run.detector_height;
-    auto [at, fresh] = profiles.try_emplace({arrival[i], sigma[i], height});
+    const Role role = role_of(run, i);
+    auto [at, fresh] = profiles.try_emplace({r.len2[i], delays[i], role});
     if (fresh) {
       Profile& p = at->second;
       p.lambda.assign(per, 0.0);
       p.exp_minus.assign(per, 1.0);
+      const std::vector<double> lambda =
+          mean_counts(run, role, static_cast<double>(r.len2[i]), static_cast<double>(delays[i]), centres);
       for (std::size_t c = 1; c < per; ++c) {
-        const double centre = 0.5 * static_cast<double>(r.tcb1[c - 1] + r.tcb1[c]) / 32;
-        const double z = (centre - arrival[i]) / sigma[i];
-        const double lambda = run.background + (std::fabs(z) < 12 ? height * std::exp(-0.5 * z * z) : 0.0);
-        p.lambda[c] = lambda;
-        p.exp_minus[c] = std::exp(-lambda);
+        p.lambda[c] = lambda[c - 1];
+        p.exp_minus[c] = std::exp(-lambda[c - 1]);
       }
     }
     return at->second;

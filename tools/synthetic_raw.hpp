@@ -112,10 +112,22 @@ struct RawAddresses {
   std::int32_t words = 0;        // words in use, before the padding to whole records
 };
 
+/// What the detectors of an instrument run saw. Monitors always peak at their flight times.
+enum class RunKind : std::uint8_t {
+  vanadium,   // one elastic line alike in every detector, on the flat background
+  sample,     // the elastic line and inelastic lines (`sample_lines`), on the flat background
+  whitebeam,  // counts flat in time, `detector_height` per channel
+};
+/// The kinds by name, in the order of RunKind.
+inline constexpr std::string_view kRunKindNames[] = {"vanadium", "sample", "whitebeam"};
+/// The kind of a name of kRunKindNames; nothing for another name.
+std::optional<RunKind> run_kind(std::string_view name);
+
 /// A run of an instrument: monitors, spectra 1 to M, before the sample (negative L2) and detectors,
-/// spectra M + 1 to M + D, after it at several angles, one detector to a spectrum; every spectrum's
-/// counts a peak at its arrival time (flight time plus delay) on a flat background, drawn
-/// Poisson-like from the seed, the same profile in every period with fresh draws.
+/// spectra M + 1 to M + D, after it at several angles, one detector to a spectrum; every monitor's
+/// counts a peak at its arrival time (flight time plus delay) on a flat background, the detectors'
+/// as the kind says, drawn Poisson-like from the seed, the same profile in every period with fresh
+/// draws. The time channels do not depend on the kind, so runs of one instrument share them.
 struct InstrumentRun {
   std::int32_t monitors = 2;
   std::int32_t detectors = 4;
@@ -131,6 +143,13 @@ struct InstrumentRun {
   // of the flight time.
   double monitor_height = 2000, detector_height = 200, background = 5, width = 0.01;
   std::uint64_t seed = 1;
+  RunKind kind = RunKind::vanadium;
+  // The sample's lines: energy transfer (meV; lines at or beyond ei are left out) and height as a
+  // fraction of detector_height; the width of each a fraction of its own flight time, as above.
+  std::vector<std::array<double, 2>> sample_lines = {{0, 1}, {20, 0.5}, {50, 0.25}};
+  // Detector spectra with no counts, and with hot_factor times the counts, in every period.
+  std::vector<std::int32_t> dead, hot;
+  double hot_factor = 10;
 };
 
 /// Microseconds over one metre at 1 meV.
@@ -142,8 +161,11 @@ double flight_time(double L1, double L2, double ei);
 std::vector<double> run_L2(const InstrumentRun& run);
 std::vector<float> run_delays(const InstrumentRun& run);
 /// The description of the run's raw file: format 2, plain counts, equal time channels (a whole
-/// number of 1/32 us each) from 0.7 of the earliest to 1.3 of the latest arrival time, eleven user
-/// tables of zeros (phi and dead times 0). Throws std::invalid_argument for a run it cannot make.
+/// number of 1/32 us each) from 0.7 of the earliest to 1.3 of the latest elastic arrival time, eleven
+/// user tables of zeros (phi and dead times 0). Throws std::invalid_argument, with a message naming
+/// what is wrong, for a run it cannot make: no spectrum, channel or period, a file beyond 32-bit word
+/// addresses, L1, ei or width not positive, a negative height, or a dead or hot spectrum that is not a
+/// detector's, or both dead and hot.
 SyntheticRaw instrument_run(const InstrumentRun& run);
 
 /// The named variants of vx_synthetic_raw, all with the default counts: "v1" (format 1, every section

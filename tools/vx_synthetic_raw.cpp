@@ -1,7 +1,8 @@
 // Writes synthetic raw data files for the Octave tests and the benchmarks. The named variants have
 // the same counts: 2 periods of spectra 0 to 3, 5 time channels, 4 detectors, 2 user parameters per
 // detector and three notes. With any of the instrument options the file is a run of an instrument:
-// monitors before the sample, detectors after it, counts in a peak at every spectrum's flight time.
+// monitors before the sample with a peak at their flight times, detectors after it whose counts the
+// kind gives (a vanadium, a sample or a white beam), some of them dead or hot.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/synthetic_raw.hpp"
 
@@ -23,6 +25,7 @@ constexpr const char* kUsage =
     "       vx_synthetic_raw FOLDER set\n"
     "       vx_synthetic_raw FILE [--monitors M] [--detectors D] [--channels N] [--periods P]\n"
     "                             [--l1 METRES] [--ei MEV] [--run NUMBER]\n"
+    "                             [--kind vanadium|sample|whitebeam] [--dead S,S...] [--hot S,S...]\n"
     "  v1   format 1, every section of version 1, counts straight after the data version word\n"
     "  v1c  format 1, data section of version 2 with byte-delta compression\n"
     "  v2   format 2, sections of version 2, plain counts after the compression header\n"
@@ -35,9 +38,14 @@ constexpr const char* kUsage =
     "1 to M (default 2) before the sample at L2 = -1.5 m and further upstream, detectors spectra M+1\n"
     "to M+D (default 4) at 4 m and angles from 5 to 135 degrees, one detector each; N time channels\n"
     "(default 1000) span the flight times at EI meV (default 100) over L1 (default 10) plus L2;\n"
-    "Poisson counts in a peak at every spectrum's flight time on a flat background, in P periods\n"
-    "(default 1). --run sets the run number (default: characters 4 to 8 of the file's name when\n"
-    "they are digits, else 12345).\n"
+    "Poisson counts in P periods (default 1): every monitor a peak at its flight time on a flat\n"
+    "background, every detector as the kind says:\n"
+    "  vanadium   (the default) one elastic line alike in every detector on a flat background\n"
+    "  sample     the elastic line and inelastic lines at energy transfers of 20 and 50 meV\n"
+    "  whitebeam  counts flat in time\n"
+    "--dead lists detector spectra with no counts, --hot detector spectra with ten times the counts.\n"
+    "--run sets the run number (default: characters 4 to 8 of the file's name when they are digits,\n"
+    "else 12345).\n"
     "Options take their value as the next argument or after '='.\n";
 
 /// The run number and identifier from the file's name, as the named variants take them.
@@ -73,30 +81,74 @@ bool parse_real(const std::string& text, double& value) {
   return true;
 }
 
-/// The instrument options from argv[2] on; nothing when one is unknown or its value does not read.
-std::optional<InstrumentRun> parse_run(int argc, char** argv, bool& run_given) {
+/// A comma-separated list of integers, none empty.
+bool parse_list(const std::string& text, std::vector<std::int32_t>& values) {
+  values.clear();
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    std::int32_t v = 0;
+    if (!parse_int(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from), v)) return false;
+    values.push_back(v);
+    if (comma == std::string::npos) return true;
+    from = comma + 1;
+  }
+}
+
+std::string kind_names() {
+  std::string names;
+  for (const std::string_view k : vx::synthetic::kRunKindNames) names += (names.empty() ? "" : ", ") + std::string(k);
+  return names;
+}
+
+/// The instrument options from argv[2] on; on an option that is unknown, lacks its value or whose
+/// value does not read, nothing and the reason in `error`.
+std::optional<InstrumentRun> parse_run(int argc, char** argv, bool& run_given, std::string& error) {
   InstrumentRun run;
   run_given = false;
   for (int k = 2; k < argc; ++k) {
     std::string option = argv[k], value;
-    if (option.rfind("--", 0) != 0) return std::nullopt;
+    if (option.rfind("--", 0) != 0) {
+      error = "\"" + option + "\" is not an option";
+      return std::nullopt;
+    }
     if (const auto eq = option.find('='); eq != std::string::npos) {
       value = option.substr(eq + 1);
       option.resize(eq);
     } else if (k + 1 < argc) {
       value = argv[++k];
     } else {
+      error = option + " needs a value";
       return std::nullopt;
     }
-    bool ok = false;
+    std::string wanted = "an integer";
+    bool ok = false, known = true;
     if (option == "--monitors") ok = parse_int(value, run.monitors);
     else if (option == "--detectors") ok = parse_int(value, run.detectors);
     else if (option == "--channels") ok = parse_int(value, run.channels);
     else if (option == "--periods") ok = parse_int(value, run.periods);
     else if (option == "--run") ok = run_given = parse_int(value, run.run);
-    else if (option == "--l1") ok = parse_real(value, run.L1);
-    else if (option == "--ei") ok = parse_real(value, run.ei);
-    if (!ok) return std::nullopt;
+    else if (option == "--l1" || option == "--ei") {
+      wanted = "a number";
+      ok = parse_real(value, option == "--l1" ? run.L1 : run.ei);
+    } else if (option == "--dead" || option == "--hot") {
+      wanted = "spectrum numbers separated by commas";
+      ok = parse_list(value, option == "--dead" ? run.dead : run.hot);
+    } else if (option == "--kind") {
+      const auto kind = vx::synthetic::run_kind(value);
+      wanted = "one of " + kind_names();
+      if ((ok = kind.has_value())) run.kind = *kind;
+    } else {
+      known = false;
+    }
+    if (!known) {
+      error = "unknown option " + option;
+      return std::nullopt;
+    }
+    if (!ok) {
+      error = option + " takes " + wanted + ", not \"" + value + "\"";
+      return std::nullopt;
+    }
   }
   return run;
 }
@@ -117,9 +169,10 @@ int main(int argc, char** argv) {
   try {
     if (options) {
       bool run_given = false;
-      const std::optional<InstrumentRun> run = parse_run(argc, argv, run_given);
+      std::string error;
+      const std::optional<InstrumentRun> run = parse_run(argc, argv, run_given, error);
       if (!run) {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "vx_synthetic_raw: %s\n%s", error.c_str(), kUsage);
         return 2;
       }
       SyntheticRaw r = vx::synthetic::instrument_run(*run);
