@@ -47,6 +47,12 @@ std::vector<std::int64_t> dimensions_of(const MxArray* a) {
   return d;
 }
 
+#if defined(VX_HOST_OCTAVE)
+constexpr bool kPropertyReadIsPrivate = false;
+#else
+constexpr bool kPropertyReadIsPrivate = true;
+#endif
+
 /// The value at a location; released on leaving when the lookup made it afresh (a property or cell
 /// copy), so that reading many fields does not pile up copies until the end of the call.
 class Item {
@@ -63,9 +69,10 @@ class Item {
   [[nodiscard]] MxArray* get() const { return item_; }
   explicit operator bool() const { return item_ != nullptr; }
   /// A private copy of the value: the lookup's own fresh copy when it made one (taken over, not
-  /// released), else a duplicate.
+  /// released), else a duplicate. Octave's property read shares the object's data, so that a
+  /// write into it would change the caller's object: there it is duplicated as well.
   MxArray* take_private_copy() {
-    if (!copy_) return krDuplicateArray(item_);
+    if (!copy_ || !kPropertyReadIsPrivate) return krDuplicateArray(item_);
     copy_ = false;
     return item_;
   }

@@ -1,14 +1,17 @@
 // The operations of the run-file pipeline's classes: the standard families of the data object, the
 // peaks and the moments, and the run file's own. Most of the run file's take one run file and a few
 // parameters and share one frame; each of them is a row naming its tag, its readers in argument
-// order, its module routine and what goes back. The accessors of the run file's parts have a short
-// frame of their own.
+// order (those read before the run file marked), its module routine and what goes back: the run
+// file, a new run file, a mask, a mask and four arrays, or plain numbers. The accessors of the run
+// file's parts have a short frame of their own.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -16,6 +19,9 @@
 #include <utility>
 
 #include "gateways/class_rows.hpp"
+#include "kernels/regroup.hpp"
+#include "runfile/diagnosis.hpp"
+#include "runfile/runfile_normalisation.hpp"
 #include "runfile/runfile_population.hpp"
 #include "runfile/runfile_reduction.hpp"
 
@@ -114,19 +120,123 @@ struct Real {
 
 /// A double array viewed in place, one value per column of a row; it may be empty, as a switch that
 /// is off never reads it, and the module routine refuses one too short for a switch that is on.
+/// True when the view holds the argument's values.
 template <int K, OperationName Role>
 struct View {
   static constexpr int arg = K;
   PtrArray<double, 1> values;
   Vec<const double> value;
-  void read(const GatewayArgs& a, KRTstatus& status) {
+  bool read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    if (!mxIsDouble(v)) return refuse(a, K, Role.view(), "be a double array", of_class(v), status);
+    if (!mxIsDouble(v)) {
+      refuse(a, K, Role.view(), "be a double array", of_class(v), status);
+      return false;
+    }
     KRBgetFromBindingPtr<double, 1>(v, " ", 1, 0, values, status);
     value = values.vec();
+    return values.associated();
   }
   void release(KRTstatus&) {}
 };
+
+/// A switch: the first value of a logical array.
+template <int K, OperationName Role>
+struct Logical {
+  static constexpr int arg = K;
+  bool value = false;
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    const MxArray* v = a.arg(K);
+    constexpr std::string_view need = "hold a logical value";
+    if (!mxIsLogical(v)) return refuse(a, K, Role.view(), need, of_class(v), status);
+    if (argument_count(v) == 0) return refuse(a, K, Role.view(), need, holding(0), status);
+    KRBgetFromBinding_l0(v, " ", 1, 0, value, status);
+  }
+  void release(KRTstatus&) {}
+};
+
+/// N numbers from arguments K, K+1, ... that the module routine takes and never uses: the first
+/// value of a real double array, 0 for anything else, which is never refused.
+template <int K, std::size_t N = 1>
+struct Unused {
+  static constexpr int arg = K + static_cast<int>(N) - 1;
+  std::conditional_t<N == 1, double, std::array<double, N>> value{};
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    for (std::size_t i = 0; i < N; ++i) {
+      double* slot = nullptr;
+      if constexpr (N == 1)
+        slot = &value;
+      else
+        slot = &value[i];
+      const MxArray* v = a.arg(K + static_cast<int>(i));
+      if (mxIsDouble(v) && !mxIsComplex(v) && !mxIsSparse(v) && argument_count(v) > 0)
+        KRBgetFromBinding_d0(v, " ", 1, 0, *slot, status);
+    }
+  }
+  void release(KRTstatus&) {}
+};
+
+/// The regrouping parameters: a double row whose first three values (low limit, width, high limit)
+/// the module routine reads; a shorter one is refused in the regroup kernel's words.
+template <int K>
+struct Regroup {
+  static constexpr int arg = K;
+  View<K, "regroup parameters"> view;
+  std::span<const double> value;
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    double low = 0, width = 0, high = 0;
+    if (view.read(a, status) && regroup_params(view.values.flat(), low, width, high, status))
+      value = view.values.flat();
+  }
+  void release(KRTstatus&) {}
+};
+
+/// Where a rebin goes: the boundaries a descriptor gives, or the x values of a reference dataset.
+struct RebinTo {
+  std::optional<Vec<const double>> descriptor;
+  const D2* reference = nullptr;
+};
+/// A double array is a descriptor, read before the run file; a KRTdataset_2d object is a reference,
+/// read after it. A value of any other class is refused: read as a dataset it would give a
+/// reference of nothing.
+template <int K>
+struct RebinTarget {
+  static constexpr int arg = K;
+  View<K, "rebin descriptor"> descriptor;
+  D2 reference;
+  RebinTo value;
+  void read_first(const GatewayArgs& a, KRTstatus& status) {
+    if (KRBisClass(a.arg(K), "double") == 0) return;
+    if (descriptor.read(a, status)) value.descriptor = descriptor.value;
+  }
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    const MxArray* v = a.arg(K);
+    if (KRBisClass(v, "double") != 0) return;
+    constexpr std::string_view need = "be a double array or a KRTdataset_2d object";
+    if (!KRBisObject(v) || KRBgetClassName(v) != D2::class_name)
+      return refuse(a, K, "rebin target", need, of_class(v), status);
+    if (argument_count(v) == 0) return refuse(a, K, "rebin target", need, "it holds no object", status);
+    KRBgetObjectFromBinding(v, reference, status);
+    value.reference = &reference;
+  }
+  void release(KRTstatus& status) { KRFdestroy(reference, status); }
+};
+/// A rebin routine with the form the target gives.
+template <auto Rebin>
+void rebin_to(RF& run, KRTstatus& status, const RebinTo& to) {
+  Rebin(run, status, to.descriptor, to.reference);
+}
+
+/// A reader of an argument that stands before the run file in the reading order.
+template <class Reader>
+struct First : Reader {
+  void read_first(const GatewayArgs& a, KRTstatus& status) { Reader::read(a, status); }
+  void read(const GatewayArgs&, KRTstatus&) {}
+};
+/// What a reader reads before the run file (nothing for most).
+template <class Reader>
+void read_first(Reader& r, const GatewayArgs& a, KRTstatus& status) {
+  if constexpr (requires { r.read_first(a, status); }) r.read_first(a, status);
+}
 
 /// A reader whose value goes into one field of the record of parameters a module routine takes
 /// whole: objects by address, everything else by value.
@@ -172,10 +282,10 @@ constexpr std::array<std::string_view, 6> kTagText{
 /// Calls the module routine with the leading run files, the values and the status, the status
 /// standing second or last as the routine takes it.
 template <auto Routine, class... Lead, class... V>
-void call_module(KRTstatus& status, std::tuple<Lead&...> lead, const V&... values) {
+void call_module(KRTstatus& status, std::tuple<Lead&...> lead, V&... values) {
   std::apply(
       [&](Lead&... l) {
-        if constexpr (std::is_invocable_v<decltype(Routine), Lead&..., KRTstatus&, const V&...>)
+        if constexpr (std::is_invocable_v<decltype(Routine), Lead&..., KRTstatus&, V&...>)
           Routine(l..., status, values...);
         else
           Routine(l..., values..., status);
@@ -183,12 +293,13 @@ void call_module(KRTstatus& status, std::tuple<Lead&...> lead, const V&... value
       lead);
 }
 
-/// What goes back, and the class of the template that says in which MATLAB class. The module
-/// routine changes the working copy, which goes back.
+/// What goes back, and the class of the template that says in which MATLAB class (none: the run
+/// file is argument 1 and plain numbers go back). The module routine changes the working copy,
+/// which goes back.
 struct ChangedRunfile {
   static constexpr std::string_view template_class = RF::class_name;
   template <auto Routine, class... V>
-  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, const V&... values) {
+  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, V&... values) {
     call_module<Routine>(status, std::tie(run), values...);
     send_result(a, run, status);
   }
@@ -198,11 +309,80 @@ struct ChangedRunfile {
 struct NewRunfile {
   static constexpr std::string_view template_class = RF::class_name;
   template <auto Routine, class... V>
-  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, const V&... values) {
+  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, V&... values) {
     RF result;
     call_module<Routine>(status, std::tie(result, std::as_const(run)), values...);
     send_result(a, result, status);
     KRFdestroy(result, status);
+  }
+};
+/// The module routine fills a mask from the working copy, which does not go back; the mask does,
+/// without fields when the routine left it not valid.
+struct NewMask {
+  static constexpr std::string_view template_class = KRTmask::class_name;
+  template <auto Routine, class... V>
+  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, V&... values) {
+    KRTmask mask;
+    Routine(std::as_const(run), values..., mask, status);
+    send_result(a, mask, status);
+    KRFdestroy(mask, status);
+  }
+};
+/// Output k (from 0) when the caller asked for it: a row of one value per bad workspace. A row of
+/// none goes back as an empty 1-by-0 array after the sender's message, so that a diagnosis that
+/// finds nothing bad assigns every output the caller names.
+template <class T>
+void send_row(const GatewayArgs& a, int k, const PlainArray<T, 1>& values, KRTstatus& status) {
+  if (a.nlhs <= k) return;
+  KRBsendToBinding<T, 1>(a.plhs[k], " ", 1, 0, values.grid(), status);
+  if (a.plhs[k] == nullptr && values.size() == 0) {
+    const std::array<std::int64_t, 2> dims{1, 0};
+    a.plhs[k] = krCreateNumericArray(2, dims.data(), std::is_same_v<T, double> ? mxDOUBLE_CLASS : mxINT32_CLASS);
+  }
+}
+/// The diagnosis: the mask of the bad workspaces, then their reasons, values, errors and vanadium
+/// runs as far as the caller asks outputs; after an error the template alone.
+struct Diagnosis {
+  static constexpr std::string_view template_class = KRTmask::class_name;
+  template <auto Routine>
+  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, const RF& van1, const DiagParameters& p,
+                     const DiagExtras& extras) {
+    DiagResult result;
+    Routine(std::as_const(run), van1, p, result, status, extras);
+    send_result(a, result.mask, status);
+    if (!failed(status)) {
+      send_row(a, 1, result.reason, status);
+      send_row(a, 2, result.value, status);
+      send_row(a, 3, result.value_error, status);
+      send_row(a, 4, result.run_tag, status);
+    }
+    result.release(status);
+  }
+};
+/// The incident energy from the estimate, 0 after an error, and for a second output the six figures
+/// of the two monitors' peaks.
+struct IncidentEnergy {
+  static constexpr std::string_view template_class{};
+  template <auto Routine>
+  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, double estimate,
+                     std::array<std::int32_t, 2> pair) {
+    double ei = estimate;
+    std::array<double, 6> peaks{};
+    Routine(std::as_const(run), ei, peaks, pair, status);
+    if (failed(status)) ei = 0;
+    KRBsendToBinding_d0(a.plhs[0], " ", 1, 0, ei, status);
+    if (!failed(status) && a.nlhs >= 2)
+      KRBsendToBinding<double, 1>(a.plhs[1], " ", 1, 0, Grid<const double, 1>(peaks.data(), {6}), status);
+  }
+};
+/// One number that the module routine gives from the run file, sent only when it succeeded.
+struct Number {
+  static constexpr std::string_view template_class{};
+  template <auto Routine, class... V>
+  static void finish(const GatewayArgs& a, RF& run, KRTstatus& status, V&... values) {
+    double result = 0;
+    Routine(std::as_const(run), values..., result, status);
+    if (!failed(status)) KRBsendToBinding_d0(a.plhs[0], " ", 1, 0, result, status);
   }
 };
 
@@ -218,28 +398,35 @@ struct Frame {
 };
 using Populating = Frame<Tag::populate, ChangedRunfile>;
 using Integrating = Frame<Tag::populate, NewRunfile, /*XAxis=*/true>;
+using Rebinning = Frame<Tag::populate, ChangedRunfile, /*XAxis=*/true>;
+using Regrouping = Frame<Tag::array_value, ChangedRunfile, /*XAxis=*/true>;
+using Stepping = Frame<Tag::single_value, ChangedRunfile, /*XAxis=*/true>;  // rebunch and shift
+/// getei and monovan: the run file in argument 1, no template, numbers back.
+template <class Outcome>
+using FromRunfile = Frame<Tag::populate, Outcome, false, /*RunArg=*/1>;
 
 /// op(template, run file, parameters...): the call is refused before anything is read when it has
 /// fewer arguments than the readers take. Then the count test: exactly one run file (two or more
-/// are not handled yet, and none gives nothing to read); the working copy, every parameter in
-/// order without a status test between them, the module routine once (the operations along x not
-/// after an error, the others whatever their parameters gave), and the result or, after an error,
-/// an unchanged copy of the template.
+/// are not handled yet, and none gives nothing to read); the parameters read before the run file,
+/// the working copy, the others in order, without a status test between them; the module routine
+/// once (the operations along x not after an error, the others whatever their parameters gave),
+/// and the result or, after an error, an unchanged copy of the template.
 template <class F, auto Routine, class... Readers>
 void gateway_runfile(const GatewayArgs& a, KRTstatus& status) {
   constexpr int needed = std::max({F::run_arg, Readers::arg...});
-  if (!KRBcheckArguments(a, needed, status) ||
-      !KRBobjectArgument(a.arg(1), F::outcome::template_class, a.name(), status))
-    return;
+  if (!KRBcheckArguments(a, needed, status)) return;
+  if constexpr (!F::outcome::template_class.empty())
+    if (!KRBobjectArgument(a.arg(1), F::outcome::template_class, a.name(), status)) return;
   const std::int32_t n = argument_count(a.arg(F::run_arg));
   if (n > 1)
     KRFstatus_add(status, kFacClass, kError, 3, "no multiple runfiles allowed yet (" + std::string(F::tag) + ")");
   else if (n == 0)
     add_error(status, "0 size array (" + std::string(F::tag) + ")");
   if (failed(status)) return;
+  std::tuple<Readers...> readers;
+  std::apply([&](auto&... r) { (read_first(r, a, status), ...); }, readers);
   RF run;
   KRBgetObjectFromBinding(a.arg(F::run_arg), run, status);
-  std::tuple<Readers...> readers;
   std::apply([&](auto&... r) { (r.read(a, status), ...); }, readers);
   if (!F::x_axis || !failed(status))
     std::apply([&](auto&... r) { F::outcome::template finish<Routine>(a, run, status, r.value...); }, readers);
@@ -276,6 +463,31 @@ using ViewAt = Into<View<K, Role>, Field>;
 
 /// The integration range along x: its first two values (NaN for the data's own limits).
 using RangeAt3 = Fixed<double, 2, 3, "range">;
+
+// The limits of the vanadium tests, and every parameter of a diagnosis, at their members' positions.
+using VL = VanadiumLimits;
+template <int K, auto Field, OperationName Role>
+using RealInto = Into<Real<K, Role>, Field>;
+using MonovanLimits =
+    Gathered<VL, Into<Logical<2, "zero test">, &VL::van_zero>, RealInto<3, &VL::van_abs_low, "absolute low limit">,
+             RealInto<4, &VL::van_abs_high, "absolute high limit">, RealInto<5, &VL::van_med_low, "low limit">,
+             RealInto<6, &VL::van_med_high, "high limit">, RealInto<7, &VL::van_med_low2, "second low limit">,
+             RealInto<8, &VL::van_med_high2, "second high limit">, RealInto<9, &VL::van_nsigma, "error bars">>;
+using DP = DiagParameters;
+using DiagLimits = Gathered<
+    DP, RealInto<4, &VL::van_abs_low, "vanadium absolute low limit">,
+    RealInto<5, &VL::van_abs_high, "vanadium absolute high limit">, Into<Logical<6, "data zero test">, &DP::data_zero>,
+    Into<Unused<7, 3>, &DP::unused>, RealInto<10, &DP::data_factor, "data factor">,
+    RealInto<11, &DP::data_nsigma, "data error bars">, Into<Logical<12, "vanadium zero test">, &VL::van_zero>,
+    RealInto<13, &VL::van_med_low, "vanadium low limit">, RealInto<14, &VL::van_med_high, "vanadium high limit">,
+    RealInto<15, &VL::van_med_low2, "vanadium second low limit">,
+    RealInto<16, &VL::van_med_high2, "vanadium second high limit">,
+    RealInto<17, &VL::van_nsigma, "vanadium error bars">, RealInto<18, &DP::ratio_percent, "ratio tolerance">,
+    Into<Unused<19>, &DP::ratio_spare>>;
+/// The optional runs, bank map and hard mask: objects never created stand for none.
+using DiagOptional =
+    Gathered<DiagExtras, Into<Object<RF, 20>, &DiagExtras::second_van>, Into<Object<KRTmap, 21>, &DiagExtras::banks>,
+             Into<Object<KRTmask, 22>, &DiagExtras::hard_mask>, Into<Object<RF, 23>, &DiagExtras::third>>;
 
 // ---------------------------------------------------------------------------------------------
 // The accessors of the run file's parts
@@ -347,6 +559,40 @@ struct Own<RF> {
                                 ViewAt<10, &P::det_rebin, "detector rebin parameters">,
                                 ViewAt<11, &P::integration, "integration range">,
                                 ViewAt<12, &P::background, "background range">, OptionsAt<13>, ChunkAt<14>>>(),
+      // The unit conversions read the axis, the background its range, before the run file.
+      runfile_member<"units", Populating, KRFunits_runfile, First<Object<KRTaxis, 3>>>(),
+      runfile_member<"unitsrebin", Populating, KRFunitsrebin_runfile, First<Object<KRTaxis, 3>>,
+                     View<4, "rebin parameters">>(),
+      runfile_member<"background", Populating, KRFbackground_runfile, First<Real<3, "x1">>, First<Real<4, "x2">>>(),
+      runfile_member<"remap", Populating, KRFremap_runfile, Object<KRTdata_source, 3>>(),
+      runfile_member<"tubes_to_spectra", Frame<Tag::populate, NewMask>, KRFtubes_to_spectra_runfile,
+                     Object<KRTmask, 3>>(),
+      runfile_member<"getei", FromRunfile<IncidentEnergy>, KRFgetei_runfile, Real<2, "ei">,
+                     Fixed<std::int32_t, 2, 3, "monitors">>(),
+      runfile_member<"monovan", FromRunfile<Number>, KRFmonovan_runfile, MonovanLimits>(),
+      runfile_member<"solid", Populating, KRFsolid_runfile, Object<KRTdata_source, 3>, Object<RF, 4>>(),
+      runfile_member<"mon_norm", Populating, KRFmon_norm_runfile, Integer<3, "monitor">, Fixed<double, 2, 4, "range">,
+                     Real<5, "scale">>(),
+      runfile_member<"peak_norm", Populating, KRFpeak_norm_runfile, Integer<3, "monitor">, Real<4, "ei">,
+                     Real<5, "scale">>(),
+      runfile_member<"charge_norm", Frame<Tag::charge_norm, ChangedRunfile>, KRFcharge_norm_runfile,
+                     Real<3, "scale">>(),
+      runfile_member<"absolute_norm", Frame<Tag::absolute_norm, ChangedRunfile>, KRFabsolute_norm_runfile,
+                     Real<3, "divisor">>(),
+      runfile_member<"corr", Frame<Tag::effic_norm, ChangedRunfile>, KRFeffic_norm_runfile>(),
+      runfile_member<"diag", Frame<Tag::effic_norm, Diagnosis>, KRFdiag_runfile, Object<RF, 3>, DiagLimits,
+                     DiagOptional>(),
+      runfile_member<"rebin_x_det", Rebinning, rebin_to<KRFrebin_x_det_runfile>, RebinTarget<3>>(),
+      runfile_member<"rebin_x_mon", Rebinning, rebin_to<KRFrebin_x_mon_runfile>, RebinTarget<3>>(),
+      runfile_member<"rebin_x", Rebinning, rebin_to<KRFrebin_x_runfile>, RebinTarget<3>>(),
+      runfile_member<"regroup_x_det", Regrouping, KRFregroup_x_det_runfile, Regroup<3>>(),
+      runfile_member<"regroup_x_mon", Regrouping, KRFregroup_x_mon_runfile, Regroup<3>>(),
+      runfile_member<"regroup_x", Regrouping, KRFregroup_x_runfile, Regroup<3>>(),
+      // A bunch count below 1 goes on to the rebunch kernels, which refuse it.
+      runfile_member<"rebunch_x_det", Stepping, KRFrebunch_x_det_runfile, Integer<3, "n">>(),
+      runfile_member<"rebunch_x_mon", Stepping, KRFrebunch_x_mon_runfile, Integer<3, "n">>(),
+      runfile_member<"rebunch_x", Stepping, KRFrebunch_x_runfile, Integer<3, "n">>(),
+      runfile_member<"shift_x", Stepping, KRFshift_x_runfile, Real<3, "shift">>(),
       runfile_member<"integrate_x_mon", Integrating, KRFintegrate_x_mon_runfile, RangeAt3>(),
       runfile_member<"integrate_x_det", Integrating, KRFintegrate_x_det_runfile, RangeAt3>(),
       runfile_member<"integrate_x", Integrating, KRFintegrate_x_runfile, RangeAt3>(),

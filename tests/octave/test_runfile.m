@@ -2,9 +2,10 @@
 % monitors and 40 detectors over 2000 time channels (vx_synthetic_raw: VX_SYNTHETIC_RAW, or the
 % program next to the MEX file's folder), a moderator and a Fermi chopper written here, and a chopper
 % instrument. The detectors come in chunks within a memory limit, the monitors with their peaks and
-% the incident energy; then the accessors, the integrations along x, the standard operations of the
-% run file and of its data objects, peaks and moments, a NeXus file, and refused calls, none of which
-% leaves the raw file open.
+% the incident energy; then the accessors, the integrations along x, the reduction steps (each
+% checked once its module routine is built; until then it says "not built" and its checks wait), the
+% standard operations of the run file and of its data objects, peaks and moments, a NeXus file, and
+% refused calls, none of which leaves the raw file open.
 E = @(t) ['+VEMOEXC-E, ' t];
 F = @(t) ['+VEMOEXC-F, ' t];
 W = @(t) ['+VEMOEXC-W, ' t];
@@ -25,6 +26,32 @@ function expect_refused(f, operation, errors)
   [out, msg] = vx_console(f);
   expect_equal(msg, ['LIBVEMOEXC: error returned from function "' operation '"'], ['error of ' operation]);
   expect_equal(error_lines(out), errors, ['errors of ' operation]);
+end
+% The call fails, and its first errors are these (a module routine that runs after a refused
+% parameter adds its own).
+function expect_refused_first(f, operation, errors)
+  [out, msg] = vx_console(f);
+  expect_equal(msg, ['LIBVEMOEXC: error returned from function "' operation '"'], ['error of ' operation]);
+  got = error_lines(out);
+  expect_equal(got(1:min(end, numel(errors))), errors, ['first errors of ' operation]);
+end
+% Whether the module routine behind a call is built: a placeholder says "not built".
+function yes = built(f, what)
+  out = vx_console(f);
+  yes = isempty(strfind(out, 'not built ('));
+  if ~yes
+    printf('test_runfile: %s waits on its module routine\n', what);
+  end
+end
+% Both outputs of a call, in a cell.
+function c = two_outputs(varargin)
+  [a, b] = libvemoexc(varargin{:});
+  c = {a, b};
+end
+% The five outputs of a diagnosis, in a cell.
+function c = five_outputs(varargin)
+  [m, reason, value, err, run] = libvemoexc('KRTrunfile', 'diag', varargin{:});
+  c = {m, reason, value, err, run};
 end
 % The call succeeds; its value, and what it printed.
 function [r, out] = expect_success(f, what)
@@ -242,6 +269,311 @@ for k = 1:3
   expect_refused(@() libvemoexc('KRTrunfile', op, R, s, NaN), ['KRTrunfile_' op], ...
                  {E(['argument 3 (range) must hold at least 2 double values, it holds 1 (KRTrunfile_' op ')'])});
 end
+
+% ---------------------------------------------------------------------------------------------
+% The reduction steps on one run file
+
+M = KRTmask();
+s0 = s;
+% Octave shares data between copies of a value: values computed afresh show whether a call wrote
+% into the data of the run files passed in.
+fresh = @(run) {run.det_data.datasets.signal + 0, run.det_data.datasets.error + 0, run.det_data.datasets.x + 0, ...
+                run.mon_data.datasets.signal + 0, run.mon_data.datasets.x + 0};
+s_values = fresh(s);
+r_values = {r.det_data.datasets.signal + 0, r.det_data.datasets.x + 0};
+step = @(op, varargin) libvemoexc('KRTrunfile', op, R, varargin{:});
+mask_of = @(values) libvemoexc('KRTmask', 'create', M, vx_with(M, 'mask_array', int32(values)));
+% diag(template, data, vanadium, limits...): zero tests of the vanadium on and of the data off,
+% medians within [0.1, 10] and 3 error bars, data factor 10, ratio 10 %, no optional input.
+diag_of = @(data, van) {M, data, van, 0, 1e9, false, 0, 0, 0, 10, 3, true, 0.1, 10, 0.1, 10, 3, 10, 0, R, KRTmap(), M, R};
+limits = {true, 0, 1e9, 0.1, 10, 0.1, 10, 3};
+
+% Two run files are refused with the tag of the member's family, and nothing else is read.
+two = extend(R, 2);
+steps = {
+  'units',         {A}
+  'unitsrebin',    {A, []}
+  'background',    {0, 1}
+  'remap',         {ds}
+  'solid',         {ds, R}
+  'mon_norm',      {1, [0 1], 1}
+  'peak_norm',     {1, 100, 1}
+  'charge_norm',   {1}
+  'absolute_norm', {1}
+  'corr',          {}
+  'rebin_x_det',   {[0 1 3]}
+  'rebin_x_mon',   {KRTdataset_2d()}
+  'rebin_x',       {[0 1 3]}
+  'regroup_x_det', {[0 1 3]}
+  'regroup_x_mon', {[0 1 3]}
+  'regroup_x',     {[0 1 3]}
+  'rebunch_x_det', {2}
+  'rebunch_x_mon', {2}
+  'rebunch_x',     {2}
+  'shift_x',       {1}
+};
+tags = {'charge_norm', 'KRBcharge_norm_runfile'; 'absolute_norm', 'KRBabsolute_norm_runfile'; 'corr', 'KRBeffic_norm_runfile'};
+for k = 1:rows(steps)
+  [op, params] = steps{k, :};
+  tag = 'KRBpopulate_runfile';
+  if any(strcmp(tags(:, 1), op))
+    tag = tags{strcmp(tags(:, 1), op), 2};
+  elseif strncmp(op, 'regroup', 7)
+    tag = 'KRB_ARRAYVALUE_OPERATION ';
+  elseif strncmp(op, 'rebunch', 7) || strcmp(op, 'shift_x')
+    tag = 'KRB_SINGLEVALUE_OPERATION ';
+  end
+  expect_refused(@() step(op, two, params{:}), ['KRTrunfile_' op], {E(['no multiple runfiles allowed yet (' tag ')'])});
+end
+expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, two, M), 'KRTrunfile_tubes_to_spectra', ...
+               {E('no multiple runfiles allowed yet (KRBpopulate_runfile)')});
+expect_refused(@() libvemoexc('KRTrunfile', 'getei', two, 0, int32([1 2])), 'KRTrunfile_getei', ...
+               {E('no multiple runfiles allowed yet (KRBpopulate_runfile)')});
+expect_refused(@() libvemoexc('KRTrunfile', 'monovan', two, limits{:}), 'KRTrunfile_monovan', ...
+               {E('no multiple runfiles allowed yet (KRBpopulate_runfile)')});
+d2 = diag_of(two, s);
+expect_refused(@() libvemoexc('KRTrunfile', 'diag', d2{:}), 'KRTrunfile_diag', ...
+               {E('no multiple runfiles allowed yet (KRBeffic_norm_runfile)')});
+expect_refused(@() libvemoexc('KRTrunfile', 'getei', extend(R, 0), 0, int32([1 2])), 'KRTrunfile_getei', ...
+               {E('0 size array (KRBpopulate_runfile)')});
+
+% Parameters of other classes than their tables', short arrays and missing arguments: refused in
+% the order of reading. The operations along x stop there; the others run their module routine.
+param = @(op, k, role, what) E(sprintf('argument %d (%s) must %s (KRTrunfile_%s)', k, role, what, op));
+d_bad = diag_of(s, s);
+d_bad{6} = 1;
+d_bad{7} = 'anything';
+d_bad{8} = {};
+d_bad{19} = KRTdata();
+first = {
+  'units', @() step('units', s, 1), ...
+      {E('argument of class double given where an object of class KRTaxis is expected (KRBgetObjectFromBinding_axis)')}
+  'background', @() step('background', s, '0', true), ...
+      {param('background', 3, 'x1', 'hold a double number, it is of class char'), ...
+       param('background', 4, 'x2', 'hold a double number, it is of class logical')}
+  'remap', @() step('remap', s, 'detmapfile'), ...
+      {E('argument of class char given where an object of class KRTdata_source is expected (KRBgetObjectFromBinding_data_source)')}
+  'solid', @() step('solid', s, ds, 1), ...
+      {E('argument of class double given where an object of class KRTrunfile is expected (KRBgetObjectFromBinding_runfile)')}
+  'mon_norm', @() step('mon_norm', s, 'one', 1, 1), ...
+      {param('mon_norm', 3, 'monitor', 'hold a double or int32 number, it is of class char'), ...
+       param('mon_norm', 4, 'range', 'hold at least 2 double values, it holds 1')}
+  'peak_norm', @() step('peak_norm', s, 1, [], int32(1)), ...
+      {param('peak_norm', 4, 'ei', 'hold a double number, it holds 0'), ...
+       param('peak_norm', 5, 'scale', 'hold a double number, it is of class int32')}
+  'charge_norm', @() step('charge_norm', s, '1000'), {param('charge_norm', 3, 'scale', 'hold a double number, it is of class char')}
+  'absolute_norm', @() step('absolute_norm', s, {2}), {param('absolute_norm', 3, 'divisor', 'hold a double number, it is of class cell')}
+  'getei', @() libvemoexc('KRTrunfile', 'getei', s, 0, int32(1)), ...
+      {param('getei', 3, 'monitors', 'hold at least 2 int32 values, it holds 1')}
+  'getei', @() libvemoexc('KRTrunfile', 'getei', s, '100', [1 2]), ...
+      {param('getei', 2, 'ei', 'hold a double number, it is of class char'), ...
+       param('getei', 3, 'monitors', 'hold at least 2 int32 values, it is of class double')}
+  'monovan', @() libvemoexc('KRTrunfile', 'monovan', s, 1, limits{2:end}), ...
+      {param('monovan', 2, 'zero test', 'hold a logical value, it is of class double')}
+  'diag', @() libvemoexc('KRTrunfile', 'diag', d_bad{:}), ...
+      {param('diag', 6, 'data zero test', 'hold a logical value, it is of class double')}
+};
+for k = 1:rows(first)
+  [op, call, errors] = first{k, :};
+  expect_refused_first(call, ['KRTrunfile_' op], errors);
+end
+expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', R, s, M), 'KRTrunfile_tubes_to_spectra', ...
+               {E('argument of class KRTrunfile given where an object of class KRTmask is expected (KRTrunfile_tubes_to_spectra)')});
+d_short = diag_of(s, s);
+expect_refused(@() libvemoexc('KRTrunfile', 'diag', d_short{1:end - 1}), 'KRTrunfile_diag', ...
+               {E('operation diag needs 23 argument(s) after the class and operation names, 22 given (KRBcheckArguments)')});
+expect_refused(@() libvemoexc('KRTrunfile', 'monovan', s, limits{1:end - 1}), 'KRTrunfile_monovan', ...
+               {E('operation monovan needs 9 argument(s) after the class and operation names, 8 given (KRBcheckArguments)')});
+along = {
+  'rebin_x', @() step('rebin_x', s, int32([0 1 3])), ...
+      param('rebin_x', 3, 'rebin target', 'be a double array or a KRTdataset_2d object, it is of class int32')
+  'rebin_x_det', @() step('rebin_x_det', s, struct('x', [0 1 3])), ...
+      param('rebin_x_det', 3, 'rebin target', 'be a double array or a KRTdataset_2d object, it is of class struct')
+  'rebin_x_mon', @() step('rebin_x_mon', s, KRTaxis()), ...
+      param('rebin_x_mon', 3, 'rebin target', 'be a double array or a KRTdataset_2d object, it is of class KRTaxis')
+  'regroup_x_det', @() step('regroup_x_det', s, [0 1]), ...
+      E('Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)')
+  'regroup_x', @() step('regroup_x', s, int32([0 1 3])), ...
+      param('regroup_x', 3, 'regroup parameters', 'be a double array, it is of class int32')
+  'rebunch_x_mon', @() step('rebunch_x_mon', s, '2'), param('rebunch_x_mon', 3, 'n', 'hold a double or int32 number, it is of class char')
+  'shift_x', @() step('shift_x', s, []), param('shift_x', 3, 'shift', 'hold a double number, it holds 0')
+};
+for k = 1:rows(along)
+  [op, call, message] = along{k, :};
+  expect_refused(call, ['KRTrunfile_' op], {message});
+end
+% A bunch count below 1 meets the rebunch kernels' refusal.
+if built(@() step('rebunch_x_det', s, 0), 'rebunch_x_det')
+  for op = {'rebunch_x_det', 'rebunch_x_mon', 'rebunch_x'}
+    expect_refused(@() step(op{1}, s, 0), ['KRTrunfile_' op{1}], ...
+                   {E('Check that the bunching factor is at least 1 (KRFrebunch_2d_hist_x)')});
+  end
+end
+
+% The incident energy of the two monitors' peaks, with one output or two; from the estimate or from
+% the wide window; a monitor beyond the two refused.
+if built(@() libvemoexc('KRTrunfile', 'getei', s, 100, int32([1 2])), 'getei')
+  [c, out] = expect_success(@() two_outputs('KRTrunfile', 'getei', s, 100, int32([1 2])), 'getei, two outputs');
+  [e, peaks] = c{:};
+  expect_equal({class(e), size(e), abs(e - 100) < 1, class(peaks), size(peaks)}, {'double', [1 1], true, 'double', [1 6]}, ...
+               sprintf('getei: %g meV and six figures', e));
+  expect_near(peaks([3 6]), peaks([2 5]) / s.total_charge, 'getei: the areas per charge');
+  expect_equal(any(strncmp(strtrim(console_lines(out)), 'Incident Energy = ', 18)), true, 'getei: the energy line');
+  expect_equal(expect_success(@() libvemoexc('KRTrunfile', 'getei', s, 0, int32([1 2])), 'getei, wide window'), e, ...
+               'getei from the wide window');
+  expect_refused(@() libvemoexc('KRTrunfile', 'getei', s, 100, int32([1 3])), 'KRTrunfile_getei', ...
+                 {E('getei called on an inappropriate KRTdata object or monitor index values invalid (KRFgetei_data)')});
+end
+
+% Normalisations scale the detector data and nothing else; a monitor index of 1.6 is row 2.
+mon_set = libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), s);
+range = mon_set.x([1 end]);
+integral = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_2d(), mon_set, range(1), range(2));
+scalings = {
+  'mon_norm',      {1, [range 7], 1000}, 1000 / integral.signal(1)
+  'mon_norm',      {1.6, range, 1000},   1000 / integral.signal(2)
+  'charge_norm',   {1000},               1000 / s.total_charge
+  'absolute_norm', {2},                  0.5
+};
+for k = 1:rows(scalings)
+  [op, params, factor] = scalings{k, :};
+  if ~built(@() step(op, s, params{:}), op)
+    continue;
+  end
+  n = expect_success(@() step(op, s, params{:}), op);
+  expect_equal(fresh(s), s_values, [op ': the data of the run file passed in unchanged']);
+  expect_near(n.det_data.datasets.signal, s.det_data.datasets.signal * factor, [op ': the signal times the factor']);
+  expect_near(n.det_data.datasets.error, s.det_data.datasets.error * factor, [op ': the errors times the factor']);
+  expect_equal({n.det_data.datasets.x, n.mon_data, n.total_charge, n.title}, {s.det_data.datasets.x, s.mon_data, s.total_charge, s.title}, ...
+               [op ': the rest kept']);
+end
+% Detector data of one dataset per workspace (units without rebinning) are not properly rebinned.
+several = {
+  'charge_norm',   {1000},      F('det_data datasets not properly rebinned,(KRFcharge_norm_runfile)')
+  'absolute_norm', {2},         F('det_data datasets not properly rebinned,(KRFabsolute_norm_runfile)')
+  'mon_norm',      {1, [0 1], 1}, F('det_data datasets not properly rebinned,(KRFmon_norm_runfile)')
+  'corr',          {},          F('det_data datasets not properly rebinned,(KRFeffic_norm_runfile)')
+};
+for k = 1:rows(several)
+  [op, params, message] = several{k, :};
+  if built(@() step(op, u, params{:}), op)
+    expect_refused(@() step(op, u, params{:}), ['KRTrunfile_' op], {message});
+  end
+end
+if built(@() libvemoexc('KRTrunfile', 'monovan', u, limits{:}), 'monovan')
+  expect_refused(@() libvemoexc('KRTrunfile', 'monovan', u, limits{:}), 'KRTrunfile_monovan', ...
+                 {F('run det_data datasets not properly rebinned,(getlinearsignalerror)')});
+end
+for index = {0, 3}
+  if built(@() step('mon_norm', s, index{1}, range, 1), 'mon_norm')
+    [~, msg] = vx_console(@() step('mon_norm', s, index{1}, range, 1));
+    expect_equal(msg, 'LIBVEMOEXC: error returned from function "KRTrunfile_mon_norm"', sprintf('mon_norm of monitor %d', index{1}));
+  end
+end
+
+% Along x: each part as the operation says, the other as it came.
+x_det = s.det_data.datasets.x;
+x_mon = s.mon_data.datasets.x;
+alongs = {
+  'rebin_x_det',   {[5000 10 6000]}, 5000:10:6000, x_mon
+  'rebunch_x_det', {2.5},            x_det([1:3:end-1 end]), x_mon
+  'shift_x',       {5},              x_det + 5,    x_mon + 5
+};
+for k = 1:rows(alongs)
+  [op, params, want_det, want_mon] = alongs{k, :};
+  if ~built(@() step(op, s, params{:}), op)
+    continue;
+  end
+  n = expect_success(@() step(op, s, params{:}), op);
+  expect_near(n.det_data.datasets.x, reshape(want_det, 1, []), [op ': x of the detectors']);
+  expect_near(n.mon_data.datasets.x, reshape(want_mon, 1, []), [op ': x of the monitors']);
+  expect_equal({n.title, numel(n.det_data.datasets)}, {s.title, 1}, [op ': header and one dataset']);
+end
+
+% Units of energy transfer, rebinned, then the efficiency correction.
+if built(@() step('unitsrebin', s, q, [-20 1 80]), 'unitsrebin')
+  e_run = expect_success(@() step('unitsrebin', s, q, [-20 1 80]), 'unitsrebin');
+  ud = e_run.det_data.datasets;
+  expect_equal({numel(ud), ud.x_axis.code, numel(ud.x), ud.y, e_run.mon_data}, {1, '$w', 101, s.det_data.datasets.y, s.mon_data}, ...
+               'unitsrebin to $w: one dataset');
+  if built(@() step('corr', e_run), 'corr')
+    c = expect_success(@() step('corr', e_run), 'corr');
+    % One efficiency per x bin (a row of the signal), alike for every workspace where there are counts.
+    ratio = ud.signal ./ c.det_data.datasets.signal;
+    ratio(~isfinite(ratio)) = NaN;
+    lo = min(ratio, [], 2);
+    hi = max(ratio, [], 2);
+    expect_equal({any(isfinite(lo)), all(isnan(lo) | abs(hi - lo) <= 1e-9 * abs(lo))}, {true, true}, ...
+                 'corr: one factor per x bin, alike for every workspace');
+  end
+end
+
+% Integrated runs: the vanadium median, and a diagnosis of the run against itself with one dead
+% spectrum in the vanadium.
+if built(@() libvemoexc('KRTrunfile', 'monovan', i_det, limits{:}), 'monovan')
+  v = expect_success(@() libvemoexc('KRTrunfile', 'monovan', i_det, limits{:}), 'monovan');
+  sorted = sort(i_det.det_data.datasets.signal);
+  expect_near(v, sorted(numel(sorted) / 2), 'monovan: the median integral');
+  expect_refused(@() libvemoexc('KRTrunfile', 'monovan', s, limits{:}), 'KRTrunfile_monovan', ...
+                 {F('run dataset signal/error array not linear,(getlinearsignalerror)')});
+end
+dead = i_det;
+dead.det_data.datasets.signal(3) = 0;
+d_dead = diag_of(i_det, dead);
+if built(@() libvemoexc('KRTrunfile', 'diag', d_dead{:}), 'diag')
+  c = expect_success(@() five_outputs(d_dead{:}), 'diag, five outputs');
+  [bad, reason, value, err, run] = c{:};
+  expect_equal({class(bad), bad.base.valid, bad.mask_array, reason, value, err, run}, ...
+               {'KRTmask', true, int32(det_spectra(3)), int32(2), 0, 0, int32(1)}, 'diag: the dead spectrum');
+  expect_equal(expect_success(@() libvemoexc('KRTrunfile', 'diag', d_dead{:}), 'diag, one output'), bad, 'diag: the mask alone');
+  d_good = diag_of(i_det, i_det);
+  [c, out] = expect_success(@() five_outputs(d_good{:}), 'diag, nothing bad');
+  expect_equal({c{1}.base.valid, numel(c{1}.mask_array), c(2:end)}, ...
+               {true, 0, {zeros(1, 0, 'int32'), zeros(1, 0), zeros(1, 0), zeros(1, 0, 'int32')}}, 'diag: none bad');
+  expect_equal(sum(strcmp(console_lines(out), '+VEMOEXC-I, sendToBinding: zero size field')) >= 4, true, ...
+               'diag: each empty array says so');
+  expect_equal({dead.det_data.datasets.signal(3), i_det.det_data.datasets.signal(3) > 0}, {0, true}, 'diag: the runs unchanged');
+end
+
+% Remapping into pairs, the tubes of a map of pairs, and the white-beam normalisation.
+pairs = arrayfun(@(k) det_spectra([2 * k - 1, 2 * k]), 1:20, 'UniformOutput', false);
+pair_map = fullfile(folder, 'pairs.map');
+write_map(pair_map, pairs);
+ds_pairs = source_of([{raw_file, 'rawfile'; pair_map, 'detmapfile'}; instrument]);
+if built(@() step('remap', r, ds_pairs), 'remap')
+  [p2, out] = expect_success(@() step('remap', r, ds_pairs), 'remap into pairs');
+  pd = p2.det_data.datasets;
+  rd = r.det_data.datasets;
+  expect_equal({pd.y, pd.y_axis.code, pd.x}, {1:20, '$wkno', rd.x}, 'remap: the pairs'' workspaces');
+  expect_near(pd.signal, rd.signal(:, 1:2:end) + rd.signal(:, 2:2:end), 'remap: sums of pairs');
+  expect_near(pd.error, hypot(rd.error(:, 1:2:end), rd.error(:, 2:2:end)), 'remap: errors in quadrature');
+  [same_run, out] = expect_success(@() step('remap', p2, source_of([{raw_file, 'rawfile'; one_map, 'detmapfile'}; instrument])), ...
+                                   'remap of pairs into one');
+  expect_line(out, 'old workspace-spectra mapping is incomensurate with new remapping', 'remap of pairs into one');
+  expect_equal(same_run.det_data, p2.det_data, 'remap: an incomensurate map changes nothing');
+  expect_refused(@() step('remap', r, source_of(instrument)), 'KRTrunfile_remap', ...
+                 {F('Fatal error, remapping file not found in dso(KRFremap_runfile)')});
+end
+paired = expect_success(@() det(ds_pairs, 1, [0 0], A, off, int32([0 0])), 'populate_det with a map of pairs');
+if built(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([3 1])), 'tubes_to_spectra')
+  t = expect_success(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([3 1])), 'tubes_to_spectra');
+  expect_equal({class(t), t.base.valid, t.mask_array}, {'KRTmask', true, int32([pairs{3} pairs{1}])}, ...
+               'tubes_to_spectra: the spectra of workspace 3, then of workspace 1');
+  % Workspaces numbered by their spectra are not ordinals, and 21 is none of the pairs.
+  not_a_workspace = {E('Workspace in mask is not a workspace of the bridge (KRFmask_workspaces_ws_bridge)')};
+  expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, r, mask_of(1)), 'KRTrunfile_tubes_to_spectra', ...
+                 not_a_workspace);
+  expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([1 21])), ...
+                 'KRTrunfile_tubes_to_spectra', not_a_workspace);
+end
+white = i_det;
+if built(@() step('solid', s, ds, white), 'solid')
+  [w, out] = expect_success(@() step('solid', s, ds, white), 'solid');
+  expect_near(w.det_data.datasets.signal, s.det_data.datasets.signal ./ white.det_data.datasets.signal, 'solid: over the white beam');
+  expect_equal({w.mon_data, w.title, w.inst}, {s.mon_data, s.title, s.inst}, 'solid: the rest kept');
+end
+expect_equal({s, fresh(s), {r.det_data.datasets.signal, r.det_data.datasets.x}}, {s0, s_values, r_values}, ...
+             'the run files passed in unchanged');
 
 % ---------------------------------------------------------------------------------------------
 % The standard operations, and a NeXus file

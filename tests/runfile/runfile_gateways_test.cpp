@@ -1,16 +1,24 @@
 // The run file's operations as MATLAB calls them: the frame of the operations on one run file (its
-// count test, the refusal of missing, short and mistyped parameters), the accessors of its parts,
-// the integrations along x and the standard operations. Every argument comes back unchanged.
+// count test, its reading orders, the refusal of missing, short and mistyped parameters, what each
+// outcome leaves in the output slots after an error), the reductions and normalisations, the
+// diagnosis, the accessors of its parts, the operations along x and the standard operations. Every
+// argument comes back unchanged. The tests of results that the module routines compute skip while
+// a routine is still a placeholder ("not built").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "binding/entry.hpp"
 #include "binding/visit.hpp"
 #include "dataset_2d/host_support.hpp"
+#include "gateways/operation_table.hpp"
+#include "mapping/map.hpp"
+#include "mapping/mask.hpp"
 #include "instrument/instrument_parts_support.hpp"
 #include "runfile/runfile.hpp"
 #include "scratch_folder.hpp"
@@ -63,13 +71,64 @@ mxArray* data_of(const std::vector<mxArray*>& datasets) {
   return valid_object("KRTdata", {{"datasets", datasets.size() == 1 ? datasets[0] : dataset_array(datasets)}});
 }
 
-/// The frame's members, with their numbers of operation arguments.
+/// The frame's members: their numbers of operation arguments, the tag of their count message and
+/// the class of their template (none: the run file stands first and plain numbers go back).
+constexpr const char* kPopulate = "KRBpopulate_runfile";
+constexpr const char* kArrayValue = "KRB_ARRAYVALUE_OPERATION ";
+constexpr const char* kSingleValue = "KRB_SINGLEVALUE_OPERATION ";
+constexpr const char* kEfficNorm = "KRBeffic_norm_runfile";
 struct Member {
   const char* op;
   std::size_t count;
+  const char* tag = kPopulate;
+  const char* result = "KRTrunfile";
+  [[nodiscard]] std::size_t run_index() const { return result == nullptr ? 0 : 1; }
 };
-constexpr Member kMembers[] = {{"populate_mon", 8},     {"populate_det", 11},    {"populate_dso", 14},
-                               {"integrate_x_mon", 3}, {"integrate_x_det", 3}, {"integrate_x", 3}};
+constexpr Member kMembers[] = {
+    {"populate_mon", 8},
+    {"populate_det", 11},
+    {"populate_dso", 14},
+    {"integrate_x_mon", 3},
+    {"integrate_x_det", 3},
+    {"integrate_x", 3},
+    {"units", 3},
+    {"unitsrebin", 4},
+    {"background", 4},
+    {"remap", 3},
+    {"tubes_to_spectra", 3, kPopulate, "KRTmask"},
+    {"getei", 3, kPopulate, nullptr},
+    {"monovan", 9, kPopulate, nullptr},
+    {"solid", 4},
+    {"mon_norm", 5},
+    {"peak_norm", 5},
+    {"charge_norm", 3, "KRBcharge_norm_runfile"},
+    {"absolute_norm", 3, "KRBabsolute_norm_runfile"},
+    {"corr", 2, kEfficNorm},
+    {"diag", 23, kEfficNorm, "KRTmask"},
+    {"rebin_x_det", 3},
+    {"rebin_x_mon", 3},
+    {"rebin_x", 3},
+    {"regroup_x_det", 3, kArrayValue},
+    {"regroup_x_mon", 3, kArrayValue},
+    {"regroup_x", 3, kArrayValue},
+    {"rebunch_x_det", 3, kSingleValue},
+    {"rebunch_x_mon", 3, kSingleValue},
+    {"rebunch_x", 3, kSingleValue},
+    {"shift_x", 3, kSingleValue},
+};
+
+/// The operations along x, which stop before their module routine after a reading error.
+bool along_x(const std::string& op) {
+  for (const char* prefix : {"integrate_x", "rebin_x", "regroup_x", "rebunch_x", "shift_x"})
+    if (op.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+/// Whether a call met a module routine that is still a placeholder.
+bool not_built(const Lines& lines) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [](const std::string& l) { return l.find("not built (") != std::string::npos; });
+}
 
 class RunfileGateways : public testing::StandinTest {
  protected:
@@ -83,6 +142,8 @@ class RunfileGateways : public testing::StandinTest {
     testing::define_standin_class<KRTdata_source>();
     testing::define_standin_class<KRToptions>();
     testing::define_standin_class<KRTfileio>();
+    testing::define_standin_class<KRTmask>();
+    testing::define_standin_class<KRTmap>();
     standin::take_output();
   }
 
@@ -99,15 +160,65 @@ class RunfileGateways : public testing::StandinTest {
     return r;
   }
 
+  /// The output slots of one call as the gateway left them, which the entry point drops after an
+  /// error: whether it failed, and slots 1 to max(nlhs, 1). Its arguments come back unchanged.
+  struct Slots {
+    bool failed = false;
+    std::vector<mxArray*> out;
+  };
+  static Slots slots(const char* op, const std::vector<mxArray*>& args, int nlhs = 1) {
+    std::vector<mxArray*> before;
+    for (const mxArray* a : args) before.push_back(mxDuplicateArray(a));
+    const Operation* operation = find_operation(operation_table(), std::string("KRTrunfile_") + op);
+    EXPECT_NE(operation, nullptr) << op;
+    if (operation == nullptr) return {true, {}};
+    Slots s;
+    s.out.assign(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
+    std::vector<const mxArray*> in(args.begin(), args.end());
+    s.failed = domatlabcall(*operation, nlhs, s.out.data(), static_cast<int>(in.size()), in.data()) != 0;
+    for (std::size_t i = 0; i < args.size(); ++i)
+      EXPECT_TRUE(standin::same(args[i], before[i])) << op << ": argument " << i + 1 << " changed";
+    return s;
+  }
+
+  /// diag(template, data run, first vanadium run, limits..., second vanadium run, bank map, hard
+  /// mask, third run): zero tests of the vanadium on and of the data off, medians within [0.1, 10]
+  /// and 3 error bars, data factor 10, ratio 10 %, none of the optional inputs.
+  static std::vector<mxArray*> diag_args(mxArray* data, mxArray* van) {
+    auto num = standin::num;
+    return {standin::object("KRTmask"), data, van, num(0), num(1e9), standin::logical(false), num(0), num(0),
+            num(0), num(10), num(3), standin::logical(true), num(0.1), num(10), num(0.1), num(10), num(3), num(10),
+            num(0), standin::object("KRTrunfile"), standin::object("KRTmap"), standin::object("KRTmask"),
+            standin::object("KRTrunfile")};
+  }
+
   /// Arguments every member reads without a refusal (the population's switches all off).
   static std::vector<mxArray*> well_formed(const std::string& op) {
     mxArray* t = standin::object("KRTrunfile");
     mxArray* r = standin::object("KRTrunfile");
+    auto num = standin::num;
     if (op.rfind("integrate", 0) == 0) return {t, r, standin::row({kNaN, kNaN})};
+    if (op.rfind("rebin", 0) == 0 || op.rfind("regroup", 0) == 0) return {t, r, standin::row({0, 1, 3})};
+    if (op.rfind("rebunch", 0) == 0 || op == "shift_x") return {t, r, num(2)};
     mxArray* source = standin::object("KRTdata_source");
     mxArray* options = standin::object("KRToptions");
     auto axis = [] { return standin::object("KRTaxis"); };
     auto none = [] { return standin::row({}); };
+    auto mask = [] { return standin::object("KRTmask"); };
+    if (op == "units") return {t, r, axis()};
+    if (op == "unitsrebin") return {t, r, axis(), none()};
+    if (op == "background") return {t, r, num(0), num(1)};
+    if (op == "remap") return {t, r, source};
+    if (op == "tubes_to_spectra") return {mask(), r, mask()};
+    if (op == "getei") return {r, num(0), standin::i32row({1, 2})};
+    if (op == "monovan")
+      return {r, standin::logical(false), num(0), num(1e9), num(0.1), num(10), num(0.1), num(10), num(3)};
+    if (op == "solid") return {t, r, source, standin::object("KRTrunfile")};
+    if (op == "mon_norm") return {t, r, num(1), standin::row({kNaN, kNaN}), num(1)};
+    if (op == "peak_norm") return {t, r, num(1), num(100), num(1)};
+    if (op == "charge_norm" || op == "absolute_norm") return {t, r, num(1)};
+    if (op == "corr") return {t, r};
+    if (op == "diag") return diag_args(r, standin::object("KRTrunfile"));
     if (op == "populate_mon") return {t, r, source, standin::num(1), standin::row({0, 0}), axis(), none(), options};
     if (op == "populate_det")
       return {t, r, source, standin::num(1), standin::row({0, 0}), axis(), none(), none(), none(), options,
@@ -146,15 +257,36 @@ TEST_F(RunfileGateways, EveryMemberTakesExactlyOneRunfileBeforeReadingAParameter
     SCOPED_TRACE(m.op);
     // Every parameter would be refused if it were read.
     std::vector<mxArray*> args = well_formed(m.op);
-    for (std::size_t k = 2; k < args.size(); ++k) args[k] = standin::str("x");
+    for (std::size_t k = m.run_index() + 1; k < args.size(); ++k) args[k] = standin::str("x");
+    args[m.run_index()] = standin::object("KRTrunfile", 2);
+    const Slots two = slots(m.op, args, 2);
+    EXPECT_TRUE(two.failed);
+    EXPECT_EQ(printed(), Lines{E("no multiple runfiles allowed yet (" + std::string(m.tag) + ")")});
+    EXPECT_EQ(two.out, (std::vector<mxArray*>{nullptr, nullptr})) << "no output written";
+    args[m.run_index()] = standin::object("KRTrunfile", 0);
+    EXPECT_TRUE(run(m.op, args).failed);
+    EXPECT_EQ(printed(), Lines{E("0 size array (" + std::string(m.tag) + ")")});
+  }
+}
+
+TEST_F(RunfileGateways, TheCountMessagesOfTheFamilies) {
+  // Each family's tag, the blank of the two value operations included.
+  const std::pair<const char*, const char*> cases[] = {
+      {"regroup_x_det", "no multiple runfiles allowed yet (KRB_ARRAYVALUE_OPERATION )"},
+      {"rebunch_x", "no multiple runfiles allowed yet (KRB_SINGLEVALUE_OPERATION )"},
+      {"shift_x", "no multiple runfiles allowed yet (KRB_SINGLEVALUE_OPERATION )"},
+      {"rebin_x_mon", "no multiple runfiles allowed yet (KRBpopulate_runfile)"},
+      {"peak_norm", "no multiple runfiles allowed yet (KRBpopulate_runfile)"},
+      {"charge_norm", "no multiple runfiles allowed yet (KRBcharge_norm_runfile)"},
+      {"absolute_norm", "no multiple runfiles allowed yet (KRBabsolute_norm_runfile)"},
+      {"corr", "no multiple runfiles allowed yet (KRBeffic_norm_runfile)"},
+      {"diag", "no multiple runfiles allowed yet (KRBeffic_norm_runfile)"},
+  };
+  for (const auto& [op, message] : cases) {
+    std::vector<mxArray*> args = well_formed(op);
     args[1] = standin::object("KRTrunfile", 2);
-    auto r = run(m.op, args);
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(printed(), Lines{E("no multiple runfiles allowed yet (KRBpopulate_runfile)")});
-    args[1] = standin::object("KRTrunfile", 0);
-    r = run(m.op, args);
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(printed(), Lines{E("0 size array (KRBpopulate_runfile)")});
+    EXPECT_TRUE(run(op, args).failed);
+    EXPECT_EQ(printed(), Lines{E(message)});
   }
 }
 
@@ -237,16 +369,347 @@ TEST_F(RunfileGateways, ShortOrMistypedParametersAreRefusedNamingThem) {
   }
 }
 
-TEST_F(RunfileGateways, TheTemplateMustBeARunfileObject) {
+TEST_F(RunfileGateways, TheTemplateMustBeAnObjectOfTheResultsClass) {
   for (const Member& m : kMembers) {
-    for (mxArray* t : {standin::num(1), standin::object("KRTdata")}) {
+    if (m.result == nullptr) continue;  // no template
+    SCOPED_TRACE(m.op);
+    std::vector<mxArray*> templates{standin::num(1), standin::object("KRTdata")};
+    if (std::string(m.result) != "KRTrunfile") templates.push_back(standin::object("KRTrunfile"));
+    for (mxArray* t : templates) {
       std::vector<mxArray*> args = well_formed(m.op);
       args[0] = t;
       EXPECT_TRUE(run(m.op, args).failed);
       EXPECT_EQ(printed(), Lines{E("argument of class " + std::string(mxGetClassName(t)) +
-                                   " given where an object of class KRTrunfile is expected (KRTrunfile_" + m.op + ")")});
+                                   " given where an object of class " + m.result + " is expected (KRTrunfile_" +
+                                   m.op + ")")});
     }
   }
+}
+
+TEST_F(RunfileGateways, EachMemberReadsItsArgumentsInItsOwnOrder) {
+  // The run file is a data object, and the parameters are of other classes than their tables': the
+  // messages come in the order of reading, and none is left undefined. The members that do not
+  // work along x call their module routine all the same, whose messages follow.
+  const mwSize dims[3] = {1, 2, 2};
+  const std::string not_runfile =
+      E("argument of class KRTdata given where an object of class KRTrunfile is expected "
+        "(KRBgetObjectFromBinding_runfile)");
+  const std::string number_runfile =
+      E("argument of class double given where an object of class KRTrunfile is expected "
+        "(KRBgetObjectFromBinding_runfile)");
+  auto object_refused = [](const char* cls, const char* shorter) {
+    return E(std::string("argument of class double given where an object of class ") + cls + " is expected (" +
+             "KRBgetObjectFromBinding_" + shorter + ")");
+  };
+  auto param = [](const char* op, int k, const char* role, const std::string& what) {
+    return E("argument " + std::to_string(k) + " (" + role + ") must " + what + " (KRTrunfile_" + op + ")");
+  };
+  struct Case {
+    const char* op;
+    std::vector<std::pair<std::size_t, mxArray*>> changes;  // operation argument (from 1), value
+    Lines lines;
+  };
+  auto num = standin::num;
+  const Case cases[] = {
+      {"units", {{2, nullptr}, {3, num(1)}}, {object_refused("KRTaxis", "axis"), not_runfile}},
+      {"unitsrebin",
+       {{2, nullptr}, {3, num(1)}, {4, standin::i32row({1})}},
+       {object_refused("KRTaxis", "axis"), not_runfile,
+        param("unitsrebin", 4, "rebin parameters", "be a double array, it is of class int32")}},
+      {"background",
+       {{2, nullptr}, {3, standin::str("0")}, {4, standin::logical(true)}},
+       {param("background", 3, "x1", "hold a double number, it is of class char"),
+        param("background", 4, "x2", "hold a double number, it is of class logical"), not_runfile}},
+      {"remap", {{2, nullptr}, {3, num(1)}}, {not_runfile, object_refused("KRTdata_source", "data_source")}},
+      {"tubes_to_spectra", {{2, nullptr}, {3, num(1)}}, {not_runfile, object_refused("KRTmask", "mask")}},
+      {"getei",
+       {{1, nullptr}, {2, standin::str("100")}, {3, standin::row({1, 2})}},
+       {not_runfile, param("getei", 2, "ei", "hold a double number, it is of class char"),
+        param("getei", 3, "monitors", "hold at least 2 int32 values, it is of class double")}},
+      {"getei", {{3, standin::i32row({1})}}, {param("getei", 3, "monitors", "hold at least 2 int32 values, it holds 1")}},
+      {"monovan",
+       {{1, nullptr}, {2, num(1)}, {9, standin::str("3")}},
+       {not_runfile, param("monovan", 2, "zero test", "hold a logical value, it is of class double"),
+        param("monovan", 9, "error bars", "hold a double number, it is of class char")}},
+      {"monovan", {{2, mxCreateLogicalMatrix(0, 0)}}, {param("monovan", 2, "zero test", "hold a logical value, it holds 0")}},
+      {"solid",
+       {{2, nullptr}, {3, num(1)}, {4, num(2)}},
+       {not_runfile, object_refused("KRTdata_source", "data_source"), number_runfile}},
+      {"mon_norm",
+       {{2, nullptr}, {3, standin::str("1")}, {4, standin::row({1})}, {5, standin::i32row({1})}},
+       {not_runfile, param("mon_norm", 3, "monitor", "hold a double or int32 number, it is of class char"),
+        param("mon_norm", 4, "range", "hold at least 2 double values, it holds 1"),
+        param("mon_norm", 5, "scale", "hold a double number, it is of class int32")}},
+      {"mon_norm", {{4, standin::i32row({0, 1})}}, {param("mon_norm", 4, "range", "hold at least 2 double values, it is of class int32")}},
+      {"peak_norm",
+       {{3, standin::row({})}, {4, standin::row({})}},
+       {param("peak_norm", 3, "monitor", "hold a double or int32 number, it holds 0"),
+        param("peak_norm", 4, "ei", "hold a double number, it holds 0")}},
+      {"charge_norm", {{3, standin::str("1000")}}, {param("charge_norm", 3, "scale", "hold a double number, it is of class char")}},
+      {"absolute_norm", {{3, standin::logical(true)}}, {param("absolute_norm", 3, "divisor", "hold a double number, it is of class logical")}},
+      {"corr", {{2, nullptr}}, {not_runfile}},
+      // The unused inputs 7, 8, 9 and 19 take anything.
+      {"diag",
+       {{2, nullptr}, {3, num(1)}, {6, num(1)}, {7, standin::str("x")}, {8, standin::cell({})}, {9, standin::i32row({})},
+        {19, standin::object("KRTdata")}, {21, num(1)}},
+       {not_runfile, number_runfile, param("diag", 6, "data zero test", "hold a logical value, it is of class double"),
+        object_refused("KRTmap", "map")}},
+      {"diag", {{12, standin::str("y")}, {18, standin::row({})}},
+       {param("diag", 12, "vanadium zero test", "hold a logical value, it is of class char"),
+        param("diag", 18, "ratio tolerance", "hold a double number, it holds 0")}},
+      // A rebin descriptor is read before the run file, a reference after it; anything else is refused.
+      {"rebin_x_det", {{2, nullptr}, {3, mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL)}},
+       {E("matlab/plain array shape mismatch for"), not_runfile}},
+      {"rebin_x", {{2, nullptr}, {3, standin::i32row({0, 1, 3})}},
+       {not_runfile, param("rebin_x", 3, "rebin target", "be a double array or a KRTdataset_2d object, it is of class int32")}},
+      {"rebin_x_mon", {{3, standin::object("KRTdata")}},
+       {param("rebin_x_mon", 3, "rebin target", "be a double array or a KRTdataset_2d object, it is of class KRTdata")}},
+      {"rebin_x_det", {{3, standin::object("KRTdataset_2d", 0)}},
+       {param("rebin_x_det", 3, "rebin target", "be a double array or a KRTdataset_2d object, it holds no object")}},
+      {"rebin_x_det", {{3, standin::str("0 1 3")}},
+       {param("rebin_x_det", 3, "rebin target", "be a double array or a KRTdataset_2d object, it is of class char")}},
+      // Regrouping needs three values, in the regroup kernel's words.
+      {"regroup_x_det", {{2, nullptr}, {3, standin::row({0, 1})}},
+       {not_runfile, E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")}},
+      {"regroup_x", {{3, standin::row({})}}, {E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")}},
+      {"regroup_x_mon", {{3, standin::i32row({0, 1, 3})}},
+       {param("regroup_x_mon", 3, "regroup parameters", "be a double array, it is of class int32")}},
+      {"rebunch_x", {{2, nullptr}, {3, standin::str("2")}},
+       {not_runfile, param("rebunch_x", 3, "n", "hold a double or int32 number, it is of class char")}},
+      {"rebunch_x_mon", {{3, standin::row({})}}, {param("rebunch_x_mon", 3, "n", "hold a double or int32 number, it holds 0")}},
+      {"shift_x", {{2, nullptr}, {3, standin::i32row({1})}},
+       {not_runfile, param("shift_x", 3, "shift", "hold a double number, it is of class int32")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + ": " + c.lines[0]);
+    std::vector<mxArray*> args = well_formed(c.op);
+    for (const auto& [k, value] : c.changes) args[k - 1] = value != nullptr ? value : standin::object("KRTdata");
+    EXPECT_TRUE(run(c.op, args).failed);
+    const Lines lines = printed();
+    if (along_x(c.op)) {
+      EXPECT_EQ(lines, c.lines) << "the module routine does not run";
+    } else {
+      ASSERT_GE(lines.size(), c.lines.size());
+      EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.lines.size())), c.lines);
+    }
+  }
+}
+
+TEST_F(RunfileGateways, WhatEachOutcomeLeavesInTheSlotsAfterAnError) {
+  // A template that differs from the run file, so that a copy of it shows.
+  mxArray* t = valid_object("KRTrunfile", {{"title", standin::str("the template")}});
+  mxArray* mask_t = valid_object("KRTmask", {{"mask_array", standin::i32row({7})}});
+  mxArray* in = host_runfile();
+  // Along x, a reading error writes nothing, an error of the module routine the template's copy
+  // (a default run file has no datasets to rebunch).
+  Slots s = slots("rebunch_x_det", {t, in, standin::str("2")});
+  EXPECT_TRUE(s.failed);
+  EXPECT_EQ(s.out[0], nullptr);
+  s = slots("rebunch_x_det", {t, standin::object("KRTrunfile"), standin::num(2)});
+  EXPECT_TRUE(s.failed);
+  ASSERT_NE(s.out[0], nullptr);
+  EXPECT_TRUE(standin::same(s.out[0], t));
+  // Elsewhere the module routine runs after a reading error, and the template's copy goes back.
+  s = slots("charge_norm", {t, in, standin::str("1000")});
+  EXPECT_TRUE(s.failed);
+  ASSERT_NE(s.out[0], nullptr);
+  EXPECT_TRUE(standin::same(s.out[0], t));
+  s = slots("tubes_to_spectra", {mask_t, in, standin::num(3)});
+  EXPECT_TRUE(s.failed);
+  ASSERT_NE(s.out[0], nullptr);
+  EXPECT_TRUE(standin::same(s.out[0], mask_t));
+  // getei gives an energy of 0 and no peaks; monovan nothing.
+  s = slots("getei", {in, standin::num(100), standin::i32row({1})}, 2);
+  EXPECT_TRUE(s.failed);
+  ASSERT_NE(s.out[0], nullptr);
+  EXPECT_TRUE(standin::same(s.out[0], standin::num(0)));
+  EXPECT_EQ(s.out[1], nullptr);
+  std::vector<mxArray*> monovan = well_formed("monovan");
+  monovan[0] = in;
+  monovan[1] = standin::num(0);
+  s = slots("monovan", monovan);
+  EXPECT_TRUE(s.failed);
+  EXPECT_EQ(s.out[0], nullptr);
+  // diag: the template's copy and none of the four arrays.
+  std::vector<mxArray*> diag = diag_args(in, standin::num(1));
+  diag[0] = mask_t;
+  s = slots("diag", diag, 5);
+  EXPECT_TRUE(s.failed);
+  ASSERT_NE(s.out[0], nullptr);
+  EXPECT_TRUE(standin::same(s.out[0], mask_t));
+  EXPECT_EQ(std::vector<mxArray*>(s.out.begin() + 1, s.out.end()), std::vector<mxArray*>(4, nullptr));
+  standin::take_output();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Results of the module routines (each test skips while its routine says "not built")
+
+/// A valid run file whose detector data hold one dataset of one x bin: the integrals of
+/// workspaces 1 to n.
+mxArray* integrated_run(const std::vector<double>& integrals) {
+  std::vector<double> y;
+  for (std::size_t i = 1; i <= integrals.size(); ++i) y.push_back(static_cast<double>(i));
+  return valid_object("KRTrunfile", {{"det_data", data_of({counts({0, 1}, y, integrals)})}});
+}
+
+void expect_scaled(const std::vector<double>& got, const std::vector<double>& before, double factor) {
+  ASSERT_EQ(got.size(), before.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], before[i] * factor, 1e-12 * std::abs(before[i] * factor));
+}
+
+TEST_F(RunfileGateways, TheNormalisationsScaleTheDetectorDataAlone) {
+  auto num = standin::num;
+  // Monitor rows of 16 and 4 counts over [10, 40], detector counts 1 to 6, a charge of 500.
+  mxArray* in = valid_object("KRTrunfile", {{"total_charge", num(500)},
+                                            {"det_data", data_of({counts({0, 1, 2, 3}, {1, 2}, {1, 2, 3, 4, 5, 6})})},
+                                            {"mon_data", data_of({counts({10, 20, 40}, {1, 2}, {7, 9, 1, 3})})}});
+  struct Case {
+    const char* op;
+    std::vector<mxArray*> params;
+    double factor;
+  };
+  const Case cases[] = {
+      {"charge_norm", {num(1000)}, 2},
+      {"absolute_norm", {num(2)}, 0.5},
+      {"mon_norm", {num(1.6), standin::row({10, 40, 99}), num(8)}, 2},  // row 2; the third value is not read
+      {"mon_norm", {standin::i32row({1, 2}), standin::row({10, 40}), num(8)}, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.factor));
+    std::vector<mxArray*> args{standin::object("KRTrunfile"), in};
+    args.insert(args.end(), c.params.begin(), c.params.end());
+    auto r = run(c.op, args);
+    const Lines lines = printed();
+    if (not_built(lines)) GTEST_SKIP() << c.op << " waits on its module routine";
+    ASSERT_FALSE(r.failed) << (lines.empty() ? "" : lines[0]);
+    const mxArray* out = r.outputs[0];
+    expect_scaled(dataset_values(out, "det_data", "signal"), dataset_values(in, "det_data", "signal"), c.factor);
+    expect_scaled(dataset_values(out, "det_data", "error"), dataset_values(in, "det_data", "error"), c.factor);
+    EXPECT_EQ(dataset_values(out, "det_data", "x"), dataset_values(in, "det_data", "x"));
+    EXPECT_TRUE(standin::same(property(out, 1, "mon_data"), property(in, 1, "mon_data")));
+    EXPECT_EQ(mxGetScalar(property(out, 1, "total_charge")), 500.0);
+  }
+  // Detector data of two datasets are refused before the monitors' two.
+  mxArray* split = counts({0, 1}, {1}, {1});
+  mxArray* two = valid_object("KRTrunfile", {{"det_data", data_of({split, split})}, {"mon_data", data_of({split, split})}});
+  auto r = run("mon_norm", {standin::object("KRTrunfile"), two, num(1), standin::row({0, 1}), num(1)});
+  const Lines lines = printed();
+  if (not_built(lines)) GTEST_SKIP() << "mon_norm waits on its module routine";
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(lines, Lines{F("det_data datasets not properly rebinned,(KRFmon_norm_runfile)")});
+  // A monitor index beyond the rows is refused.
+  EXPECT_TRUE(run("mon_norm", {standin::object("KRTrunfile"), in, num(3), standin::row({10, 40}), num(1)}).failed);
+  EXPECT_FALSE(printed().empty());
+}
+
+TEST_F(RunfileGateways, TheOperationsAlongXChangeTheirPartsOnly) {
+  mxArray* in = host_runfile();  // detectors over [0, 3] in 3 bins, monitors over [10, 40] in 2
+  struct Case {
+    const char* op;
+    mxArray* param;
+    std::vector<double> det_x, mon_x;  // empty: the part as it came
+  };
+  const Case cases[] = {
+      {"rebin_x_det", standin::row({0, 1.5, 3}), {0, 1.5, 3}, {}},
+      {"rebin_x", counts({0, 1.5, 3}, {1}, {0, 0}), {0, 1.5, 3}, {0, 1.5, 3}},
+      {"rebin_x_mon", counts({10, 25, 40}, {1}, {0, 0}), {}, {10, 25, 40}},
+      {"regroup_x_det", standin::row({0, 2, 3}), {0, 2}, {}},
+      {"regroup_x_mon", standin::row({10, 25, 40}), {}, {10, 40}},
+      {"rebunch_x_det", standin::num(2.5), {0, 3}, {}},  // every 3 bins
+      {"rebunch_x_mon", standin::i32row({2}), {}, {10, 40}},
+      {"rebunch_x", standin::num(1), {0, 1, 2, 3}, {10, 20, 40}},
+      {"shift_x", standin::num(5), {5, 6, 7, 8}, {15, 25, 45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    auto r = run(c.op, {standin::object("KRTrunfile"), in, c.param});
+    const Lines lines = printed();
+    if (not_built(lines)) GTEST_SKIP() << c.op << " waits on its module routines";
+    ASSERT_FALSE(r.failed) << (lines.empty() ? "" : lines[0]);
+    const mxArray* out = r.outputs[0];
+    for (const auto& [part, x] : {std::pair{"det_data", c.det_x}, std::pair{"mon_data", c.mon_x}}) {
+      if (x.empty())
+        EXPECT_TRUE(standin::same(property(out, 1, part), property(in, 1, part))) << part << " kept exactly";
+      else
+        EXPECT_EQ(dataset_values(out, part, "x"), x) << part;
+    }
+    if (std::string(c.op) == "rebunch_x_det") {
+      EXPECT_EQ(dataset_values(out, "det_data", "signal"), (std::vector<double>{6, 15}));
+    }
+    EXPECT_EQ(standin::text_of(property(out, 1, "title")), "a run");
+  }
+}
+
+TEST_F(RunfileGateways, ABunchCountBelowOneMeetsTheRebunchKernelsRefusal) {
+  mxArray* t = valid_object("KRTrunfile", {{"title", standin::str("the template")}});
+  for (const char* op : {"rebunch_x_det", "rebunch_x_mon", "rebunch_x"}) {
+    for (double n : {0.0, -2.0}) {
+      SCOPED_TRACE(std::string(op) + " " + std::to_string(n));
+      const Slots s = slots(op, {t, host_runfile(), standin::num(n)});
+      const Lines lines = printed();
+      if (not_built(lines)) GTEST_SKIP() << op << " waits on its module routines";
+      EXPECT_TRUE(s.failed);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], E("Check that the bunching factor is at least 1 (KRFrebunch_2d_hist_x)"));
+      ASSERT_NE(s.out[0], nullptr);
+      EXPECT_TRUE(standin::same(s.out[0], t));
+    }
+  }
+}
+
+TEST_F(RunfileGateways, TheDiagnosisGivesTheMaskAndAsManyArraysAsAsked) {
+  mxArray* data = integrated_run({10, 10, 10, 10});
+  // Workspace 3 has no vanadium counts: reason 2, found by the first vanadium run.
+  const Slots five = slots("diag", diag_args(data, integrated_run({5, 5, 0, 5})), 5);
+  Lines lines = printed();
+  if (not_built(lines)) GTEST_SKIP() << "diag waits on its module routine";
+  ASSERT_FALSE(five.failed) << (lines.empty() ? "" : lines[0]);
+  ASSERT_NE(five.out[0], nullptr);
+  EXPECT_EQ(std::string(mxGetClassName(five.out[0])), "KRTmask");
+  EXPECT_TRUE(standin::same(property(five.out[0], 1, "mask_array"), standin::i32row({3})));
+  EXPECT_TRUE(mxIsLogicalScalarTrue(property(property(five.out[0], 1, "base"), 1, "valid")));
+  const std::vector<mxArray*> arrays{standin::i32row({2}), standin::row({0}), standin::row({0}), standin::i32row({1})};
+  for (std::size_t k = 0; k < arrays.size(); ++k) {
+    ASSERT_NE(five.out[k + 1], nullptr) << "output " << k + 2;
+    EXPECT_TRUE(standin::same(five.out[k + 1], arrays[k])) << "output " << k + 2;
+  }
+  const Slots one = slots("diag", diag_args(data, integrated_run({5, 5, 0, 5})), 1);
+  printed();
+  ASSERT_FALSE(one.failed);
+  ASSERT_EQ(one.out.size(), 1u);
+  EXPECT_TRUE(standin::same(one.out[0], five.out[0]));
+  // No bad workspace: a valid mask of none, and each array asked for says that it is empty and
+  // goes back as a 1-by-0 array of its class, so that every output named is assigned.
+  const std::string zero = "+VEMOEXC-I, sendToBinding: zero size field";
+  auto zeros = [&](const Lines& l) { return std::count(l.begin(), l.end(), zero); };
+  const Slots good = slots("diag", diag_args(data, integrated_run({5, 5, 5, 5})), 5);
+  const Lines with_arrays = printed();
+  ASSERT_FALSE(good.failed);
+  EXPECT_TRUE(mxIsLogicalScalarTrue(property(property(good.out[0], 1, "base"), 1, "valid")));
+  EXPECT_EQ(mxGetNumberOfElements(property(good.out[0], 1, "mask_array")), 0u);
+  const std::vector<mxArray*> none{standin::i32row({}), standin::row({}), standin::row({}), standin::i32row({})};
+  for (std::size_t k = 0; k < none.size(); ++k) {
+    ASSERT_NE(good.out[k + 1], nullptr) << "output " << k + 2;
+    EXPECT_TRUE(standin::same(good.out[k + 1], none[k])) << "output " << k + 2;
+  }
+  ASSERT_FALSE(slots("diag", diag_args(data, integrated_run({5, 5, 5, 5})), 1).failed);
+  EXPECT_EQ(zeros(with_arrays) - zeros(printed()), 4);
+}
+
+TEST_F(RunfileGateways, MonovanGivesTheMedianOfTheGoodIntegrals) {
+  std::vector<mxArray*> args = well_formed("monovan");
+  args[0] = integrated_run({1, 2, 3, 4});
+  auto r = run("monovan", args);
+  const Lines lines = printed();
+  if (not_built(lines)) GTEST_SKIP() << "monovan waits on its module routine";
+  ASSERT_FALSE(r.failed) << (lines.empty() ? "" : lines[0]);
+  EXPECT_TRUE(standin::same(r.outputs[0], standin::num(2)));
+  // Detector data of three bins are not integrals: nothing is written.
+  args[0] = host_runfile();
+  const Slots s = slots("monovan", args);
+  EXPECT_TRUE(s.failed);
+  EXPECT_EQ(printed(), Lines{F("run dataset signal/error array not linear,(getlinearsignalerror)")});
+  EXPECT_EQ(s.out[0], nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
