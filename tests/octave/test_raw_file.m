@@ -2,10 +2,7 @@
 % and spectra as datasets. The files come from vx_synthetic_raw (VX_SYNTHETIC_RAW, or the program
 % next to the MEX file's folder): 2 periods of spectra 0 to 3, 5 time channels, 4 detectors, 2 user
 % tables, the same counts in every layout.
-program = getenv('VX_SYNTHETIC_RAW');
-if isempty(program)
-  program = fullfile(fileparts(fileparts(which('libvemoexc'))), 'vx_synthetic_raw');
-end
+program = vx_synthetic_program();
 folder = tempname();
 [status, text] = system(sprintf('"%s" "%s" set', program, folder));
 expect_equal(status, 0, ['vx_synthetic_raw: ' text]);

@@ -79,10 +79,7 @@ end
 % ---------------------------------------------------------------------------------------------
 % The three runs, read back with the raw reader
 
-program = getenv('VX_SYNTHETIC_RAW');
-if isempty(program)
-  program = fullfile(fileparts(fileparts(which('libvemoexc'))), 'vx_synthetic_raw');
-end
+program = vx_synthetic_program();
 folder = tempname();
 mkdir(folder);
 confirm_recursive_rmdir(false);

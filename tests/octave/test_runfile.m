@@ -10,29 +10,18 @@ E = @(t) ['+VEMOEXC-E, ' t];
 F = @(t) ['+VEMOEXC-F, ' t];
 W = @(t) ['+VEMOEXC-W, ' t];
 
-% The console lines of a call, and its errors alone.
-function lines = console_lines(out)
-  lines = strsplit(regexprep(out, '\n$', ''), "\n");
-end
-function errors = error_lines(out)
-  lines = console_lines(out);
-  errors = lines(~cellfun(@isempty, regexp(lines, '^\+VEMOEXC-[EF], ')));
-  if isempty(errors)
-    errors = {};
-  end
-end
 % The call fails with exactly these errors, whatever else it prints.
 function expect_refused(f, operation, errors)
   [out, msg] = vx_console(f);
   expect_equal(msg, ['LIBVEMOEXC: error returned from function "' operation '"'], ['error of ' operation]);
-  expect_equal(error_lines(out), errors, ['errors of ' operation]);
+  expect_equal(vx_error_lines(out), errors, ['errors of ' operation]);
 end
 % The call fails, and its first errors are these (a module routine that runs after a refused
 % parameter adds its own).
 function expect_refused_first(f, operation, errors)
   [out, msg] = vx_console(f);
   expect_equal(msg, ['LIBVEMOEXC: error returned from function "' operation '"'], ['error of ' operation]);
-  got = error_lines(out);
+  got = vx_error_lines(out);
   expect_equal(got(1:min(end, numel(errors))), errors, ['first errors of ' operation]);
 end
 % Whether the module routine behind a call is built: a placeholder says "not built".
@@ -53,13 +42,8 @@ function c = five_outputs(varargin)
   [m, reason, value, err, run] = libvemoexc('KRTrunfile', 'diag', varargin{:});
   c = {m, reason, value, err, run};
 end
-% The call succeeds; its value, and what it printed.
-function [r, out] = expect_success(f, what)
-  [out, msg, r] = vx_console(f);
-  expect_equal({msg, error_lines(out)}, {'', {}}, what);
-end
 function expect_line(out, line, what)
-  expect_equal(any(strcmp(console_lines(out), line)), true, [what ': the line "' line '"']);
+  expect_equal(any(strcmp(vx_console_lines(out), line)), true, [what ': the line "' line '"']);
 end
 % The number of this process's open descriptors on the file.
 function n = descriptors_on(file)
@@ -71,30 +55,11 @@ function write_object(file, cls, object)
   libvemoexc(cls, 'write', object, f, '');
   libvemoexc('KRTfileio', 'close', f);
 end
-function ds = source_of(items)
-  % A data source of the rows {path, datatype}.
-  ds = KRTdata_source();
-  for k = 1:rows(items)
-    ds = libvemoexc('KRTdata_source', 'additem', ds, items{k, :});
-  end
-end
-function write_map(file, spectra_per_workspace)
-  % A map file: workspace k holds the spectra of cell k.
-  lines = {sprintf('%d', numel(spectra_per_workspace))};
-  for k = 1:numel(spectra_per_workspace)
-    s = spectra_per_workspace{k};
-    lines = [lines, {sprintf('%d', k), sprintf('%d', numel(s)), strjoin(arrayfun(@(v) sprintf('%d', v), s, 'UniformOutput', false), ' ')}];
-  end
-  vx_write_lines(file, lines);
-end
 
 % ---------------------------------------------------------------------------------------------
 % The run, the object files and the data source
 
-program = getenv('VX_SYNTHETIC_RAW');
-if isempty(program)
-  program = fullfile(fileparts(fileparts(which('libvemoexc'))), 'vx_synthetic_raw');
-end
+program = vx_synthetic_program();
 folder = tempname();
 mkdir(folder);
 confirm_recursive_rmdir(false);
@@ -134,7 +99,7 @@ chopper = libvemoexc('KRTfermi_chopper', 'create', KRTfermi_chopper(), ...
 vx_console(@() write_object(moderator_file, 'KRTmoderator', moderator));
 vx_console(@() write_object(chopper_file, 'KRTfermi_chopper', chopper));
 instrument = {moderator_file, 'moderator'; chopper_file, 'fermi_chopper'; 'not used', 'chop_inst'};
-ds = source_of([{raw_file, 'rawfile'}; instrument]);
+ds = vx_source_of([{raw_file, 'rawfile'}; instrument]);
 
 R = KRTrunfile();
 R0 = R;
@@ -177,8 +142,8 @@ expect_refused(@() det(ds, 1.5, [0 0], A, off, int32([0 0])), 'KRTrunfile_popula
 
 % One workspace of all 40 spectra needs 1.28 MB at least.
 one_map = fullfile(folder, 'one.map');
-write_map(one_map, {det_spectra});
-ds_one = source_of([{raw_file, 'rawfile'; one_map, 'detmapfile'}; instrument]);
+vx_write_map(one_map, {det_spectra});
+ds_one = vx_source_of([{raw_file, 'rawfile'; one_map, 'detmapfile'}; instrument]);
 expect_refused(@() det(ds_one, 1, [0 0], A, off, int32([1 1])), 'KRTrunfile_populate_det', ...
                {E('too many spectra:40, for pre-defined memory limit, maximum possible per chunk: 32 (KRFpopulate_data)')});
 expect_equal(descriptors_on(raw_file), 0, 'a failed population closes the raw file');
@@ -201,7 +166,7 @@ expect_refused(@() libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), r), '
 % Monitors and detectors, with the monitor peaks and the incident energy
 
 [s, out] = expect_success(@() dso(ds, [100 0], int32([1 2 1]), opts('ei', true), int32([0 0])), 'populate_dso');
-expect_equal(any(strncmp(strtrim(console_lines(out)), 'Incident Energy calculated = ', 29)), true, ...
+expect_equal(any(strncmp(strtrim(vx_console_lines(out)), 'Incident Energy calculated = ', 29)), true, ...
              'populate_dso: the incident energy line');
 expect_equal({s.mon_data.base.valid, s.det_data.base.valid, s.peaks.base.valid, numel(s.peaks.monitor_no), ...
               numel(s.peaks.moments.xmean.signal)}, {true, true, true, 2, 2}, 'populate_dso: one peak per monitor');
@@ -224,8 +189,8 @@ expect_equal(descriptors_on(raw_file), 0, 'populate_dso closes the raw file');
 % The monitor correction of one monitor workspace: its counts within dt of the arrival time at ei,
 % over the monitor's efficiency at ei, which is the same for every window.
 mon_map = fullfile(folder, 'monitor.map');
-write_map(mon_map, {mon_spectra(1)});
-[m, out] = expect_success(@() mon(source_of([{raw_file, 'rawfile'; mon_map, 'monmapfile'}; instrument]), [0 0], off), ...
+vx_write_map(mon_map, {mon_spectra(1)});
+[m, out] = expect_success(@() mon(vx_source_of([{raw_file, 'rawfile'; mon_map, 'monmapfile'}; instrument]), [0 0], off), ...
                           'populate_mon');
 expect_line(out, ['Monitor map file loaded from ' mon_map], 'populate_mon');
 t0 = (10 + len2(mdet(1))) * double(single(252.8)) * double(single(9.044)) / sqrt(100);
@@ -418,7 +383,7 @@ if built(@() libvemoexc('KRTrunfile', 'getei', s, 100, int32([1 2])), 'getei')
   expect_equal({class(e), size(e), abs(e - 100) < 1, class(peaks), size(peaks)}, {'double', [1 1], true, 'double', [1 6]}, ...
                sprintf('getei: %g meV and six figures', e));
   expect_near(peaks([3 6]), peaks([2 5]) / s.total_charge, 'getei: the areas per charge');
-  expect_equal(any(strncmp(strtrim(console_lines(out)), 'Incident Energy = ', 18)), true, 'getei: the energy line');
+  expect_equal(any(strncmp(strtrim(vx_console_lines(out)), 'Incident Energy = ', 18)), true, 'getei: the energy line');
   expect_equal(expect_success(@() libvemoexc('KRTrunfile', 'getei', s, 0, int32([1 2])), 'getei, wide window'), e, ...
                'getei from the wide window');
   expect_refused(@() libvemoexc('KRTrunfile', 'getei', s, 100, int32([1 3])), 'KRTrunfile_getei', ...
@@ -530,7 +495,7 @@ if built(@() libvemoexc('KRTrunfile', 'diag', d_dead{:}), 'diag')
   [c, out] = expect_success(@() five_outputs(d_good{:}), 'diag, nothing bad');
   expect_equal({c{1}.base.valid, numel(c{1}.mask_array), c(2:end)}, ...
                {true, 0, {zeros(1, 0, 'int32'), zeros(1, 0), zeros(1, 0), zeros(1, 0, 'int32')}}, 'diag: none bad');
-  expect_equal(sum(strcmp(console_lines(out), '+VEMOEXC-I, sendToBinding: zero size field')) >= 4, true, ...
+  expect_equal(sum(strcmp(vx_console_lines(out), '+VEMOEXC-I, sendToBinding: zero size field')) >= 4, true, ...
                'diag: each empty array says so');
   expect_equal({dead.det_data.datasets.signal(3), i_det.det_data.datasets.signal(3) > 0}, {0, true}, 'diag: the runs unchanged');
 end
@@ -538,8 +503,8 @@ end
 % Remapping into pairs, the tubes of a map of pairs, and the white-beam normalisation.
 pairs = arrayfun(@(k) det_spectra([2 * k - 1, 2 * k]), 1:20, 'UniformOutput', false);
 pair_map = fullfile(folder, 'pairs.map');
-write_map(pair_map, pairs);
-ds_pairs = source_of([{raw_file, 'rawfile'; pair_map, 'detmapfile'}; instrument]);
+vx_write_map(pair_map, pairs);
+ds_pairs = vx_source_of([{raw_file, 'rawfile'; pair_map, 'detmapfile'}; instrument]);
 if built(@() step('remap', r, ds_pairs), 'remap')
   [p2, out] = expect_success(@() step('remap', r, ds_pairs), 'remap into pairs');
   pd = p2.det_data.datasets;
@@ -547,11 +512,11 @@ if built(@() step('remap', r, ds_pairs), 'remap')
   expect_equal({pd.y, pd.y_axis.code, pd.x}, {1:20, '$wkno', rd.x}, 'remap: the pairs'' workspaces');
   expect_near(pd.signal, rd.signal(:, 1:2:end) + rd.signal(:, 2:2:end), 'remap: sums of pairs');
   expect_near(pd.error, hypot(rd.error(:, 1:2:end), rd.error(:, 2:2:end)), 'remap: errors in quadrature');
-  [same_run, out] = expect_success(@() step('remap', p2, source_of([{raw_file, 'rawfile'; one_map, 'detmapfile'}; instrument])), ...
+  [same_run, out] = expect_success(@() step('remap', p2, vx_source_of([{raw_file, 'rawfile'; one_map, 'detmapfile'}; instrument])), ...
                                    'remap of pairs into one');
   expect_line(out, 'old workspace-spectra mapping is incomensurate with new remapping', 'remap of pairs into one');
   expect_equal(same_run.det_data, p2.det_data, 'remap: an incomensurate map changes nothing');
-  expect_refused(@() step('remap', r, source_of(instrument)), 'KRTrunfile_remap', ...
+  expect_refused(@() step('remap', r, vx_source_of(instrument)), 'KRTrunfile_remap', ...
                  {F('Fatal error, remapping file not found in dso(KRFremap_runfile)')});
 end
 paired = expect_success(@() det(ds_pairs, 1, [0 0], A, off, int32([0 0])), 'populate_det with a map of pairs');
@@ -585,7 +550,7 @@ out = evalc('libvemoexc(''KRTrunfile'', ''display'', s);');
 head = sprintf(' KRTrunfile\n- base = KRTbase\n- title = ');
 expect_equal(strncmp(out, head, numel(head)), true, 'display');
 out = evalc('libvemoexc(''KRTrunfile'', ''display'', extend(R, 7));');
-lines = console_lines(out);
+lines = vx_console_lines(out);
 expect_equal({lines{1}, sum(strcmp(lines, ' KRTrunfile'))}, {'+VEMOEXC-I, Array size > 5; only displaying first 5 entries', 5}, ...
              'display of seven run files');
 expect_refused(@() libvemoexc('KRTrunfile', 'create', R, R), 'KRTrunfile_create', ...
@@ -631,9 +596,9 @@ delete(file);
 % ---------------------------------------------------------------------------------------------
 % Refused calls: the messages, no raw file left open, the arguments unchanged
 
-expect_refused(@() det(source_of(instrument), 1, [0 0], A, off, int32([0 0])), 'KRTrunfile_populate_det', ...
+expect_refused(@() det(vx_source_of(instrument), 1, [0 0], A, off, int32([0 0])), 'KRTrunfile_populate_det', ...
                {F('no raw data defined,(loadrawfile)')});
-ds_diffraction = source_of({raw_file, 'rawfile'; moderator_file, 'moderator'; 'not used', 'diff_inst'});
+ds_diffraction = vx_source_of({raw_file, 'rawfile'; moderator_file, 'moderator'; 'not used', 'diff_inst'});
 expect_refused(@() det(ds_diffraction, 1, [100 0], A, opts('ei', true), int32([0 0])), 'KRTrunfile_populate_det', ...
                {E('runfile+inst+ci must be a valid KRTchopper_instrument(KRFseteival_runfile)')});
 two = extend(R, 2);
