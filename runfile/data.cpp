@@ -58,6 +58,16 @@ void KRFrefuse_no_datasets_data(std::string_view routine, KRTstatus& status) {
   add_error(status, "there must be data in datasets element(" + std::string(routine) + ")", kFacClass, 3);
 }
 
+const KRTdataset_2d* KRFdataset_data(const KRTdata& d, std::string_view routine, KRTstatus& status,
+                                     std::int32_t k) {
+  if (k >= 1 && k <= KRFcount_datasets_data(d)) return &d.datasets.flat()[static_cast<std::size_t>(k - 1)];
+  KRFrefuse_no_datasets_data(routine, status);
+  return nullptr;
+}
+KRTdataset_2d* KRFdataset_data(KRTdata& d, std::string_view routine, KRTstatus& status, std::int32_t k) {
+  return const_cast<KRTdataset_2d*>(KRFdataset_data(std::as_const(d), routine, status, k));
+}
+
 bool KRFproperly_rebinned_data(const KRTdata& d, std::string_view part, std::string_view routine,
                                KRTstatus& status) {
   if (KRFcount_datasets_data(d) <= 1) return true;

@@ -50,6 +50,10 @@ inline Index KRFcount_datasets_data(const KRTdata& d) { return d.datasets.size()
 /// "there must be data in datasets element(<routine>)": the refusal of a data object without the
 /// datasets a routine works on.
 void KRFrefuse_no_datasets_data(std::string_view routine, KRTstatus& status);
+/// Dataset k (1-based) of the object; null, after that refusal, when it holds no such dataset.
+const KRTdataset_2d* KRFdataset_data(const KRTdata& d, std::string_view routine, KRTstatus& status,
+                                     std::int32_t k = 1);
+KRTdataset_2d* KRFdataset_data(KRTdata& d, std::string_view routine, KRTstatus& status, std::int32_t k = 1);
 /// At most one dataset: two or more are refused with the fatal "<part> datasets not properly
 /// rebinned,(<routine>)", part naming the data object ("mon_data", "det_data").
 bool KRFproperly_rebinned_data(const KRTdata& d, std::string_view part, std::string_view routine,

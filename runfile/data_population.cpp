@@ -341,14 +341,6 @@ void units_grouped(const KRTdata& data, const KRTdataset_2d& d, std::int32_t fir
   KRFdealloc(rows, status);
 }
 
-/// Dataset m (1-based) of the data object; a refusal when it holds none.
-KRTdataset_2d* chunk_dataset(KRTdata& data, std::int32_t m, std::string_view routine, KRTstatus& status) {
-  if (data.datasets.allocated() && m >= 1 && m <= data.datasets.size())
-    return &data.datasets.flat()[static_cast<std::size_t>(m - 1)];
-  KRFrefuse_no_datasets_data(routine, status);
-  return nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Population
 
@@ -651,7 +643,7 @@ void KRFpopulate_data(KRTdata& data, const DataPopulation& args, KRTstatus& stat
 void KRFgroup_chunk_data(KRTdata& data, std::span<const std::int32_t> workspaces, KRTstatus& status, std::int32_t m,
                          std::int32_t /*nchunks*/, std::int32_t /*size*/) {
   // The chunk's first row is its first workspace's first spectrum, whatever the plan.
-  KRTdataset_2d* d = chunk_dataset(data, m, kGroup, status);
+  KRTdataset_2d* d = KRFdataset_data(data, kGroup, status, m);
   if (d != nullptr && bridge_readable(data, kGroup, status) && workspaces_known(data, workspaces, kGroup, status))
     group_dataset(data, *d, workspaces, kGroup, status);
 }
@@ -660,7 +652,7 @@ void KRFunits_rebin_chunk_data(KRTdata& data, const KRTspectra& spectra, const K
                                double efixed, std::int32_t emode, Vec<const double> rebin_params,
                                const KRTaxis& axis, std::int32_t m, bool same_units, KRTstatus& status,
                                const std::array<double, 2>* mon_ref) {
-  KRTdataset_2d* d = chunk_dataset(data, m, kUnitsRebin, status);
+  KRTdataset_2d* d = KRFdataset_data(data, kUnitsRebin, status, m);
   if (d == nullptr) return;
   // Dataset 1 holds chunk 1 on its grid by the time a later chunk comes.
   const KRTdataset_2d* grid = m > 1 ? &data.datasets.flat()[0] : nullptr;
@@ -672,7 +664,7 @@ void KRFunits_integrate_chunk_data(KRTdata& data, const KRTspectra& spectra, con
                                    double L1, double efixed, std::int32_t emode, std::array<double, 2> range,
                                    const KRTaxis& axis, std::int32_t m, bool same_units, KRTstatus& status,
                                    const std::array<double, 2>* mon_ref) {
-  if (KRTdataset_2d* d = chunk_dataset(data, m, kUnitsIntegrate, status))
+  if (KRTdataset_2d* d = KRFdataset_data(data, kUnitsIntegrate, status, m))
     units_integrate(*d, spectra, detector, L1, efixed, emode, range, axis, same_units, status, mon_ref,
                     kUnitsIntegrate);
 }
@@ -680,7 +672,7 @@ void KRFunits_integrate_chunk_data(KRTdata& data, const KRTspectra& spectra, con
 void KRFunits_chunk_data(KRTdata& data, std::int32_t m, std::int32_t n, std::int32_t size, std::int32_t emode,
                          double efixed, double L1, const KRTaxis& axis, std::span<KRTdataset_2d> per_workspace,
                          KRTstatus& status, const std::array<double, 2>* mon_ref) {
-  if (const KRTdataset_2d* d = chunk_dataset(data, m, kUnitsChunk, status))
+  if (const KRTdataset_2d* d = KRFdataset_data(data, kUnitsChunk, status, m))
     units_grouped(data, *d, (m - 1) * size + 1, n, emode, efixed, L1, axis, per_workspace, status, mon_ref);
 }
 

@@ -198,12 +198,9 @@ void KRFrebin_onto_one_grid_data(std::span<KRTdataset_2d> rows, KRTdataset_2d& r
 }
 
 void KRFbackground_data(KRTdata& data, double x1, double x2, KRTstatus& status, std::optional<std::int32_t> index) {
-  const std::int32_t k = index.value_or(1);
-  if (!has_datasets(data) || k < 1 || k > data.datasets.size()) {
-    KRFrefuse_no_datasets_data("KRFbackground_data", status);
-    return;
-  }
-  KRTdataset_2d& d = data.datasets.flat()[static_cast<std::size_t>(k - 1)];
+  KRTdataset_2d* const target = KRFdataset_data(data, "KRFbackground_data", status, index.value_or(1));
+  if (target == nullptr) return;
+  KRTdataset_2d& d = *target;
   // One level per workspace: its mean between x1 and x2.
   KRTdataset_1d integral, level;
   KRFintegrate_x_dataset_2d(integral, d, x1, x2, status);

@@ -29,13 +29,6 @@ constexpr std::string_view kIncommensurate = "old workspace-spectra mapping is i
 
 void refuse(KRTstatus& status, const std::string& text) { add_error(status, text, kFacClass, kCode); }
 
-/// Dataset 1 of an object that holds datasets; the refusal otherwise.
-const KRTdataset_2d* first_dataset(const KRTdata& data, std::string_view routine, KRTstatus& status) {
-  if (KRFcount_datasets_data(data) > 0) return &data.datasets.flat()[0];
-  KRFrefuse_no_datasets_data(routine, status);
-  return nullptr;
-}
-
 /// Monitor m (1-based) is both row m of the dataset and effective detector m: within both.
 bool monitor_fits(const KRTdataset_2d& d, Vec<const double> L2, std::int32_t m) {
   return m >= 1 && m <= L2.size() && m <= d.ny();
@@ -88,7 +81,7 @@ bool regroup_rows(const KRTdataset_2d& d, const KRTws_bridge& bridge, const KRTw
 void KRFremap_data(KRTdata& data, const KRTmap& map, const KRTmask& mask, const KRTdetector& detector,
                    const KRTspectra& spectra, KRTstatus& status) {
   // Old rows are addressed by workspace ordinal: one dataset, one row per old workspace.
-  const KRTdataset_2d* const first = first_dataset(data, kRemap, status);
+  const KRTdataset_2d* const first = KRFdataset_data(std::as_const(data), kRemap, status);
   if (first == nullptr || !KRFproperly_rebinned_data(data, "det_data", kRemap, status) ||
       !KRFrows_readable_dataset_2d(*first, kRemap, status))
     return;
@@ -149,7 +142,7 @@ void KRFtubes_to_spectra_data(const KRTdata& data, const KRTmask& workspaces, KR
 
 void KRFgetei_data(const KRTdata& monitors, double& ei, std::array<double, 6>& record,
                    std::array<std::int32_t, 2> monitor_rows, double L1, double charge, KRTstatus& status) {
-  const KRTdataset_2d* const d = first_dataset(monitors, kGetei, status);
+  const KRTdataset_2d* const d = KRFdataset_data(monitors, kGetei, status);
   const Vec<const double> L2 = KRFget_ptr_detector(monitors.workspace.eff_det).L2;
   if (d == nullptr || L2.size() < 2 || !monitor_fits(*d, L2, monitor_rows[0]) ||
       !monitor_fits(*d, L2, monitor_rows[1])) {
@@ -166,7 +159,7 @@ void KRFgetei_data(const KRTdata& monitors, double& ei, std::array<double, 6>& r
 void KRFpeakarea_data(const KRTdata& monitors, double L1, double ei, std::int32_t monitor_row, double& area,
                       KRTstatus& status) {
   area = 0;
-  const KRTdataset_2d* const d = first_dataset(monitors, kPeakArea, status);
+  const KRTdataset_2d* const d = KRFdataset_data(monitors, kPeakArea, status);
   if (d == nullptr || !KRFproperly_rebinned_data(monitors, "mon_data", kPeakArea, status)) return;
   const Vec<const double> L2 = KRFget_ptr_detector(monitors.workspace.eff_det).L2;
   if (!monitor_fits(*d, L2, monitor_row)) {

@@ -111,8 +111,9 @@ void getlinearsignalerror(const KRTrunfile& run, KRTstatus& status, IntegratedVi
   const KRTdata& det = run.det_data;
   if (!KRFproperly_rebinned_data(det, "run det_data", kView, status)) return;
   // Never read a dataset that is not there.
-  if (KRFcount_datasets_data(det) == 0) return KRFrefuse_no_datasets_data(kView, status);
-  const KRTdataset_2d& d = KRFget_ptr_data(det).datasets.flat()[0];
+  const KRTdataset_2d* const first = KRFdataset_data(det, kView, status);
+  if (first == nullptr) return;
+  const KRTdataset_2d& d = *first;
   if (d.nx() != 1) return refuse(status, "run dataset signal/error array not linear", kView);
   // Error and y are read row by row as well: a dataset from MATLAB may hold shorter ones.
   if (!KRFrows_readable_dataset_2d(d, kView, status)) return;

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "binding/class_template.hpp"
 #include "core/text.hpp"
@@ -28,20 +27,10 @@ void refuse(KRTstatus& status, std::string_view text, std::int32_t code = 3) {
   KRFstatus_add(status, kFacClass, kFatal, code, text);
 }
 
-bool has_datasets(const KRTdata& d) { return KRFcount_datasets_data(d) > 0; }
-
-/// The data object's first dataset, refused (false) when it holds none.
-bool first_dataset_present(const KRTdata& d, std::string_view routine, KRTstatus& status) {
-  if (has_datasets(d)) return true;
-  KRFrefuse_no_datasets_data(routine, status);
-  return false;
-}
-KRTdataset_2d& first_dataset(KRTdata& d) { return d.datasets.flat()[0]; }
-
-/// At most one dataset in det_data and at least one: the test of every routine that changes it.
-bool one_detector_dataset(KRTdata& detectors, std::string_view routine, KRTstatus& status) {
-  return KRFproperly_rebinned_data(detectors, "det_data", routine, status) &&
-         first_dataset_present(detectors, routine, status);
+/// The one dataset of det_data, null after a refusal: the test of every routine that changes it.
+KRTdataset_2d* one_detector_dataset(KRTdata& detectors, std::string_view routine, KRTstatus& status) {
+  if (!KRFproperly_rebinned_data(detectors, "det_data", routine, status)) return nullptr;
+  return KRFdataset_data(detectors, routine, status);
 }
 
 /// Row j of the dataset's values and errors combined with factor(j) where they lie, by the element
@@ -116,14 +105,16 @@ void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile&
     return refuse(status, "white beam data runfile not properly rebinned,(KRFsolid_runfile)");
   if (KRFcount_datasets_data(run.det_data) > 1)
     return refuse(status, "rawdata runfile not properly rebinned,(KRFsolid_runfile)");
-  if (!first_dataset_present(white.det_data, kRoutine, status) ||
-      !first_dataset_present(run.det_data, kRoutine, status))
-    return;
+  const KRTdataset_2d* const white_dataset = KRFdataset_data(std::as_const(white.det_data), kRoutine, status);
+  KRTdataset_2d* const sample_dataset =
+      white_dataset == nullptr ? nullptr : KRFdataset_data(run.det_data, kRoutine, status);
+  if (sample_dataset == nullptr) return;
   // An integrated white beam: one x bin, whose values are the divisors of the workspaces.
-  const KRTdataset_2d& w = first_dataset(white.det_data);
+  const KRTdataset_2d& w = *white_dataset;
   if (w.signal.extent(0) != 1) return refuse(status, "White beam runfile not properly rebinned,(KRFsolid_runfile)");
-  KRTdataset_2d& sample = first_dataset(run.det_data);
-  const std::vector<double> row(w.signal.flat().begin(), w.signal.flat().end());
+  KRTdataset_2d& sample = *sample_dataset;
+  // Read where it lies: each row's divisor is taken before the row is divided.
+  const std::span<const double> row = w.signal.flat();
   if (static_cast<Index>(row.size()) != sample.ny())
     return refuse(status, "the white beam holds " + std::to_string(row.size()) + " workspaces, the sample " +
                               std::to_string(sample.ny()) + ",(KRFsolid_runfile)");
@@ -141,7 +132,6 @@ bool KRFcommensurate_runfile(const KRTrunfile& a, const KRTrunfile& b) {
 }
 
 void KRFequal_mapping_runfile(const KRTrunfile& a, const KRTrunfile& b, bool& equal, KRTstatus& status) {
-  equal = false;
   equal = KRFequal_spectra_instrument(a.inst, b.inst);
   if (!equal) KRFwrite_line("detector mapping not commensurate", status);
 }
@@ -154,17 +144,18 @@ void KRFmon_norm_runfile(KRTrunfile& run, std::int32_t monitor, std::array<doubl
   constexpr std::string_view kRoutine = "KRFmon_norm_runfile";
   if (!KRFproperly_rebinned_data(run.det_data, "det_data", kRoutine, status)) return;
   if (!KRFproperly_rebinned_data(run.mon_data, "mon_data", kRoutine, status)) return;
-  if (!first_dataset_present(run.det_data, kRoutine, status) ||
-      !first_dataset_present(run.mon_data, kRoutine, status))
-    return;
+  KRTdataset_2d* const detectors = KRFdataset_data(run.det_data, kRoutine, status);
+  const KRTdataset_2d* const monitors =
+      detectors == nullptr ? nullptr : KRFdataset_data(std::as_const(run.mon_data), kRoutine, status);
+  if (monitors == nullptr) return;
   KRTdataset_1d integral;
-  KRFintegrate_x_dataset_2d(integral, first_dataset(run.mon_data), range[0], range[1], status);
+  KRFintegrate_x_dataset_2d(integral, *monitors, range[0], range[1], status);
   if (failed(status)) return;
   const std::span<const double> counts = integral.signal.flat();
   if (monitor < 1 || static_cast<std::size_t>(monitor) > counts.size())
     return refuse(status, "monitor index " + std::to_string(monitor) + " is not one of the " +
                               std::to_string(counts.size()) + " monitor rows,(KRFmon_norm_runfile)");
-  scale<ArithOp::times>(first_dataset(run.det_data), scale_by / counts[static_cast<std::size_t>(monitor - 1)],
+  scale<ArithOp::times>(*detectors, scale_by / counts[static_cast<std::size_t>(monitor - 1)],
                         kRoutine, status);
 }
 
@@ -173,24 +164,24 @@ void KRFpeak_norm_runfile(KRTrunfile& run, std::int32_t monitor, double ei, doub
   double L1 = 0;
   KRFget_moderator_distance_instrument(run.inst, L1, status);
   if (failed(status)) return;
-  if (!one_detector_dataset(run.det_data, kRoutine, status)) return;
-  if (!first_dataset_present(run.mon_data, kRoutine, status)) return;
+  KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status);
+  if (detectors == nullptr || KRFdataset_data(std::as_const(run.mon_data), kRoutine, status) == nullptr) return;
   double area = std::numeric_limits<double>::quiet_NaN();
   KRFpeakarea_data(run.mon_data, L1, ei, monitor, area, status);
   if (failed(status)) return;
-  scale<ArithOp::times>(first_dataset(run.det_data), scale_by / area, kRoutine, status);
+  scale<ArithOp::times>(*detectors, scale_by / area, kRoutine, status);
 }
 
 void KRFcharge_norm_runfile(KRTrunfile& run, double scale_by, KRTstatus& status) {
   constexpr std::string_view kRoutine = "KRFcharge_norm_runfile";
-  if (!one_detector_dataset(run.det_data, kRoutine, status)) return;
-  scale<ArithOp::times>(first_dataset(run.det_data), scale_by / run.total_charge, kRoutine, status);
+  if (KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status))
+    scale<ArithOp::times>(*detectors, scale_by / run.total_charge, kRoutine, status);
 }
 
 void KRFabsolute_norm_runfile(KRTrunfile& run, double divisor, KRTstatus& status) {
   constexpr std::string_view kRoutine = "KRFabsolute_norm_runfile";
-  if (!one_detector_dataset(run.det_data, kRoutine, status)) return;
-  scale<ArithOp::divide>(first_dataset(run.det_data), divisor, kRoutine, status);
+  if (KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status))
+    scale<ArithOp::divide>(*detectors, divisor, kRoutine, status);
 }
 
 void KRFeffic_norm_runfile(KRTrunfile& run, KRTstatus& status) {
@@ -205,8 +196,9 @@ void KRFeffic_norm_runfile(KRTrunfile& run, KRTstatus& status) {
                      kFacClass, 3);
   // The monochromator's energy, whether or not the chopper part is valid.
   const double ei = KRFget_ptr_chopper_instrument(KRFget_ptr_instrument(run.inst).ci).energy;
-  if (!one_detector_dataset(run.det_data, kRoutine, status)) return;
-  KRTdataset_2d& d = first_dataset(run.det_data);
+  KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status);
+  if (detectors == nullptr) return;
+  KRTdataset_2d& d = *detectors;
   // The final energy of a bin is taken at its centre: points along x have none.
   if (!KRFhist_x_dataset_2d(d))
     return refuse(status,
@@ -219,7 +211,7 @@ void KRFgetei_runfile(const KRTrunfile& run, double& ei, std::array<double, 6>& 
                       std::array<std::int32_t, 2> pair, KRTstatus& status) {
   double L1 = 0;
   KRFget_moderator_distance_instrument(run.inst, L1, status);
-  if (!failed(status) && first_dataset_present(run.mon_data, "KRFgetei_runfile", status))
+  if (!failed(status) && KRFdataset_data(run.mon_data, "KRFgetei_runfile", status) != nullptr)
     KRFgetei_data(run.mon_data, ei, record, pair, L1, run.total_charge, status);
   if (failed(status)) ei = 0;
 }
