@@ -186,14 +186,8 @@ void KRFabsolute_norm_runfile(KRTrunfile& run, double divisor, KRTstatus& status
 
 void KRFeffic_norm_runfile(KRTrunfile& run, KRTstatus& status) {
   constexpr std::string_view kRoutine = "KRFeffic_norm_runfile";
-  // An instrument of neither kind leaves the energy mode as it was.
   std::int32_t emode = kInstrumentUndecided;
-  KRFgetei_instrument(run.inst, status, emode);
-  if (emode == kInstrumentUndecided)
-    return add_error(status,
-                     "the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the "
-                     "efficiency correction (KRFeffic_norm_runfile)",
-                     kFacClass, 3);
+  if (!KRFenergy_mode_runfile(run, "efficiency correction", kRoutine, emode, status)) return;
   // The monochromator's energy, whether or not the chopper part is valid.
   const double ei = KRFget_ptr_chopper_instrument(KRFget_ptr_instrument(run.inst).ci).energy;
   KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status);

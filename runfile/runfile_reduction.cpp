@@ -76,18 +76,10 @@ void convert_units(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis,
               2);
     return;
   }
-  // An instrument of neither kind leaves the energy mode as it was: no conversion can be chosen.
   std::int32_t emode = kInstrumentUndecided;
   double L1 = std::numeric_limits<double>::quiet_NaN();
   double efixed = std::numeric_limits<double>::quiet_NaN();
-  KRFgetei_instrument(run.inst, status, emode, &L1, &efixed);
-  if (emode == kInstrumentUndecided) {
-    add_error(status,
-              "the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the units "
-              "conversion (KRFunits_runfile)",
-              kFacClass, 3);
-    return;
-  }
+  if (!KRFenergy_mode_runfile(run, "units conversion", "KRFunits_runfile", emode, status, &L1, &efixed)) return;
   // Times of flight of a chopper instrument count from monitor 2. Without a dataset there is no x
   // code to test: the data-object routine refuses such data.
   std::optional<std::array<double, 2>> mon_ref;
@@ -104,6 +96,19 @@ void convert_units(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis,
 }
 
 }  // namespace
+
+bool KRFenergy_mode_runfile(const KRTrunfile& run, std::string_view use, std::string_view routine,
+                            std::int32_t& emode, KRTstatus& status, double* L1, double* efixed) {
+  // An instrument of neither kind leaves the energy mode as it was.
+  emode = kInstrumentUndecided;
+  KRFgetei_instrument(run.inst, status, emode, L1, efixed);
+  if (emode != kInstrumentUndecided) return true;
+  add_error(status,
+            "the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the " +
+                std::string(use) + " (" + std::string(routine) + ")",
+            kFacClass, 3);
+  return false;
+}
 
 void KRFintegrate_x_mon_runfile(KRTrunfile& result, const KRTrunfile& run, std::array<double, 2> range,
                                 KRTstatus& status) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "core/array.hpp"
 #include "core/status.hpp"
@@ -58,6 +59,12 @@ void KRFintegrate_x_det_runfile(KRTrunfile& result, const KRTrunfile& run, std::
 /// Both parts integrated, the monitors first, each step stopping on an error; then the header.
 void KRFintegrate_x_runfile(KRTrunfile& result, const KRTrunfile& run, std::array<double, 2> range,
                             KRTstatus& status);
+
+/// The instrument's energy mode, primary flight path and fixed energy (`KRFgetei_instrument`). An
+/// instrument of neither kind has none: refused, "... no energy mode for the <use> (<routine>)", and
+/// false.
+bool KRFenergy_mode_runfile(const KRTrunfile& run, std::string_view use, std::string_view routine,
+                            std::int32_t& emode, KRTstatus& status, double* L1 = nullptr, double* efixed = nullptr);
 
 /// The helium-3 gas factor (pressure times diameter) of the monitor and detector tubes, in every
 /// efficiency of the run-file pipeline.
