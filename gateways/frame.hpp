@@ -3,9 +3,11 @@
 // (display, check, create, read, write) written once for every class.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "binding/entry.hpp"
@@ -147,6 +149,19 @@ void KRBsendArrayToBinding(MxArray*& out, const MxArray* templ, std::span<C> obj
   KRFvisit_array(op, " ", objects, status);
   out = op.as<KRTmatlab_write_target>()->slot[0];
   KRBclearOperation(op, status);
+}
+
+/// Sends an output array into its slot. One of no elements, which the sender leaves unset after its
+/// "zero size field" message, goes back as an empty array of its extents (a row: 1-by-0), so that a
+/// valid result of nothing assigns every output the caller names.
+template <class Array>
+void KRBsendOutputToBinding(MxArray*& slot, const Array& values, KRTstatus& status) {
+  KRBsendToBinding(slot, " ", 1, 0, values, status);
+  if (slot != nullptr || values.size() != 0) return;
+  using T = std::remove_const_t<std::remove_reference_t<decltype(*values.data())>>;
+  std::array<std::int64_t, 2> dims{1, 0};
+  if constexpr (Array::rank == 2) dims = {values.extent(0), values.extent(1)};
+  slot = krCreateNumericArray(2, dims.data(), std::is_same_v<T, double> ? mxDOUBLE_CLASS : mxINT32_CLASS);
 }
 
 /// Sends the results into output slot 1 unless the status holds an error; then slot 1 is an

@@ -328,17 +328,11 @@ struct NewMask {
     KRFdestroy(mask, status);
   }
 };
-/// Output k (from 0) when the caller asked for it: a row of one value per bad workspace. A row of
-/// none goes back as an empty 1-by-0 array after the sender's message, so that a diagnosis that
-/// finds nothing bad assigns every output the caller names.
+/// Output k (from 0) when the caller asked for it: a row of one value per bad workspace (1-by-0 for
+/// none).
 template <class T>
 void send_row(const GatewayArgs& a, int k, const PlainArray<T, 1>& values, KRTstatus& status) {
-  if (a.nlhs <= k) return;
-  KRBsendToBinding<T, 1>(a.plhs[k], " ", 1, 0, values.grid(), status);
-  if (a.plhs[k] == nullptr && values.size() == 0) {
-    const std::array<std::int64_t, 2> dims{1, 0};
-    a.plhs[k] = krCreateNumericArray(2, dims.data(), std::is_same_v<T, double> ? mxDOUBLE_CLASS : mxINT32_CLASS);
-  }
+  if (a.nlhs > k) KRBsendOutputToBinding(a.plhs[k], values.grid(), status);
 }
 /// The diagnosis: the mask of the bad workspaces, then their reasons, values, errors and vanadium
 /// runs as far as the caller asks outputs; after an error the template alone.

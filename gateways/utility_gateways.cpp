@@ -103,14 +103,7 @@ class Outputs {
   /// so that a valid read of nothing assigns every output the caller names.
   template <int R>
   void one(const PtrArray<double, R>& array) {
-    if (MxArray** s = slot()) {
-      KRBsendToBinding<double, R>(*s, " ", 1, 0, array, status_);
-      if (*s == nullptr && array.size() == 0) {
-        std::array<std::int64_t, 2> dims{1, 0};
-        if (R == 2) dims = {array.extent(0), array.extent(1)};
-        *s = krCreateNumericArray(2, dims.data(), mxDOUBLE_CLASS);
-      }
-    }
+    if (MxArray** s = slot()) KRBsendOutputToBinding(*s, array, status_);
     ++k_;
   }
   void one(std::span<const double> values) {
