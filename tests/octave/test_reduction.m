@@ -173,11 +173,6 @@ t1 = kTofPerMetre * (L1 + len2(mdet(1))) / sqrt(100);
 k1 = find(t >= 0.9 * t1, 1);
 k2 = find(t <= 1.1 * t1, 1, 'last');
 [out, msg, normed] = vx_console(@() libvemoexc('KRTrunfile', 'mon_norm', R, sample, 1, [t(k1) t(k2)], 1000));
-if ~isempty(msg) && (~isempty(strfind(out, 'not available in this build')) || ~isempty(strfind(out, 'not built (')))
-  % Until the reduction routines are in this build.
-  printf('test_reduction: skipped, %s', out);
-  return;
-end
 expect_equal(msg, '', ['mon_norm: ' out]);
 factor = 1000 / sum(mon_counts(k1:k2 - 1, 1));
 expect_near(normed.det_data.datasets.signal, factor * counts.sample ./ diff(t), 'mon_norm: the detectors scaled');

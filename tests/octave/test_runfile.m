@@ -2,8 +2,7 @@
 % monitors and 40 detectors over 2000 time channels (vx_synthetic_raw: VX_SYNTHETIC_RAW, or the
 % program next to the MEX file's folder), a moderator and a Fermi chopper written here, and a chopper
 % instrument. The detectors come in chunks within a memory limit, the monitors with their peaks and
-% the incident energy; then the accessors, the integrations along x, the reduction steps (each
-% checked once its module routine is built; until then it says "not built" and its checks wait), the
+% the incident energy; then the accessors, the integrations along x, the reduction steps, the
 % standard operations of the run file and of its data objects, peaks and moments, a NeXus file, and
 % refused calls, none of which leaves the raw file open.
 E = @(t) ['+VEMOEXC-E, ' t];
@@ -23,14 +22,6 @@ function expect_refused_first(f, operation, errors)
   expect_equal(msg, ['LIBVEMOEXC: error returned from function "' operation '"'], ['error of ' operation]);
   got = vx_error_lines(out);
   expect_equal(got(1:min(end, numel(errors))), errors, ['first errors of ' operation]);
-end
-% Whether the module routine behind a call is built: a placeholder says "not built".
-function yes = built(f, what)
-  out = vx_console(f);
-  yes = isempty(strfind(out, 'not built ('));
-  if ~yes
-    printf('test_runfile: %s waits on its module routine\n', what);
-  end
 end
 % Both outputs of a call, in a cell.
 function c = two_outputs(varargin)
@@ -368,27 +359,23 @@ for k = 1:rows(along)
   expect_refused(call, ['KRTrunfile_' op], {message});
 end
 % A bunch count below 1 meets the rebunch kernels' refusal.
-if built(@() step('rebunch_x_det', s, 0), 'rebunch_x_det')
-  for op = {'rebunch_x_det', 'rebunch_x_mon', 'rebunch_x'}
-    expect_refused(@() step(op{1}, s, 0), ['KRTrunfile_' op{1}], ...
-                   {E('Check that the bunching factor is at least 1 (KRFrebunch_2d_hist_x)')});
-  end
+for op = {'rebunch_x_det', 'rebunch_x_mon', 'rebunch_x'}
+  expect_refused(@() step(op{1}, s, 0), ['KRTrunfile_' op{1}], ...
+                 {E('Check that the bunching factor is at least 1 (KRFrebunch_2d_hist_x)')});
 end
 
 % The incident energy of the two monitors' peaks, with one output or two; from the estimate or from
 % the wide window; a monitor beyond the two refused.
-if built(@() libvemoexc('KRTrunfile', 'getei', s, 100, int32([1 2])), 'getei')
-  [c, out] = expect_success(@() two_outputs('KRTrunfile', 'getei', s, 100, int32([1 2])), 'getei, two outputs');
-  [e, peaks] = c{:};
-  expect_equal({class(e), size(e), abs(e - 100) < 1, class(peaks), size(peaks)}, {'double', [1 1], true, 'double', [1 6]}, ...
-               sprintf('getei: %g meV and six figures', e));
-  expect_near(peaks([3 6]), peaks([2 5]) / s.total_charge, 'getei: the areas per charge');
-  expect_equal(any(strncmp(strtrim(vx_console_lines(out)), 'Incident Energy = ', 18)), true, 'getei: the energy line');
-  expect_equal(expect_success(@() libvemoexc('KRTrunfile', 'getei', s, 0, int32([1 2])), 'getei, wide window'), e, ...
-               'getei from the wide window');
-  expect_refused(@() libvemoexc('KRTrunfile', 'getei', s, 100, int32([1 3])), 'KRTrunfile_getei', ...
-                 {E('getei called on an inappropriate KRTdata object or monitor index values invalid (KRFgetei_data)')});
-end
+[c, out] = expect_success(@() two_outputs('KRTrunfile', 'getei', s, 100, int32([1 2])), 'getei, two outputs');
+[e, peaks] = c{:};
+expect_equal({class(e), size(e), abs(e - 100) < 1, class(peaks), size(peaks)}, {'double', [1 1], true, 'double', [1 6]}, ...
+             sprintf('getei: %g meV and six figures', e));
+expect_near(peaks([3 6]), peaks([2 5]) / s.total_charge, 'getei: the areas per charge');
+expect_equal(any(strncmp(strtrim(vx_console_lines(out)), 'Incident Energy = ', 18)), true, 'getei: the energy line');
+expect_equal(expect_success(@() libvemoexc('KRTrunfile', 'getei', s, 0, int32([1 2])), 'getei, wide window'), e, ...
+             'getei from the wide window');
+expect_refused(@() libvemoexc('KRTrunfile', 'getei', s, 100, int32([1 3])), 'KRTrunfile_getei', ...
+               {E('getei called on an inappropriate KRTdata object or monitor index values invalid (KRFgetei_data)')});
 
 % Normalisations scale the detector data and nothing else; a monitor index of 1.6 is row 2.
 mon_set = libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), s);
@@ -402,9 +389,6 @@ scalings = {
 };
 for k = 1:rows(scalings)
   [op, params, factor] = scalings{k, :};
-  if ~built(@() step(op, s, params{:}), op)
-    continue;
-  end
   n = expect_success(@() step(op, s, params{:}), op);
   expect_equal(fresh(s), s_values, [op ': the data of the run file passed in unchanged']);
   expect_near(n.det_data.datasets.signal, s.det_data.datasets.signal * factor, [op ': the signal times the factor']);
@@ -421,19 +405,13 @@ several = {
 };
 for k = 1:rows(several)
   [op, params, message] = several{k, :};
-  if built(@() step(op, u, params{:}), op)
-    expect_refused(@() step(op, u, params{:}), ['KRTrunfile_' op], {message});
-  end
+  expect_refused(@() step(op, u, params{:}), ['KRTrunfile_' op], {message});
 end
-if built(@() libvemoexc('KRTrunfile', 'monovan', u, limits{:}), 'monovan')
-  expect_refused(@() libvemoexc('KRTrunfile', 'monovan', u, limits{:}), 'KRTrunfile_monovan', ...
-                 {F('run det_data datasets not properly rebinned,(getlinearsignalerror)')});
-end
+expect_refused(@() libvemoexc('KRTrunfile', 'monovan', u, limits{:}), 'KRTrunfile_monovan', ...
+               {F('run det_data datasets not properly rebinned,(getlinearsignalerror)')});
 for index = {0, 3}
-  if built(@() step('mon_norm', s, index{1}, range, 1), 'mon_norm')
-    [~, msg] = vx_console(@() step('mon_norm', s, index{1}, range, 1));
-    expect_equal(msg, 'LIBVEMOEXC: error returned from function "KRTrunfile_mon_norm"', sprintf('mon_norm of monitor %d', index{1}));
-  end
+  [~, msg] = vx_console(@() step('mon_norm', s, index{1}, range, 1));
+  expect_equal(msg, 'LIBVEMOEXC: error returned from function "KRTrunfile_mon_norm"', sprintf('mon_norm of monitor %d', index{1}));
 end
 
 % Along x: each part as the operation says, the other as it came.
@@ -446,9 +424,6 @@ alongs = {
 };
 for k = 1:rows(alongs)
   [op, params, want_det, want_mon] = alongs{k, :};
-  if ~built(@() step(op, s, params{:}), op)
-    continue;
-  end
   n = expect_success(@() step(op, s, params{:}), op);
   expect_near(n.det_data.datasets.x, reshape(want_det, 1, []), [op ': x of the detectors']);
   expect_near(n.mon_data.datasets.x, reshape(want_mon, 1, []), [op ': x of the monitors']);
@@ -456,87 +431,73 @@ for k = 1:rows(alongs)
 end
 
 % Units of energy transfer, rebinned, then the efficiency correction.
-if built(@() step('unitsrebin', s, q, [-20 1 80]), 'unitsrebin')
-  e_run = expect_success(@() step('unitsrebin', s, q, [-20 1 80]), 'unitsrebin');
-  ud = e_run.det_data.datasets;
-  expect_equal({numel(ud), ud.x_axis.code, numel(ud.x), ud.y, e_run.mon_data}, {1, '$w', 101, s.det_data.datasets.y, s.mon_data}, ...
-               'unitsrebin to $w: one dataset');
-  if built(@() step('corr', e_run), 'corr')
-    c = expect_success(@() step('corr', e_run), 'corr');
-    % One efficiency per x bin (a row of the signal), alike for every workspace where there are counts.
-    ratio = ud.signal ./ c.det_data.datasets.signal;
-    ratio(~isfinite(ratio)) = NaN;
-    lo = min(ratio, [], 2);
-    hi = max(ratio, [], 2);
-    expect_equal({any(isfinite(lo)), all(isnan(lo) | abs(hi - lo) <= 1e-9 * abs(lo))}, {true, true}, ...
-                 'corr: one factor per x bin, alike for every workspace');
-  end
-end
+e_run = expect_success(@() step('unitsrebin', s, q, [-20 1 80]), 'unitsrebin');
+ud = e_run.det_data.datasets;
+expect_equal({numel(ud), ud.x_axis.code, numel(ud.x), ud.y, e_run.mon_data}, {1, '$w', 101, s.det_data.datasets.y, s.mon_data}, ...
+             'unitsrebin to $w: one dataset');
+c = expect_success(@() step('corr', e_run), 'corr');
+% One efficiency per x bin (a row of the signal), alike for every workspace where there are counts.
+ratio = ud.signal ./ c.det_data.datasets.signal;
+ratio(~isfinite(ratio)) = NaN;
+lo = min(ratio, [], 2);
+hi = max(ratio, [], 2);
+expect_equal({any(isfinite(lo)), all(isnan(lo) | abs(hi - lo) <= 1e-9 * abs(lo))}, {true, true}, ...
+             'corr: one factor per x bin, alike for every workspace');
 
 % Integrated runs: the vanadium median, and a diagnosis of the run against itself with one dead
 % spectrum in the vanadium.
-if built(@() libvemoexc('KRTrunfile', 'monovan', i_det, limits{:}), 'monovan')
-  v = expect_success(@() libvemoexc('KRTrunfile', 'monovan', i_det, limits{:}), 'monovan');
-  sorted = sort(i_det.det_data.datasets.signal);
-  expect_near(v, sorted(numel(sorted) / 2), 'monovan: the median integral');
-  expect_refused(@() libvemoexc('KRTrunfile', 'monovan', s, limits{:}), 'KRTrunfile_monovan', ...
-                 {F('run dataset signal/error array not linear,(getlinearsignalerror)')});
-end
+v = expect_success(@() libvemoexc('KRTrunfile', 'monovan', i_det, limits{:}), 'monovan');
+sorted = sort(i_det.det_data.datasets.signal);
+expect_near(v, sorted(numel(sorted) / 2), 'monovan: the median integral');
+expect_refused(@() libvemoexc('KRTrunfile', 'monovan', s, limits{:}), 'KRTrunfile_monovan', ...
+               {F('run dataset signal/error array not linear,(getlinearsignalerror)')});
 dead = i_det;
 dead.det_data.datasets.signal(3) = 0;
 d_dead = diag_of(i_det, dead);
-if built(@() libvemoexc('KRTrunfile', 'diag', d_dead{:}), 'diag')
-  c = expect_success(@() five_outputs(d_dead{:}), 'diag, five outputs');
-  [bad, reason, value, err, run] = c{:};
-  expect_equal({class(bad), bad.base.valid, bad.mask_array, reason, value, err, run}, ...
-               {'KRTmask', true, int32(det_spectra(3)), int32(2), 0, 0, int32(1)}, 'diag: the dead spectrum');
-  expect_equal(expect_success(@() libvemoexc('KRTrunfile', 'diag', d_dead{:}), 'diag, one output'), bad, 'diag: the mask alone');
-  d_good = diag_of(i_det, i_det);
-  [c, out] = expect_success(@() five_outputs(d_good{:}), 'diag, nothing bad');
-  expect_equal({c{1}.base.valid, numel(c{1}.mask_array), c(2:end)}, ...
-               {true, 0, {zeros(1, 0, 'int32'), zeros(1, 0), zeros(1, 0), zeros(1, 0, 'int32')}}, 'diag: none bad');
-  expect_equal(sum(strcmp(vx_console_lines(out), '+VEMOEXC-I, sendToBinding: zero size field')) >= 4, true, ...
-               'diag: each empty array says so');
-  expect_equal({dead.det_data.datasets.signal(3), i_det.det_data.datasets.signal(3) > 0}, {0, true}, 'diag: the runs unchanged');
-end
+c = expect_success(@() five_outputs(d_dead{:}), 'diag, five outputs');
+[bad, reason, value, err, run] = c{:};
+expect_equal({class(bad), bad.base.valid, bad.mask_array, reason, value, err, run}, ...
+             {'KRTmask', true, int32(det_spectra(3)), int32(2), 0, 0, int32(1)}, 'diag: the dead spectrum');
+expect_equal(expect_success(@() libvemoexc('KRTrunfile', 'diag', d_dead{:}), 'diag, one output'), bad, 'diag: the mask alone');
+d_good = diag_of(i_det, i_det);
+[c, out] = expect_success(@() five_outputs(d_good{:}), 'diag, nothing bad');
+expect_equal({c{1}.base.valid, numel(c{1}.mask_array), c(2:end)}, ...
+             {true, 0, {zeros(1, 0, 'int32'), zeros(1, 0), zeros(1, 0), zeros(1, 0, 'int32')}}, 'diag: none bad');
+expect_equal(sum(strcmp(vx_console_lines(out), '+VEMOEXC-I, sendToBinding: zero size field')) >= 4, true, ...
+             'diag: each empty array says so');
+expect_equal({dead.det_data.datasets.signal(3), i_det.det_data.datasets.signal(3) > 0}, {0, true}, 'diag: the runs unchanged');
 
 % Remapping into pairs, the tubes of a map of pairs, and the white-beam normalisation.
 pairs = arrayfun(@(k) det_spectra([2 * k - 1, 2 * k]), 1:20, 'UniformOutput', false);
 pair_map = fullfile(folder, 'pairs.map');
 vx_write_map(pair_map, pairs);
 ds_pairs = vx_source_of([{raw_file, 'rawfile'; pair_map, 'detmapfile'}; instrument]);
-if built(@() step('remap', r, ds_pairs), 'remap')
-  [p2, out] = expect_success(@() step('remap', r, ds_pairs), 'remap into pairs');
-  pd = p2.det_data.datasets;
-  rd = r.det_data.datasets;
-  expect_equal({pd.y, pd.y_axis.code, pd.x}, {1:20, '$wkno', rd.x}, 'remap: the pairs'' workspaces');
-  expect_near(pd.signal, rd.signal(:, 1:2:end) + rd.signal(:, 2:2:end), 'remap: sums of pairs');
-  expect_near(pd.error, hypot(rd.error(:, 1:2:end), rd.error(:, 2:2:end)), 'remap: errors in quadrature');
-  [same_run, out] = expect_success(@() step('remap', p2, vx_source_of([{raw_file, 'rawfile'; one_map, 'detmapfile'}; instrument])), ...
-                                   'remap of pairs into one');
-  expect_line(out, 'old workspace-spectra mapping is incomensurate with new remapping', 'remap of pairs into one');
-  expect_equal(same_run.det_data, p2.det_data, 'remap: an incomensurate map changes nothing');
-  expect_refused(@() step('remap', r, vx_source_of(instrument)), 'KRTrunfile_remap', ...
-                 {F('Fatal error, remapping file not found in dso(KRFremap_runfile)')});
-end
+[p2, out] = expect_success(@() step('remap', r, ds_pairs), 'remap into pairs');
+pd = p2.det_data.datasets;
+rd = r.det_data.datasets;
+expect_equal({pd.y, pd.y_axis.code, pd.x}, {1:20, '$wkno', rd.x}, 'remap: the pairs'' workspaces');
+expect_near(pd.signal, rd.signal(:, 1:2:end) + rd.signal(:, 2:2:end), 'remap: sums of pairs');
+expect_near(pd.error, hypot(rd.error(:, 1:2:end), rd.error(:, 2:2:end)), 'remap: errors in quadrature');
+[same_run, out] = expect_success(@() step('remap', p2, vx_source_of([{raw_file, 'rawfile'; one_map, 'detmapfile'}; instrument])), ...
+                                 'remap of pairs into one');
+expect_line(out, 'old workspace-spectra mapping is incomensurate with new remapping', 'remap of pairs into one');
+expect_equal(same_run.det_data, p2.det_data, 'remap: an incomensurate map changes nothing');
+expect_refused(@() step('remap', r, vx_source_of(instrument)), 'KRTrunfile_remap', ...
+               {F('Fatal error, remapping file not found in dso(KRFremap_runfile)')});
 paired = expect_success(@() det(ds_pairs, 1, [0 0], A, off, int32([0 0])), 'populate_det with a map of pairs');
-if built(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([3 1])), 'tubes_to_spectra')
-  t = expect_success(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([3 1])), 'tubes_to_spectra');
-  expect_equal({class(t), t.base.valid, t.mask_array}, {'KRTmask', true, int32([pairs{3} pairs{1}])}, ...
-               'tubes_to_spectra: the spectra of workspace 3, then of workspace 1');
-  % Workspaces numbered by their spectra are not ordinals, and 21 is none of the pairs.
-  not_a_workspace = {E('Workspace in mask is not a workspace of the bridge (KRFmask_workspaces_ws_bridge)')};
-  expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, r, mask_of(1)), 'KRTrunfile_tubes_to_spectra', ...
-                 not_a_workspace);
-  expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([1 21])), ...
-                 'KRTrunfile_tubes_to_spectra', not_a_workspace);
-end
+t = expect_success(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([3 1])), 'tubes_to_spectra');
+expect_equal({class(t), t.base.valid, t.mask_array}, {'KRTmask', true, int32([pairs{3} pairs{1}])}, ...
+             'tubes_to_spectra: the spectra of workspace 3, then of workspace 1');
+% Workspaces numbered by their spectra are not ordinals, and 21 is none of the pairs.
+not_a_workspace = {E('Workspace in mask is not a workspace of the bridge (KRFmask_workspaces_ws_bridge)')};
+expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, r, mask_of(1)), 'KRTrunfile_tubes_to_spectra', ...
+               not_a_workspace);
+expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([1 21])), ...
+               'KRTrunfile_tubes_to_spectra', not_a_workspace);
 white = i_det;
-if built(@() step('solid', s, ds, white), 'solid')
-  [w, out] = expect_success(@() step('solid', s, ds, white), 'solid');
-  expect_near(w.det_data.datasets.signal, s.det_data.datasets.signal ./ white.det_data.datasets.signal, 'solid: over the white beam');
-  expect_equal({w.mon_data, w.title, w.inst}, {s.mon_data, s.title, s.inst}, 'solid: the rest kept');
-end
+[w, out] = expect_success(@() step('solid', s, ds, white), 'solid');
+expect_near(w.det_data.datasets.signal, s.det_data.datasets.signal ./ white.det_data.datasets.signal, 'solid: over the white beam');
+expect_equal({w.mon_data, w.title, w.inst}, {s.mon_data, s.title, s.inst}, 'solid: the rest kept');
 expect_equal({s, fresh(s), {r.det_data.datasets.signal, r.det_data.datasets.x}}, {s0, s_values, r_values}, ...
              'the run files passed in unchanged');
 

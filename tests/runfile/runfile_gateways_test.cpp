@@ -2,8 +2,7 @@
 // count test, its reading orders, the refusal of missing, short and mistyped parameters, what each
 // outcome leaves in the output slots after an error), the reductions and normalisations, the
 // diagnosis, the accessors of its parts, the operations along x and the standard operations. Every
-// argument comes back unchanged. The tests of results that the module routines compute skip while
-// a routine is still a placeholder ("not built").
+// argument comes back unchanged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,12 +121,6 @@ bool along_x(const std::string& op) {
   for (const char* prefix : {"integrate_x", "rebin_x", "regroup_x", "rebunch_x", "shift_x"})
     if (op.rfind(prefix, 0) == 0) return true;
   return false;
-}
-
-/// Whether a call met a module routine that is still a placeholder.
-bool not_built(const Lines& lines) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [](const std::string& l) { return l.find("not built (") != std::string::npos; });
 }
 
 class RunfileGateways : public testing::StandinTest {
@@ -542,7 +535,7 @@ TEST_F(RunfileGateways, WhatEachOutcomeLeavesInTheSlotsAfterAnError) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Results of the module routines (each test skips while its routine says "not built")
+// Results of the module routines
 
 /// A valid run file whose detector data hold one dataset of one x bin: the integrals of
 /// workspaces 1 to n.
@@ -580,7 +573,6 @@ TEST_F(RunfileGateways, TheNormalisationsScaleTheDetectorDataAlone) {
     args.insert(args.end(), c.params.begin(), c.params.end());
     auto r = run(c.op, args);
     const Lines lines = printed();
-    if (not_built(lines)) GTEST_SKIP() << c.op << " waits on its module routine";
     ASSERT_FALSE(r.failed) << (lines.empty() ? "" : lines[0]);
     const mxArray* out = r.outputs[0];
     expect_scaled(dataset_values(out, "det_data", "signal"), dataset_values(in, "det_data", "signal"), c.factor);
@@ -594,7 +586,6 @@ TEST_F(RunfileGateways, TheNormalisationsScaleTheDetectorDataAlone) {
   mxArray* two = valid_object("KRTrunfile", {{"det_data", data_of({split, split})}, {"mon_data", data_of({split, split})}});
   auto r = run("mon_norm", {standin::object("KRTrunfile"), two, num(1), standin::row({0, 1}), num(1)});
   const Lines lines = printed();
-  if (not_built(lines)) GTEST_SKIP() << "mon_norm waits on its module routine";
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(lines, Lines{F("det_data datasets not properly rebinned,(KRFmon_norm_runfile)")});
   // A monitor index beyond the rows is refused.
@@ -624,7 +615,6 @@ TEST_F(RunfileGateways, TheOperationsAlongXChangeTheirPartsOnly) {
     SCOPED_TRACE(c.op);
     auto r = run(c.op, {standin::object("KRTrunfile"), in, c.param});
     const Lines lines = printed();
-    if (not_built(lines)) GTEST_SKIP() << c.op << " waits on its module routines";
     ASSERT_FALSE(r.failed) << (lines.empty() ? "" : lines[0]);
     const mxArray* out = r.outputs[0];
     for (const auto& [part, x] : {std::pair{"det_data", c.det_x}, std::pair{"mon_data", c.mon_x}}) {
@@ -647,7 +637,6 @@ TEST_F(RunfileGateways, ABunchCountBelowOneMeetsTheRebunchKernelsRefusal) {
       SCOPED_TRACE(std::string(op) + " " + std::to_string(n));
       const Slots s = slots(op, {t, host_runfile(), standin::num(n)});
       const Lines lines = printed();
-      if (not_built(lines)) GTEST_SKIP() << op << " waits on its module routines";
       EXPECT_TRUE(s.failed);
       ASSERT_FALSE(lines.empty());
       EXPECT_EQ(lines[0], E("Check that the bunching factor is at least 1 (KRFrebunch_2d_hist_x)"));
@@ -662,7 +651,6 @@ TEST_F(RunfileGateways, TheDiagnosisGivesTheMaskAndAsManyArraysAsAsked) {
   // Workspace 3 has no vanadium counts: reason 2, found by the first vanadium run.
   const Slots five = slots("diag", diag_args(data, integrated_run({5, 5, 0, 5})), 5);
   Lines lines = printed();
-  if (not_built(lines)) GTEST_SKIP() << "diag waits on its module routine";
   ASSERT_FALSE(five.failed) << (lines.empty() ? "" : lines[0]);
   ASSERT_NE(five.out[0], nullptr);
   EXPECT_EQ(std::string(mxGetClassName(five.out[0])), "KRTmask");
@@ -701,7 +689,6 @@ TEST_F(RunfileGateways, MonovanGivesTheMedianOfTheGoodIntegrals) {
   args[0] = integrated_run({1, 2, 3, 4});
   auto r = run("monovan", args);
   const Lines lines = printed();
-  if (not_built(lines)) GTEST_SKIP() << "monovan waits on its module routine";
   ASSERT_FALSE(r.failed) << (lines.empty() ? "" : lines[0]);
   EXPECT_TRUE(standin::same(r.outputs[0], standin::num(2)));
   // Detector data of three bins are not integrals: nothing is written.

@@ -190,7 +190,6 @@ TEST_F(RunfilePeakNorm, TheDetectorsOverTheAreaOfAMonitorPeak) {
   KRTstatus status;
   KRFpeak_norm_runfile(run, 2, description.ei, 1000, status);
   const Lines lines = printed();
-  VX_SKIP_WHILE_NOT_BUILT(lines);
   EXPECT_EQ(lines, Lines{});
   EXPECT_FALSE(failed(status));
   double area = 0;
@@ -300,7 +299,6 @@ TEST_F(RunfileGetei, TheEnergyOfTwoMonitorPeaksOrZeroAndTheError) {
     KRTstatus status;
     KRFgetei_runfile(*c.run, ei, record, c.pair, status);
     const Lines lines = printed();
-    VX_SKIP_WHILE_NOT_BUILT(lines);
     if (c.lines.empty()) {
       ASSERT_EQ(lines.size(), 3u) << c.what << ::testing::PrintToString(lines);
       EXPECT_EQ(lines[0].rfind("Incident Energy = ", 0), 0u) << lines[0];
@@ -392,7 +390,6 @@ TEST_F(RunfileRemapAndWhiteBeam, RemapToTheMapOfTheDataSource) {
   KRTstatus status;
   KRFremap_runfile(run, with_pairs(), status);
   const Lines lines = printed();
-  VX_SKIP_WHILE_NOT_BUILT(lines);
   EXPECT_EQ(lines, (Lines{loaded_line(), kNoMask}));
   EXPECT_FALSE(failed(status));
   ASSERT_EQ(KRFcount_datasets_data(run.det_data), 1);
@@ -490,7 +487,6 @@ TEST_F(RunfileRemapAndWhiteBeam, WhiteBeamOfAnotherGroupingIsRemappedFirst) {
   KRTstatus status;
   KRFsolid_runfile(run, with_pairs(), w, status);
   const Lines lines = printed();
-  VX_SKIP_WHILE_NOT_BUILT(lines);
   EXPECT_EQ(lines, (Lines{kIncomensurate, loaded_line(), kNoMask}));
   EXPECT_FALSE(failed(status));
   const Doubles one_to_one = values_of(first(white.det_data).signal);
@@ -526,7 +522,6 @@ TEST_F(RunfileRemapAndWhiteBeam, TubesToSpectraThroughTheDetectorBridge) {
     KRTstatus status;
     KRFtubes_to_spectra_runfile(*c.run, test::mask_of(c.tubes), spectra, status);
     const Lines lines = printed();
-    VX_SKIP_WHILE_NOT_BUILT(lines);
     EXPECT_EQ(KRFvalid_mask(spectra), !c.spectra.empty()) << c.what;
     // Whether a mask that does not fit is also reported is the data object's to say.
     if (c.spectra.empty()) continue;

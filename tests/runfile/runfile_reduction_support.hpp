@@ -18,17 +18,6 @@
 
 namespace vx::test {
 
-/// Whether a printed line says that a routine is still a placeholder.
-inline bool says_not_built(const Lines& lines) {
-  for (const std::string& l : lines)
-    if (l.find("not built") != std::string::npos) return true;
-  return false;
-}
-/// Skips the test while a routine it needs is not built yet (the lines are those it printed).
-#define VX_SKIP_WHILE_NOT_BUILT(lines)                                                          \
-  do {                                                                                          \
-    if (::vx::test::says_not_built(lines)) GTEST_SKIP() << ::testing::PrintToString(lines);     \
-  } while (false)
 
 /// Data of rows of counts per microsecond over unit bins from 0 to nx, counting errors, one
 /// effective detector per row at the given L2.

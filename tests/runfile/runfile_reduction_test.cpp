@@ -324,7 +324,6 @@ TEST_F(RunfileUnits, RebinnedUnitsReferToMonitor2AsWell) {
   KRTstatus status;
   KRFunitsrebin_runfile(run, status, test::axis_of("$w"), test::vec_of(rebin));
   const Lines lines = printed();
-  VX_SKIP_WHILE_NOT_BUILT(lines);
   EXPECT_EQ(lines, Lines{});
   EXPECT_FALSE(failed(status));
   // The data object's conversion and rebinning with the monitor-2 reference.
@@ -445,7 +444,6 @@ TEST_F(RunfileIntegrationAndMoncorr, OperationsAlongXOnTheirParts) {
     KRTstatus status;
     c.operation(run, status);
     const Lines lines = printed();
-    VX_SKIP_WHILE_NOT_BUILT(lines);
     EXPECT_EQ(lines, Lines{}) << c.what;
     EXPECT_FALSE(failed(status)) << c.what;
     // The part worked on takes the new x; the other is exactly as it was.
@@ -485,7 +483,6 @@ TEST_F(RunfileIntegrationAndMoncorr, BothPartsTheDetectorsOnlyAfterMonitorsWitho
     EXPECT_EQ(test::values_of(run.det_data), test::values_of(original.det_data)) << c.what;
     all.insert(all.end(), lines.begin(), lines.end());
   }
-  VX_SKIP_WHILE_NOT_BUILT(all);
   Lines expected;
   for (const char* r : routines) expected.push_back(E(std::string("there must be data in datasets element(") + r + ")"));
   EXPECT_EQ(all, expected);
