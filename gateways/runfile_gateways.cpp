@@ -19,8 +19,10 @@
 #include <utility>
 
 #include "gateways/class_rows.hpp"
+#include "gateways/families.hpp"
 #include "kernels/regroup.hpp"
 #include "runfile/diagnosis.hpp"
+#include "runfile/runfile_arith.hpp"
 #include "runfile/runfile_normalisation.hpp"
 #include "runfile/runfile_population.hpp"
 #include "runfile/runfile_reduction.hpp"
@@ -594,6 +596,22 @@ struct Own<RF> {
       row<RF, "getdetdata", get_datasets<KRFgetdetdata_runfile>>(),
       row<RF, "geteival", geteival>(),
       row<RF, "moncorr", moncorr>(),
+      binary<"plus", RF, KRFplus_runfile, KRFplus_runfile_scalar, KRFplus_scalar_runfile>(),
+      binary<"minus", RF, KRFminus_runfile, KRFminus_runfile_scalar, KRFminus_scalar_runfile>(),
+      binary<"times", RF, KRFtimes_runfile, KRFtimes_runfile_scalar, KRFtimes_scalar_runfile>(),
+      binary<"divide", RF, KRFdivide_runfile, KRFdivide_runfile_scalar, KRFdivide_scalar_runfile>(),
+      binary<"power", RF, KRFpower_runfile, KRFpower_runfile_scalar, KRFpower_scalar_runfile>(),
+      unary<"log", RF, KRFlog_runfile>(),
+      unary<"log10", RF, KRFlog10_runfile>(),
+      unary<"exp", RF, KRFexp_runfile>(),
+      unary<"sin", RF, KRFsin_runfile>(),
+      unary<"cos", RF, KRFcos_runfile>(),
+      unary<"tan", RF, KRFtan_runfile>(),
+      unary<"sinh", RF, KRFsinh_runfile>(),
+      unary<"cosh", RF, KRFcosh_runfile>(),
+      unary<"tanh", RF, KRFtanh_runfile>(),
+      unary<"deriv1x", RF, KRFderiv1x_runfile>(),
+      unary<"deriv2x", RF, KRFderiv2x_runfile>(),
   };
 };
 

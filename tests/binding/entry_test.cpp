@@ -384,27 +384,15 @@ TEST(OperationTableTest, EveryEntryIsFoundWhateverItsCase) {
 
 class LibraryEntryTest : public testing::StandinTest {};
 
-TEST_F(LibraryEntryTest, AnOperationNotBuiltYetGivesTheNormalError) {
-  const ClassOperations* found = nullptr;
-  std::string op;
+TEST(OperationTableTest, EveryOperationHasItsGateway) {
   for (const ClassOperations& c : kExpected) {
     std::istringstream ops(c.operations);
-    for (std::string o; ops >> o && !found;) {
+    for (std::string o; ops >> o;) {
       const Operation* e = find_operation(operation_table(), std::string(c.class_name) + "_" + o);
-      if (e != nullptr && e->gateway == nullptr) {
-        found = &c;
-        op = o;
-      }
+      ASSERT_NE(e, nullptr) << c.class_name << "_" << o;
+      EXPECT_NE(e->gateway, nullptr) << c.class_name << "_" << o;
     }
-    if (found) break;
   }
-  if (!found) GTEST_SKIP() << "every operation has its gateway";
-  const std::string name = std::string(found->class_name) + "_" + op;
-  const auto r = standin::call(1, {standin::str(found->class_name), standin::str(op)});
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.error, "LIBVEMOEXC: error returned from function \"" + name + "\"");
-  EXPECT_EQ(standin::take_output(),
-            "+VEMOEXC-E, operation " + name + " is not available in this build (domatlabcall)\n");
 }
 
 TEST_F(LibraryEntryTest, UnknownOperationsAndBadInput) {

@@ -20,10 +20,11 @@ expect_error(@() libvemoexc('KRTnope', 'op_varargin', repmat({1}, 1, 98)), 'LIBV
 expect_error(@() libvemoexc('KRTnope', 'op_VARARGIN', {1, 2}, {}), ...
              'LIBVEMOEXC: cannot find external function "KRTnope_op"');
 
-% An operation this build does not provide reports through the status and fails normally.
+% An operation that refuses its arguments reports through the status and fails normally.
 out = evalc('try, libvemoexc(''krtrunfile'', ''PLUS''); catch err, msg = err.message; end');
 expect_equal(msg, 'LIBVEMOEXC: error returned from function "krtrunfile_PLUS"', 'error text');
-expect_equal(out, sprintf('+VEMOEXC-E, operation KRTrunfile_plus is not available in this build (domatlabcall)\n'), ...
+expect_equal(out, sprintf(['+VEMOEXC-E, operation plus needs 3 argument(s) after the class and ' ...
+                          'operation names, 0 given (KRBcheckArguments)\n']), ...
              'console text');
 
 % The library stays usable after failures.
