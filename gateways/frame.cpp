@@ -50,9 +50,8 @@ bool KRBobjectArgument(const MxArray* value, std::string_view class_name, std::s
 
 std::string template_class(const MxArray* templ) {
   if (templ == nullptr) return " ";
-  std::string name = KRBgetClassName(templ);
-  if (name.size() > 30) name.resize(30);
-  return name;
+  // The whole name: a name cut short would make objects of another class, or of none.
+  return KRBgetClassName(templ);
 }
 
 bool KRBrefuseArgument(const GatewayArgs& a, int k, std::string_view expected, KRTstatus& status) {
