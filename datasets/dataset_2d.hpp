@@ -169,7 +169,8 @@ void complete_result_dataset_2d(KRTdataset_2d& result, KRTstatus& status);
 template <ArithOp op>
 void KRFfunction_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& d, KRTstatus& status) {
   setup_unary_op_dataset_2d(result, d, status);
-  if (!KRFrows_readable_dataset_2d(d, "KRFfunction_dataset_2d", status)) return;
+  // x and y must fit the signal; the kernel compares the shapes of signal and error itself.
+  if (!KRFaxes_fit_dataset_2d(d)) return KRFrefuse_sizes_dataset_2d("KRFfunction_dataset_2d", status);
   if (failed(status)) return;
   ElementWise<op, 2>::function(result.signal.grid(), result.error.grid(), d.signal.grid(), d.error.grid(), status);
   if (failed(status)) return;

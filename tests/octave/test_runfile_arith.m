@@ -305,12 +305,13 @@ end
 expect_refused(@() libvemoexc('KRTrunfile', 'plus', 5, plain, plain), 'KRTrunfile_plus', ...
                {E('argument of class double given where an object of class KRTrunfile is expected (KRTrunfile_plus)')});
 
-% Signal and errors of unequal shape: the refusals of the dataset layer and its kernels.
+% Signal and errors of unequal shape: the kernels' refusals.
 uneven = run_of('uneven', 1, vx_with(rows2, 'error', [0.1; 0.2; 0.3]), []);
+unequal = {E('lengths of output arrays passed incompatible for array operation'), ...
+           E('lengths of input arrays (w1) passed incompatible for array operation')};
 uneven_calls = {
-  'log',   {uneven},        {E('signal, error, x and y arrays of dataset_2d do not agree in size (KRFfunction_dataset_2d)')}
-  'times', {uneven, 2},     {E('lengths of output arrays passed incompatible for array operation'), ...
-                             E('lengths of input arrays (w1) passed incompatible for array operation')}
+  'log',   {uneven},        unequal
+  'times', {uneven, 2},     unequal
   'plus',  {plain, uneven}, {E('lengths of input arrays (w2) incompatible for array operation')}
 };
 for k = 1:rows(uneven_calls)

@@ -411,20 +411,16 @@ TEST_F(RunfileArithGateways, RunFilesThatCannotBeComputedFailWithTheirRoutinesMe
     std::vector<mxArray*> operands;
     std::function<void(const Lines&)> expect;
   };
+  // Signal and error of unequal shape: the kernels' messages, for numbers and functions alike.
+  const auto kernels_refuse = [](const Lines& lines) {
+    EXPECT_EQ(lines, (Lines{E("lengths of output arrays passed incompatible for array operation"),
+                            E("lengths of input arrays (w1) passed incompatible for array operation")}));
+  };
   const Case cases[] = {
       {"exp", {lacking}, information_then_not_valid},
       {"times", {lacking, standin::num(2)}, information_then_not_valid},
-      {"plus", {standin::num(1), uneven},
-       [](const Lines& lines) {
-         EXPECT_EQ(lines, (Lines{E("lengths of output arrays passed incompatible for array operation"),
-                                 E("lengths of input arrays (w1) passed incompatible for array operation")}));
-       }},
-      // The dataset function refuses a dataset whose rows it cannot walk before the kernel is reached.
-      {"log", {uneven},
-       [](const Lines& lines) {
-         ASSERT_EQ(lines.size(), 1u);
-         EXPECT_EQ(lines[0].rfind("+VEMOEXC-E, ", 0), 0u) << lines[0];
-       }},
+      {"plus", {standin::num(1), uneven}, kernels_refuse},
+      {"log", {uneven}, kernels_refuse},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.op);
