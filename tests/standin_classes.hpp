@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "binding/matlab_classdef.hpp"
 #include "binding/visit.hpp"
@@ -33,10 +34,11 @@ mxArray* standin_default(const M& v) {
   }
 }
 
-/// Defines class C (and every class nested in it) on the stand-in host.
+/// Defines class C (and every class nested in it) on the stand-in host; given a name, a class of
+/// that name with C's properties, as a subclass of C has them.
 template <Record C>
-void define_standin_class() {
-  standin::ClassDef def{std::string(C::class_name), {}, {}};
+void define_standin_class(std::string name = std::string(C::class_name)) {
+  standin::ClassDef def{std::move(name), {}, {}};
   const C image{};
   for_each_field(image, [&](std::string_view name, const auto& value) {
     using M = std::decay_t<decltype(value)>;

@@ -46,23 +46,8 @@ class ArithGateways2d : public testing::StandinTest {
     StandinTest::SetUp();
     testing::define_standin_class<KRTdataset_2d>();
     testing::define_standin_class<KRTdataset_1d>();
-    define_result_class();
+    testing::define_standin_class<KRTdataset_2d>("VxResult");
     standin::take_output();
-  }
-
-  /// VxResult: a class of another name with the properties of KRTdataset_2d, as a subclass has them.
-  static void define_result_class() {
-    standin::ClassDef def{"VxResult", {}, nullptr};
-    for_each_field(KRTdataset_2d{}, [&](std::string_view name, const auto&) {
-      const std::string field(name);
-      def.properties.push_back({field, [field] {
-                                  mxArray* o = standin::object("KRTdataset_2d");
-                                  mxArray* v = mxGetProperty(o, 0, field.c_str());
-                                  mxDestroyArray(o);
-                                  return v;
-                                }});
-    });
-    standin::define_class(def);
   }
 
   struct Outcome {

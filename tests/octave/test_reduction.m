@@ -142,18 +142,7 @@ mean_white = mean(counts.white(:, ~is_bad), 2);
 expect_near(mean(mean_white(1:1000)), mean(mean_white(1001:end)), 'the white beam is flat', 0.01);
 
 % The populated runs: the sample with its incident energy from monitors 1 and 2.
-moderator_file = fullfile(folder, 'moderator.nxs');
-chopper_file = fullfile(folder, 'chopper.nxs');
-objects = {moderator_file, 'KRTmoderator', vx_with(KRTmoderator(), 'name', 'ch4', 'distance', L1)
-           chopper_file, 'KRTfermi_chopper', vx_with(KRTfermi_chopper(), 'name', 'mono', 'distance', L1, ...
-                                                     'frequency', 600, 'period', 1 / 600, 'energy', 100)};
-for k = 1:rows(objects)
-  o = libvemoexc(objects{k, 2}, 'create', feval(objects{k, 2}), objects{k, 3});
-  f = libvemoexc('KRTfileio', 'open', KRTfileio(), objects{k, 1}, 4);
-  vx_console(@() libvemoexc(objects{k, 2}, 'write', o, f, ''));
-  libvemoexc('KRTfileio', 'close', f);
-end
-instrument = {moderator_file, 'moderator'; chopper_file, 'fermi_chopper'; 'not used', 'chop_inst'};
+instrument = vx_chopper_instrument(folder, L1, 100);
 R = KRTrunfile();
 A = KRTaxis();
 opts = @(varargin) libvemoexc('KRToptions', 'create', KRToptions(), vx_with(KRToptions(), varargin{:}));

@@ -41,11 +41,6 @@ function n = descriptors_on(file)
   [~, listing] = system(sprintf('ls -l /proc/%d/fd 2>/dev/null', getpid()));
   n = numel(strfind(listing, file));
 end
-function write_object(file, cls, object)
-  f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
-  libvemoexc(cls, 'write', object, f, '');
-  libvemoexc('KRTfileio', 'close', f);
-end
 
 % ---------------------------------------------------------------------------------------------
 % The run, the object files and the data source
@@ -81,15 +76,8 @@ o.runid = other_file;
 libvemoexc('KRTraw_file', 'getspectrum', libvemoexc('KRTraw_file', 'open', o), int32(1), int32(1), KRTdataset_1d());
 expect_equal(descriptors_on(raw_file), 0, 'the raw file closed');
 
-moderator_file = fullfile(folder, 'moderator.nxs');
-chopper_file = fullfile(folder, 'chopper.nxs');
-moderator = libvemoexc('KRTmoderator', 'create', KRTmoderator(), vx_with(KRTmoderator(), 'name', 'ch4', 'distance', 10));
-chopper = libvemoexc('KRTfermi_chopper', 'create', KRTfermi_chopper(), ...
-                     vx_with(KRTfermi_chopper(), 'name', 'mono', 'distance', 10, 'frequency', 600, 'period', 1 / 600, ...
-                             'energy', 100));
-vx_console(@() write_object(moderator_file, 'KRTmoderator', moderator));
-vx_console(@() write_object(chopper_file, 'KRTfermi_chopper', chopper));
-instrument = {moderator_file, 'moderator'; chopper_file, 'fermi_chopper'; 'not used', 'chop_inst'};
+instrument = vx_chopper_instrument(folder, 10, 100);
+moderator_file = instrument{1, 1};
 ds = vx_source_of([{raw_file, 'rawfile'}; instrument]);
 
 R = KRTrunfile();

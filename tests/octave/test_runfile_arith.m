@@ -126,20 +126,7 @@ cleanup = onCleanup(@() rmdir(folder, 's'));
 raw_file = fullfile(folder, 'RUN00007.RAW');
 [st, text] = system(sprintf('"%s" "%s" --monitors 3 --detectors 40 --channels 20', program, raw_file));
 expect_equal(st, 0, ['vx_synthetic_raw: ' text]);
-function write_object(file, cls, object)
-  f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
-  libvemoexc(cls, 'write', object, f, '');
-  libvemoexc('KRTfileio', 'close', f);
-end
-moderator_file = fullfile(folder, 'moderator.nxs');
-chopper_file = fullfile(folder, 'chopper.nxs');
-moderator = libvemoexc('KRTmoderator', 'create', KRTmoderator(), vx_with(KRTmoderator(), 'name', 'ch4', 'distance', 10));
-chopper = libvemoexc('KRTfermi_chopper', 'create', KRTfermi_chopper(), ...
-                     vx_with(KRTfermi_chopper(), 'name', 'mono', 'distance', 10, 'frequency', 600, 'period', 1 / 600, ...
-                             'energy', 100));
-vx_console(@() write_object(moderator_file, 'KRTmoderator', moderator));
-vx_console(@() write_object(chopper_file, 'KRTfermi_chopper', chopper));
-ds = vx_source_of({raw_file, 'rawfile'; moderator_file, 'moderator'; chopper_file, 'fermi_chopper'; 'not used', 'chop_inst'});
+ds = vx_source_of([{raw_file, 'rawfile'}; vx_chopper_instrument(folder, 10, 100)]);
 off = libvemoexc('KRToptions', 'create', KRToptions(), KRToptions());
 A = KRTaxis();
 whole = expect_success(@() libvemoexc('KRTrunfile', 'populate_dso', R, R, ds, 1, [0 0], int32([1 2 1]), A, [], A, [], ...

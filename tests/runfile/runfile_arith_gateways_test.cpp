@@ -49,21 +49,6 @@ class RunfileArithGateways : public testing::StandinTest {
     standin::take_output();
   }
 
-  /// A class of another name with the properties of KRTrunfile, as a subclass has them.
-  static void define_runfile_like(const std::string& name) {
-    standin::ClassDef def{name, {}, nullptr};
-    for_each_field(KRTrunfile{}, [&](std::string_view field_name, const auto&) {
-      const std::string field(field_name);
-      def.properties.push_back({field, [field] {
-                                  mxArray* o = standin::object("KRTrunfile");
-                                  mxArray* v = mxGetProperty(o, 0, field.c_str());
-                                  mxDestroyArray(o);
-                                  return v;
-                                }});
-    });
-    standin::define_class(def);
-  }
-
   struct Outcome {
     bool failed = false;
     std::vector<mxArray*> out;  // the output slots the caller gets
@@ -233,9 +218,9 @@ TEST_F(RunfileArithGateways, NumbersComeFromTheColumnsOfTheirFirstRow) {
 TEST_F(RunfileArithGateways, TheResultsAreOfTheTemplatesClassWhateverItsName) {
   // A name longer than 30 characters, beside a class named by its first 30.
   const std::string longer = "VxRunfileResultOfAnEvenLongerName";
-  define_runfile_like("VxRunfileResult");
-  define_runfile_like(longer);
-  define_runfile_like(longer.substr(0, 30));
+  testing::define_standin_class<KRTrunfile>("VxRunfileResult");
+  testing::define_standin_class<KRTrunfile>(longer);
+  testing::define_standin_class<KRTrunfile>(longer.substr(0, 30));
   for (const std::string& cls : {std::string("VxRunfileResult"), longer}) {
     const std::vector<std::pair<std::string, std::vector<mxArray*>>> calls{
         {"plus", {tpl(cls.c_str()), host_runfiles({valued(1)}), host_runfiles({valued(2)})}},
@@ -257,7 +242,7 @@ TEST_F(RunfileArithGateways, TheResultsAreOfTheTemplatesClassWhateverItsName) {
 }
 
 TEST_F(RunfileArithGateways, EmptyOperandsGiveAnEmptyArrayWithoutAMessage) {
-  define_runfile_like("VxRunfileResult");
+  testing::define_standin_class<KRTrunfile>("VxRunfileResult");
   const auto empty_runs = [] { return host_runfiles({}); };
   const std::vector<std::pair<std::string, std::vector<mxArray*>>> calls{
       {"plus", {tpl("VxRunfileResult"), empty_runs(), empty_runs()}},
