@@ -34,14 +34,19 @@ mxArray* standin_default(const M& v) {
   }
 }
 
-/// Defines class C (and every class nested in it) on the stand-in host; given a name, a class of
-/// that name with C's properties, as a subclass of C has them.
+/// Defines class C (and every class nested in it, as a field or the elements of one) on the
+/// stand-in host; given a name, a class of that name with C's properties, as a subclass of C has them.
 template <Record C>
-void define_standin_class(std::string name = std::string(C::class_name)) {
-  standin::ClassDef def{std::move(name), {}, {}};
+void define_standin_class(std::string class_name = std::string(C::class_name)) {
+  standin::ClassDef def{std::move(class_name), {}, {}};
   const C image{};
   for_each_field(image, [&](std::string_view name, const auto& value) {
     using M = std::decay_t<decltype(value)>;
+    // The elements of an array of objects are of a nested class too; the array starts empty.
+    if constexpr (detail::is_plain<M>::value) {
+      using E = typename detail::is_plain<M>::element;
+      if constexpr (Record<E>) define_standin_class<E>();
+    }
     if constexpr (Record<M>) {
       define_standin_class<M>();
       def.properties.push_back({std::string(name), [] { return standin::object(std::string(M::class_name)); }});

@@ -42,10 +42,6 @@ class RunfileArithGateways : public testing::StandinTest {
   void SetUp() override {
     StandinTest::SetUp();
     testing::define_standin_class<KRTrunfile>();
-    testing::define_standin_class<KRTdataset_2d>();
-    testing::define_standin_class<KRTuser>();
-    testing::define_standin_class<KRTaperture>();
-    testing::define_standin_class<KRTattenuator>();
     standin::take_output();
   }
 

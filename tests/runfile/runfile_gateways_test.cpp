@@ -128,10 +128,6 @@ class RunfileGateways : public testing::StandinTest {
   void SetUp() override {
     StandinTest::SetUp();
     testing::define_standin_class<KRTrunfile>();
-    testing::define_standin_class<KRTdataset_2d>();
-    testing::define_standin_class<KRTuser>();
-    testing::define_standin_class<KRTaperture>();
-    testing::define_standin_class<KRTattenuator>();
     testing::define_standin_class<KRTdata_source>();
     testing::define_standin_class<KRToptions>();
     testing::define_standin_class<KRTfileio>();
