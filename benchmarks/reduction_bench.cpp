@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "binding/class_template.hpp"
+#include "benchmarks/host_timing.hpp"
 #include "core/memory.hpp"
 #include "core/options.hpp"
 #include "core/status.hpp"
@@ -67,6 +67,9 @@
 namespace {
 
 using vx::KRTstatus;
+using vx::bench::first_error;
+using vx::bench::in_call;
+using vx::bench::Tally;
 namespace syn = vx::synthetic;
 
 constexpr std::int32_t kMonitors = 2, kDetectors = 20000, kChannels = 2000;
@@ -220,62 +223,6 @@ Fixture& fixture() {
 
 double run_mb(const Fixture& f) {
   return 2.0 * static_cast<double>(f.run.det_data.datasets.flat()[0].signal.size()) * sizeof(double) / 1e6;
-}
-
-/// The timed parts of the iterations: wall time less the host's array work, and the data of the
-/// arrays made.
-class Tally {
- public:
-  template <class Body>
-  void time(Body&& body) {
-    const standin::Counts before = standin::counts();
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const standin::Counts after = standin::counts();
-    const double arrays = static_cast<double>(after.array_ns - before.array_ns) * 1e-9;
-    last = took.count() - arrays;
-    arrays_ms_ += arrays * 1e3;
-    made_mb_ += static_cast<double>(after.data_bytes - before.data_bytes) / 1e6;
-  }
-  void report(benchmark::State& state, const Fixture& f) const {
-    state.counters["arrays_ms"] = benchmark::Counter(arrays_ms_, benchmark::Counter::kAvgIterations);
-    state.counters["made_MB"] = benchmark::Counter(made_mb_, benchmark::Counter::kAvgIterations);
-    state.counters["run_MB"] = run_mb(f);
-  }
-  double last = 0;
-
- private:
-  double arrays_ms_ = 0, made_mb_ = 0;
-};
-
-/// The first error line of what was printed.
-std::string first_error(const std::string& printed) {
-  for (const char* kind : {"+VEMOEXC-E, ", "+VEMOEXC-F, "}) {
-    if (const auto at = printed.find(kind); at != std::string::npos)
-      return printed.substr(at, printed.find('\n', at) - at);
-  }
-  return printed.substr(0, printed.find('\n'));
-}
-
-/// One iteration inside a call of the host: `prepare` untimed, `body` timed; what the call made is
-/// destroyed at its end, and the registry emptied, as at a call's end. False, the benchmark skipped,
-/// when the body failed.
-template <class Prepare, class Body>
-bool in_call(benchmark::State& state, Tally& tally, Prepare&& prepare, Body&& body) {
-  bool failed = false;
-  standin::call(0, {}, [&](int, mxArray*[], int, const mxArray*[]) {
-    KRTstatus status;
-    prepare(status);
-    tally.time([&] { body(status); });
-    failed = vx::failed(status);
-    KRTstatus scratch;
-    vx::KRFmemory_cleanup_all(scratch);
-  });
-  state.SetIterationTime(tally.last);
-  const std::string printed = standin::take_output();
-  if (failed) state.SkipWithError(("the routine failed: " + first_error(printed)).c_str());
-  return !failed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,7 +406,7 @@ void BM_reduction_kernels(benchmark::State& state, Op op) {
   Tally tally;
   for (auto _ : state)
     if (!in_call(state, tally, [](KRTstatus&) {}, [&](KRTstatus& s) { kernels(op, f, s); })) break;
-  tally.report(state, f);
+  tally.report(state, run_mb(f));
 }
 
 void BM_reduction_module(benchmark::State& state, Op op) {
@@ -477,7 +424,7 @@ void BM_reduction_module(benchmark::State& state, Op op) {
         [&](KRTstatus& s) { module(op, f, work, s); });
     if (!ok) break;
   }
-  tally.report(state, f);
+  tally.report(state, run_mb(f));
 }
 
 void BM_reduction_gateway(benchmark::State& state, Op op) {
@@ -508,7 +455,7 @@ void BM_reduction_gateway(benchmark::State& state, Op op) {
       break;
     }
   }
-  tally.report(state, f);
+  tally.report(state, run_mb(f));
 }
 
 /// The run file read from its MATLAB object, and sent as a new one: what every gateway of an
@@ -522,7 +469,7 @@ void BM_reduction_read(benchmark::State& state) {
     if (!in_call(state, tally, [](KRTstatus&) {}, [&](KRTstatus& s) { vx::KRBgetObjectFromBinding(f.run_mx, r, s); }))
       break;
   }
-  tally.report(state, f);
+  tally.report(state, run_mb(f));
 }
 void BM_reduction_send(benchmark::State& state) {
   Fixture& f = fixture();
@@ -543,7 +490,7 @@ void BM_reduction_send(benchmark::State& state) {
         });
     if (!ok) break;
   }
-  tally.report(state, f);
+  tally.report(state, run_mb(f));
 }
 
 void options(benchmark::internal::Benchmark* b) { b->UseManualTime()->Unit(benchmark::kMillisecond); }

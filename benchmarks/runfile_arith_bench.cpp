@@ -8,11 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <numeric>
 #include <vector>
 
+#include "benchmarks/host_timing.hpp"
 #include "benchmarks/instrument.hpp"
 #include "binding/class_template.hpp"
 #include "core/memory.hpp"
@@ -32,6 +32,8 @@ using vx::Index;
 using vx::KRTstatus;
 using vx::bench::kChannels;
 using vx::bench::kSpectra;
+using vx::bench::in_call;
+using vx::bench::Tally;
 
 constexpr Index kMonitors = 4;
 
@@ -112,48 +114,21 @@ Runs& runs() {
   return r;
 }
 
-/// One iteration inside a call of the host, `body` timed less the host's array work; what it made
-/// is destroyed at the call's end. False, the benchmark stopped, when the body failed.
-template <class Body>
-bool in_call(benchmark::State& state, double& arrays_ms, double& made_mb, Body&& body) {
-  bool failed = false;
-  double timed = 0;
-  standin::call(0, {}, [&](int, mxArray*[], int, const mxArray*[]) {
-    KRTstatus status;
-    const standin::Counts before = standin::counts();
-    const auto start = std::chrono::steady_clock::now();
-    body(status);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const standin::Counts after = standin::counts();
-    const double arrays = static_cast<double>(after.array_ns - before.array_ns) * 1e-9;
-    timed = took.count() - arrays;
-    arrays_ms += arrays * 1e3;
-    made_mb += static_cast<double>(after.data_bytes - before.data_bytes) / 1e6;
-    failed = vx::failed(status);
-    KRTstatus scratch;
-    vx::KRFmemory_cleanup_all(scratch);
-  });
-  state.SetIterationTime(timed);
-  const std::string printed = standin::take_output();
-  if (failed) state.SkipWithError(("the routine failed: " + printed.substr(0, printed.find('\n'))).c_str());
-  return !failed;
+/// Two operands read and the result written, signal and errors each: 6 arrays of the detector data.
+void report(benchmark::State& state, const Tally& tally) {
+  state.SetBytesProcessed(state.iterations() * 6 * kChannels * kSpectra * static_cast<Index>(sizeof(double)));
+  tally.report(state, 2.0 * static_cast<double>(kChannels * kSpectra) * sizeof(double) / 1e6);
 }
 
-/// Two operands read and the result written, signal and errors each: 6 arrays of the detector data.
-void report(benchmark::State& state, double arrays_ms, double made_mb) {
-  state.SetBytesProcessed(state.iterations() * 6 * kChannels * kSpectra * static_cast<Index>(sizeof(double)));
-  state.counters["arrays_ms"] = benchmark::Counter(arrays_ms, benchmark::Counter::kAvgIterations);
-  state.counters["made_MB"] = benchmark::Counter(made_mb, benchmark::Counter::kAvgIterations);
-  state.counters["run_MB"] = 2.0 * static_cast<double>(kChannels * kSpectra) * sizeof(double) / 1e6;
-}
+constexpr auto kNothing = [](KRTstatus&) {};
 
 /// The bare kernel on both parts of the two run files.
 void BM_runfile_arith_plus_kernel(benchmark::State& state) {
   Runs& r = runs();
   if (!r.ok) return state.SkipWithError("no run files");
-  double arrays_ms = 0, made_mb = 0;
+  Tally tally;
   for (auto _ : state) {
-    const bool ok = in_call(state, arrays_ms, made_mb, [&](KRTstatus& status) {
+    const bool ok = in_call(state, tally, kNothing, [&](KRTstatus& status) {
       for (const auto part : {&vx::KRTrunfile::det_data, &vx::KRTrunfile::mon_data}) {
         const vx::KRTdataset_2d& a = (r.first.*part).datasets.flat()[0];
         const vx::KRTdataset_2d& b = (r.second.*part).datasets.flat()[0];
@@ -168,7 +143,7 @@ void BM_runfile_arith_plus_kernel(benchmark::State& state) {
     });
     if (!ok) break;
   }
-  report(state, arrays_ms, made_mb);
+  report(state, tally);
 }
 BENCHMARK(BM_runfile_arith_plus_kernel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -176,10 +151,10 @@ BENCHMARK(BM_runfile_arith_plus_kernel)->UseManualTime()->Unit(benchmark::kMilli
 void BM_runfile_arith_plus_runfile(benchmark::State& state) {
   Runs& r = runs();
   if (!r.ok) return state.SkipWithError("no run files");
-  double arrays_ms = 0, made_mb = 0;
+  Tally tally;
   for (auto _ : state) {
     vx::KRTrunfile result;
-    const bool ok = in_call(state, arrays_ms, made_mb, [&](KRTstatus& status) {
+    const bool ok = in_call(state, tally, kNothing, [&](KRTstatus& status) {
       vx::KRFplus_runfile(result, r.first, r.second, status);
       if (!vx::KRFvalid_runfile(result)) vx::add_error(status, "the sum is not valid");
     });
@@ -187,7 +162,7 @@ void BM_runfile_arith_plus_runfile(benchmark::State& state) {
     vx::KRFdestroy(result, scratch);
     if (!ok) break;
   }
-  report(state, arrays_ms, made_mb);
+  report(state, tally);
 }
 BENCHMARK(BM_runfile_arith_plus_runfile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
