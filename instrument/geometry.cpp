@@ -379,9 +379,11 @@ void KRFcreate_fromfile_geometry(KRTgeometry& g, const GeometryColumns& columns,
   std::fill_n(mask.get(), count, true);
   group_elements(type_codes.first(count), 0, g, "KRFcreate_fromfile_geometry", status,
                  [&](KRTshape& entry, std::int32_t type, std::span<const std::int32_t> members) {
+                   // A tube's width columns hold its diameter, the cylinder its radius.
+                   const double across = type == kShapeCylinder ? 0.5 : 1.0;
                    for (std::size_t k = 0; k < members.size(); ++k) {
                      const auto e = at(members[k] - 1);
-                     wx[k] = columns.w_x[e];
+                     wx[k] = across * columns.w_x[e];
                      wy[k] = columns.w_y[e];
                      wz[k] = columns.w_z[e];
                    }

@@ -130,8 +130,9 @@ struct GeometryColumns {
   std::span<const double> phi, theta, L2;
 };
 /// Positions from L2, theta and phi, turns from a_x, a_y, a_z, phi and theta, and one shape entry
-/// per type code used (a negative code: no entry, 0 in both maps). Columns or codes shorter than n,
-/// and a negative n, are refused, changing nothing. Marked valid.
+/// per type code used (a negative code: no entry, 0 in both maps): a box of the three widths, a
+/// cylinder of radius w_x / 2 (a tube's width is its diameter) and length w_z. Columns or codes
+/// shorter than n, and a negative n, are refused, changing nothing. Marked valid.
 void KRFcreate_fromfile_geometry(KRTgeometry& g, const GeometryColumns& columns, std::int32_t n,
                                  std::span<const std::int32_t> type_codes, KRTstatus& status);
 

@@ -238,14 +238,15 @@ TEST_F(DetectorFromColumns, AFaceOnBoxSubtendsItsFace) {
 }
 
 TEST_F(DetectorFromColumns, ATurnedTubeSubtendsItsSide) {
-  // A tube of radius r and length h whose axis points at the sample, turned by b about its first axis.
+  // A tube of radius r (its width column holds the diameter) and length h whose axis points at the
+  // sample, turned by b about its first axis.
   const double r = 0.0125, h = 0.3;
   const Reals turns{30, 90, -45, 0, 150};
   std::vector<FileRow> rows;
   for (std::size_t k = 0; k < turns.size(); ++k)
     rows.push_back({.det_no = static_cast<std::int32_t>(k + 1), .l2 = 2.0 + 0.5 * static_cast<double>(k),
                     .theta = 20.0 + 30 * static_cast<double>(k), .phi = 70.0 * static_cast<double>(k),
-                    .a_x = turns[k], .code = 2, .w_x = r, .w_y = 0, .w_z = h});
+                    .a_x = turns[k], .code = 2, .w_x = 2 * r, .w_y = 0, .w_z = h});
   const KRTdetector d = built(rows);
   for (std::size_t k = 0; k < turns.size(); ++k) {
     const double L2 = rows[k].l2;

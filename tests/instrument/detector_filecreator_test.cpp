@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,36 @@ TEST_F(DetectorFileCreator, DetectorSortedWithItsTables) {
   EXPECT_EQ(test::doubles_of(d.theta)[1], 180);
   std::ifstream in(brief);
   EXPECT_TRUE(in.good()) << "the DETECTOR.DAT file is written too";
+  KRFdestroy(d, status);
+}
+
+TEST_F(DetectorFileCreator, ATubeSubtendsItsDiameterTimesItsLength) {
+  // One tube of diameter 0.025 and length 1 centred at (1, 0, 5), its axis along y, across the line
+  // of sight: the side seen from the sample is D h / d^2, d^2 = 26.
+  const std::string data = write({"TUBE_PLANE", "5 0 0", "0 1 0", "0 0 1", "2", "0.025 1.0 10 0.0008 0 0.1", "1",
+                                  "1 0 1 0.03 40 1"});
+  const std::string full = scratch_.path("full.dat");
+  KRTstatus status;
+  KRTdetector d;
+  KRFfilecreator_detector({.data = data, .full_format = full}, status, &d);
+  ASSERT_FALSE(failed(status)) << ::testing::PrintToString(printed());
+  ASSERT_EQ(d.omega.size(), 1);
+  EXPECT_NEAR(d.omega(0), 0.025 * 1.0 / 26, 1e-15);
+  EXPECT_NEAR(d.omega(0), 0.000961538, 5e-10);
+  // The cylinder holds the radius; the DETECTOR.DAT width columns keep the diameter.
+  const KRTshape& tube = d.geometry.shape.flat()[0];
+  EXPECT_EQ(tube.shape_type, kShapeCylinder);
+  EXPECT_EQ(test::doubles_of(tube.dimensions), (test::Doubles{0.0125, 1.0}));
+  std::ifstream in(full);
+  std::string line;
+  for (int k = 0; k < 4; ++k) std::getline(in, line);
+  std::istringstream row(line);
+  double field = 0;
+  std::vector<double> fields;
+  while (row >> field) fields.push_back(field);
+  ASSERT_GE(fields.size(), 9U) << line;
+  EXPECT_EQ((std::vector<double>(fields.begin() + 6, fields.begin() + 9)), (std::vector<double>{0.025, 0.025, 1.0}))
+      << line;
   KRFdestroy(d, status);
 }
 

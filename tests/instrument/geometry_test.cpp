@@ -609,7 +609,8 @@ TEST_F(Geometry, FileBuilderGroupsByTypeCode) {
   EXPECT_EQ(g.shape.flat()[0].shape_type, kShapePoint);
   EXPECT_EQ(values_of(g.shape.flat()[0].dimensions), Doubles{0});
   EXPECT_EQ(g.shape.flat()[1].shape_type, kShapeCylinder);
-  EXPECT_EQ(values_of(g.shape.flat()[1].dimensions), (Doubles{1, 10, 3, 30}));
+  // A tube's width is its diameter: the cylinder takes half of it as its radius.
+  EXPECT_EQ(values_of(g.shape.flat()[1].dimensions), (Doubles{0.5, 10, 1.5, 30}));
   EXPECT_EQ(ints_of(g.elmt_to_shape), (Ints{2, 1, 2}));
   EXPECT_EQ(ints_of(g.elmt_to_index), (Ints{1, 1, 2}));
 }
@@ -864,9 +865,9 @@ TEST_F(Geometry, VolumesOfTheSolidsAgainstTheirClosedForms) {
   EXPECT_TRUE(test::near(volumes_of(g, status),
                          Doubles{a * b * c, kPi * r * r * h, 4 * kPi * R * R * R / 3, kPi * (r2 * r2 - r1 * r1) * h, 0},
                          1e-14));
-  // The same box and cylinder from description columns.
+  // The same box and cylinder from description columns, which give a tube's diameter.
   FileColumns f(2);
-  f.w_x = {a, r};
+  f.w_x = {a, 2 * r};
   f.w_y = {b, 99};
   f.w_z = {c, h};
   KRTgeometry file;

@@ -69,6 +69,9 @@ v = full_values(full);
 expect_near([D.L2; D.theta; abs(D.phi)], [4 4; 30 30; 180 0], 'great circle positions', 1e-9);
 expect_near(v(:, 10)', repmat(8 * tand(30), 1, 2), 'great circle f_x', 1e-5);
 expect_near(v(:, 13:15), [-90 0 0; 90 0 0], 'great circle turns', 1e-5);
+% Each tube, 0.025 across and 1 long, is seen side on from 4 away: diameter times length over 16.
+expect_near(v(:, 7:9), repmat([0.025 0.025 1], 2, 1), 'great circle widths: the diameter', 1e-12);
+expect_near(D.omega, repmat(0.025 * 1.0 / 16, 1, 2), 'great circle solid angles', 1e-12);
 circle(data, 50, 0, 10, 1);
 libvemoexc('KRTdetector', 'filecreator', data, '', '', full, '');
 expect_near(full_values(full)(13:15), [-69.282032 69.282032 -69.282032], 'great circle turn at polar 50', 1e-5);
