@@ -175,8 +175,9 @@ void KRFtest_van_ratio(Vec<const double> values1, Vec<const double> errors1, Vec
   std::size_t k = 0;
   for (Index i = 0; i < n; ++i) {
     if (!good[i]) continue;
+    // A NaN normalised ratio (0 / 0, or no median) fails neither comparison and stays good.
     const double g = ratio[k++] / median;
-    if (g > f || g < 1 / f || std::isnan(g)) {
+    if (g > f || g < 1 / f) {
       good[i] = false;
       if (codes) (*codes)[i] = kReasonRatio;
       if (norm_ratios) (*norm_ratios)[i] = g;

@@ -60,7 +60,7 @@ void KRFtest_van_integrals(Vec<const double> values, Vec<const double> errors, V
 /// ratio R (the middle one, or the geometric mean of the two middle ones for an even count) must
 /// lie in [1/f, f], f = 1 + max(tolerance, 1/tolerance) / 100 (f = 1 without a tolerance). Rejected
 /// spectra get code 8 and their normalised ratio. An undefined ratio (0 / 0) takes no part in R
-/// and is rejected. The second number is accepted and not used.
+/// and, like any NaN normalised ratio, is not rejected. The second number is accepted and not used.
 void KRFtest_van_ratio(Vec<const double> values1, Vec<const double> errors1, Vec<const double> values2,
                        Vec<const double> errors2, Vec<bool> good, std::optional<double> tolerance,
                        std::optional<double> second = std::nullopt,

@@ -149,16 +149,24 @@ TEST_F(Diag, RatioOfTwoVanadiumRuns) {
 }
 
 TEST_F(Diag, RatioWithZeroFirstRunValues) {
-  // 0/0 is left out of the median and rejected; x/0 is infinite, ranked last and rejected.
+  // 0/0 is left out of the median and, a NaN failing both comparisons, kept good with its outputs
+  // untouched; x/0 is infinite, ranked last and rejected.
   Bools good(B(5, true));
   I codes(5, 0);
   V ratios(5, -1);
   KRFtest_van_ratio(in(V{0, 0, 1, 1, 1}), in(V(5, 0)), in(V{0, 1, 1, 1, 1.01}), in(V(5, 0)), good, 5.0, std::nullopt,
                     Vec<std::int32_t>(codes), Vec<double>(ratios));
-  EXPECT_EQ(good.values(), (B{false, false, true, true, true}));
-  EXPECT_EQ(codes, (I{8, 8, 0, 0, 0}));
-  EXPECT_TRUE(std::isnan(ratios[0]));
+  EXPECT_EQ(good.values(), (B{true, false, true, true, true}));
+  EXPECT_EQ(codes, (I{0, 8, 0, 0, 0}));
+  EXPECT_EQ(ratios[0], -1);
   EXPECT_EQ(ratios[1], kInf);
+  // Every ratio 0/0: no median, every normalised ratio NaN, nothing rejected.
+  Bools undefined(B(3, true));
+  I kept(3, 0);
+  KRFtest_van_ratio(in(V(3, 0)), in(V(3, 0)), in(V(3, 0)), in(V(3, 0)), undefined, 5.0, std::nullopt,
+                    Vec<std::int32_t>(kept));
+  EXPECT_EQ(undefined.values(), B(3, true));
+  EXPECT_EQ(kept, I(3, 0));
   // No good spectrum: nothing changes.
   Bools none(B(2, false));
   KRFtest_van_ratio(in(V{1, 1}), in(V(2, 0)), in(V{9, 9}), in(V(2, 0)), none, 5.0);
