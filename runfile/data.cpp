@@ -1,6 +1,9 @@
 #include "runfile/data.hpp"
 
+#include <algorithm>
 #include <string>
+
+#include "instrument/detector.hpp"
 
 namespace vx {
 
@@ -74,6 +77,27 @@ bool KRFproperly_rebinned_data(const KRTdata& d, std::string_view part, std::str
   KRFstatus_add(status, kFacClass, kFatal, 3,
                 std::string(part) + " datasets not properly rebinned,(" + std::string(routine) + ")");
   return false;
+}
+
+std::optional<MonitorPath> KRFmonitor_path_data(const KRTdata& monitors, std::int32_t m, std::string_view routine,
+                                                KRTstatus& status) {
+  const auto refuse = [&](const std::string& text) {
+    add_error(status, text + " (" + std::string(routine) + ")", kFacClass, 3);
+    return std::nullopt;
+  };
+  const std::string workspace = "monitor workspace " + std::to_string(m);
+  const Vec<const std::int32_t> good = monitors.workspace.effdet_index.good_index.vec();
+  if (m < 1 || m > good.size())
+    return refuse("monitor " + std::to_string(m) + " is not one of the " + std::to_string(good.size()) +
+                  " monitor workspaces");
+  const std::int32_t entry = good[m - 1];
+  if (entry == 0) return refuse(workspace + " has every spectrum masked, no flight path to it");
+  const DetectorViews eff = KRFget_ptr_detector(monitors.workspace.eff_det);
+  const Index held = std::min(eff.L2.size(), eff.delay_time.size());
+  if (entry < 0 || entry > held)
+    return refuse("the effective detector " + std::to_string(entry) + " of " + workspace + " is not among the " +
+                  std::to_string(held) + " held");
+  return MonitorPath{eff.L2[entry - 1], eff.delay_time[entry - 1]};
 }
 
 void KRFequal_bridge_data(const KRTdata& a, const KRTdata& b, bool& equal, KRTstatus& /*status*/) {

@@ -4,6 +4,7 @@
 // together.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -58,6 +59,22 @@ KRTdataset_2d* KRFdataset_data(KRTdata& d, std::string_view routine, KRTstatus& 
 /// rebinned,(<routine>)", part naming the data object ("mon_data", "det_data").
 bool KRFproperly_rebinned_data(const KRTdata& d, std::string_view part, std::string_view routine,
                                KRTstatus& status);
+
+/// Monitor m (1-based) of a monitor data object is workspace m and row m of its dataset; a masked
+/// spectrum is left out of its counts, so its flight path is that of the effective detector of its
+/// unmasked spectra, good_index(m), which need not be entry m of the effective detectors.
+struct MonitorPath {
+  double L2 = 0, delay_time = 0;
+};
+/// The number of monitor workspaces: the entries of the effective-detector index.
+inline Index KRFmonitor_count_data(const KRTdata& monitors) {
+  return monitors.workspace.effdet_index.good_index.size();
+}
+/// The secondary flight path and delay of monitor m, 1 <= m <= KRFmonitor_count_data. A workspace
+/// whose every spectrum is masked has none: refused with "monitor workspace <m> has every spectrum
+/// masked, no flight path to it (<routine>)"; an index naming no effective detector is refused too.
+std::optional<MonitorPath> KRFmonitor_path_data(const KRTdata& monitors, std::int32_t m, std::string_view routine,
+                                                KRTstatus& status);
 
 /// With a reference (which must be valid) the object becomes valid and takes its three parts;
 /// without one the object must be valid. Datasets given replace all the object's (an invalid one

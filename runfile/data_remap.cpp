@@ -29,9 +29,9 @@ constexpr std::string_view kIncommensurate = "old workspace-spectra mapping is i
 
 void refuse(KRTstatus& status, const std::string& text) { add_error(status, text, kFacClass, kCode); }
 
-/// Monitor m (1-based) is both row m of the dataset and effective detector m: within both.
-bool monitor_fits(const KRTdataset_2d& d, Vec<const double> L2, std::int32_t m) {
-  return m >= 1 && m <= L2.size() && m <= d.ny();
+/// Monitor m (1-based) is both row m of the dataset and monitor workspace m: within both.
+bool monitor_fits(const KRTdataset_2d& d, Index monitors, std::int32_t m) {
+  return m >= 1 && m <= monitors && m <= d.ny();
 }
 
 /// Signal, error and y of dataset 1 regrouped into the new bridge's workspaces: row j the sum of
@@ -143,16 +143,22 @@ void KRFtubes_to_spectra_data(const KRTdata& data, const KRTmask& workspaces, KR
 void KRFgetei_data(const KRTdata& monitors, double& ei, std::array<double, 6>& record,
                    std::array<std::int32_t, 2> monitor_rows, double L1, double charge, KRTstatus& status) {
   const KRTdataset_2d* const d = KRFdataset_data(monitors, kGetei, status);
-  const Vec<const double> L2 = KRFget_ptr_detector(monitors.workspace.eff_det).L2;
-  if (d == nullptr || L2.size() < 2 || !monitor_fits(*d, L2, monitor_rows[0]) ||
-      !monitor_fits(*d, L2, monitor_rows[1])) {
+  const Index n = KRFmonitor_count_data(monitors);
+  if (d == nullptr || n < 2 || !monitor_fits(*d, n, monitor_rows[0]) || !monitor_fits(*d, n, monitor_rows[1])) {
     if (d != nullptr)
       refuse(status, "getei called on an inappropriate KRTdata object or monitor index values invalid (" +
                          std::string(kGetei) + ")");
     ei = 0;
     return;
   }
-  const double d1 = L1 + L2[monitor_rows[0] - 1], d2 = L1 + L2[monitor_rows[1] - 1];
+  const std::optional<MonitorPath> first = KRFmonitor_path_data(monitors, monitor_rows[0], kGetei, status);
+  const std::optional<MonitorPath> second =
+      first ? KRFmonitor_path_data(monitors, monitor_rows[1], kGetei, status) : std::nullopt;
+  if (!second) {
+    ei = 0;
+    return;
+  }
+  const double d1 = L1 + first->L2, d2 = L1 + second->L2;
   KRFgetei_dataset_2d(*d, ei, record, monitor_rows, d1, d2, charge, status);
 }
 
@@ -161,8 +167,7 @@ void KRFpeakarea_data(const KRTdata& monitors, double L1, double ei, std::int32_
   area = 0;
   const KRTdataset_2d* const d = KRFdataset_data(monitors, kPeakArea, status);
   if (d == nullptr || !KRFproperly_rebinned_data(monitors, "mon_data", kPeakArea, status)) return;
-  const Vec<const double> L2 = KRFget_ptr_detector(monitors.workspace.eff_det).L2;
-  if (!monitor_fits(*d, L2, monitor_row)) {
+  if (!monitor_fits(*d, KRFmonitor_count_data(monitors), monitor_row)) {
     return refuse(status, "peak area called on an inappropriate KRTdata object or monitor index value invalid (" +
                               std::string(kPeakArea) + ")");
   }
@@ -171,7 +176,9 @@ void KRFpeakarea_data(const KRTdata& monitors, double L1, double ei, std::int32_
     return refuse(status, "peak area called with an incident energy that is not positive and finite (" +
                               std::string(kPeakArea) + ")");
   }
-  const double path = L1 + L2[monitor_row - 1], root = std::sqrt(ei);
+  const std::optional<MonitorPath> monitor = KRFmonitor_path_data(monitors, monitor_row, kPeakArea, status);
+  if (!monitor) return;
+  const double path = L1 + monitor->L2, root = std::sqrt(ei);
   double centre = 0;
   KRFmoments_dataset_2d(*d, monitor_row, kPeakWindowLow * path / root, kPeakWindowHigh * path / root, centre, area,
                         status);

@@ -29,13 +29,14 @@ void KRFremap_data(KRTdata& data, const KRTmap& map, const KRTmask& mask, const 
 void KRFtubes_to_spectra_data(const KRTdata& data, const KRTmask& workspaces, KRTmask& spectra, KRTstatus& status);
 
 /// The incident energy (meV) from the peaks of monitor rows m1 and m2, their flight paths L1 plus
-/// each monitor's L2; ei is the first guess on entry (0 or less: the wide window) and 0 after an
-/// error. record: t1, area 1, area 1 / charge, t2, area 2, area 2 / charge.
+/// each monitor's L2 (that of its workspace's unmasked spectra, KRFmonitor_path_data); ei is the
+/// first guess on entry (0 or less: the wide window) and 0 after an error, a monitor whose every
+/// spectrum is masked among them. record: t1, area 1, area 1 / charge, t2, area 2, area 2 / charge.
 void KRFgetei_data(const KRTdata& monitors, double& ei, std::array<double, 6>& record,
                    std::array<std::int32_t, 2> monitor_rows, double L1, double charge, KRTstatus& status);
 
 /// The area of the peak of monitor row m between 0.9 and 1.1 (single precision) times the arrival
-/// time at ei meV over L1 plus the monitor's L2.
+/// time at ei meV over L1 plus the monitor's L2 (KRFmonitor_path_data).
 void KRFpeakarea_data(const KRTdata& monitors, double L1, double ei, std::int32_t monitor_row, double& area,
                       KRTstatus& status);
 

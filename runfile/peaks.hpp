@@ -68,11 +68,13 @@ void KRFcreate_peaks(KRTpeaks& p, std::span<const std::int32_t> monitor_no, cons
                      KRTstatus& status);
 
 /// The peak of every monitor row of the monitor data's single dataset, searched in a window around
-/// the arrival time of neutrons of energy ei meV over L1 plus the row's L2; sets monitor_no and
-/// moments and marks the peaks valid. A row without a peak gets NaN moments, the line "Failure with
-/// Monitor 1 or 4 is expected", and the status emptied so that population goes on. Monitor data
-/// of two or more datasets, of none, or of fewer rows than effective detectors are refused, and so
-/// is an energy that is not positive; a status that holds an error already is left alone.
+/// the arrival time of neutrons of energy ei meV over L1 plus the L2 of the row's workspace
+/// (KRFmonitor_path_data); sets monitor_no and moments and marks the peaks valid. A row without a
+/// peak, or without a flight path (every spectrum masked), gets NaN moments, its message and the
+/// line "Failure with Monitor 1 or 4 is expected", and the status emptied so that population goes
+/// on. Monitor data of two or more datasets, of none, or of fewer rows than monitor workspaces are
+/// refused, and so is an energy that is not positive; a status that holds an error already is left
+/// alone.
 void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei, double L1,
                             KRTstatus& status);
 

@@ -1,12 +1,14 @@
 // The peaks of a run's monitors and the incident energy from two of them.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/memory.hpp"
 #include "datasets/dataset_2d_peaks.hpp"
-#include "instrument/detector.hpp"
 #include "runfile/data.hpp"
 #include "runfile/flight_times.hpp"
 #include "runfile/peaks.hpp"
@@ -16,6 +18,7 @@ namespace vx {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::string_view kRoutine = "KRFpeaks_from_monitors";
 
 void refuse(KRTstatus& status, const std::string& text) { KRFstatus_add(status, kFacClass, kFatal, 3, text); }
 
@@ -66,12 +69,11 @@ void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei,
     return refuse(status, "mon_data holds no dataset,(KRFpeaks_from_monitors)");
   const DataViews data = KRFget_ptr_data(monitors);
   const KRTdataset_2d& d = data.datasets.flat()[0];
-  const Vec<const double> L2 = KRFget_ptr_detector(data.workspace.eff_det).L2;
-  const Index M = L2.size();
-  // Row i of the dataset is the monitor of effective detector i.
+  const Index M = KRFmonitor_count_data(monitors);
+  // Row i of the dataset is the monitor of workspace i.
   if (d.ny() < M || d.y.size() < M) {
     return refuse(status, "mon_data dataset holds " + std::to_string(std::min(d.ny(), d.y.size())) + " rows for " +
-                              std::to_string(M) + " effective detectors,(KRFpeaks_from_monitors)");
+                              std::to_string(M) + " monitor workspaces,(KRFpeaks_from_monitors)");
   }
   if (!(ei > 0) || !std::isfinite(ei)) {
     return add_error(status, "incident energy must be positive and finite (KRFpeaks_from_monitors)", kFacClass, 3);
@@ -85,14 +87,17 @@ void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei,
   for (std::size_t i = 0; i < n; ++i) {
     const double w = y[static_cast<Index>(i)];
     numbers[i] = std::isfinite(w) && std::fabs(w) < 2147483647.0 ? static_cast<std::int32_t>(w) : 0;
-    const double path = L1 + L2[static_cast<Index>(i)];
+    const auto row = static_cast<std::int32_t>(i + 1);
     PeakMoments m;
-    double xmean = 0, area = 0;
-    KRFmoments_dataset_2d(d, static_cast<std::int32_t>(i + 1), kPeakWindowLow * path / root,
-                          kPeakWindowHigh * path / root, xmean, area, status, &m);
+    if (const std::optional<MonitorPath> monitor = KRFmonitor_path_data(monitors, row, kRoutine, status)) {
+      const double path = L1 + monitor->L2;
+      double xmean = 0, area = 0;
+      KRFmoments_dataset_2d(d, row, kPeakWindowLow * path / root, kPeakWindowHigh * path / root, xmean, area, status,
+                            &m);
+    }
     if (failed(status)) {
-      // A monitor without a peak in its window is expected (the first and the fourth at times):
-      // population goes on without it.
+      // A monitor without a peak in its window is expected (the first and the fourth at times), or
+      // without a flight path when it is masked: population goes on without it.
       KRFstatus_reset(status);
       KRFwrite_line("Failure with Monitor 1 or 4 is expected", status);
       continue;

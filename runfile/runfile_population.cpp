@@ -276,11 +276,11 @@ std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const R
   if (stop(status)) return std::nullopt;
   efixed = args.ei[0];
 
-  // References into the monitor data: one entry per monitor workspace.
+  // Each monitor is one workspace of the monitor data, seen through the effective detector of its
+  // unmasked spectra.
   const KRTdata& monitors = run.mon_data;
-  const DetectorViews eff = KRFget_ptr_detector(KRFget_ptr_data(monitors).workspace.eff_det);
   const auto [m1, m2, flag] = args.mon_info;
-  const Index n = std::min(eff.L2.size(), eff.delay_time.size());
+  const Index n = KRFmonitor_count_data(monitors);
   if (m1 < 1 || m2 < 1 || m1 > n || m2 > n) {
     add_error(status,
               "monitor info array defines indices which exceed the length of the monitor array "
@@ -288,8 +288,12 @@ std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const R
               kFacClass, 3);
     return std::nullopt;
   }
-  const double L2_first = eff.L2[m1 - 1], L2_second = eff.L2[m2 - 1];
-  const double delay = eff.delay_time[m1 - 1];
+  const std::optional<MonitorPath> first = KRFmonitor_path_data(monitors, m1, kRunRoutine, status);
+  const std::optional<MonitorPath> second =
+      first ? KRFmonitor_path_data(monitors, m2, kRunRoutine, status) : std::nullopt;
+  if (!second) return std::nullopt;
+  const double L2_first = first->L2, L2_second = second->L2;
+  const double delay = first->delay_time;
   KRFgetei_peaks(run.peaks, args.mon_info, efixed, L1 + L2_first, L1 + L2_second, status);
   KRFseteival_runfile(run, efixed, status);
   if (stop(status)) return std::nullopt;

@@ -56,9 +56,10 @@ void KRFpopulate_runfile(KRTrunfile& run, KRTstatus& status, const RunfilePopula
 /// of monitors mon_info(1) and mon_info(2) when mon_info(3) is 1 and else ei(1), stored in the
 /// monochromator and returned in `efixed`; and the time reference of the detector data: L2 of
 /// monitor mon_info(1) and the time the neutrons pass it (its mean peak time when mon_info(3) is not
-/// 0, else ei(2) when positive, its delay removed in both; else computed from ei(1)). Monitor
-/// indices outside the monitor workspaces, below 1 included, and a time that is not a number are
-/// refused: nothing, with the error in the status.
+/// 0, else ei(2) when positive, its delay removed in both; else computed from ei(1)). A monitor's L2
+/// and delay are those of its workspace's unmasked spectra (KRFmonitor_path_data). Monitor indices
+/// outside the monitor workspaces, below 1 included, a chosen monitor whose every spectrum is
+/// masked, and a time that is not a number are refused: nothing, with the error in the status.
 std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const RunfilePopulation& args, double L1,
                                                         double& efixed, KRTstatus& status);
 

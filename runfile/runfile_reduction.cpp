@@ -136,13 +136,16 @@ void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double
   if (!(ei > 0) || !std::isfinite(ei))
     return refuse(status, "incident energy must be positive and finite,(KRFmoncorr_runfile)");
   const double efficiency = KRFhe3_tube_efficiency(ei, kHe3GasFactor);
-  const Vec<const double> L2 = KRFget_ptr_detector(data.workspace.eff_det).L2;
-  if (L2.size() > 1) return refuse(status, "monitor data should have only one workspace,(KRFeffic_norm_runfile)");
-  if (L2.size() == 0) return refuse(status, "monitor data should have one workspace,(KRFmoncorr_runfile)");
+  // One monitor workspace, which may have an effective detector of its unmasked spectra as well.
+  const Index workspaces = KRFmonitor_count_data(monitors);
+  if (workspaces > 1) return refuse(status, "monitor data should have only one workspace,(KRFeffic_norm_runfile)");
+  if (workspaces == 0) return refuse(status, "monitor data should have one workspace,(KRFmoncorr_runfile)");
+  const std::optional<MonitorPath> monitor = KRFmonitor_path_data(monitors, 1, "KRFmoncorr_runfile", status);
+  if (!monitor) return;
   std::int32_t emode = 0;
   double L1 = 0;
   KRFgetei_instrument(run.inst, status, emode, &L1);
-  const double t0 = (L1 + L2[0]) * kArrivalTimeFactor * kArrivalTimeScale / std::sqrt(ei);
+  const double t0 = (L1 + monitor->L2) * kArrivalTimeFactor * kArrivalTimeScale / std::sqrt(ei);
   KRTdataset_1d integral;
   KRFintegrate_x_dataset_2d(integral, data.datasets.flat()[0], t0 - dt, t0 + dt, status);
   if (failed(status)) return;
@@ -160,23 +163,21 @@ void KRFunitsrebin_runfile(KRTrunfile& run, KRTstatus& status, const KRTaxis& ax
 
 void KRFmonitor2_offset_runfile(const KRTrunfile& run, std::array<double, 2>& mon_ref, KRTstatus& status) {
   mon_ref = {0, 0};
-  const DetectorViews eff = KRFget_ptr_detector(KRFget_ptr_data(run.mon_data).workspace.eff_det);
   const std::span<const std::int32_t> monitor_no = run.peaks.monitor_no.flat();
   const std::span<const double> xmean = run.peaks.moments.xmean.signal.flat();
-  // Entry i of the peaks describes monitor workspace i: every entry needs its detector and its time.
-  const Index known = std::min({eff.L2.size(), eff.delay_time.size(), static_cast<Index>(xmean.size())});
+  // Entry i of the peaks describes monitor workspace i: every entry needs its workspace and its time.
+  const Index known = std::min(KRFmonitor_count_data(run.mon_data), static_cast<Index>(xmean.size()));
   if (static_cast<Index>(monitor_no.size()) > known)
     return refuse(status, "monitor list of " + std::to_string(monitor_no.size()) +
                               " entries is longer than the monitor detectors and peak times (" +
                               std::to_string(known) + "),(KRFmonitor2_offset_runfile)");
-  bool found = false;
-  for (std::size_t i = 0; i < monitor_no.size(); ++i) {
-    if (monitor_no[i] != 2) continue;  // no stop: the last entry of 2 wins
-    const auto k = static_cast<Index>(i);
-    mon_ref = {eff.L2[k], xmean[i] - eff.delay_time[k]};
-    found = true;
-  }
-  if (!found) refuse(status, "monitor 2 not found in monitor list,(KRFpopulate_runfile)");
+  // The last entry of 2 wins.
+  const auto last = std::find(monitor_no.rbegin(), monitor_no.rend(), 2);
+  if (last == monitor_no.rend()) return refuse(status, "monitor 2 not found in monitor list,(KRFpopulate_runfile)");
+  const auto i = static_cast<std::size_t>(monitor_no.rend() - last - 1);
+  const std::optional<MonitorPath> monitor =
+      KRFmonitor_path_data(run.mon_data, static_cast<std::int32_t>(i + 1), "KRFmonitor2_offset_runfile", status);
+  if (monitor) mon_ref = {monitor->L2, xmean[i] - monitor->delay_time};
 }
 
 void KRFrebin_x_det_runfile(KRTrunfile& run, KRTstatus& status, std::optional<Vec<const double>> descriptor,

@@ -25,7 +25,8 @@ void KRFunits_runfile(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis);
 /// The same, every workspace then rebinned to the rebin parameters and joined into one dataset.
 void KRFunitsrebin_runfile(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis, Vec<const double> rebin);
 /// mon_ref: monitor 2's L2 and its peak's mean time less its delay time, from the peaks' monitor
-/// list (the last entry of 2 wins); (0, 0) and a fatal error without monitor 2.
+/// list (the last entry of 2 wins; entry i is monitor workspace i, KRFmonitor_path_data); (0, 0)
+/// and an error without monitor 2 or when its every spectrum is masked.
 void KRFmonitor2_offset_runfile(const KRTrunfile& run, std::array<double, 2>& mon_ref, KRTstatus& status);
 
 /// Rebinning along x of det_data, mon_data, or both (mon_data first, det_data only without an
@@ -71,7 +72,7 @@ bool KRFenergy_mode_runfile(const KRTrunfile& run, std::string_view use, std::st
 inline constexpr double kHe3GasFactor = 10.0;
 
 /// The counts of the single monitor workspace within dt microseconds of its expected arrival time at
-/// ei meV, divided by the monitor's helium-3 efficiency at ei.
+/// ei meV (over the L2 of its unmasked spectra), divided by the monitor's helium-3 efficiency at ei.
 void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double dt, KRTstatus& status);
 
 }  // namespace vx

@@ -365,6 +365,34 @@ expect_equal(expect_success(@() libvemoexc('KRTrunfile', 'getei', s, 0, int32([1
 expect_refused(@() libvemoexc('KRTrunfile', 'getei', s, 100, int32([1 3])), 'KRTrunfile_getei', ...
                {E('getei called on an inappropriate KRTdata object or monitor index values invalid (KRFgetei_data)')});
 
+% A masked monitor spectrum: workspace 1 of spectra 1 and 2 with 2 masked, workspace 2 of spectrum 3.
+% Its counts and its flight path are those of spectrum 1 alone, so the population and getei give the
+% energy of the run mapped without spectrum 2; a workspace of masked spectra only has no flight path.
+three_file = fullfile(folder, 'RUN00003.RAW');
+[st, text] = system(sprintf('"%s" "%s" --monitors 3 --detectors 4 --channels 2000 --l1 10 --ei 100 --run 3', ...
+                            program, three_file));
+expect_equal(st, 0, ['vx_synthetic_raw: ' text]);
+[masked_map, alone_map, monitor_mask] = deal(fullfile(folder, 'masked.map'), fullfile(folder, 'alone.map'), ...
+                                             fullfile(folder, 'monitors.msk'));
+vx_write_map(masked_map, {[1 2], 3});
+vx_write_map(alone_map, {1, 3});
+vx_write_lines(monitor_mask, {'2'});
+masked_ds = vx_source_of([{three_file, 'rawfile'; masked_map, 'monmapfile'; monitor_mask, 'monmaskfile'}; instrument]);
+alone_ds = vx_source_of([{three_file, 'rawfile'; alone_map, 'monmapfile'}; instrument]);
+with_ei = opts('ei', true);
+masked = expect_success(@() dso(masked_ds, [100 0], int32([1 2 1]), with_ei, int32([0 0])), 'populate_dso, 2 masked');
+alone = expect_success(@() dso(alone_ds, [100 0], int32([1 2 1]), with_ei, int32([0 0])), 'populate_dso, 1 and 3');
+expect_equal(libvemoexc('KRTrunfile', 'geteival', masked), libvemoexc('KRTrunfile', 'geteival', alone), ...
+             'populate_dso, spectrum 2 masked: the energy of spectra 1 and 3');
+c_masked = expect_success(@() two_outputs('KRTrunfile', 'getei', masked, 100, int32([1 2])), 'getei, 2 masked');
+c_alone = expect_success(@() two_outputs('KRTrunfile', 'getei', alone, 100, int32([1 2])), 'getei, 1 and 3');
+expect_equal(c_masked, c_alone, 'getei, spectrum 2 masked: the energy and figures of spectra 1 and 3');
+expect_near(c_alone{1}, 100, 'getei of spectra 1 and 3: the writer''s energy', 2e-3);
+vx_write_lines(monitor_mask, {'3'});
+expect_refused(@() dso(masked_ds, [100 0], int32([1 2 1]), with_ei, int32([0 0])), 'KRTrunfile_populate_dso', ...
+               {E('monitor workspace 2 has every spectrum masked, no flight path to it (KRFpeaks_from_monitors)'), ...
+                E('monitor workspace 2 has every spectrum masked, no flight path to it (KRFpopulate_runfile)')});
+
 % Normalisations scale the detector data and nothing else; a monitor index of 1.6 is row 2.
 mon_set = libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), s);
 range = mon_set.x([1 end]);

@@ -340,6 +340,59 @@ TEST_F(MonitorRows, GeteiRefusesMonitorsItCannotUse) {
   }
 }
 
+/// Monitors at -4.5 and 3 m as population leaves them when the first workspace also holds a spectrum
+/// at -1.5 m that is masked: its effective detectors are those of its unmasked spectrum (entry 1) and
+/// of both spectra (entry 2, at -3 m on average), the second workspace's is entry 3.
+KRTdata partly_masked(const KRTdata& unmasked) {
+  return test::with_effective_detectors(unmasked, {1, 3}, {2, 3}, {-4.5, -3, 3}, {0, 0, 0});
+}
+
+TEST_F(MonitorRows, AMaskedSpectrumLeavesTheFlightPathOfItsWorkspace) {
+  const KRTdata unmasked = test::monitors_at(kL1, 100, {-4.5, 3}, kNoDelays);
+  const KRTdata masked = partly_masked(unmasked);
+  double ei = 100, reference = 100;
+  std::array<double, 6> record{}, reference_record{};
+  KRTstatus s;
+  KRFgetei_data(unmasked, reference, reference_record, {1, 2}, kL1, 1, s);
+  const Lines reference_lines = printed();
+  KRFgetei_data(masked, ei, record, {1, 2}, kL1, 1, s);
+  EXPECT_EQ(printed(), reference_lines);
+  EXPECT_FALSE(failed(s));
+  EXPECT_NEAR(reference, 100, 0.1);
+  EXPECT_EQ(ei, reference);
+  EXPECT_EQ(record, reference_record);
+  // The peak area of the second monitor, whose effective detector is entry 3.
+  double area = -1, reference_area = -2;
+  KRFpeakarea_data(unmasked, kL1, 100, 2, reference_area, s);
+  KRFpeakarea_data(masked, kL1, 100, 2, area, s);
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_GT(reference_area, 0);
+  EXPECT_EQ(area, reference_area);
+}
+
+TEST_F(MonitorRows, AMonitorWithEverySpectrumMaskedHasNoFlightPath) {
+  // The second workspace's only spectrum masked: it has no effective detector of unmasked spectra.
+  const KRTdata masked = test::with_effective_detectors(test::monitors_at(kL1, 100, {-4.5, 3}, kNoDelays), {1, 0},
+                                                        {1, 2}, {-4.5, 3}, {0, 0});
+  const std::string none = "monitor workspace 2 has every spectrum masked, no flight path to it";
+  double ei = 100;
+  std::array<double, 6> record{};
+  KRTstatus s;
+  KRFgetei_data(masked, ei, record, {1, 2}, kL1, 1, s);
+  EXPECT_EQ(printed(), Lines{E(none + " (KRFgetei_data)")});
+  EXPECT_EQ(ei, 0);
+  double area = -1;
+  KRTstatus t;
+  KRFpeakarea_data(masked, kL1, 100, 2, area, t);
+  EXPECT_EQ(printed(), Lines{E(none + " (KRFpeakarea_data)")});
+  EXPECT_EQ(area, 0);
+  // The first monitor is still measured.
+  KRTstatus u;
+  KRFpeakarea_data(masked, kL1, 100, 1, area, u);
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_GT(area, 0);
+}
+
 TEST_F(MonitorRows, PeakAreaInTheWindowAboutTheArrivalTime) {
   const KRTdata monitors = test::monitors_at(kL1, 100, kMonitorL2, kNoDelays);
   const KRTdataset_2d& d = monitors.datasets.flat()[0];

@@ -130,6 +130,31 @@ TEST_F(PeaksFromMonitors, AMonitorWithoutAPeakGetsNaNAndThePopulationGoesOn) {
   EXPECT_NEAR(peaks.moments.xmean.signal.flat()[1], test::arrival(10, -4.5, 100, 0.25), 0.01);
 }
 
+TEST_F(PeaksFromMonitors, EachWindowIsThatOfTheFlightPathOfTheMonitorsWorkspace) {
+  // Monitors at -4.5, 3 and -2 m. After a mask the first workspace has two effective detectors (its
+  // unmasked spectrum, entry 1, and all of its spectra, entry 2 at -3 m); the third workspace has
+  // every spectrum masked, and only its entry of all spectra (5).
+  const KRTdata unmasked = test::monitors_at(10, 100, {-4.5, 3, -2}, {0, 0, 0});
+  const KRTdata masked =
+      test::with_effective_detectors(unmasked, {1, 3, 0}, {2, 3, 4}, {-4.5, -3, 3, -2}, {0, 0, 0, 0});
+  KRTpeaks reference, peaks;
+  KRTstatus status;
+  KRFpeaks_from_monitors(reference, unmasked, 100, 10, status);
+  EXPECT_EQ(printed(), Lines{});
+  KRFpeaks_from_monitors(peaks, masked, 100, 10, status);
+  EXPECT_EQ(printed(),
+            (Lines{E("monitor workspace 3 has every spectrum masked, no flight path to it (KRFpeaks_from_monitors)"),
+                   kExpected}));
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(ints_of(peaks.monitor_no), (Ints{1, 2, 3}));
+  const Doubles xmean = values_of(peaks.moments.xmean.signal), want = values_of(reference.moments.xmean.signal);
+  ASSERT_EQ(xmean.size(), 3u);
+  EXPECT_EQ(xmean[0], want[0]);
+  EXPECT_EQ(xmean[1], want[1]);
+  EXPECT_NEAR(xmean[1], test::arrival(10, 3, 100, 0), 0.01);
+  EXPECT_TRUE(std::isnan(xmean[2]));
+}
+
 TEST_F(PeaksFromMonitors, AnotherSearchReplacesMonitorNumbersAndMoments) {
   KRTpeaks peaks;
   KRTstatus status;
@@ -152,7 +177,7 @@ TEST_F(PeaksFromMonitors, MonitorDataTheSearchCannotReadAreRefused) {
   KRFcopy(good.datasets.flat()[0], two.datasets.flat()[1], copies);
   KRTdata none = good;
   none.datasets.release();
-  // Three effective detectors for a dataset of two rows.
+  // Three monitor workspaces for a dataset of two rows.
   KRTdata short_rows = test::monitor_data(good.datasets.flat()[0], {-1.5, -4.5, -3}, {0, 0, 0});
   struct Case {
     const char* what;
@@ -163,8 +188,8 @@ TEST_F(PeaksFromMonitors, MonitorDataTheSearchCannotReadAreRefused) {
   const Case cases[] = {
       {"two datasets", &two, 100, F("mon_data datasets not properly rebinned,(KRFpeaks_from_monitors)")},
       {"no dataset", &none, 100, F("mon_data holds no dataset,(KRFpeaks_from_monitors)")},
-      {"fewer rows than effective detectors", &short_rows, 100,
-       F("mon_data dataset holds 2 rows for 3 effective detectors,(KRFpeaks_from_monitors)")},
+      {"fewer rows than monitor workspaces", &short_rows, 100,
+       F("mon_data dataset holds 2 rows for 3 monitor workspaces,(KRFpeaks_from_monitors)")},
       {"no energy", &good, 0, E("incident energy must be positive and finite (KRFpeaks_from_monitors)")},
       {"a NaN energy", &good, test::kNaN, E("incident energy must be positive and finite (KRFpeaks_from_monitors)")},
   };

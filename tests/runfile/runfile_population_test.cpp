@@ -13,7 +13,9 @@
 
 #include "core/format.hpp"
 #include "rawdata/raw_spectra.hpp"
+#include "runfile/runfile_normalisation.hpp"
 #include "runfile/runfile_population.hpp"
+#include "runfile/runfile_reduction.hpp"
 #include "runfile/runfile_support.hpp"
 
 namespace vx {
@@ -555,6 +557,43 @@ TEST_F(PopulationMonitorReference, TheEnergyMeasuredFromTwoMonitorPeaks) {
   EXPECT_FALSE(failed(status));
 }
 
+TEST_F(PopulationMonitorReference, EachMonitorIsSeenThroughItsWorkspacesUnmaskedSpectra) {
+  // Monitors at -1.5 m (delay 0.25 us) and -4.5 m (delay 0.5 us). The first workspace also holds a
+  // masked spectrum, so that its effective detectors are entry 1 (unmasked) and entry 2 (all spectra,
+  // at -3 m, delay 9 us); the second workspace's is entry 3.
+  const KRTdata unmasked = test::monitors_at(10, 100, {-1.5, -4.5}, {0.25, 0.5});
+  const KRTdata masked = test::with_effective_detectors(unmasked, {1, 3}, {2, 3}, {-1.5, -3, -4.5}, {0.25, 9, 0.5});
+  for (const std::array<std::int32_t, 3> mon_info : {std::array<std::int32_t, 3>{1, 2, 1}, {2, 1, 1}, {2, 1, 0}}) {
+    SCOPED_TRACE(::testing::PrintToString(mon_info));
+    KRTrunfile reference = run_with(unmasked), r = run_with(masked);
+    double ei_reference = -1, efixed = -1;
+    KRTstatus status;
+    const auto want = KRFmon_ref_runfile(reference, args_with(mon_info, {100, 0}), 10, ei_reference, status);
+    const Lines lines = printed();
+    const auto ref = KRFmon_ref_runfile(r, args_with(mon_info, {100, 0}), 10, efixed, status);
+    EXPECT_EQ(printed(), lines);
+    EXPECT_FALSE(failed(status));
+    ASSERT_TRUE(want.has_value() && ref.has_value());
+    EXPECT_EQ(*ref, *want);
+    EXPECT_EQ((*ref)[0], mon_info[0] == 1 ? -1.5 : -4.5);
+    EXPECT_EQ(efixed, ei_reference);
+    EXPECT_NEAR(efixed, 100, 0.1);
+  }
+  // A chosen monitor whose every spectrum is masked has no flight path.
+  const KRTdata second_masked =
+      test::with_effective_detectors(unmasked, {1, 0}, {1, 2}, {-1.5, -4.5}, {0.25, 0.5});
+  KRTrunfile r = run_with(second_masked);
+  double efixed = -1;
+  KRTstatus status;
+  const auto ref = KRFmon_ref_runfile(r, args_with({1, 2, 1}, {100, 0}), 10, efixed, status);
+  const Lines lines = printed();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            E("monitor workspace 2 has every spectrum masked, no flight path to it (KRFpopulate_runfile)"));
+  EXPECT_FALSE(ref.has_value());
+  EXPECT_EQ(r.inst.ci.monochromator.energy, 45) << "the energy is not stored";
+}
+
 TEST_F(PopulationMonitorReference, MonitorIndicesOutsideTheMonitorsAreRefusedAfterThePeaks) {
   for (const std::array<std::int32_t, 3> mon_info : {std::array<std::int32_t, 3>{1, 3, 0}, {3, 1, 1}, {0, 2, 0},
                                                       {1, -1, 0}}) {
@@ -710,6 +749,56 @@ TEST_F(RunfilePopulationSteps, BothWithAPeaklessMonitorGoOn) {
   ASSERT_EQ(r.peaks.moments.xmean.signal.size(), 2);
   EXPECT_TRUE(std::isnan(r.peaks.moments.xmean.signal.flat()[0]));
   EXPECT_EQ(r.inst.ci.monochromator.energy, 100);
+}
+
+TEST_F(RunfilePopulationSteps, AMaskedMonitorSpectrumLeavesTheEnergyOfItsWorkspace) {
+  // Monitors at -1.5, -3 and -4.5 m. Workspace 1 holds spectra 1 and 2, with 2 masked, and workspace
+  // 2 spectrum 3: the energy, the peaks and the time references are those of spectra 1 and 3 alone.
+  const std::string file = write_run("MAR12346.RAW", test::small_run(3));
+  test::write_object_file(path("masked.nxs"), test::map_of({{1, {1, 2}}, {2, {3}}}), "map");
+  test::write_object_file(path("alone.nxs"), test::map_of({{1, {1}}, {2, {3}}}), "map");
+  const std::string mask = write_text("monitor.msk", "2\n");
+  const KRToptions options = test::options_of({kEi});
+  const auto populated = [&](std::vector<SourceRow> rows) {
+    rows.push_back({file, "rawfile", "undefined"});
+    const KRTdata_source source = source_of(rows);
+    RunfilePopulation args = args_of(source, options);
+    args.ei = {90, 0};
+    args.mon_info = {1, 2, 1};
+    KRTrunfile r;
+    KRTstatus status;
+    KRFpopulate_runfile(r, status, args);
+    const Lines lines = printed();
+    EXPECT_FALSE(failed(status)) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(KRFvalid_runfile(r));
+    return r;
+  };
+  KRTrunfile masked = populated({{path("masked.nxs"), "monmapfile", "undefined"}, {mask, "monmaskfile", "undefined"}});
+  KRTrunfile alone = populated({{path("alone.nxs"), "monmapfile", "undefined"}});
+  ASSERT_EQ(test::ints_of(masked.mon_data.workspace.effdet_index.good_index), (Ints{1, 3}));
+  EXPECT_NEAR(alone.inst.ci.monochromator.energy, run.ei, 0.2) << "near the writer's energy";
+  EXPECT_EQ(masked.inst.ci.monochromator.energy, alone.inst.ci.monochromator.energy);
+  const auto xmean = [](const KRTrunfile& r) {
+    const std::span<const double> t = r.peaks.moments.xmean.signal.flat();
+    return Doubles(t.begin(), t.end());
+  };
+  EXPECT_EQ(xmean(masked), xmean(alone));
+  // The energy measured again, and the time reference of monitor 2.
+  std::array<double, 6> record{}, alone_record{};
+  double ei = 100, alone_ei = 100;
+  std::array<double, 2> ref{}, alone_ref{};
+  KRTstatus status;
+  KRFgetei_runfile(masked, ei, record, {1, 2}, status);
+  KRFgetei_runfile(alone, alone_ei, alone_record, {1, 2}, status);
+  KRFmonitor2_offset_runfile(masked, ref, status);
+  KRFmonitor2_offset_runfile(alone, alone_ref, status);
+  printed();
+  EXPECT_FALSE(failed(status));
+  EXPECT_NEAR(alone_ei, run.ei, 0.2);
+  EXPECT_EQ(ei, alone_ei);
+  EXPECT_EQ(record, alone_record);
+  EXPECT_EQ(ref, alone_ref);
+  EXPECT_EQ(ref[0], static_cast<double>(static_cast<float>(syn::run_L2(test::small_run(3))[2])));
 }
 
 TEST_F(RunfilePopulationSteps, ThreeRawFilesMakeOneRun) {

@@ -140,6 +140,36 @@ TEST_F(RunfileIntegrationAndMoncorr, MonitorCountAroundTheArrivalTimeOverTheEffi
   EXPECT_GT(narrow, 0.5 * result);
 }
 
+TEST_F(RunfileIntegrationAndMoncorr, MonitorCountOfAPartlyMaskedWorkspace) {
+  // The monitor's workspace also holds a masked spectrum: two effective detectors, that of its
+  // unmasked spectrum (-1.5 m) first and that of all its spectra (-3 m).
+  const double ei = 60, L1 = 12;
+  const double t0 = (L1 - 1.5) * 252.8000030517578 * 9.043999671936035 / std::sqrt(ei);
+  const Doubles x = test::boundaries_of(std::floor(0.8 * t0), std::ceil(1.2 * t0), 1);
+  const test::PeakRow row = test::peak_row(x, t0, 5, 400, 0);
+  KRTrunfile run;
+  run.inst = test::valid_instrument(kInstrumentChopper);
+  run.inst.moderator.distance = L1;
+  run.mon_data = test::monitor_data(test::rows_dataset(x, {1}, {row.signal}, {row.error}), {-1.5}, {0});
+  KRTrunfile masked = run;
+  masked.mon_data = test::with_effective_detectors(run.mon_data, {1}, {2}, {-1.5, -3}, {0, 0});
+  double want = 0, result = 0;
+  KRTstatus status;
+  KRFmoncorr_runfile(run, want, ei, 5, status);
+  KRFmoncorr_runfile(masked, result, ei, 5, status);
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_FALSE(failed(status));
+  EXPECT_GT(want, 0);
+  EXPECT_EQ(result, want);
+  // Every spectrum masked: no flight path.
+  masked.mon_data = test::with_effective_detectors(run.mon_data, {0}, {1}, {-1.5}, {0});
+  result = 7;
+  KRFmoncorr_runfile(masked, result, ei, 5, status);
+  EXPECT_EQ(printed(),
+            Lines{test::E("monitor workspace 1 has every spectrum masked, no flight path to it (KRFmoncorr_runfile)")});
+  EXPECT_EQ(result, 7);
+}
+
 TEST_F(RunfileIntegrationAndMoncorr, MonitorCountRefusals) {
   const KRTdata one = data_of({{1, 2, 3, 4}}, {-1.5});
   KRTrunfile good;
@@ -238,6 +268,26 @@ TEST_F(RunfileIntegrationAndMoncorr, Monitor2FromThePeaksTheLastEntryWinning) {
     EXPECT_EQ(failed(status), !c.lines.empty()) << c.what;
     EXPECT_EQ(ref, c.ref) << c.what;
   }
+}
+
+TEST_F(RunfileIntegrationAndMoncorr, Monitor2IsSeenThroughItsWorkspacesUnmaskedSpectra) {
+  // The first workspace also holds a masked spectrum: effective detectors of its unmasked spectrum
+  // (entry 1), of all its spectra (entry 2, -3 m, 9 us) and of the second workspace (entry 3).
+  const KRTrunfile run = run_of();
+  KRTrunfile masked = run;
+  masked.mon_data = test::with_effective_detectors(run.mon_data, {1, 3}, {2, 3}, {-1.5, -3, -4.5}, {0.5, 9, 1.5});
+  set_peaks(masked.peaks, {1, 2}, {100, 200});
+  std::array<double, 2> ref{7, 7};
+  KRTstatus status;
+  KRFmonitor2_offset_runfile(masked, ref, status);
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_EQ(ref, (std::array<double, 2>{-4.5, 198.5}));
+  // Its only spectrum masked: no flight path, the reference stays (0, 0).
+  masked.mon_data = test::with_effective_detectors(run.mon_data, {1, 0}, {1, 2}, {-1.5, -4.5}, {0.5, 1.5});
+  KRFmonitor2_offset_runfile(masked, ref, status);
+  EXPECT_EQ(printed(), Lines{test::E("monitor workspace 2 has every spectrum masked, no flight path to it "
+                                     "(KRFmonitor2_offset_runfile)")});
+  EXPECT_EQ(ref, (std::array<double, 2>{0, 0}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -102,8 +102,9 @@ inline PeakRow peak_row(const Doubles& x, double t0, double sigma, double height
   return r;
 }
 
-/// Monitor data as population leaves them for a one-to-one map: the dataset, one workspace per row
-/// numbered by its y, and effective detectors at the given L2 with the given delays.
+/// Monitor data as population leaves them for a one-to-one map without a mask: the dataset, one
+/// workspace per row numbered by its y, and effective detectors at the given L2 with the given
+/// delays, entry k that of workspace k.
 inline KRTdata monitor_data(const KRTdataset_2d& d, const Doubles& L2, const Doubles& delay) {
   KRTstatus s;
   KRTdata m;
@@ -114,6 +115,12 @@ inline KRTdata monitor_data(const KRTdataset_2d& d, const Doubles& L2, const Dou
   KRFallocDims_ext_i1(w.work_no, n, s);
   for (std::int32_t i = 0; i < n && i < d.y.size(); ++i) w.work_no.flat()[static_cast<std::size_t>(i)] =
       static_cast<std::int32_t>(d.y.flat()[static_cast<std::size_t>(i)]);
+  KRFallocDims_ext_i1(w.effdet_index.good_index, n, s);
+  KRFallocDims_ext_i1(w.effdet_index.total_index, n, s);
+  for (std::int32_t i = 0; i < n; ++i)
+    w.effdet_index.good_index.flat()[static_cast<std::size_t>(i)] =
+        w.effdet_index.total_index.flat()[static_cast<std::size_t>(i)] = i + 1;
+  KRFmark_valid(w.effdet_index);
   KRFallocDims_ext_d1(w.eff_det.L2, n, s);
   KRFallocDims_ext_d1(w.eff_det.delay_time, static_cast<std::int32_t>(delay.size()), s);
   std::copy(L2.begin(), L2.end(), w.eff_det.L2.flat().begin());
@@ -123,6 +130,28 @@ inline KRTdata monitor_data(const KRTdataset_2d& d, const Doubles& L2, const Dou
   KRFmark_valid_data(m);
   EXPECT_FALSE(failed(s)) << standin::take_output();
   return m;
+}
+
+/// Monitor data as population leaves them after a monitor mask: the rows and workspaces of `m`,
+/// other effective detectors (L2 and delays), and workspace k seen through entry good(k) of them (0:
+/// every spectrum masked), total(k) the entry of all its spectra.
+inline KRTdata with_effective_detectors(const KRTdata& m, const std::vector<std::int32_t>& good,
+                                        const std::vector<std::int32_t>& total, const Doubles& L2,
+                                        const Doubles& delay) {
+  KRTstatus s;
+  KRTdata masked;
+  KRFcopy(m, masked, s);
+  KRTworkspace& w = masked.workspace;
+  const auto fill = [&](auto& array, const auto& values) {
+    KRFreallocDims(array, {static_cast<std::int32_t>(values.size())}, false, s);
+    std::copy(values.begin(), values.end(), array.flat().begin());
+  };
+  fill(w.effdet_index.good_index, good);
+  fill(w.effdet_index.total_index, total);
+  fill(w.eff_det.L2, L2);
+  fill(w.eff_det.delay_time, delay);
+  EXPECT_FALSE(failed(s)) << standin::take_output();
+  return masked;
 }
 
 /// The arrival time (us) at ei meV over L1 + L2 metres after the delay.
