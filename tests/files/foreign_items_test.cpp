@@ -228,7 +228,7 @@ TEST_F(Foreign, EntriesTheLayerDoesNotAskForDoNotStopARead) {
   KRBfindGroup(g.file, "odd", cls, found, status);
   EXPECT_FALSE(found);
   KRBfileOpenGroup(g.file, "base", "KRTbase");
-  EXPECT_EQ(printed(), (Lines{E("KRBfindGroup of odd class "), E("Error in KRBfileOpenGroup of base class KRTbase")}));
+  EXPECT_EQ(printed(), (Lines{E("KRBfindGroup of odd class"), E("Error in KRBfileOpenGroup of base class KRTbase")}));
   KRBfileCloseGroup(g.file, "base");
   KRBfileCloseGroup(g.file, "g");
 }
