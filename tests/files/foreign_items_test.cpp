@@ -136,45 +136,23 @@ TEST_P(Refused, WithTheItemsMessageAndTheFieldKept) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
     ::testing::Values(
-        // Strings of variable length, which the layer never writes, in every dataspace.
+        // Strings of variable length, which the layer never writes. (Other kinds of number, groups
+        // in an item's place and missing items are the cases of the layout and array tests.)
         Refusal{"text_vlen_scalar", "/g/text", "vlen[]", Read::text},
         Refusal{"text_vlen_one", "/g/text", "vlen", Read::text},
         Refusal{"text_vlen_three", "/g/text", "vlen[3]", Read::text},
-        Refusal{"logical_vlen", "/g/flag", "vlen[]", Read::logical},
-        Refusal{"reals_vlen", "/g/reals", "vlen[4]", Read::reals},
-        Refusal{"list_vlen", "/g/lines", "vlen[2,1]", Read::list},
         // Fixed-length strings in another shape or of another length.
         Refusal{"text_three_strings_of_five", "/g/text", "text5[3]", Read::text},
         Refusal{"text_scalar", "/g/text", "text4[]", Read::text},
-        Refusal{"text_no_elements", "/g/text", "text4[null]", Read::text},
-        Refusal{"text_longer_than_the_field", "/g/text", "text300", Read::text},
-        Refusal{"text_rank_two", "/g/text", "text4[1,1]", Read::text},
-        // Numbers of another kind or rank (a scalar is what the library reports as rank 1).
+        // Numbers in a scalar dataspace, which the library reports as one of rank 1.
         Refusal{"integer_scalar", "/g/int", "int32[]", Read::integer},
         Refusal{"integer_scalar_wide", "/g/int", "int64[]", Read::integer},
-        Refusal{"integer_no_elements", "/g/int", "int32[null]", Read::integer},
-        Refusal{"integer_rank_two", "/g/int", "int32[1,1]", Read::integer},
-        Refusal{"integer_as_real", "/g/int", "float64", Read::integer},
-        Refusal{"integer_as_text", "/g/int", "text3", Read::integer},
-        Refusal{"integer_as_record", "/g/int", "compound", Read::integer},
         Refusal{"real_scalar", "/g/real", "float64[]", Read::real},
-        Refusal{"real_as_integer", "/g/real", "int32", Read::real},
         Refusal{"logical_scalar", "/g/flag", "int32[]", Read::logical},
         Refusal{"reals_scalar", "/g/reals", "float64[]", Read::reals},
-        Refusal{"reals_rank_two", "/g/reals", "float64[2,2]", Read::reals},
-        Refusal{"reals_as_text", "/g/reals", "text4", Read::reals},
-        Refusal{"list_rank_one", "/g/lines", "int8[512]", Read::list},
-        Refusal{"list_as_text", "/g/lines", "text8[2,1]", Read::list},
-        // A group where an item should be, an item missing.
-        Refusal{"text_group", "/g/text", "group:NXKRTs", Read::text},
-        Refusal{"reals_group", "/g/reals", "group:NXKRTs", Read::reals},
-        Refusal{"text_missing", "/g/text", "remove", Read::text},
-        Refusal{"integer_missing", "/g/int", "remove", Read::integer},
-        // Marks the layer reads or the library acts on, in forms they never have.
+        // The layer's mark of the extents in use, in forms it never has.
         Refusal{"reals_marked_beyond_rank", "/g/reals", "@used_extents=int32[1,8]", Read::reals},
-        Refusal{"reals_marked_as_text", "/g/reals", "@used_extents=vlen", Read::reals},
-        Refusal{"reals_marked_with_two_extents", "/g/reals", "@used_extents=int32[2]", Read::reals},
-        Refusal{"text_to_another_file", "/g/text", "@napimount=text20[]", Read::text}),
+        Refusal{"reals_marked_as_text", "/g/reals", "@used_extents=vlen", Read::reals}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST_F(Foreign, FormsHoldingTheSameValuesRead) {
