@@ -95,6 +95,7 @@ bool describe(hid_t type, hid_t space, Form& form) {
 /// length, or of variable length and not null); "" otherwise. Cut as the library cuts it.
 std::string group_class(hid_t group) {
   constexpr std::size_t kLibraryRoom = 127;  // the library reads the class into 128 bytes
+  constexpr std::size_t kLargest = 4096;     // no class is longer; a longer string is not read
   if (H5Aexists(group, "NX_class") <= 0) return {};
   const Owned attr(H5Aopen(group, "NX_class", H5P_DEFAULT), H5Aclose);
   if (!attr.ok()) return {};
@@ -112,8 +113,9 @@ std::string group_class(hid_t group) {
     text = value;
     H5free_memory(value);
   } else {
+    if (form.element_size == 0 || form.element_size > kLargest) return {};
     std::string buf(form.element_size, '\0');
-    if (form.element_size == 0 || H5Aread(attr.get(), type.get(), buf.data()) < 0) return {};
+    if (H5Aread(attr.get(), type.get(), buf.data()) < 0) return {};
     text.assign(buf.c_str());
   }
   if (text.size() > kLibraryRoom) text.resize(kLibraryRoom);

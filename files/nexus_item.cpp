@@ -369,8 +369,11 @@ bool find_attribute(OpenFile& f, const std::string& path, const char* name, int&
     type = form.nx_type;
     length = form.rank == 0 ? 1 : form.rank == 1 ? static_cast<int>(form.dims[0]) : -1;
     if (form.nx_type == NX_CHAR) length = static_cast<int>(form.element_size);
-    // Texts as the library writes them (one fixed-length string), numbers in one row.
-    const bool usable = form.nx_type == NX_CHAR ? !form.variable_string && form.rank == 0 : length >= 0;
+    // Texts as the library writes them (one fixed-length string of a sane length), numbers in one row.
+    constexpr std::size_t kLongestText = 1 << 16;
+    const bool usable = form.nx_type == NX_CHAR
+                            ? !form.variable_string && form.rank == 0 && form.element_size <= kLongestText
+                            : length >= 0;
     if (!usable) type = -1;
     return true;
   }
