@@ -28,19 +28,22 @@ Table& table() {
 
 }  // namespace
 
-void file_table_insert(KRTfileio& file, void* handle) {
+OpenFile& file_table_insert(KRTfileio& file, void* handle) {
   Table& t = table();
   std::size_t slot = 0;
   while (slot < t.slots.size() && t.slots[slot].handle != nullptr) ++slot;
   if (slot == t.slots.size()) t.slots.emplace_back();
   t.last_generation = next_generation(t.last_generation);
-  t.slots[slot] = OpenFile{handle, t.last_generation, 0, {}};
+  t.slots[slot] = OpenFile{};
+  t.slots[slot].handle = handle;
+  t.slots[slot].generation = t.last_generation;
 
   file.file_id.fill(0);
   file.file_id[kWordMarker] = kMarker;
   file.file_id[kWordSlot] = static_cast<std::int32_t>(slot) + 1;
   file.file_id[kWordGeneration] = t.last_generation;
   file.file_id[kWordCheck] = key_check_word(file.file_id[kWordSlot], t.last_generation);
+  return t.slots[slot];
 }
 
 OpenFile* file_table_find(const KRTfileio& file) {

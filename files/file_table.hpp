@@ -20,10 +20,15 @@ struct OpenFile {
   std::int32_t missing_levels = 0;  // groups entered that could not be opened (see nexus_groups)
   /// Dimensions in use written to items during this opening, by item path (see nexus_item).
   std::map<std::string, std::vector<std::int64_t>> marks_written;
+  /// The HDF5 file that the NeXus library opened for this handle, through which entries are looked
+  /// at before the library touches them (see hdf5_layout); -1 for a file of another format.
+  std::int64_t hdf5_file = -1;
+  /// An HDF5 file whose HDF5 id was not found: nothing in it can be looked at, so nothing is read.
+  bool hdf5_unseen = false;
 };
 
 /// Enters an open handle into the table and writes its key into the record's handle block.
-void file_table_insert(KRTfileio& file, void* handle);
+OpenFile& file_table_insert(KRTfileio& file, void* handle);
 /// The open file that the record's key names, or null for a new, closed, stale or altered key.
 OpenFile* file_table_find(const KRTfileio& file);
 /// Takes the named file out of the table and returns its handle (null when the key names none).

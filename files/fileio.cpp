@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "files/file_table.hpp"
+#include "files/hdf5_layout.hpp"
 #include "files/search_paths.hpp"
 
 namespace vx {
@@ -55,10 +57,15 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
   ok = ok && access_of(mode, access, reason);
   if (!reason.empty()) KRFstatus_add(status, kFacFiles, kError, 2, reason + " (KRFfile_open)");
   if (ok && access != NXACC_CREATE5) ok = exists(file.file_name);
+  // The HDF5 file that the library opens is the one that is new among the open HDF5 files.
+  const std::vector<hdf5::Id> before = hdf5::open_files();
   if (ok) ok = NXopen(file.file_name.str().c_str(), access | kKeepBlanks, &handle) == NX_OK;
   KRBfileStatus(ok ? NX_OK : NX_ERROR, "Error in KRFfile_open of " + std::string(trim(name)), status);
   // A failed open leaves name and mode set and a handle block that names no file.
-  if (ok) file_table_insert(file, handle);
+  if (!ok) return;
+  OpenFile& opened = file_table_insert(file, handle);
+  opened.hdf5_file = hdf5::file_opened_since(before);
+  opened.hdf5_unseen = opened.hdf5_file == hdf5::kNoFile && hdf5::is_hdf5_file(file.file_name.str());
 }
 
 void KRFfile_close(KRTfileio& file, KRTstatus& status) {

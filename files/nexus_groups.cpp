@@ -96,7 +96,7 @@ void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::s
   if (ok) {
     // An existing entry is refused here: the library's own make would fail on it all the same.
     const std::string name(trim_right(group_name));
-    ok = nexus::find_entry(f->handle, name).kind == nexus::EntryKind::absent &&
+    ok = nexus::find_entry(*f, name).kind == nexus::EntryKind::absent &&
          NXmakegroup(f->handle, name.c_str(), KRBnexusClass(class_name).c_str()) == NX_OK;
   }
   if (!ok) console_error(group_message(routine, group_name, "type", class_name));
@@ -114,7 +114,7 @@ void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::s
     // The class is compared before the library's open, which leaves the file at a wrong level when
     // it finds another class.
     const std::string name(trim_right(group_name));
-    const nexus::Entry e = nexus::find_entry(f->handle, name);
+    const nexus::Entry e = nexus::find_entry(*f, name);
     ok = e.kind == nexus::EntryKind::group && e.nx_class == KRBnexusClass(class_name) &&
          NXopengroup(f->handle, name.c_str(), e.nx_class.c_str()) == NX_OK;
   }
@@ -200,7 +200,7 @@ void KRBfindGroup(const KRTfileio& file, std::string_view group_name, Text256& c
   if (f == nullptr)
     e.kind = nexus::EntryKind::failure;
   else
-    e = nexus::find_entry(f->handle, trim_right(group_name));
+    e = nexus::find_entry(*f, trim_right(group_name));
   if (e.kind == nexus::EntryKind::absent) return;
   if (e.kind == nexus::EntryKind::group && e.nx_class.starts_with("NX")) {
     found = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -106,13 +107,6 @@ void embed(const char* src, const Shape& inner, char* dst, const Shape& outer, s
   }
 }
 
-/// The path of an item of the current group, the key of the marks written during this opening.
-std::string item_path(NXhandle h, std::string_view name) {
-  char group[NX_MAXPATHLEN] = {};
-  NXgetpath(h, group, NX_MAXPATHLEN);
-  return std::string(group) + "/" + std::string(name);
-}
-
 /// The number of attributes of the open item (0 when the library cannot tell).
 int attribute_count(NXhandle h) {
   int n = 0;
@@ -131,11 +125,18 @@ bool used_extents(OpenFile& f, const std::string& path, const Shape& stored, Sha
   if (auto it = f.marks_written.find(path); it != f.marks_written.end()) {
     if (static_cast<int>(it->second.size()) != stored.rank) return false;
     std::copy(it->second.begin(), it->second.end(), values.begin());
+  } else if (f.hdf5_file != hdf5::kNoFile) {
+    hdf5::Form form;
+    if (!hdf5::attribute(f.hdf5_file, path, kUsedExtents, form)) return true;
+    std::int32_t v[kMaxRank] = {};
+    if (!hdf5::read_int32_attribute(f.hdf5_file, path, kUsedExtents, std::span<std::int32_t>(v, static_cast<std::size_t>(stored.rank))))
+      return false;
+    std::copy_n(v, stored.rank, values.begin());
   } else {
     NXhandle h = f.handle;
     if (attribute_count(h) == 0) return true;
     int type = 0, length = 0;
-    if (!find_attribute(h, kUsedExtents, type, length)) return true;
+    if (!find_attribute(f, path, kUsedExtents, type, length)) return true;
     if (length != stored.rank || type != NX_INT32) return false;
     std::int32_t v[kMaxRank] = {};
     if (NXgetattra(h, kUsedExtents, v) != NX_OK) return false;
@@ -146,6 +147,26 @@ bool used_extents(OpenFile& f, const std::string& path, const Shape& stored, Sha
     used.dims[d] = values[d];
   }
   return true;
+}
+
+/// Whether an item seen through HDF5 holds its data as the layer writes it for this type and rank: a
+/// text as one string of fixed length (never of variable length, which the library reads into
+/// memory of its own), numbers in a dataspace of exactly that rank (the library shows a scalar as
+/// rank 1), and no mark that sends the library to another file. `exact`: the type itself, as a
+/// rewrite needs; otherwise any type that reads as it.
+bool as_written(const hdf5::Node& n, int type, int rank, bool exact) {
+  if (n.kind != hdf5::Kind::dataset || n.external) return false;
+  const hdf5::Form& form = n.form;
+  if (type == NX_CHAR)
+    return rank == 1 && form.nx_type == NX_CHAR && !form.variable_string && form.element_size >= 1 &&
+           form.rank == 1 && form.dims[0] == 1;
+  return form.nx_type != NX_CHAR && (exact ? form.nx_type == type : readable_as(form.nx_type, type)) &&
+         form.rank == rank;
+}
+
+/// A name that the library's listing could hold: one entry, not a path.
+bool entry_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
 bool make_item(NXhandle h, const std::string& name, int type, const Shape& shape) {
@@ -175,8 +196,37 @@ int element_size(int type) {
   }
 }
 
-Entry find_entry(NXhandle h, std::string_view name) {
+std::string item_path(NXhandle h, std::string_view name) {
+  char group[NX_MAXPATHLEN] = {};
+  NXgetpath(h, group, NX_MAXPATHLEN);
+  return std::string(group) + "/" + std::string(name);
+}
+
+Entry find_entry(OpenFile& f, std::string_view name) {
   Entry e;
+  NXhandle h = f.handle;
+  if (f.hdf5_unseen) {
+    e.kind = EntryKind::failure;
+    return e;
+  }
+  if (f.hdf5_file != hdf5::kNoFile) {
+    if (!entry_name(name)) return e;
+    e.seen = hdf5::node(f.hdf5_file, item_path(h, name));
+    switch (e.seen.kind) {
+      case hdf5::Kind::absent: break;
+      case hdf5::Kind::dataset:
+        e.kind = EntryKind::item;
+        e.nx_class = "SDS";
+        e.type = e.seen.form.nx_type;
+        break;
+      case hdf5::Kind::group:
+        e.kind = e.seen.external ? EntryKind::failure : EntryKind::group;
+        e.nx_class = e.seen.nx_class;
+        break;
+      default: e.kind = EntryKind::failure; break;
+    }
+    return e;
+  }
   if (NXinitgroupdir(h) != NX_OK) {
     e.kind = EntryKind::failure;
     return e;
@@ -197,9 +247,10 @@ Entry find_entry(NXhandle h, std::string_view name) {
 
 Confirm confirm_item(OpenFile& f, std::string_view name, int expected_type, int rank, ItemInfo& info) {
   NXhandle h = f.handle;
-  const Entry e = find_entry(h, name);
+  const Entry e = find_entry(f, name);
   if (e.kind == EntryKind::absent) return Confirm::absent;
   if (e.kind != EntryKind::item) return Confirm::mismatch;
+  if (f.hdf5_file != hdf5::kNoFile && !as_written(e.seen, expected_type, rank, false)) return Confirm::mismatch;
   const std::string path = item_path(h, name);
   const std::string n(name);
   if (NXopendata(h, n.c_str()) != NX_OK) return Confirm::mismatch;
@@ -248,8 +299,10 @@ bool read_item(OpenFile& f, const ItemInfo& info, int expected_type, void* dest)
 
 bool prepare_item(OpenFile& f, std::string_view name, int type, const Shape& shape, Prepared& prepared) {
   NXhandle h = f.handle;
-  const Entry e = find_entry(h, name);
+  const Entry e = find_entry(f, name);
   if (e.kind == EntryKind::group || e.kind == EntryKind::failure) return false;
+  if (e.kind == EntryKind::item && f.hdf5_file != hdf5::kNoFile && !as_written(e.seen, type, shape.rank, true))
+    return false;
   const std::string n(name);
   prepared = Prepared{item_path(h, name), shape, false};
   Shape& stored = prepared.stored;
@@ -308,7 +361,23 @@ bool write_item(OpenFile& f, std::string_view name, int type, const Shape& shape
   return prepare_item(f, name, type, shape, p) && put_item(f, p, type, shape, data);
 }
 
-bool find_attribute(NXhandle h, const char* name, int& type, int& length) {
+bool find_attribute(OpenFile& f, const std::string& path, const char* name, int& type, int& length) {
+  if (f.hdf5_file != hdf5::kNoFile) {
+    // The library's attribute listing reads strings of variable length to tell their length.
+    hdf5::Form form;
+    if (!hdf5::attribute(f.hdf5_file, path, name, form)) return false;
+    type = form.nx_type;
+    length = form.rank == 0 ? 1 : form.rank == 1 ? static_cast<int>(form.dims[0]) : -1;
+    if (form.nx_type == NX_CHAR) length = static_cast<int>(form.element_size);
+    // Texts as the library writes them (one fixed-length string of a sane length), numbers in one row.
+    constexpr std::size_t kLongestText = 1 << 16;
+    const bool usable = form.nx_type == NX_CHAR
+                            ? !form.variable_string && form.rank == 0 && form.element_size <= kLongestText
+                            : length >= 0;
+    if (!usable) type = -1;
+    return true;
+  }
+  NXhandle h = f.handle;
   if (NXinitattrdir(h) != NX_OK) return false;
   NXname attr;
   int rank = 0;

@@ -19,6 +19,7 @@
 #include "core/status.hpp"
 #include "files/file_table.hpp"
 #include "files/fileio.hpp"
+#include "files/hdf5_layout.hpp"
 
 namespace vx::nexus {
 
@@ -71,10 +72,15 @@ struct Entry {
   EntryKind kind = EntryKind::absent;
   std::string nx_class;
   int type = 0;
+  hdf5::Node seen;  // what HDF5 shows of it, in an HDF5 file
 };
 
-/// Looks the name up among the entries of the current group (case-sensitive, whole name).
-Entry find_entry(NXhandle h, std::string_view name);
+/// Looks the name up among the entries of the current group (case-sensitive, whole name). In an HDF5
+/// file the look-up is HDF5's: the library's own listing reads every entry it passes, in forms it
+/// cannot always take. A group that would send the library to another file is a failure.
+Entry find_entry(OpenFile& f, std::string_view name);
+/// The absolute path of an entry of the current group (with no item open).
+std::string item_path(NXhandle h, std::string_view name);
 
 /// What the confirm step found of an item.
 struct ItemInfo {
@@ -86,7 +92,9 @@ struct ItemInfo {
 enum class Confirm { ok, absent, mismatch };
 
 /// Opens the named item of the current group and checks its rank and that its type can be read
-/// as the expected type. On ok the item stays open for `read_item`; otherwise it is closed.
+/// as the expected type. In an HDF5 file the item is first checked, before the library opens it,
+/// to be in the form the layer writes: a text one string of fixed length, numbers of that rank.
+/// On ok the item stays open for `read_item`; otherwise it is closed.
 Confirm confirm_item(OpenFile& f, std::string_view name, int expected_type, int rank, ItemInfo& info);
 /// Reads the part in use of the item that `confirm_item` opened into `dest` (elements of the
 /// expected type, slowest dimension first), converting types of the same kind; closes the item.
@@ -100,15 +108,17 @@ struct Prepared {
   bool marked = false;  // it may carry "used_extents"
 };
 /// The prepare step: makes the item when absent or reuses one of exactly this type, this rank and
-/// at least these dimensions (a group of that name fails). The item stays open on success.
+/// at least these dimensions, in the form the layer writes (a group of that name fails). The item
+/// stays open on success.
 bool prepare_item(OpenFile& f, std::string_view name, int type, const Shape& shape, Prepared& prepared);
 /// Stores the data (slowest dimension first) in the item that `prepare_item` opened, the rest of a
 /// larger item overwritten with a fill; closes the item.
 bool put_item(OpenFile& f, const Prepared& prepared, int type, const Shape& shape, const void* data);
 /// Both steps.
 bool write_item(OpenFile& f, std::string_view name, int type, const Shape& shape, const void* data);
-/// Whether the open item has an attribute of that name (type and length returned).
-bool find_attribute(NXhandle h, const char* name, int& type, int& length);
+/// Whether the item at that path (open or not) has an attribute of that name, with its type and
+/// length. An attribute in a form the layer does not write has type -1.
+bool find_attribute(OpenFile& f, const std::string& path, const char* name, int& type, int& length);
 
 /// The open file of a record, or null after adding "no open file in KRTfileio (routine)".
 OpenFile* open_file(const KRTfileio& file, std::string_view routine, KRTstatus& status);

@@ -17,7 +17,7 @@ int write_text_rows(OpenFile& f, std::string_view name, const char* rows, Index 
   nexus::Prepared p;
   if (!nexus::prepare_item(f, trim_right(name), NX_INT8, shape, p)) return 0;
   int type = 0, len = 0;
-  if (units != nullptr && !nexus::find_attribute(h, kUnits, type, len)) {
+  if (units != nullptr && !nexus::find_attribute(f, p.path, kUnits, type, len)) {
     const std::string u = units->empty() ? std::string(" ") : *units;
     if (NXputattr(h, kUnits, u.data(), static_cast<int>(u.size()), NX_CHAR) != NX_OK) {
       NXclosedata(h);
@@ -42,9 +42,10 @@ int read_text_rows(OpenFile& f, std::string_view name, TextRows& rows, bool* abs
 int read_units(OpenFile& f, std::string_view name, std::string& units) {
   NXhandle h = f.handle;
   const std::string n(trim_right(name));
+  const std::string path = nexus::item_path(h, n);
   if (NXopendata(h, n.c_str()) != NX_OK) return 0;
   int type = 0, len = 0;
-  bool ok = nexus::find_attribute(h, kUnits, type, len) && type == NX_CHAR && len >= 0;
+  bool ok = nexus::find_attribute(f, path, kUnits, type, len) && type == NX_CHAR && len >= 0;
   if (ok) {
     std::string buf(static_cast<std::size_t>(len) + 1, '\0');
     int size = len + 1;

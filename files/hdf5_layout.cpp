@@ -1,0 +1,201 @@
+#include "files/hdf5_layout.hpp"
+
+#include <hdf5.h>
+#include <napi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <type_traits>
+
+namespace vx::hdf5 {
+
+static_assert(std::is_same_v<hid_t, Id>, "an id is HDF5's hid_t");
+
+namespace {
+
+/// HDF5 prints its error stack unless told not to; a look-up that fails is an answer here.
+class Quiet {
+ public:
+  Quiet() {
+    H5Eget_auto2(H5E_DEFAULT, &func_, &data_);
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  }
+  ~Quiet() { H5Eset_auto2(H5E_DEFAULT, func_, data_); }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  H5E_auto2_t func_ = nullptr;
+  void* data_ = nullptr;
+};
+
+/// An id that this module opened, closed when it goes.
+class Owned {
+ public:
+  Owned(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
+  ~Owned() {
+    if (id_ >= 0) close_(id_);
+  }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  [[nodiscard]] hid_t get() const { return id_; }
+  [[nodiscard]] bool ok() const { return id_ >= 0; }
+
+ private:
+  hid_t id_;
+  herr_t (*close_)(hid_t);
+};
+
+/// The NeXus type that the library's HDF5 driver gives a datatype.
+int nx_type_of(hid_t type) {
+  const H5T_class_t c = H5Tget_class(type);
+  const std::size_t size = H5Tget_size(type);
+  if (c == H5T_STRING) return NX_CHAR;
+  if (c == H5T_INTEGER) {
+    const bool sign = H5Tget_sign(type) == H5T_SGN_2;
+    switch (size) {
+      case 1: return sign ? NX_INT8 : NX_UINT8;
+      case 2: return sign ? NX_INT16 : NX_UINT16;
+      case 4: return sign ? NX_INT32 : NX_UINT32;
+      case 8: return sign ? NX_INT64 : NX_UINT64;
+      default: return -1;
+    }
+  }
+  if (c == H5T_FLOAT) {
+    if (size == 4) return NX_FLOAT32;
+    if (size == 8) return NX_FLOAT64;
+  }
+  return -1;
+}
+
+bool describe(hid_t type, hid_t space, Form& form) {
+  form = Form{};
+  if (type < 0 || space < 0) return false;
+  form.nx_type = nx_type_of(type);
+  form.variable_string = H5Tget_class(type) == H5T_STRING && H5Tis_variable_str(type) > 0;
+  form.element_size = H5Tget_size(type);
+  switch (H5Sget_simple_extent_type(space)) {
+    case H5S_SCALAR: form.rank = 0; break;
+    case H5S_SIMPLE: {
+      const int rank = H5Sget_simple_extent_ndims(space);
+      if (rank < 0 || rank > H5S_MAX_RANK) return false;
+      hsize_t dims[H5S_MAX_RANK] = {};
+      if (H5Sget_simple_extent_dims(space, dims, nullptr) != rank) return false;
+      form.rank = rank;
+      form.dims.assign(dims, dims + rank);
+      break;
+    }
+    case H5S_NULL: form.rank = -1; break;
+    default: return false;
+  }
+  return true;
+}
+
+/// The NX_class of a group, when it is a single string the library reads safely (a scalar of fixed
+/// length, or of variable length and not null); "" otherwise. Cut as the library cuts it.
+std::string group_class(hid_t group) {
+  constexpr std::size_t kLibraryRoom = 127;  // the library reads the class into 128 bytes
+  constexpr std::size_t kLargest = 4096;     // no class is longer; a longer string is not read
+  if (H5Aexists(group, "NX_class") <= 0) return {};
+  const Owned attr(H5Aopen(group, "NX_class", H5P_DEFAULT), H5Aclose);
+  if (!attr.ok()) return {};
+  const Owned type(H5Aget_type(attr.get()), H5Tclose);
+  const Owned space(H5Aget_space(attr.get()), H5Sclose);
+  Form form;
+  if (!describe(type.get(), space.get(), form) || form.nx_type != NX_CHAR || form.rank != 0) return {};
+  std::string text;
+  if (form.variable_string) {
+    const Owned mem(H5Tcopy(H5T_C_S1), H5Tclose);
+    char* value = nullptr;
+    if (!mem.ok() || H5Tset_size(mem.get(), H5T_VARIABLE) < 0 || H5Aread(attr.get(), mem.get(), &value) < 0 ||
+        value == nullptr)
+      return {};
+    text = value;
+    H5free_memory(value);
+  } else {
+    if (form.element_size == 0 || form.element_size > kLargest) return {};
+    std::string buf(form.element_size, '\0');
+    if (H5Aread(attr.get(), type.get(), buf.data()) < 0) return {};
+    text.assign(buf.c_str());
+  }
+  if (text.size() > kLibraryRoom) text.resize(kLibraryRoom);
+  return text;
+}
+
+}  // namespace
+
+std::vector<Id> open_files() {
+  const Quiet quiet;
+  const ssize_t n = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);
+  if (n <= 0) return {};
+  std::vector<Id> ids(static_cast<std::size_t>(n));
+  const ssize_t got = H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, ids.size(), ids.data());
+  ids.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  return ids;
+}
+
+Id file_opened_since(const std::vector<Id>& before) {
+  Id found = kNoFile;
+  for (const Id id : open_files()) {
+    if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+    if (found != kNoFile) return kNoFile;
+    found = id;
+  }
+  return found;
+}
+
+bool is_hdf5_file(const std::string& name) {
+  const Quiet quiet;
+  return H5Fis_hdf5(name.c_str()) > 0;
+}
+
+Node node(Id file, const std::string& path) {
+  const Quiet quiet;
+  Node n;
+  const htri_t exists = H5Lexists(file, path.c_str(), H5P_DEFAULT);
+  if (exists == 0) return n;
+  n.kind = Kind::failure;
+  if (exists < 0) return n;
+  const Owned object(H5Oopen(file, path.c_str(), H5P_DEFAULT), H5Oclose);
+  if (!object.ok()) return n;
+  n.external = H5Aexists(object.get(), "napimount") != 0;
+  switch (H5Iget_type(object.get())) {
+    case H5I_GROUP:
+      n.kind = Kind::group;
+      n.nx_class = group_class(object.get());
+      break;
+    case H5I_DATASET: {
+      const Owned type(H5Dget_type(object.get()), H5Tclose);
+      const Owned space(H5Dget_space(object.get()), H5Sclose);
+      if (describe(type.get(), space.get(), n.form)) n.kind = Kind::dataset;
+      break;
+    }
+    default: n.kind = Kind::other; break;
+  }
+  return n;
+}
+
+bool attribute(Id file, const std::string& path, const char* name, Form& form) {
+  const Quiet quiet;
+  form = Form{};
+  const htri_t exists = H5Aexists_by_name(file, path.c_str(), name, H5P_DEFAULT);
+  if (exists == 0) return false;
+  const Owned attr(exists > 0 ? H5Aopen_by_name(file, path.c_str(), name, H5P_DEFAULT, H5P_DEFAULT) : -1, H5Aclose);
+  if (attr.ok()) {
+    const Owned type(H5Aget_type(attr.get()), H5Tclose);
+    const Owned space(H5Aget_space(attr.get()), H5Sclose);
+    if (!describe(type.get(), space.get(), form)) form = Form{};
+  }
+  return true;
+}
+
+bool read_int32_attribute(Id file, const std::string& path, const char* name, std::span<std::int32_t> out) {
+  Form form;
+  if (!attribute(file, path, name, form)) return false;
+  if (form.nx_type != NX_INT32 || form.rank != 1 || form.dims[0] != static_cast<std::int64_t>(out.size())) return false;
+  const Quiet quiet;
+  const Owned attr(H5Aopen_by_name(file, path.c_str(), name, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+  return attr.ok() && H5Aread(attr.get(), H5T_NATIVE_INT32, out.data()) >= 0;
+}
+
+}  // namespace vx::hdf5

@@ -1,0 +1,56 @@
+// What an HDF5 file under an open NeXus file holds, looked at with HDF5 itself (internal to files/).
+//
+// The NeXus library describes every string as NX_CHAR, fixed or variable-length, and reads some forms
+// it never writes into buffers of the wrong size; it also reads the data of a variable-length string
+// only to tell its length. So entries, items and attributes are looked at here first, through the
+// HDF5 file that the NeXus library opened, and only forms the layer writes reach the library's
+// reads. HDF5's own headers stay in the source: an id is HDF5's 64-bit hid_t.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vx::hdf5 {
+
+using Id = std::int64_t;
+inline constexpr Id kNoFile = -1;
+
+/// The HDF5 files open in the process.
+std::vector<Id> open_files();
+/// The one file open now that `before` did not hold, or kNoFile when there is none or more than one.
+Id file_opened_since(const std::vector<Id>& before);
+/// Whether the named file is an HDF5 file.
+bool is_hdf5_file(const std::string& name);
+
+/// The element type and dataspace of a data item or attribute.
+struct Form {
+  int nx_type = -1;               // the NeXus type the library gives it (-1: one it does not know)
+  bool variable_string = false;   // a string of variable length
+  std::size_t element_size = 0;   // bytes of one element; a fixed string's length
+  int rank = -1;                  // 0 for a scalar, -1 for an empty (null) dataspace
+  std::vector<std::int64_t> dims;  // slowest first
+};
+
+enum class Kind { absent, dataset, group, other, failure };
+
+/// An entry of a group, as far as the layer needs it.
+struct Node {
+  Kind kind = Kind::absent;
+  Form form;              // of a dataset
+  std::string nx_class;   // of a group: its NX_class, "" when it has none in a form the library reads
+  bool external = false;  // it carries "napimount", on which the library would open another file
+};
+
+/// The entry at that absolute path (a group's path and a name without "/").
+Node node(Id file, const std::string& path);
+
+/// The named attribute of the object at that path; false when it is absent. One that is there but
+/// cannot be looked at has the form of no type (-1).
+bool attribute(Id file, const std::string& path, const char* name, Form& form);
+/// Reads a 32-bit integer attribute of exactly out.size() elements.
+bool read_int32_attribute(Id file, const std::string& path, const char* name, std::span<std::int32_t> out);
+
+}  // namespace vx::hdf5

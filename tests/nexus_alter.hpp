@@ -1,0 +1,65 @@
+// Alterations of a closed NeXus object file through HDF5 alone, as another tool would leave it: an
+// item replaced by one of another form (a string of variable length, a string of another length,
+// numbers of another type or rank), by a group, or taken out; two entries swapped; an attribute
+// added; the file cut short. For the object-file tests, the fuzz driver and the Octave tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::test::alter {
+
+/// How a replacement stores its elements.
+enum class Stored {
+  vlen_text,   // strings of variable length (what h5py writes for a Python str)
+  fixed_text,  // strings of `text_length` bytes
+  int8, int16, int32, int64, uint32, int32_big_endian, float32, float64,
+  compound,    // a record of an integer and a real
+};
+
+/// A data item or attribute to put in place of the one at a path.
+struct Replacement {
+  Stored stored = Stored::int32;
+  std::vector<std::uint64_t> dims = {1};  // slowest first; empty for a scalar
+  std::size_t text_length = 3;
+  bool null_space = false;  // a dataspace with no elements at all
+  std::string text;         // what every string holds; empty: "abc" or the alphabet
+};
+
+/// Parses "vlen", "text5", "int64", "float32", "int32be", "compound", ... optionally followed by
+/// dimensions: "[3]", "[2,2]", "[]" (a scalar) or "[null]" (without them: one element), and for
+/// strings by what each holds in parentheses: "vlen[](NXKRTbase)".
+std::optional<Replacement> parse_replacement(std::string_view word);
+
+/// The item at the path replaced by one of that form, holding "abc..." or 1, 2, 3, ...
+bool replace_item(const std::string& file, const std::string& path, const Replacement& r);
+/// The entry at the path replaced by an empty group of that NeXus class.
+bool replace_with_group(const std::string& file, const std::string& path, const std::string& nx_class);
+/// The entry at the path taken out.
+bool remove_entry(const std::string& file, const std::string& path);
+/// The two entries exchange their places.
+bool swap_entries(const std::string& file, const std::string& a, const std::string& b);
+/// An attribute of that name and form on the object at the path (an existing one replaced).
+bool set_attribute(const std::string& file, const std::string& path, const std::string& name, const Replacement& r);
+/// The file cut to that many bytes.
+bool truncate_file(const std::string& file, std::uintmax_t bytes);
+
+/// One change, written as the tests write it, to the entry at the path:
+///   FORM            the item replaced by one of that form (see parse_replacement)
+///   group:CLASS     an empty group of that NeXus class in its place
+///   remove          taken out
+///   swap:PATH       exchanged with the entry at PATH
+///   @NAME=FORM      an attribute of that name and form set on it
+bool apply(const std::string& file, const std::string& path, std::string_view change);
+
+struct Entry {
+  std::string path;
+  bool group = false;
+};
+/// Every group and item below the root, each group before what it holds.
+std::vector<Entry> entries(const std::string& file);
+
+}  // namespace vx::test::alter
