@@ -1,5 +1,6 @@
 #include "core/format.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -217,6 +218,71 @@ void append_fortran_1pe(std::string& line, double value, int width, int decimals
   n += decimals;
   n += exponent_field(value == 0.0 ? 0 : e - 1, buf + n);
   append_right(line, buf, n, width);
+}
+
+void append_fortran(std::string& line, const FortranEdit& edit, double value) {
+  switch (edit.kind) {
+    case FortranEdit::Kind::integer:
+      // A value that no long long holds cannot fit any field.
+      if (!(std::fabs(value) < 9.0e18)) {
+        line.append(static_cast<std::size_t>(std::max(edit.width, 0)), '*');
+        return;
+      }
+      return append_fortran_int(line, std::llround(value), edit.width);
+    case FortranEdit::Kind::fixed:
+      return append_f(line, value, edit.width, edit.digits);
+    case FortranEdit::Kind::general:
+      return append_fortran_g(line, value, edit.width, edit.digits);
+    case FortranEdit::Kind::scaled_exponent:
+      return append_fortran_1pe(line, value, edit.width, edit.digits);
+  }
+}
+
+namespace detail {
+
+bool fortran_fits_exactly(const FortranEdit& edit, double value) {
+  if (edit.width <= 0) return false;
+  if (edit.kind == FortranEdit::Kind::integer && !std::isfinite(value)) return false;
+  std::string text;
+  append_fortran(text, edit, value);
+  if (text.find('*') != std::string::npos) return false;
+  if (!std::isfinite(value) || edit.kind == FortranEdit::Kind::integer || edit.kind == FortranEdit::Kind::fixed)
+    return true;
+  // The digits written, read back: beyond the largest double they are no number.
+  const int sig = edit.kind == FortranEdit::Kind::general ? edit.digits : edit.digits + 1;
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, sig - 1);
+  double back = 0;
+  return std::from_chars(buf, r.ptr, back).ec == std::errc();
+}
+
+}  // namespace detail
+
+std::string real_text(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  const auto r = std::fabs(value) < 1e15 && value == std::trunc(value)
+                     ? std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value))
+                     : std::to_chars(buf, buf + sizeof buf, value);
+  return {buf, r.ptr};
+}
+
+std::string fortran_misfit(std::string_view item, double value, const FortranEdit& edit) {
+  std::string text(item);
+  text += " is " + real_text(value) + ", which cannot be written in ";
+  const std::string w = std::to_string(edit.width), d = std::to_string(edit.digits);
+  switch (edit.kind) {
+    case FortranEdit::Kind::integer:
+      return text + "an integer field of " + w + " characters";
+    case FortranEdit::Kind::fixed:
+      return text + "a field of " + w + " characters with " + d + " decimals";
+    case FortranEdit::Kind::general:
+      return text + "a field of " + w + " characters with " + d + " significant digits";
+    case FortranEdit::Kind::scaled_exponent:
+      return text + "a field of " + w + " characters in exponent form with " + d + " decimals";
+  }
+  return text;
 }
 
 std::string fortran_int(long long value, int width) {

@@ -64,14 +64,18 @@ constexpr std::size_t kNameLength = 255;
 // ---------------------------------------------------------------------------------------------
 // DETECTOR.DAT
 
-/// The edit of one record column: Iw when `decimals` is negative, else Fw.d.
-struct Edit {
-  int width, decimals;
+/// A record column as a DETECTOR.DAT row writes it.
+struct RowColumn {
+  std::string_view name;  // in the refusal of a value that does not fit
+  FortranEdit edit;
 };
 /// Every column of a full-format row, in record order; a short row is the first six of them.
-constexpr std::array<Edit, std::tuple_size_v<decltype(kRecordColumns)>> kRowEdits{{
-    {9, -1}, {8, 3},  {10, 5}, {6, -1}, {12, 5}, {12, 5}, {12, 5}, {12, 5}, {12, 5}, {12, 5},
-    {12, 5}, {12, 5}, {12, 5}, {12, 5}, {12, 5}, {12, 5}, {12, 5}, {12, 5}, {12, 0},
+constexpr std::array<RowColumn, std::tuple_size_v<decltype(kRecordColumns)>> kRowColumns{{
+    {"det no.", edit_i(9)},  {"offset", edit_f(8, 3)}, {"l2", edit_f(10, 5)},   {"code", edit_i(6)},
+    {"theta", edit_f(12, 5)}, {"phi", edit_f(12, 5)},   {"w_x", edit_f(12, 5)},  {"w_y", edit_f(12, 5)},
+    {"w_z", edit_f(12, 5)},   {"f_x", edit_f(12, 5)},   {"f_y", edit_f(12, 5)},  {"f_z", edit_f(12, 5)},
+    {"a_x", edit_f(12, 5)},   {"a_y", edit_f(12, 5)},   {"a_z", edit_f(12, 5)},  {"det_1", edit_f(12, 5)},
+    {"det_2", edit_f(12, 5)}, {"det_3", edit_f(12, 5)}, {"det4", edit_f(12, 0)},
 }};
 /// The counts line gives the number of columns after `theta`.
 constexpr std::size_t kThetaColumn = 4;
@@ -97,19 +101,49 @@ constexpr DatFormat kFullFormat{
     {"  det no.  offset    l2     code     theta        phi         w_x ",
      "        w_y         w_z         f_x         f_y         f_z         a_x         a_y",
      "         a_z        det_1       det_2       det_3       det4"},
-    kRowEdits.size(),
+    kRowColumns.size(),
     kCannotWriteFull,
 };
-
-void append_value(std::string& line, std::int32_t value, Edit e) { append_fortran_int(line, value, e.width); }
-void append_value(std::string& line, double value, Edit e) { append_fortran_f(line, value, e.width, e.decimals); }
 
 /// The first `columns` columns of the record.
 void append_row(std::string& line, const DetectorRecord& r, std::size_t columns) {
   std::size_t k = 0;
   std::apply(
-      [&](const auto&... c) { ((k < columns ? append_value(line, r.*c.field, kRowEdits[k]) : void(), ++k), ...); },
+      [&](const auto&... c) {
+        ((k < columns ? append_fortran(line, kRowColumns[k].edit, static_cast<double>(r.*c.field)) : void(), ++k),
+         ...);
+      },
       kRecordColumns);
+}
+
+/// The refusal of the first value of the first `columns` table columns that its field cannot hold
+/// ("ERROR: <column> of detector <number> is <value>, which cannot be written in ..."), column by
+/// column; empty when every value fits.
+std::string row_misfit(const DetectorTable& table, std::size_t columns) {
+  std::string refusal;
+  std::size_t k = 0;
+  std::apply(
+      [&](const auto&... c) {
+        (
+            [&] {
+              const std::size_t at = k++;
+              if (at >= columns || !refusal.empty()) return;
+              const auto& values = table.*c.column;
+              const FortranEdit edit = kRowColumns[at].edit;
+              for (std::size_t i = 0; i < values.size(); ++i) {
+                const auto v = static_cast<double>(values[i]);
+                if (fortran_fits(edit, v)) continue;
+                const std::string item = at == 0 ? std::string("detector number")
+                                                 : std::string(kRowColumns[at].name) + " of detector " +
+                                                       std::to_string(table.det_no[i]);
+                refusal = "ERROR: " + fortran_misfit(item, v, edit) + " (CREATE_DETECTOR_FILE)";
+                return;
+              }
+            }(),
+            ...);
+      },
+      kRecordColumns);
+  return refusal;
 }
 
 /// Rows are edited a block at a time from a copy of the block's records: gathered column by
@@ -282,6 +316,17 @@ class Conversion {
     return true;
   }
 
+  /// Every value of the named DETECTOR.DAT files fits its field; else false after the refusal, with
+  /// neither file opened.
+  bool rows_fit() const {
+    std::size_t columns = 0;
+    for (const DatFormat* format : {&kShortFormat, &kFullFormat})
+      if (KRFlen_trim(names_.*format->name) > 0) columns = std::max(columns, format->columns);
+    const std::string refusal = row_misfit(table_, columns);
+    if (!refusal.empty()) KRFwrite_message(refusal);
+    return refusal.empty();
+  }
+
   /// The DETECTOR.DAT file of the format when it is named, rows in ascending detector number.
   bool write(const DatFormat& format) {
     const std::string_view name = names_.*format.name;
@@ -392,7 +437,7 @@ std::int32_t CREATE_DETECTOR_FILE(const DetectorFileNames& names, KRTstatus& sta
   if (count != nullptr) *count = 0;
   Conversion conversion(names);
   const bool ok = conversion.open_inputs() && conversion.read_banks() && conversion.rank_numbers() &&
-                  conversion.write(kShortFormat) && conversion.write(kFullFormat) &&
+                  conversion.rows_fit() && conversion.write(kShortFormat) && conversion.write(kFullFormat) &&
                   conversion.give(columns, count, status);
   return ok ? kDetectorFileOk : kDetectorFileFailed;
 }

@@ -72,7 +72,8 @@ struct DetectorFileNames {
 };
 
 /// Reads the definition file bank by bank, checks that the detector numbers are unique, writes the
-/// named DETECTOR.DAT files (rows in ascending detector number) and, when asked for, gives the
+/// named DETECTOR.DAT files (rows in ascending detector number; a value that a named file's field
+/// cannot hold is refused before either file is opened) and, when asked for, gives the
 /// sixteen columns in reading order and their count. kDetectorFileOk, or kDetectorFileFailed after
 /// the console lines saying why, with no column allocated and the count 0. The status serves only
 /// the allocation of the columns.

@@ -19,9 +19,8 @@ namespace {
 constexpr std::int32_t kPixelsAtStart = 10000;
 constexpr std::int32_t kFooterAtStart = 100;
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-constexpr int kIntWidth = 8;     // i8
-constexpr int kRealWidth = 17;   // g17.5
-constexpr int kRealDigits = 5;
+constexpr FortranEdit kCountEdit = edit_i(8);     // counts and a pixel's first value
+constexpr FortranEdit kRealEdit = edit_g(17, 5);  // every other value
 
 /// What sets the two formats apart, their messages included.
 struct Layout {
@@ -30,6 +29,7 @@ struct Layout {
   std::size_t bin_values;     // numbers of a bin (point) line, the pixel count last
   Index pixel_rows;           // numbers of a pixel line
   std::string_view others;    // the arrays that must be as long as x
+  std::array<std::string_view, 5> names;  // of the bin (point) line's values
   std::string_view header_error;
   std::string_view read_error;
   std::string_view write_error;
@@ -41,6 +41,7 @@ constexpr Layout kSlice{"slice",
                         5,
                         kSlicePixelRows,
                         "y, c, e or npix",
+                        {"x", "y", "c", "e", "npix"},
                         "error reading slice file header (load_slice_header)",
                         "error reading slice file (KRFget_slice)",
                         "error writing slice file header (write_slice)",
@@ -50,6 +51,7 @@ constexpr Layout kCut{"cut",
                       4,
                       kCutPixelRows,
                       "y, e or npix",
+                      {"x", "y", "e", "npix"},
                       "error reading cut file header (load_cut_header)",
                       "error reading cut file (KRFget_cut)",
                       "error writing cut file header (write_cut)",
@@ -58,8 +60,14 @@ constexpr Layout kCut{"cut",
 /// Why a writer refuses its arrays.
 enum class Refusal { short_header, short_arrays, bad_count, pixel_rows, pixel_columns };
 
+/// The writer's error: "error writing <kind> file: <what> (<writer>)".
+void add_refusal(const Layout& f, std::string_view what, KRTstatus& status) {
+  add_error(status, "error writing " + std::string(f.kind) + " file: " + std::string(what) + " (" +
+                        std::string(f.writer) + ")");
+}
+
 void add_refusal(const Layout& f, Refusal why, KRTstatus& status) {
-  std::string text = "error writing " + std::string(f.kind) + " file: ";
+  std::string text;
   switch (why) {
     case Refusal::short_header:
       text += "header holds fewer than " + std::to_string(kSliceHeaderValues) + " values";
@@ -77,7 +85,7 @@ void add_refusal(const Layout& f, Refusal why, KRTstatus& status) {
       text += "pixel matrix has fewer columns than the pixel counts add up to";
       break;
   }
-  add_error(status, text + " (" + std::string(f.writer) + ")");
+  add_refusal(f, text, status);
 }
 
 // ---- reading ----
@@ -221,13 +229,6 @@ void read_file(const Layout& f, std::string_view file_name, std::int32_t n, std:
 
 // ---- writing ----
 
-/// The nearest integer for an i8 field; a value that is no integer of any width (not finite, or
-/// beyond the range of long long) is given as one too wide for the field, so that it shows asterisks.
-long long integer_for_edit(double v) {
-  if (!(std::fabs(v) < 9.0e18)) return std::numeric_limits<long long>::max();
-  return std::llround(v);
-}
-
 /// The refusal, if any, of bin columns (x first, npix last) and a pixel matrix that do not fit.
 std::optional<Refusal> misfit(const Layout& f, std::span<const std::span<const double>> columns,
                               Grid<const double, 2> pixels) {
@@ -251,8 +252,35 @@ std::optional<Refusal> misfit(const Layout& f, std::span<const std::span<const d
   return std::nullopt;
 }
 
+/// The first value of the checked arrays that its field cannot hold, as the refusal's text: the
+/// bin (point) columns, x first and npix last, then the pixels the counts take, in file order.
+std::optional<std::string> misfit_value(const Layout& f, std::span<const std::span<const double>> columns,
+                                        Grid<const double, 2> pixels) {
+  const std::size_t n = columns.front().size();
+  for (std::size_t j = 0; j < columns.size(); ++j) {
+    const FortranEdit edit = j + 1 < columns.size() ? kRealEdit : kCountEdit;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!fortran_fits(edit, columns[j][i]))
+        return fortran_misfit(std::string(f.names[j]) + "(" + std::to_string(i + 1) + ")", columns[j][i], edit);
+  }
+  Index total = 0;
+  for (double k : columns.back()) total += static_cast<Index>(std::llround(k));
+  const Index rows = f.pixel_rows;
+  for (Index p = 0; p < total; ++p) {
+    const double* v = pixels.data() + p * rows;
+    for (Index r = 0; r < rows; ++r) {
+      const FortranEdit edit = r == 0 ? kCountEdit : kRealEdit;
+      if (!fortran_fits(edit, v[r]))
+        return fortran_misfit((r == 0 ? std::string("the first value") : "value " + std::to_string(r + 1)) +
+                                  " of pixel " + std::to_string(p + 1),
+                              v[r], edit);
+    }
+  }
+  return std::nullopt;
+}
+
 /// The bin (point) lines, each followed by its pixel lines, then the footer. The arrays have been
-/// checked to fit together.
+/// checked to fit together and their fields.
 void write_body(const Layout& f, LineSink& sink, std::string& line, std::span<const std::span<const double>> columns,
                 Grid<const double, 2> pixels, std::span<const Text256> footer) {
   const std::size_t n = columns.front().size();
@@ -261,16 +289,16 @@ void write_body(const Layout& f, LineSink& sink, std::string& line, std::span<co
   Index p = 0;
   for (std::size_t i = 0; i < n; ++i) {
     line.clear();
-    for (std::size_t j = 0; j + 1 < columns.size(); ++j) append_fortran_g(line, columns[j][i], kRealWidth, kRealDigits);
+    for (std::size_t j = 0; j + 1 < columns.size(); ++j) append_fortran(line, kRealEdit, columns[j][i]);
     // The line announces the nearest integer and exactly that many pixel lines follow.
     const long long k = std::llround(npix[i]);
-    append_fortran_int(line, k, kIntWidth);
+    append_fortran(line, kCountEdit, npix[i]);
     sink.write_line(line);
     for (const Index q = p + k; p < q; ++p) {
       const double* v = pixels.data() + p * rows;
       line.clear();
-      append_fortran_int(line, integer_for_edit(v[0]), kIntWidth);
-      for (Index r = 1; r < rows; ++r) append_fortran_g(line, v[r], kRealWidth, kRealDigits);
+      append_fortran(line, kCountEdit, v[0]);
+      for (Index r = 1; r < rows; ++r) append_fortran(line, kRealEdit, v[r]);
       sink.write_line(line);
     }
   }
@@ -284,7 +312,7 @@ void write_file(const Layout& f, std::string_view file_name, const std::string& 
   LineSink sink;
   if (sink.create(trim_right(file_name))) {
     std::string line;
-    line.reserve(static_cast<std::size_t>(kIntWidth + kRealWidth * f.pixel_rows));
+    line.reserve(static_cast<std::size_t>(kCountEdit.width + kRealEdit.width * f.pixel_rows));
     sink.write_line(first_line);
     write_body(f, sink, line, columns, pixels, footer);
   }
@@ -295,18 +323,32 @@ void write_slice(std::span<const double> header, std::span<const std::span<const
                  Grid<const double, 2> pixels, std::span<const Text256> footer, std::string_view file_name,
                  KRTstatus& status) {
   std::string first;
-  append_fortran_int(first, integer_for_edit(header[0]), kIntWidth);
-  append_fortran_int(first, integer_for_edit(header[1]), kIntWidth);
-  for (std::size_t j = 2; j < static_cast<std::size_t>(kSliceHeaderValues); ++j)
-    append_fortran_g(first, header[j], kRealWidth, kRealDigits);
+  for (std::size_t j = 0; j < static_cast<std::size_t>(kSliceHeaderValues); ++j)
+    append_fortran(first, j < 2 ? kCountEdit : kRealEdit, header[j]);
   write_file(kSlice, file_name, first, columns, pixels, footer, status);
 }
 
 void write_cut(std::span<const std::span<const double>> columns, Grid<const double, 2> pixels,
                std::span<const Text256> footer, std::string_view file_name, KRTstatus& status) {
   std::string first;
-  append_fortran_int(first, static_cast<long long>(columns.front().size()), kIntWidth);
+  append_fortran(first, kCountEdit, static_cast<double>(columns.front().size()));
   write_file(kCut, file_name, first, columns, pixels, footer, status);
+}
+
+/// The refusal of a slice header that the reader would not take back as the bins written: the two
+/// counts must be counts that fit their fields and make n bins; the four reals must fit theirs.
+std::optional<std::string> header_misfit(std::span<const double> header, std::size_t n) {
+  for (std::size_t j = 0; j < static_cast<std::size_t>(kSliceHeaderValues); ++j) {
+    const FortranEdit edit = j < 2 ? kCountEdit : kRealEdit;
+    const std::string item = "header(" + std::to_string(j + 1) + ")";
+    if (!fortran_fits(edit, header[j])) return fortran_misfit(item, header[j], edit);
+    if (j < 2 && std::round(header[j]) < 0.0) return item + " is " + real_text(header[j]) + ", which is not a count";
+  }
+  const double n1 = std::round(header[0]), n2 = std::round(header[1]);
+  if (n1 * n2 != static_cast<double>(n))
+    return "the header's counts " + real_text(n1) + " and " + real_text(n2) + " multiply to " +
+           real_text(n1 * n2) + ", but the length of x is " + std::to_string(n);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -372,11 +414,13 @@ void KRFput_slice(std::string_view file_name, std::span<const double> header, st
                   KRTstatus& status) {
   if (header.size() < static_cast<std::size_t>(kSliceHeaderValues))
     return add_refusal(kSlice, Refusal::short_header, status);
+  if (const auto what = header_misfit(header, x.size())) return add_refusal(kSlice, *what, status);
   const std::array<std::span<const double>, 5> columns{x, y, c, e, npix};
   if (const auto why = misfit(kSlice, columns, pixels)) return add_refusal(kSlice, *why, status);
   // Only the first n values of each array are written.
   std::array<std::span<const double>, 5> used;
   for (std::size_t j = 0; j < columns.size(); ++j) used[j] = columns[j].first(x.size());
+  if (const auto what = misfit_value(kSlice, used, pixels)) return add_refusal(kSlice, *what, status);
   write_slice(header, used, pixels, footer, file_name, status);
 }
 
@@ -385,8 +429,11 @@ void KRFput_cut(std::string_view file_name, std::span<const double> x, std::span
                 std::span<const Text256> footer, KRTstatus& status) {
   const std::array<std::span<const double>, 4> columns{x, y, e, npix};
   if (const auto why = misfit(kCut, columns, pixels)) return add_refusal(kCut, *why, status);
+  if (!fortran_fits(kCountEdit, static_cast<double>(x.size())))
+    return add_refusal(kCut, fortran_misfit("the point count", static_cast<double>(x.size()), kCountEdit), status);
   std::array<std::span<const double>, 4> used;
   for (std::size_t j = 0; j < columns.size(); ++j) used[j] = columns[j].first(x.size());
+  if (const auto what = misfit_value(kCut, used, pixels)) return add_refusal(kCut, *what, status);
   write_cut(used, pixels, footer, file_name, status);
 }
 

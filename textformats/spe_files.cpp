@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/format.hpp"
 #include "core/memory.hpp"
@@ -22,7 +24,7 @@ constexpr std::string_view kErrorLabel = "### Errors";
 
 constexpr int kPerLine = 8;     // values per line
 constexpr int kWidth = 10;      // characters per value
-constexpr int kDecimals = 3;    // 1P,E10.3
+constexpr FortranEdit kValueEdit = edit_1pe(kWidth, 3);
 constexpr int kCountWidth = 8;  // "(2i8)"
 constexpr std::int64_t kMaxCount = 99'999'999;  // the largest count the header's fields hold
 constexpr std::int64_t kMaxElements = std::numeric_limits<std::int32_t>::max();
@@ -46,7 +48,7 @@ bool write_section(LineSink& sink, std::string& line, Index count, F value) {
   for (Index first = 0; first < count; first += kPerLine) {
     line.clear();
     const Index last = std::min(count, first + kPerLine);
-    for (Index i = first; i < last; ++i) append_fortran_1pe(line, value(i), kWidth, kDecimals);
+    for (Index i = first; i < last; ++i) append_fortran(line, kValueEdit, value(i));
     if (!sink.write_line(line)) return false;
   }
   return true;
@@ -72,6 +74,26 @@ bool write_spe(LineSink& sink, Grid<const double, 2> s, Grid<const double, 2> er
       return false;
   }
   return true;
+}
+
+/// The first value that its field cannot hold so that it reads back, as the refusal's text: the
+/// energy boundaries, then S and ERR column by column.
+std::optional<std::string> misfit_value(Grid<const double, 2> s, Grid<const double, 2> err,
+                                        std::span<const double> energies) {
+  for (std::size_t i = 0; i < energies.size(); ++i)
+    if (!fortran_fits(kValueEdit, energies[i]))
+      return fortran_misfit("energy boundary " + std::to_string(i + 1), energies[i], kValueEdit);
+  const Index ne = static_cast<Index>(energies.size()) - 1;
+  for (const auto& [name, grid] : {std::pair{"S", s}, std::pair{"ERR", err}}) {
+    for (Index j = 0; j < s.extent(1); ++j) {
+      const Vec<const double> column = grid.column(j);
+      for (Index i = 0; i < ne; ++i)
+        if (!fortran_fits(kValueEdit, column[i]))
+          return fortran_misfit(std::string(name) + "(" + std::to_string(i + 1) + "," + std::to_string(j + 1) + ")",
+                                column[i], kValueEdit);
+    }
+  }
+  return std::nullopt;
 }
 
 // The values of a section that is not kept (the phi grid), a line at a time: eight values a line,
@@ -173,6 +195,10 @@ void KRFput_spe(std::string_view file_name, Grid<const double, 2> s, Grid<const 
   }
   if (ne > kMaxCount || ndet > kMaxCount || !counts_fit(ndet, ne)) {
     add_error(status, kSpeTooLarge);
+    return;
+  }
+  if (const auto what = misfit_value(s, err, energies)) {
+    add_error(status, *what + " (KRFput_spe)");
     return;
   }
   LineSink sink;

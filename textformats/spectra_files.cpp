@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/array.hpp"
@@ -52,6 +53,7 @@ constexpr std::string_view kLineIndent = "      ";  // before the offending line
 constexpr std::string_view kCountHeading = "NDET :";
 constexpr std::string_view kColumnHeading = "DETECTOR      SPECTRUM";
 constexpr int kWidth = 10;           // I10
+constexpr FortranEdit kNumberEdit = edit_i(kWidth);
 constexpr std::string_view kGap = "  ";  // 2X
 
 constexpr std::int32_t kMostFields = 7;
@@ -260,6 +262,19 @@ bool check_mapping(const Expansion& entries, std::vector<std::int32_t>& rank) {
   return true;
 }
 
+/// Every detector and spectrum number fits its field; else false after the refusal.
+bool numbers_fit(const Expansion& entries) {
+  for (const auto& [name, numbers] : {std::pair{"detector number", &entries.detectors()},
+                                      std::pair{"spectrum number", &entries.spectra()}}) {
+    for (const std::int32_t v : *numbers) {
+      if (fortran_fits(kNumberEdit, v)) continue;
+      KRFwrite_message("ERROR: " + fortran_misfit(name, v, kNumberEdit) + " (KRFfilecreator_spectra)");
+      return false;
+    }
+  }
+  return true;
+}
+
 /// The full file, entries in the detector ranking; false after the message when it cannot be made
 /// or written.
 bool write_full(std::string_view output_name, const Expansion& entries, const std::vector<std::int32_t>& rank) {
@@ -274,15 +289,15 @@ bool write_full(std::string_view output_name, const Expansion& entries, const st
   const std::vector<std::int32_t>& spec = entries.spectra();
   std::string line;
   line.reserve(2 * kWidth + kGap.size());
-  append_fortran_int(line, static_cast<long long>(det.size()), kWidth);
+  append_fortran(line, kNumberEdit, static_cast<double>(det.size()));
   bool ok = KRFecho_line(unit, kCountHeading) == kTextOk && KRFecho_line(unit, line) == kTextOk &&
             KRFecho_line(unit, kColumnHeading) == kTextOk;
   for (std::size_t i = 0; ok && i < rank.size(); ++i) {
     const auto e = static_cast<std::size_t>(rank[i] - 1);
     line.clear();
-    append_fortran_int(line, det[e], kWidth);
+    append_fortran(line, kNumberEdit, det[e]);
     line += kGap;
-    append_fortran_int(line, spec[e], kWidth);
+    append_fortran(line, kNumberEdit, spec[e]);
     ok = KRFecho_line(unit, line) == kTextOk;
   }
   // What is still buffered must reach the file before the unit lets it go.
@@ -299,7 +314,7 @@ bool KRFfilecreator_spectra(std::string_view input_name, std::string_view output
   std::vector<std::int32_t> rank;
   if (!check_mapping(entries, rank)) return false;
   if (KRFlen_trim(output_name) == 0) return true;
-  return write_full(output_name, entries, rank);
+  return numbers_fit(entries) && write_full(output_name, entries, rank);
 }
 
 }  // namespace vx

@@ -14,7 +14,8 @@ inline constexpr std::int32_t kMaxSpectraEntries = 1200000;
 
 /// Expands the compact file into the full one (a blank output name only reads and checks). Every
 /// problem is printed; true when the mapping was read and passed its checks (warnings and the
-/// not-1:1 note do not fail) and, with an output name, the file was written.
+/// not-1:1 note do not fail) and, with an output name, the file was written; a number that its
+/// field of the file cannot hold is refused before the file is opened.
 bool KRFfilecreator_spectra(std::string_view input_name, std::string_view output_name);
 
 }  // namespace vx

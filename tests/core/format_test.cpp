@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/format.hpp"
 
@@ -156,6 +157,91 @@ TEST(FortranFormatTest, GeneralEditingOfTheFileWriters) {
   EXPECT_EQ(line, "x" + fortran_int(42, 8) + fortran_g(0.5, 17, 5) + fortran_1pe(123.4, 10, 3));
   append_fortran_int(line.erase(), 123456789, 8);
   EXPECT_EQ(line, "********");
+}
+
+// ---- whether a value fits its edit ----
+
+TEST(FortranFitTest, EdgesOfEveryKindOfField) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double max = std::numeric_limits<double>::max();
+  struct Case {
+    FortranEdit edit;
+    double value;
+    bool fits;
+  };
+  const Case cases[] = {
+      // Iw: w digits or a sign and w-1, of the nearest integer; never NaN or an infinity.
+      {edit_i(8), 99999999, true},      {edit_i(8), 99999999.49, true}, {edit_i(8), 99999999.5, false},
+      {edit_i(8), 1e8, false},          {edit_i(8), 1e9, false},        {edit_i(8), 123456789, false},
+      {edit_i(8), -9999999, true},      {edit_i(8), -9999999.5, false}, {edit_i(8), -1e8, false},
+      {edit_i(8), nan, false},          {edit_i(8), inf, false},        {edit_i(8), -inf, false},
+      {edit_i(8), 1e300, false},        {edit_i(1), 9, true},           {edit_i(1), -1, false},
+      {edit_i(10), -999999999, true},   {edit_i(10), -1e9, false},      {edit_i(18), -1e17, false},
+      {edit_i(18), 1e17, true},
+      // Fw.d: after rounding to d decimals; the zero before the point may go.
+      {edit_f(8, 3), 9999.999, true},   {edit_f(8, 3), 9999.9996, false}, {edit_f(8, 3), -999.999, true},
+      {edit_f(8, 3), -999.9996, false}, {edit_f(8, 3), 1e300, false},     {edit_f(8, 3), -0.0004, true},
+      {edit_f(12, 0), 99999999999.0, true}, {edit_f(12, 0), 1e11, false}, {edit_f(12, 0), -9999999999.0, true},
+      {edit_f(12, 0), -1e10, false},    {edit_f(4, 3), 0.5, true},       {edit_f(4, 3), -0.5, false},
+      {edit_f(8, 3), nan, true},        {edit_f(8, 3), inf, true},       {edit_f(3, 0), -inf, false},
+      // Gw.d and 1P,Ew.d hold every value, but digits rounded beyond the largest double read back as
+      // no number.
+      {edit_g(17, 5), 1e300, true},     {edit_g(17, 5), 1.79764e308, true}, {edit_g(17, 5), 1.79766e308, false},
+      {edit_g(17, 5), -max, false},     {edit_g(17, 5), nan, true},         {edit_g(17, 5), -inf, true},
+      {edit_g(9, 3), -12345.0, true},   {edit_g(8, 3), -12345.0, false},
+      {edit_1pe(10, 3), 1.7974e308, true}, {edit_1pe(10, 3), 1.7976e308, false}, {edit_1pe(10, 3), max, false},
+      {edit_1pe(10, 3), -1e-300, true}, {edit_1pe(8, 3), 1.0, false},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    append_fortran(text, c.edit, c.value);
+    EXPECT_EQ(fortran_fits(c.edit, c.value), c.fits) << c.value << " width " << c.edit.width << ": " << text;
+  }
+}
+
+TEST(FortranFitTest, TheQuickAnswersAgreeWithTheEdit) {
+  // Values near every power of ten and its halves, each side of them, and the field widths of the
+  // writers and narrower ones.
+  std::vector<double> values{0.0, -0.0, 0.5, -0.5, std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+  for (int p = -12; p <= 20; ++p) {
+    const double ten = std::pow(10.0, p);
+    for (const double m : {1.0, 0.99999, 0.9999996, 0.99999994, 9.9999, 9.99999996, 5.0, 0.5, 0.49999999}) {
+      for (const double v : {m * ten, std::nextafter(m * ten, 0.0), std::nextafter(m * ten, 1e308)}) {
+        values.push_back(v);
+        values.push_back(-v);
+      }
+    }
+  }
+  const FortranEdit edits[] = {edit_i(1),     edit_i(2),     edit_i(6),    edit_i(8),    edit_i(9),
+                               edit_i(10),    edit_i(15),    edit_i(16),   edit_f(8, 3), edit_f(10, 5),
+                               edit_f(12, 5), edit_f(12, 0), edit_f(6, 2), edit_f(4, 3), edit_f(20, 2),
+                               edit_g(17, 5), edit_g(9, 3),  edit_1pe(10, 3), edit_1pe(9, 3)};
+  for (const FortranEdit& e : edits) {
+    for (const double v : values) {
+      std::string text;
+      append_fortran(text, e, v);
+      ASSERT_EQ(fortran_fits(e, v), detail::fortran_fits_exactly(e, v)) << v << " width " << e.width << ": " << text;
+    }
+  }
+}
+
+TEST(FortranFitTest, RefusalsNameTheValueAndTheField) {
+  EXPECT_EQ(fortran_misfit("x(2)", 1e9, edit_i(8)),
+            "x(2) is 1000000000, which cannot be written in an integer field of 8 characters");
+  EXPECT_EQ(fortran_misfit("offset", 12345.6, edit_f(8, 3)),
+            "offset is 12345.6, which cannot be written in a field of 8 characters with 3 decimals");
+  EXPECT_EQ(fortran_misfit("y", -1.7976931348623157e308, edit_g(17, 5)),
+            "y is -1.7976931348623157e+308, which cannot be written in a field of 17 characters with 5 significant "
+            "digits");
+  EXPECT_EQ(fortran_misfit("S(1,1)", std::numeric_limits<double>::quiet_NaN(), edit_1pe(10, 3)),
+            "S(1,1) is NaN, which cannot be written in a field of 10 characters in exponent form with 3 decimals");
+  EXPECT_EQ(real_text(-std::numeric_limits<double>::infinity()), "-Infinity");
+  EXPECT_EQ(real_text(-1e8), "-100000000");
+  EXPECT_EQ(real_text(2.5), "2.5");
+  EXPECT_EQ(real_text(1e20), "1e+20");
 }
 
 }  // namespace

@@ -59,6 +59,32 @@ expect_equal(cellfun(@numel, l), [84 76 110 110 110 76 110 110 256 256 0], 'slic
 expect_equal({h2, x2, y2, c2, e2, n2, p2}, {header, x, y, c, e, npix, pix}, 'slice read back');
 expect_equal(f2, char(cellfun(@(s) [s repmat(' ', 1, 256 - numel(s))], footer, 'UniformOutput', false)), 'footer');
 
+% A slice the reader would not give back as written is refused before the file is opened: header
+% counts that do not make one bin per x, a pixel's first value that its eight-character integer
+% field cannot hold.
+libvemoexc('KRTutility', 'putslice', f, header, x, y, c, e, npix, pix, footer);
+before = fileread(f);
+refused = {{[3 1 0.5 1.5 -2 2], pix, 'the header''s counts 3 and 1 multiply to 3, but the length of x is 2'}, ...
+           {[1 1 0.5 1.5 -2 2], pix, 'the header''s counts 1 and 1 multiply to 1, but the length of x is 2'}};
+for v = {{NaN, 'NaN'}, {1e9, '1000000000'}, {123456789, '123456789'}, {-1e8, '-100000000'}}
+  p = pix;
+  p(1, 3) = v{1}{1};
+  refused{end + 1} = {header, p, ['the first value of pixel 3 is ' v{1}{2} ...
+                                  ', which cannot be written in an integer field of 8 characters']};
+end
+for k = 1:numel(refused)
+  [h, p, text] = refused{k}{:};
+  expect_failure(@() libvemoexc('KRTutility', 'putslice', f, h, x, y, c, e, npix, p, footer), 'KRTutility_putslice', ...
+                 {['+VEMOEXC-E, error writing slice file: ' text ' (KRFput_slice)']});
+  expect_equal(fileread(f), before, ['refused slice leaves the file: ' text]);
+end
+% The widest values that fit are written and read back.
+p = pix;
+p(1, 1:3) = [99999999 -9999999 99999999.4];
+libvemoexc('KRTutility', 'putslice', f, header, x, y, c, e, npix, p, footer);
+[~, ~, ~, ~, ~, ~, p2] = libvemoexc('KRTutility', 'getslice', f);
+expect_equal(p2(1, 1:3), [99999999 -9999999 99999999], 'first values at the edge of their field');
+
 % A slice without footer text gives one blank footer row; one without pixels an empty 7-by-0 matrix.
 libvemoexc('KRTutility', 'putslice', f, header, x, y, c, e, [0 0], zeros(7, 0), {});
 [out, msg, r] = vx_console(@() nthargout(1:8, @libvemoexc, 'KRTutility', 'getslice', f));

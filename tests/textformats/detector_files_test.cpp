@@ -305,6 +305,64 @@ TEST_F(DetectorFiles, FailuresAndWhatTheyLeave) {
   }
 }
 
+TEST_F(DetectorFiles, AValueItsFieldCannotHoldIsRefusedBeforeEitherFileIsOpened) {
+  // One monitor, its values set by the lines: l2 and number, code, then w_x w_y w_z det_2 offset det_1
+  // (values the reader takes exactly).
+  struct Case {
+    std::string what;
+    Lines monitor;
+    bool full, shorter;  // the DETECTOR.DAT files named
+    std::string refusal;  // none: the files are written
+  };
+  const std::string in_f = ", which cannot be written in a field of ";
+  const std::string in_i = ", which cannot be written in an integer field of ";
+  const std::string routine = " (CREATE_DETECTOR_FILE)";
+  const Case cases[] = {
+      {"offset of five digits", {"1.5 7", "1", "1 1 1 0 12345.5 0"}, true, true,
+       "ERROR: offset of detector 7 is 12345.5" + in_f + "8 characters with 3 decimals" + routine},
+      {"negative offset of four digits", {"1.5 7", "1", "1 1 1 0 -1000 0"}, false, true,
+       "ERROR: offset of detector 7 is -1000" + in_f + "8 characters with 3 decimals" + routine},
+      {"widest offsets", {"1.5 7", "1", "1 1 1 0 9999.999 0"}, true, true, ""},
+      {"widest negative offset", {"1.5 7", "1", "1 1 1 0 -999.999 0"}, true, true, ""},
+      {"l2 of six digits", {"100000 7", "1", "1 1 1 0 0 0"}, true, false,
+       "ERROR: l2 of detector 7 is 100000" + in_f + "10 characters with 5 decimals" + routine},
+      {"detector number of ten digits", {"1.5 1000000000", "1", "1 1 1 0 0 0"}, true, true,
+       "ERROR: detector number is 1000000000" + in_i + "9 characters" + routine},
+      {"detector number of nine digits", {"1.5 999999999", "1", "1 1 1 0 0 0"}, true, true, ""},
+      {"code of seven digits", {"1.5 7", "1234567", "1 1 1 0 0 0"}, false, true,
+       "ERROR: code of detector 7 is 1234567" + in_i + "6 characters" + routine},
+      {"w_x of eight digits in the full file", {"1.5 7", "1", "12345678 1 1 0 0 0"}, true, false,
+       "ERROR: w_x of detector 7 is 12345678" + in_f + "12 characters with 5 decimals" + routine},
+      {"w_x when both are named", {"1.5 7", "1", "12345678 1 1 0 0 0"}, true, true,
+       "ERROR: w_x of detector 7 is 12345678" + in_f + "12 characters with 5 decimals" + routine},
+      {"w_x that only the full file holds", {"1.5 7", "1", "12345678 1 1 0 0 0"}, false, true, ""},
+      {"det_1 of seven digits", {"1.5 7", "1", "1 1 1 0 0 -1000000"}, true, false,
+       "ERROR: det_1 of detector 7 is -1000000" + in_f + "12 characters with 5 decimals" + routine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(path("short.dat"), "old short\n");
+    write_bytes(path("full.dat"), "old full\n");
+    Names n = names();
+    if (!c.full) n.full = "";
+    if (!c.shorter) n.shorter = "";
+    Lines data{"DUMMY", "1", "3"};
+    data.emplace_back("MONITOR");
+    data.insert(data.end(), c.monitor.begin(), c.monitor.end());
+    const bool ok = c.refusal.empty();
+    EXPECT_EQ(run(data, n), ok ? kDetectorFileOk : kDetectorFileFailed);
+    EXPECT_EQ(console, ok ? Lines{} : Lines{c.refusal});
+    EXPECT_EQ(lines_of(path("out.txt")), data) << "the copy of the lines read stays";
+    if (ok) {
+      EXPECT_EQ(lines_of(path("full.dat")).size(), c.full ? 5u : 1u);
+      EXPECT_EQ(lines_of(path("short.dat")).size(), c.shorter ? 5u : 1u);
+      continue;
+    }
+    EXPECT_EQ(read_bytes(path("short.dat")), "old short\n");
+    EXPECT_EQ(read_bytes(path("full.dat")), "old full\n");
+  }
+}
+
 TEST_F(DetectorFiles, FilesThatCannotBeOpened) {
   struct Case {
     std::string what;

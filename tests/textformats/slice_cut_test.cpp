@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -27,6 +28,8 @@ using test::read_bytes;
 using test::ReadBack;
 using test::SliceCutTest;
 using test::Values;
+
+constexpr double kMax = std::numeric_limits<double>::max();
 
 std::string padded(const std::string& s) { return s + std::string(256 - s.size(), ' '); }
 
@@ -186,6 +189,56 @@ const Refusal kRefusals[] = {
      "error writing cut file: pixel matrix does not have 6 rows (KRFput_cut)"},
     {"cut_few_columns", true, [](Contents& s) { s.npix[0] = 2; },
      "error writing cut file: pixel matrix has fewer columns than the pixel counts add up to (KRFput_cut)"},
+    // Files that would not read back as written: the reader takes the bins from the header's counts
+    // and every number of a line as a number.
+    {"slice_counts_too_many_bins", false, [](Contents& s) { s.header[0] = 3; },
+     "error writing slice file: the header's counts 3 and 1 multiply to 3, but the length of x is 2 (KRFput_slice)"},
+    {"slice_counts_too_few_bins", false, [](Contents& s) { s.header = {0.6, 1.4, 0, 0, 0, 0}; },
+     "error writing slice file: the header's counts 1 and 1 multiply to 1, but the length of x is 2 (KRFput_slice)"},
+    {"slice_negative_counts", false, [](Contents& s) { s.header[0] = -2, s.header[1] = -1; },
+     "error writing slice file: header(1) is -2, which is not a count (KRFput_slice)"},
+    {"slice_nan_header_count", false, [](Contents& s) { s.header[1] = kNaN; },
+     "error writing slice file: header(2) is NaN, which cannot be written in an integer field of 8 characters "
+     "(KRFput_slice)"},
+    {"slice_wide_header_count", false, [](Contents& s) { s.header = {100000000, 0, 0, 0, 0, 0}; },
+     "error writing slice file: header(1) is 100000000, which cannot be written in an integer field of 8 "
+     "characters (KRFput_slice)"},
+    {"slice_header_real_beyond_doubles", false, [](Contents& s) { s.header[3] = -kMax; },
+     "error writing slice file: header(4) is -1.7976931348623157e+308, which cannot be written in a field of 17 "
+     "characters with 5 significant digits (KRFput_slice)"},
+    {"slice_nan_pixel_number", false, [](Contents& s) { s.pixels[14] = kNaN; },
+     "error writing slice file: the first value of pixel 3 is NaN, which cannot be written in an integer field of "
+     "8 characters (KRFput_slice)"},
+    {"slice_infinite_pixel_number", false, [](Contents& s) { s.pixels[28] = -kInf; },
+     "error writing slice file: the first value of pixel 5 is -Infinity, which cannot be written in an integer "
+     "field of 8 characters (KRFput_slice)"},
+    {"slice_pixel_number_1e9", false, [](Contents& s) { s.pixels[14] = 1e9; },
+     "error writing slice file: the first value of pixel 3 is 1000000000, which cannot be written in an integer "
+     "field of 8 characters (KRFput_slice)"},
+    {"slice_pixel_number_of_nine_digits", false, [](Contents& s) { s.pixels[14] = 123456789; },
+     "error writing slice file: the first value of pixel 3 is 123456789, which cannot be written in an integer "
+     "field of 8 characters (KRFput_slice)"},
+    {"slice_pixel_number_minus_1e8", false, [](Contents& s) { s.pixels[14] = -1e8; },
+     "error writing slice file: the first value of pixel 3 is -100000000, which cannot be written in an integer "
+     "field of 8 characters (KRFput_slice)"},
+    {"slice_pixel_number_rounding_out", false, [](Contents& s) { s.pixels[0] = -9999999.5; },
+     "error writing slice file: the first value of pixel 1 is -9999999.5, which cannot be written in an integer "
+     "field of 8 characters (KRFput_slice)"},
+    {"slice_pixel_value_beyond_doubles", false, [](Contents& s) { s.pixels[10] = kMax; },
+     "error writing slice file: value 4 of pixel 2 is 1.7976931348623157e+308, which cannot be written in a field "
+     "of 17 characters with 5 significant digits (KRFput_slice)"},
+    {"slice_bin_value_beyond_doubles", false, [](Contents& s) { s.c[1] = 1.79769e308; },
+     "error writing slice file: c(2) is 1.79769e+308, which cannot be written in a field of 17 characters with 5 "
+     "significant digits (KRFput_slice)"},
+    {"cut_pixel_number_1e9", true, [](Contents& s) { s.pixels[6] = 1e9; },
+     "error writing cut file: the first value of pixel 2 is 1000000000, which cannot be written in an integer "
+     "field of 8 characters (KRFput_cut)"},
+    {"cut_nan_pixel_number", true, [](Contents& s) { s.pixels[12] = kNaN; },
+     "error writing cut file: the first value of pixel 3 is NaN, which cannot be written in an integer field of 8 "
+     "characters (KRFput_cut)"},
+    {"cut_point_value_beyond_doubles", true, [](Contents& s) { s.e[0] = kMax; },
+     "error writing cut file: e(1) is 1.7976931348623157e+308, which cannot be written in a field of 17 characters "
+     "with 5 significant digits (KRFput_cut)"},
 };
 
 class WriterRefusals : public SliceCutTest, public ::testing::WithParamInterface<Refusal> {};
@@ -209,6 +262,41 @@ TEST_P(WriterRefusals, AddTheErrorAndLeaveTheFileUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(SliceCut, WriterRefusals, ::testing::ValuesIn(kRefusals),
                          [](const auto& p) { return std::string(p.param.label); });
+
+TEST_F(SliceCutTest, APixelNumberIsWrittenWhenItsNearestIntegerFitsEightCharacters) {
+  // Pixel 3's first value on either side of the edges of its field; the refused ones leave the file
+  // of the accepted write before them. A NaN in a column no count takes is never written.
+  struct Case {
+    double value;
+    bool written;
+  };
+  const Case cases[] = {{99999999, true},  {99999999.49, true}, {99999999.5, false}, {-9999999, true},
+                        {-9999999.49, true}, {-9999999.5, false}, {1e8, false},       {-1e7, false},
+                        {kNaN, false},     {kInf, false}};
+  for (const Case& c : cases) {
+    Contents s = golden_slice();
+    s.pixels[14] = c.value;
+    s.npix = {3, 1};
+    s.pixels[28] = kNaN;
+    const std::string before = read_bytes(path("edge.slc"));
+    KRTstatus status;
+    test::put_slice(path("edge.slc"), s, status);
+    EXPECT_EQ(failed(status), !c.written) << c.value;
+    const Lines console = printed();
+    if (!c.written) {
+      EXPECT_EQ(console.size(), 1u) << c.value;
+      EXPECT_EQ(read_bytes(path("edge.slc")), before) << c.value;
+      continue;
+    }
+    EXPECT_EQ(console, Lines{}) << c.value;
+    ReadBack r;
+    test::get_slice(path("edge.slc"), r);
+    ASSERT_FALSE(failed(r.status)) << c.value;
+    const Values pixels = r.contents().pixels;
+    ASSERT_EQ(pixels.size(), 4u * 7u) << c.value;
+    EXPECT_EQ(pixels[14], std::round(c.value)) << c.value;
+  }
+}
 
 TEST_F(SliceCutTest, CountsThatRoundToZeroAndEmptyMatricesAreAccepted) {
   // -0.4 is 0; a matrix without elements, of any shape, holds no pixels and none are asked for.

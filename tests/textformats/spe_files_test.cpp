@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,46 @@ TEST_F(SpeFiles, TheWriterRefusesArraysThatDoNotFitBeforeOpening) {
     SCOPED_TRACE(c.label);
     write_bytes(name, "keep me\n");
     EXPECT_EQ(put(name, c.s, c.err, c.energies), Lines{E(std::string(c.message))});
+    EXPECT_EQ(read_bytes(name), "keep me\n");
+  }
+}
+
+TEST_F(SpeFiles, AValueThatRoundsBeyondTheLargestDoubleIsRefusedBeforeOpening) {
+  // Three decimals of 1.7976e308 are 1.798+308, which no reader takes back as a number; 1.7974e308
+  // is written 1.797+308 and reads back.
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const auto with = [](Matrix m, Index k, double v) {
+    m.v[static_cast<std::size_t>(k)] = v;
+    return m;
+  };
+  const std::string rest =
+      ", which cannot be written in a field of 10 characters in exponent form with 3 decimals (KRFput_spe)";
+  struct Case {
+    const char* label;
+    Matrix s, err;
+    std::vector<double> energies;
+    std::string message;  // none: the arrays are written
+  };
+  const Case cases[] = {
+      {"largest S", with(kS, 4, kMax), kErr, kEnergies, "S(2,2) is 1.7976931348623157e+308" + rest},
+      {"most negative ERR", kS, with(kErr, 2, -kMax), kEnergies, "ERR(3,1) is -1.7976931348623157e+308" + rest},
+      {"S that rounds up", with(kS, 0, 1.7976e308), kErr, kEnergies, "S(1,1) is 1.7976e+308" + rest},
+      {"energy boundary", kS, kErr, {0, 1, 1.79765e308, 3}, "energy boundary 3 is 1.79765e+308" + rest},
+      {"S just inside", with(kS, 5, 1.7974e308), with(kErr, 0, -1.7974e308), kEnergies, ""},
+  };
+  const std::string name = path("kept.spe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_bytes(name, "keep me\n");
+    if (c.message.empty()) {
+      EXPECT_EQ(put(name, c.s, c.err, c.energies), Lines{});
+      const SpeRead r = get(name);
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(r.s[5], 1.797e308);
+      EXPECT_EQ(r.err[0], -1.797e308);
+      continue;
+    }
+    EXPECT_EQ(put(name, c.s, c.err, c.energies), Lines{E(c.message)});
     EXPECT_EQ(read_bytes(name), "keep me\n");
   }
 }

@@ -200,6 +200,36 @@ TEST_F(SpectraFiles, FilesThatCannotBeOpenedOrWritten) {
   }
 }
 
+TEST_F(SpectraFiles, ADetectorNumberOfElevenCharactersIsRefusedBeforeTheFileIsOpened) {
+  // I10 holds -999999999 but not -1000000000; the existing output stays as it was.
+  const std::string warning = "WARNING: At least one detector has zero or negative detector number.";
+  struct Case {
+    std::string compact;
+    Lines console;
+    Pairs written;  // none: refused
+  };
+  const Case cases[] = {
+      {"2 -999999999 1\n", {warning}, {{-999999999, 1}, {-999999998, 2}}},
+      {"2 -1000000000 1\n",
+       {warning, "ERROR: detector number is -1000000000, which cannot be written in an integer field of 10 "
+                 "characters (KRFfilecreator_spectra)"},
+       {}},
+      {"1 5 7\n1 -2147483647 8\n",
+       {warning, "ERROR: detector number is -2147483647, which cannot be written in an integer field of 10 "
+                 "characters (KRFfilecreator_spectra)"},
+       {}},
+      {"1 2147483647 2147483647\n", {}, {{2147483647, 2147483647}}},
+  };
+  const std::string out = path("out.map");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compact);
+    write_bytes(out, "an older file\n");
+    EXPECT_EQ(convert(c.compact, out), !c.written.empty());
+    EXPECT_EQ(printed(), c.console);
+    EXPECT_EQ(read_bytes(out), c.written.empty() ? "an older file\n" : full_file(c.written));
+  }
+}
+
 TEST_F(SpectraFiles, AnExistingOutputIsReplaced) {
   const std::string out = path("out.map");
   write_bytes(out, "an older and much longer file\nof two lines\n");
