@@ -531,7 +531,8 @@ void KRBgetFromBinding_c1(const MxArray* parent, std::string_view name, std::int
 template <std::size_t N>
 void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
                          std::span<const FixedText<N>> field, KRTstatus& status, bool full_width) {
-  if (field.empty()) return info(status, kZeroSize);
+  // A list of no lines goes as an empty char array, which reads back as a list of none: left unsent,
+  // the location would keep its [] and read back as no list at all.
   MxArray* matrix = KRBcreateCharMatrix<N>(field, full_width ? N : 0);
   if (matrix == nullptr) return error(status, cat("sendToBinding: cannot create array for ", name));
   KRBputIntoBinding(parent, name, 0, element, cell, matrix, status);

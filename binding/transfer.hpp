@@ -104,7 +104,8 @@ template <std::size_t N>
 void KRBgetFromBinding_c1(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
                           std::span<FixedText<N>> field, KRTstatus& status);
 /// A list of texts as a character matrix as wide as its longest line; with full_width, as wide as
-/// the texts' declared length (the plot labels, whose width callers rely on).
+/// the texts' declared length (the plot labels, whose width callers rely on). A list of no lines is
+/// an empty character array, so that it reads back as an allocated list of none.
 template <std::size_t N>
 void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
                          std::span<const FixedText<N>> field, KRTstatus& status, bool full_width = false);
