@@ -418,16 +418,17 @@ void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int
   fits = fits && to_extents<R>(want, ext) && count_of<R>(ext) <= readable_elements(item.get());
   if (!fits) return error(status, cat(kShapeMismatch, name));
   MxArray* dup = item.take_private_copy();  // a property read is already a copy: no second one
+  // A column taken whole becomes a row, as every field of rank 1 goes to MATLAB: sent back inside an
+  // object, it is read again in full. Reshaped before its data is taken, since a host may move the
+  // data of an array it reshapes.
+  if (dup != nullptr && whole && d[0] > 1) {
+    krSetM(dup, 1);
+    krSetN(dup, want[0]);
+  }
   T* data = dup != nullptr ? static_cast<T*>(krGetData(dup)) : nullptr;
   if (dup == nullptr || (data == nullptr && count_of<R>(ext) != 0)) {
     if (dup != nullptr) krDestroyArray(dup);
     return error(status, cat("matlab/plain array copy failed for ", name, cat(" (", routine_of<T, R>(routine), ")")));
-  }
-  // A column taken whole becomes a row, as every field of rank 1 goes to MATLAB: sent back inside an
-  // object, it is read again in full.
-  if (whole && d[0] > 1) {
-    krSetM(dup, 1);
-    krSetN(dup, want[0]);
   }
   KRFmemory_set_pointer(field, data, ext);
   KRFmemory_register(field, dup, true);
