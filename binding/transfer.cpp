@@ -30,6 +30,11 @@ std::string cat(std::string_view a, std::string_view b, std::string_view c = {},
 
 bool is_blank(std::string_view name) { return trimmed_length(name) == 0; }
 
+/// The location of a gateway's own argument: the value itself, no field or cell of it.
+bool is_argument(std::string_view name, std::int64_t element, std::int64_t cell) {
+  return is_blank(name) && element == 1 && cell == 0;
+}
+
 // Host tests the thin wrappers do not offer yet.
 bool full_real(const MxArray* a) { return krIsSparse(a) == 0 && krIsComplex(a) == 0; }
 int number_of_fields(const MxArray* a) { return krGetNumberOfFields(a); }
@@ -269,6 +274,12 @@ void KRBputIntoBinding(MxArray*& parent_slot, std::string_view name, int field_n
   if (is_blank(name) && field_number == 0 && element == 1 && cell == 0) parent_slot = value;
 }
 
+bool KRBisVector(const MxArray* array) {
+  if (array == nullptr || krGetNumberOfDimensions(array) != 2) return false;
+  const std::vector<std::int64_t> d = dimensions_of(array);
+  return d[0] <= 1 || d[1] <= 1;
+}
+
 std::int64_t KRBnumberOfElements(const MxArray* array, KRTstatus& /*status*/) {
   return array != nullptr ? krGetNumberOfElements(array) : 0;
 }
@@ -388,8 +399,13 @@ void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int
   const std::vector<std::int64_t> d = dimensions_of(item.get());
   std::array<std::int64_t, R> want{};
   std::array<std::int32_t, R> ext{};
+  // A value a caller hands a gateway is a list whichever way it stands; a field keeps its columns.
+  const bool whole = R == 1 && item.get() == parent && is_argument(name, element, cell);
   bool fits = true;
-  if (R == 1 && d.size() == 2) {
+  if (whole) {
+    want[0] = d.size() == 2 ? d[0] * d[1] : 0;
+    fits = KRBisVector(item.get());
+  } else if (R == 1 && d.size() == 2) {
     want[0] = d[1];
   } else if (d.size() == static_cast<std::size_t>(R) || (R > 2 && d.size() < static_cast<std::size_t>(R))) {
     // Dimensions beyond the MATLAB array's are 1, as MATLAB drops trailing singletons (2x3x1 is 2x3).
@@ -402,6 +418,13 @@ void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int
   fits = fits && to_extents<R>(want, ext) && count_of<R>(ext) <= readable_elements(item.get());
   if (!fits) return error(status, cat(kShapeMismatch, name));
   MxArray* dup = item.take_private_copy();  // a property read is already a copy: no second one
+  // A column taken whole becomes a row, as every field of rank 1 goes to MATLAB: sent back inside an
+  // object, it is read again in full. Reshaped before its data is taken, since a host may move the
+  // data of an array it reshapes.
+  if (dup != nullptr && whole && d[0] > 1) {
+    krSetM(dup, 1);
+    krSetN(dup, want[0]);
+  }
   T* data = dup != nullptr ? static_cast<T*>(krGetData(dup)) : nullptr;
   if (dup == nullptr || (data == nullptr && count_of<R>(ext) != 0)) {
     if (dup != nullptr) krDestroyArray(dup);
@@ -509,7 +532,8 @@ void KRBgetFromBinding_c1(const MxArray* parent, std::string_view name, std::int
 template <std::size_t N>
 void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
                          std::span<const FixedText<N>> field, KRTstatus& status, bool full_width) {
-  if (field.empty()) return info(status, kZeroSize);
+  // A list of no lines goes as an empty char array, which reads back as a list of none: left unsent,
+  // the location would keep its [] and read back as no list at all.
   MxArray* matrix = KRBcreateCharMatrix<N>(field, full_width ? N : 0);
   if (matrix == nullptr) return error(status, cat("sendToBinding: cannot create array for ", name));
   KRBputIntoBinding(parent, name, 0, element, cell, matrix, status);

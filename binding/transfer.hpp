@@ -70,7 +70,12 @@ void KRBsendToBinding_i0(MxArray*& parent, std::string_view name, std::int64_t e
 
 // Arrays of reals and integers, rank 1 to 4 (T = double or std::int32_t)
 
-/// Points the field into a private duplicate of the MATLAB array, registered as owned.
+/// True for a two-dimensional array of at most one row or at most one column (empty ones included):
+/// what a gateway's argument of rank 1 may be.
+bool KRBisVector(const MxArray* array);
+/// Points the field into a private duplicate of the MATLAB array, registered as owned. A field of
+/// rank 1 takes the columns of a field's value; from a gateway's own argument (blank name, element 1,
+/// cell 0) it takes a row or a column whole, as a row, and refuses any other shape.
 template <class T, int R>
 void KRBgetFromBindingPtr(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
                           PtrArray<T, R>& field, KRTstatus& status);
@@ -99,7 +104,8 @@ template <std::size_t N>
 void KRBgetFromBinding_c1(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
                           std::span<FixedText<N>> field, KRTstatus& status);
 /// A list of texts as a character matrix as wide as its longest line; with full_width, as wide as
-/// the texts' declared length (the plot labels, whose width callers rely on).
+/// the texts' declared length (the plot labels, whose width callers rely on). A list of no lines is
+/// an empty character array, so that it reads back as an allocated list of none.
 template <std::size_t N>
 void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t element, std::int64_t cell,
                          std::span<const FixedText<N>> field, KRTstatus& status, bool full_width = false);

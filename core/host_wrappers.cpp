@@ -164,6 +164,7 @@ std::int64_t krGetNumberOfElements(const MxArray* array) {
 }
 std::int64_t krGetM(const MxArray* array) { return static_cast<std::int64_t>(mxGetM(array)); }
 std::int64_t krGetN(const MxArray* array) { return static_cast<std::int64_t>(mxGetN(array)); }
+void krSetM(MxArray* array, std::int64_t m) { mxSetM(array, static_cast<mwSize>(m)); }
 void krSetN(MxArray* array, std::int64_t n) { mxSetN(array, static_cast<mwSize>(n)); }
 int krIsCell(const MxArray* array) { return mxIsCell(array) ? 1 : 0; }
 int krIsChar(const MxArray* array) { return mxIsChar(array) ? 1 : 0; }

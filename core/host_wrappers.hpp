@@ -107,6 +107,7 @@ std::int64_t krGetNumberOfDimensions(const MxArray* array);
 std::int64_t krGetNumberOfElements(const MxArray* array);
 std::int64_t krGetM(const MxArray* array);
 std::int64_t krGetN(const MxArray* array);
+void krSetM(MxArray* array, std::int64_t m);
 void krSetN(MxArray* array, std::int64_t n);
 int krIsCell(const MxArray* array);
 int krIsChar(const MxArray* array);

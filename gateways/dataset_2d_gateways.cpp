@@ -23,11 +23,15 @@ using D = KRTdataset_2d;
 using D1 = KRTdataset_1d;
 using Dataset = ObjectArg<D, 2>;
 
-/// A plain array argument of rank R; anything but a double array leaves it empty, which the
-/// dataset's check then reports.
+/// A plain array argument of rank R (rank 1: a row or a column); anything but a double array leaves
+/// it empty, which the dataset's check then reports.
 template <int R>
 void read_plain(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status) {
-  if (mxIsDouble(a.arg(k))) KRBgetFromBindingPtr<double, R>(a.arg(k), " ", 1, 0, value, status);
+  if (!mxIsDouble(a.arg(k))) return;
+  if constexpr (R == 1)
+    KRBgetVectorArgument(a, k, value, status);
+  else
+    KRBgetFromBindingPtr<double, R>(a.arg(k), " ", 1, 0, value, status);
 }
 
 /// createxyze(template, x, y, signal, error).

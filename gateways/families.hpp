@@ -31,8 +31,9 @@ void gateway_unary(const GatewayArgs& a, KRTstatus& status) {
 namespace detail {
 /// "binary_ops: arrays must be same length" when the counts differ.
 bool same_length(std::int64_t n, std::int64_t m, KRTstatus& status, std::int32_t code = 3);
-/// The numbers of a double operand: one per column, viewed in place in the duplicate the read makes.
-PtrArray<double, 1> number_operand(const MxArray* value, KRTstatus& status);
+/// The numbers of a double operand, argument k: a row or a column, viewed in place in the duplicate
+/// the read makes.
+PtrArray<double, 1> number_operand(const GatewayArgs& a, int k, KRTstatus& status);
 /// Neither operand of a plain-array operation is a double array.
 void no_plain_operand(const GatewayArgs& a, KRTstatus& status);
 /// Neither operand is of the class that decides the form of the operation.
@@ -91,7 +92,7 @@ void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
   const MxArray* right = a.arg(3);
   if (KRBisClass(left, "double") || KRBisClass(right, "double")) {
     const bool number_left = KRBisClass(left, "double") != 0;
-    const PtrArray<double, 1> numbers = detail::number_operand(number_left ? left : right, status);
+    const PtrArray<double, 1> numbers = detail::number_operand(a, number_left ? 2 : 3, status);
     const MxArray* objects = number_left ? right : left;
     if (!detail::same_length(argument_count(objects), numbers.size(), status)) return;
     std::vector<C> operands = local_objects<C>(objects);

@@ -116,9 +116,36 @@ bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTsta
   return !failed(status);
 }
 
+namespace {
+/// The extents of a MATLAB value, "2x3x4".
+std::string size_text(const MxArray* value) {
+  const mwSize* d = mxGetDimensions(value);
+  std::string text;
+  for (mwSize i = 0; i < mxGetNumberOfDimensions(value); ++i) text += (i == 0 ? "" : "x") + std::to_string(d[i]);
+  return text;
+}
+}  // namespace
+
+template <class T>
+bool KRBgetVectorArgument(const GatewayArgs& a, int k, PtrArray<T, 1>& value, KRTstatus& status) {
+  const MxArray* v = a.arg(k);
+  if (v != nullptr && !KRBisVector(v)) {
+    // Read as one list, the values of a matrix would lose their rows without a word.
+    KRFstatus_add(status, kFacBinding, kError, 2,
+                  "argument " + std::to_string(k) + " of size " + size_text(v) +
+                      " given where a row or a column is expected (" + a.name() + ")");
+    return false;
+  }
+  KRBgetFromBindingPtr<T, 1>(v, " ", 1, 0, value, status);
+  return !failed(status);
+}
+template bool KRBgetVectorArgument<double>(const GatewayArgs&, int, PtrArray<double, 1>&, KRTstatus&);
+template bool KRBgetVectorArgument<std::int32_t>(const GatewayArgs&, int, PtrArray<std::int32_t, 1>&, KRTstatus&);
+
 template <int R>
 bool KRBarrayArgument(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status) {
   if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real array", status)) return false;
+  if constexpr (R == 1) return KRBgetVectorArgument(a, k, value, status);
   KRBgetFromBindingPtr<double, R>(a.arg(k), " ", 1, 0, value, status);
   return !failed(status);
 }
@@ -138,9 +165,9 @@ bool detail::same_length(std::int64_t n, std::int64_t m, KRTstatus& status, std:
   return false;
 }
 
-PtrArray<double, 1> detail::number_operand(const MxArray* value, KRTstatus& status) {
+PtrArray<double, 1> detail::number_operand(const GatewayArgs& a, int k, KRTstatus& status) {
   PtrArray<double, 1> numbers;
-  KRBgetFromBindingPtr<double, 1>(value, " ", 1, 0, numbers, status);
+  KRBgetVectorArgument(a, k, numbers, status);
   return numbers;
 }
 

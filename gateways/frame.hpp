@@ -61,12 +61,18 @@ bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status);
 bool KRBlogicalArgument(const GatewayArgs& a, int k, KRTstatus& status);
 bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status);
 /// Reads operation argument k as a parameter: a real number (the first element of a double array),
-/// an integer (a double to the nearest integer, or an int32), or a vector of reals (one per column,
+/// an integer (a double to the nearest integer, or an int32), or a vector of reals (a row or a column,
 /// viewed in place). An argument that is not a double (or int32 for integers) or holds no number is
 /// refused, so no parameter is ever left undefined.
 bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& status);
 bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status);
-/// Arrays of reals of rank 1 (one value per column) or 2 (rows by columns), viewed in place.
+/// Operation argument k as a list of values of type T, viewed in place: a row or a column gives all
+/// its values, an empty array none. A matrix or an array of more dimensions is refused, naming the
+/// argument and its size. Every gateway reads its lists through this; the caller has tested the class
+/// (a value of another class leaves the view as it is).
+template <class T>
+bool KRBgetVectorArgument(const GatewayArgs& a, int k, PtrArray<T, 1>& value, KRTstatus& status);
+/// Arrays of reals of rank 1 (a list, as above) or 2 (rows by columns), viewed in place.
 template <int R>
 bool KRBarrayArgument(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status);
 inline bool KRBvectorArgument(const GatewayArgs& a, int k, PtrArray<double, 1>& value, KRTstatus& status) {

@@ -66,8 +66,8 @@ struct IntegerArg {
   void release(KRTstatus&) {}
 };
 
-/// A vector of reals: a double array, one value per column, viewed in place; an empty one is
-/// refused unless the operation takes it (a vector of one value per row of a dataset without rows).
+/// A vector of reals: a double row or column, viewed in place; an empty one is refused unless the
+/// operation takes it (a vector of one value per row of a dataset without rows).
 template <int K, bool EmptyTaken = false>
 struct VectorArg {
   static constexpr int arg = K;
@@ -76,8 +76,7 @@ struct VectorArg {
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if constexpr (EmptyTaken) {
       if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, "a real array", status);
-      KRBgetFromBindingPtr<double, 1>(a.arg(K), " ", 1, 0, values, status);
-      if (failed(status)) return false;
+      if (!KRBgetVectorArgument(a, K, values, status)) return false;
     } else if (!KRBvectorArgument(a, K, values, status)) {
       return false;
     }
@@ -100,8 +99,8 @@ struct RegroupArg {
   void release(KRTstatus&) {}
 };
 
-/// An index list: an int32 array, one index per column. Indices of another class (a double list,
-/// MATLAB's default) are refused rather than read as no indices; an empty value gives none.
+/// An index list: an int32 row or column. Indices of another class (a double list, MATLAB's default)
+/// are refused rather than read as no indices; an empty value gives none.
 template <int K>
 struct IndexListArg {
   static constexpr int arg = K;
@@ -109,7 +108,7 @@ struct IndexListArg {
   std::optional<Vec<const std::int32_t>> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (KRBisClass(a.arg(K), "int32") != 0)
-      KRBgetFromBindingPtr<std::int32_t, 1>(a.arg(K), " ", 1, 0, list, status);
+      KRBgetVectorArgument(a, K, list, status);
     else if (argument_count(a.arg(K)) > 0)
       return KRBrefuseArgument(a, K, "an int32 index list", status);
     value = Vec<const std::int32_t>(list.vec());

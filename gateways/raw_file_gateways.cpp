@@ -36,11 +36,10 @@ bool read_name(const GatewayArgs& a, int k, Text256& name, KRTstatus& status) {
   return !failed(status);
 }
 
-/// A list of spectrum numbers or periods: an int32 array of at least one number, one per column.
+/// A list of spectrum numbers or periods: an int32 row or column of at least one number.
 bool read_list(const GatewayArgs& a, int k, PtrArray<std::int32_t, 1>& list, KRTstatus& status) {
   if (KRBisClass(a.arg(k), "int32") == 0) return KRBrefuseArgument(a, k, "an int32 list", status);
-  KRBgetFromBindingPtr<std::int32_t, 1>(a.arg(k), " ", 1, 0, list, status);
-  if (failed(status)) return false;
+  if (!KRBgetVectorArgument(a, k, list, status)) return false;
   if (list.size() > 0) return true;
   add_error(status, "argument " + std::to_string(k) + " holds no number (" + a.name() + ")", kFacBinding);
   return false;

@@ -120,9 +120,9 @@ struct Real {
   void release(KRTstatus&) {}
 };
 
-/// A double array viewed in place, one value per column of a row; it may be empty, as a switch that
-/// is off never reads it, and the module routine refuses one too short for a switch that is on.
-/// True when the view holds the argument's values.
+/// A double row or column viewed in place; it may be empty, as a switch that is off never reads
+/// it, and the module routine refuses one too short for a switch that is on. True when the view
+/// holds the argument's values.
 template <int K, OperationName Role>
 struct View {
   static constexpr int arg = K;
@@ -134,7 +134,7 @@ struct View {
       refuse(a, K, Role.view(), "be a double array", of_class(v), status);
       return false;
     }
-    KRBgetFromBindingPtr<double, 1>(v, " ", 1, 0, values, status);
+    KRBgetVectorArgument(a, K, values, status);
     value = values.vec();
     return values.associated();
   }

@@ -46,10 +46,14 @@ class Inputs {
     }
     return *this;
   }
-  /// A real array of rank 1 (one value per column of a row) or 2, viewed in place; it may be empty.
+  /// A real array of rank 1 (a row or a column) or 2, viewed in place; it may be empty.
   template <int R>
   Inputs& array(PtrArray<double, R>& view) {
-    if (take() && real_array()) KRBgetFromBindingPtr<double, R>(a_.arg(k_), " ", 1, 0, view, status_);
+    if (!take() || !real_array()) return *this;
+    if constexpr (R == 1)
+      KRBgetVectorArgument(a_, k_, view, status_);
+    else
+      KRBgetFromBindingPtr<double, R>(a_.arg(k_), " ", 1, 0, view, status_);
     return *this;
   }
   /// Lines of text: a character matrix (one per row) or a cell array of texts.

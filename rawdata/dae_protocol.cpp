@@ -50,12 +50,13 @@ void put_text(std::span<std::byte> at, std::size_t offset, std::size_t width, st
   std::memcpy(at.data() + offset, text.data(), n);
 }
 
-/// Waits until the socket is ready for `events`, for at most the time limit. False on the limit,
-/// an error or a socket that is not open.
-bool wait_ready(int fd, short events) {
+/// The time limit from now.
+Clock::time_point deadline_from_now() { return Clock::now() + dae_client_settings().time_limit; }
+
+/// Waits until the socket is ready for `events`, until the deadline at most. False at the deadline,
+/// on an error or for a socket that is not open.
+bool wait_ready(int fd, short events, Clock::time_point deadline) {
   if (fd < 0) return false;
-  const auto limit = dae_client_settings().time_limit;
-  const auto deadline = Clock::now() + limit;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd p{fd, events, 0};
@@ -77,17 +78,39 @@ std::int64_t send_all(int fd, std::span<const std::byte> bytes, bool more) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(fd, POLLOUT)) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(fd, POLLOUT, deadline_from_now()))
+      continue;
     return -1;
   }
   return static_cast<std::int64_t>(sent);
 }
 
-/// Reads and drops `bytes` bytes in bounded pieces; false when they do not all arrive.
-bool drop_bytes(DaeSocket& socket, std::int64_t bytes) {
+/// Receives exactly the buffer's size before the deadline: the bytes read, or the failing receive's
+/// result (0 when the peer closed, -1 on an error or at the deadline).
+std::int64_t read_exact(DaeSocket& socket, std::span<std::byte> buffer, Clock::time_point deadline) {
+  std::size_t got = 0;
+  while (got < buffer.size()) {
+    const ssize_t n = ::recv(socket.fd(), buffer.data() + got, buffer.size() - got, MSG_DONTWAIT);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+      // Input that never runs dry must not carry the read past its deadline either.
+      if (got < buffer.size() && Clock::now() >= deadline) return -1;
+      continue;
+    }
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(socket.fd(), POLLIN, deadline)) continue;
+    return -1;
+  }
+  return static_cast<std::int64_t>(got);
+}
+
+/// Reads and drops `bytes` bytes in bounded pieces; false when they do not all arrive in time.
+bool drop_bytes(DaeSocket& socket, std::int64_t bytes, Clock::time_point deadline) {
   while (bytes > 0) {
     const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(bytes, kDropPiece));
-    if (vemods_read_exact(socket, std::span(scratch().data(), piece)) != static_cast<std::int64_t>(piece)) return false;
+    if (read_exact(socket, std::span(scratch().data(), piece), deadline) != static_cast<std::int64_t>(piece))
+      return false;
     bytes -= static_cast<std::int64_t>(piece);
   }
   return true;
@@ -101,13 +124,14 @@ std::int64_t lost(DaeSocket& socket) {
 
 /// The payload into a buffer that grows only as bytes arrive, so a length the peer merely claims
 /// reserves nothing.
-bool receive_growing(DaeSocket& socket, std::vector<std::byte>& data, std::int64_t payload) {
+bool receive_growing(DaeSocket& socket, std::vector<std::byte>& data, std::int64_t payload,
+                     Clock::time_point deadline) {
   data.clear();
   std::int64_t got = 0;
   while (got < payload) {
     const std::int64_t piece = std::min<std::int64_t>(payload - got, std::max<std::int64_t>(got, kDropPiece));
     data.resize(static_cast<std::size_t>(got + piece));
-    if (vemods_read_exact(socket, std::span(data.data() + got, static_cast<std::size_t>(piece))) != piece) {
+    if (read_exact(socket, std::span(data.data() + got, static_cast<std::size_t>(piece)), deadline) != piece) {
       data.clear();
       return false;
     }
@@ -163,7 +187,8 @@ DaeSocket vemods_dial(std::string_view host, std::int32_t access) {
     int error = errno;
     if (error == EINPROGRESS) {
       socklen_t length = sizeof error;
-      if (!wait_ready(socket.fd(), POLLOUT) || ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+      if (!wait_ready(socket.fd(), POLLOUT, deadline_from_now()) ||
+          ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
         error = ETIMEDOUT;
     }
     if (error != 0) return DaeSocket();
@@ -223,15 +248,18 @@ std::int64_t vemods_put_message(DaeSocket& socket, std::string_view command, std
 
 std::int64_t vemods_get_message(DaeSocket& socket, std::string& command, const DaePayload& payload,
                                 std::int32_t& type, std::span<std::int32_t> dims, std::int32_t& ndims) {
+  // One limit for the whole reply: a server that trickles it would otherwise hold the call for as
+  // long as each piece comes within the limit of the one before.
+  const Clock::time_point deadline = deadline_from_now();
   std::array<std::byte, kDaeHeaderBytes> header{};
-  if (vemods_read_exact(socket, header) != kDaeHeaderBytes) return lost(socket);
+  if (read_exact(socket, header, deadline) != kDaeHeaderBytes) return lost(socket);
   const char* name = reinterpret_cast<const char*>(header.data() + kAtName);
   command.assign(name, strnlen(name, kDaeNameBytes));
 
   const std::int64_t bytes = std::int64_t{get_word(header, kAtLength)} - kDaeHeaderBytes;
   if (bytes < 0) return lost(socket);
   const std::int32_t reply_dims = get_word(header, kAtDims);
-  if (reply_dims < 0 || reply_dims > kDaeMaxDims) return drop_bytes(socket, bytes) ? -1 : lost(socket);
+  if (reply_dims < 0 || reply_dims > kDaeMaxDims) return drop_bytes(socket, bytes, deadline) ? -1 : lost(socket);
   if (bytes == 0) {
     type = kDaeUnknown;
     if (!dims.empty()) dims[0] = 0;
@@ -243,12 +271,12 @@ std::int64_t vemods_get_message(DaeSocket& socket, std::string& command, const D
       // Values of another type mean nothing to the caller: they are dropped, the buffer keeps what
       // it held, and the type tells the caller why.
       if (get_word(header, kAtType) != type) {
-        if (!drop_bytes(socket, bytes)) return lost(socket);
+        if (!drop_bytes(socket, bytes, deadline)) return lost(socket);
         break;
       }
       // A part of a value is no value.
       const std::int32_t element = dae_type(type).element_bytes;
-      if (element == 0 || bytes % element != 0) return drop_bytes(socket, bytes) ? -1 : lost(socket);
+      if (element == 0 || bytes % element != 0) return drop_bytes(socket, bytes, deadline) ? -1 : lost(socket);
       // The room never exceeds the buffer, so the product may stop growing once it passes it.
       const auto buffer = static_cast<std::int64_t>(payload.room.size());
       std::int64_t room = element;
@@ -260,17 +288,18 @@ std::int64_t vemods_get_message(DaeSocket& socket, std::string& command, const D
       if (room < bytes) {
         vemods_report(0, 0, "data array too small %lld < %lld\n", static_cast<long long>(room),
                       static_cast<long long>(bytes));
-        return drop_bytes(socket, bytes) ? -1 : lost(socket);
+        return drop_bytes(socket, bytes, deadline) ? -1 : lost(socket);
       }
       if (room > bytes) payload.room[static_cast<std::size_t>(bytes)] = std::byte{0};
-      if (vemods_read_exact(socket, payload.room.first(static_cast<std::size_t>(bytes))) != bytes) return lost(socket);
+      if (read_exact(socket, payload.room.first(static_cast<std::size_t>(bytes)), deadline) != bytes)
+        return lost(socket);
       break;
     }
     case DaePayload::Mode::allocate:
-      if (payload.data == nullptr || !receive_growing(socket, *payload.data, bytes)) return lost(socket);
+      if (payload.data == nullptr || !receive_growing(socket, *payload.data, bytes, deadline)) return lost(socket);
       break;
     case DaePayload::Mode::discard:
-      if (!drop_bytes(socket, bytes)) return lost(socket);
+      if (!drop_bytes(socket, bytes, deadline)) return lost(socket);
       break;
   }
   ndims = reply_dims;
@@ -316,19 +345,7 @@ std::int64_t vemods_get_message_alloc(DaeSocket& socket, std::string* command, s
 }
 
 std::int64_t vemods_read_exact(DaeSocket& socket, std::span<std::byte> buffer) {
-  std::size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = ::recv(socket.fd(), buffer.data() + got, buffer.size() - got, MSG_DONTWAIT);
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n == 0) return 0;
-    if (errno == EINTR) continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(socket.fd(), POLLIN)) continue;
-    return -1;
-  }
-  return static_cast<std::int64_t>(got);
+  return read_exact(socket, buffer, deadline_from_now());
 }
 
 void vemods_flush_input(DaeSocket& socket) {

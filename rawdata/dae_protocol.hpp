@@ -3,9 +3,9 @@
 // command message is an 88-byte header (total length, data type, number of dimensions, 11
 // dimensions, a 32-byte name) followed by its payload.
 //
-// Every step that waits on the peer (connect, send, receive) gives up after the time limit passes
-// without progress, and sends never raise SIGPIPE, so a silent, stalled or vanished server costs a
-// failed request, never a hung or killed host.
+// A connect or a send gives up after the time limit passes without progress, a reply unless it has
+// come whole within the time limit, and sends never raise SIGPIPE, so a silent, stalled, trickling or
+// vanished server costs a failed request, never a hung or killed host.
 #pragma once
 
 #include <array>
@@ -45,8 +45,9 @@ constexpr const DaeTypeRow& dae_type(std::int32_t type) {
                                                                           : kDaeTypes[0];
 }
 
-/// The port of the servers and the time limit on every step that makes no progress. The library
-/// never changes them; the tests point the client at their own server and shorten the limit.
+/// The port of the servers and the time limit: of a connect or a send that makes no progress, and of
+/// the whole of a reply. The library never changes them; the tests point the client at their own
+/// server and shorten the limit.
 struct DaeClientSettings {
   std::uint16_t port = kDaePort;
   std::chrono::milliseconds time_limit{30000};
@@ -99,8 +100,9 @@ std::int64_t vemods_put_message(DaeSocket& socket, std::string_view command, std
 /// number of dimensions and as many of its dimensions as `dims` has room for. In fixed mode the room
 /// is the product of the caller's first `ndims` dimensions times the element size of the caller's
 /// `type`, never more than the buffer; a payload larger than the room reports "data array too
-/// small" and is read and dropped, one smaller gets a NUL after it. Returns the payload bytes, 88
-/// for a message without payload (type 0, first dimension 0), or -1. A message of more than 11
+/// small" and is read and dropped, one smaller gets a NUL after it. The whole message, header and
+/// payload (dropped or not), must come within the time limit. Returns the payload bytes, 88 for a
+/// message without payload (type 0, first dimension 0), or -1. A message of more than 11
 /// dimensions, or in fixed mode one holding part of a value, is refused (read and dropped); in fixed
 /// mode one of another type than the caller's is read and dropped, leaving the buffer as it was. A receive that fails part-way closes the socket: the
 /// stream can no longer be split into messages.
@@ -117,8 +119,8 @@ std::int64_t vemods_get_message_fixed(DaeSocket& socket, std::span<char> name, s
 /// unless every output is given.
 std::int64_t vemods_get_message_alloc(DaeSocket& socket, std::string* command, std::vector<std::byte>* data,
                                       std::int32_t* type, std::span<std::int32_t> dims, std::int32_t* ndims);
-/// Receives exactly the buffer's size: the bytes read, or the failing receive's result (0 when the
-/// peer closed, -1 on an error or the time limit).
+/// Receives exactly the buffer's size within the time limit: the bytes read, or the failing receive's
+/// result (0 when the peer closed, -1 on an error or at the time limit).
 std::int64_t vemods_read_exact(DaeSocket& socket, std::span<std::byte> buffer);
 /// Drops whatever input is already waiting.
 void vemods_flush_input(DaeSocket& socket);

@@ -64,6 +64,47 @@ TEST_P(ArrayRecord, PointerReadOfRankOne) {
   }
 }
 
+using ArrayArgument = TransferTest;
+
+// A gateway's own argument (the value itself, no field of it) is a list whichever way it stands: a
+// row or a column gives all its values and goes back as a row, like every field of rank 1; what has
+// rows and columns both, or more than two dimensions, is refused.
+TEST_F(ArrayArgument, PointerReadOfRankOneTakesARowOrAColumnWhole) {
+  struct Case {
+    Dims dims;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{1, 5}, false}, {{5, 1}, false}, {{1, 1}, false},    {{0, 0}, false},    {{1, 0}, false},
+      {{0, 3}, false}, {{3, 4}, true},  {{2, 3, 4}, true}, {{1, 1, 2}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.dims));
+    mxArray* argument = doubles(c.dims);
+    D before = {7, 7};
+    PtrArray<double, 1> field;
+    field.associate(before.data(), {2});
+    KRTstatus st;
+    KRBgetFromBindingPtr(argument, " ", 1, 0, field, st);
+    if (c.refused) {
+      EXPECT_EQ(field.data(), before.data());
+      EXPECT_TRUE(failed(st));
+      EXPECT_EQ(printed(), Lines{E("matlab/plain array shape mismatch for")});
+      continue;
+    }
+    EXPECT_FALSE(failed(st));
+    EXPECT_EQ(values_of(field), iota(mxGetNumberOfElements(argument)));
+    if (field.size() == 0) continue;
+    mxArray* out = nullptr;
+    KRBsendToBinding(out, " ", 1, 0, field, st);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out, argument) << "a private duplicate";
+    EXPECT_EQ(dims_of(out), (Dims{1, static_cast<mwSize>(field.size())}));
+    EXPECT_EQ(values_of(out), values_of(argument));
+    EXPECT_EQ(dims_of(argument), c.dims) << "the argument as it was";
+  }
+}
+
 TEST_P(ArrayRecord, PointerReadsOfHigherRanksTakeTheMatlabExtents) {
   mxArray* r = record(1, {"m", "row", "cube", "flat", "four"});
   put(r, 1, "m", doubles({3, 4}));

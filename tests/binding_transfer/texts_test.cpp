@@ -1,6 +1,11 @@
 // Lists of fixed-length texts: read from cell arrays and char matrices, sent as char matrices.
 #include <utility>
 
+#include "dataset_2d/host_support.hpp"
+#include "datasets/dataset_1d.hpp"
+#include "datasets/dataset_2d.hpp"
+#include "files/search_paths.hpp"
+#include "standin_classes.hpp"
 #include "transfer_support.hpp"
 
 namespace vx::transfer_test {
@@ -119,14 +124,90 @@ TEST_P(TextRecord, ListIsSentAsACharMatrixAsWideAsItsLongestLine) {
   KRBgetFromBindingAlloc_c1(out, "title", 1, 0, back, status);
   EXPECT_EQ(texts_of(back), texts_of<256>(std::span<const Text256>(list)));
 
+}
+
+// What is valid before a trip to MATLAB is valid after it: a list of no lines goes as an empty char
+// array and comes back as an allocated list of none, whether the location held a list or nothing
+// (the [] of a new object); [] itself is no list at all, and a 0-by-n char array a list of none.
+TEST_P(TextRecord, AListOfNoLinesGoesAndComesBackAsAListOfNone) {
+  mxArray* out = record(1, {"held", "fresh"});
+  put(out, 1, "held", char_rows({"old"}));
   PlainArray<Text256, 1> empty;
   alloc_plain_array(empty, {0}, status);
-  KRBsendToBinding_c1<256>(out, "title", 1, 0, std::as_const(empty).flat(), status);
-  EXPECT_EQ(printed(), Lines{I("sendToBinding: zero size field")});
-  EXPECT_TRUE(mxIsChar(peek(out, 1, "title"))) << "the location keeps its value";
+  for (const char* name : {"held", "fresh"}) {
+    SCOPED_TRACE(name);
+    KRBsendToBinding_c1<256>(out, name, 1, 0, std::as_const(empty).flat(), status);
+    KRBsendToBinding_c1<256>(out, name, 1, 0, std::as_const(empty).flat(), status, /*full_width=*/true);
+    const mxArray* m = peek(out, 1, name);
+    ASSERT_TRUE(mxIsChar(m));
+    EXPECT_EQ(mxGetM(m), 0u);
+    PlainArray<Text256, 1> back;
+    KRBgetFromBindingAlloc_c1(out, name, 1, 0, back, status);
+    EXPECT_TRUE(back.allocated());
+    EXPECT_EQ(back.size(), 0);
+  }
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_FALSE(failed(status));
+
+  mxArray* r = record(1, {"none", "zero_rows", "zero_by_zero"});
+  put(r, 1, "none", mxCreateDoubleMatrix(0, 0, mxREAL));
+  put(r, 1, "zero_rows", char_array({0, 7}));
+  put(r, 1, "zero_by_zero", char_array({0, 0}));
+  PlainArray<Text256, 1> none, zero_rows, zero_by_zero;
+  KRBgetFromBindingAlloc_c1(r, "none", 1, 0, none, status);
+  KRBgetFromBindingAlloc_c1(r, "zero_rows", 1, 0, zero_rows, status);
+  KRBgetFromBindingAlloc_c1(r, "zero_by_zero", 1, 0, zero_by_zero, status);
+  EXPECT_FALSE(none.allocated());
+  EXPECT_TRUE(zero_rows.allocated());
+  EXPECT_EQ(zero_rows.size(), 0);
+  EXPECT_TRUE(zero_by_zero.allocated());
+  EXPECT_EQ(zero_by_zero.size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parents, TextRecord, ::testing::Values(Kind::Struct, Kind::Object), kind_name);
+
+using TextRoundTrip = TransferTest;
+
+// Through the entry point: an object whose list of texts has no lines, created in one call, passes
+// its check in the next, with the list gone to MATLAB as an empty char array.
+TEST_F(TextRoundTrip, AnObjectWithAListOfNoLinesPassesItsCheckAfterATripToMatlab) {
+  testing::define_standin_class<KRTpath>();
+  testing::define_standin_class<KRTdataset_1d>();
+  testing::define_standin_class<KRTdataset_2d>();
+  auto with_no_lines = [](mxArray* object, const char* list) {
+    mxSetProperty(object, 0, list, char_array({0, 0}));
+    return object;
+  };
+  mxArray* path = standin::object("KRTpath");
+  mxSetProperty(path, 0, "name", standin::str("data"));
+  const auto d1 = test::call_op("KRTdataset_1d", "createxye",
+                                {standin::object("KRTdataset_1d"), standin::row({0, 1, 2}), standin::row({5, 6}),
+                                 standin::row({0.5, 0.6})});
+  ASSERT_FALSE(d1.failed) << standin::take_output();
+  mxArray* d2 = test::host_dataset({0, 1, 2}, {10, 20}, 2, 2, {1, 2, 3, 4}, {0.1, 0.1, 0.1, 0.1});
+  ASSERT_NE(d2, nullptr);
+  struct Case {
+    const char* cls;
+    const char* list;
+    mxArray* values;
+  };
+  const Case cases[] = {
+      {"KRTpath", "directory", with_no_lines(path, "directory")},
+      {"KRTdataset_1d", "title", with_no_lines(d1.outputs[0], "title")},
+      {"KRTdataset_2d", "title", with_no_lines(d2, "title")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    const auto made = test::call_op(c.cls, "create", {standin::object(c.cls), c.values});
+    ASSERT_FALSE(made.failed) << standin::take_output();
+    const mxArray* list = mxGetProperty(made.outputs[0], 0, c.list);
+    ASSERT_TRUE(mxIsChar(list));
+    EXPECT_EQ(mxGetM(list), 0u);
+    const auto checked = test::call_op(c.cls, "check", {made.outputs[0]});
+    EXPECT_FALSE(checked.failed);
+    EXPECT_EQ(printed(), Lines{});
+  }
+}
 
 }  // namespace
 }  // namespace vx::transfer_test

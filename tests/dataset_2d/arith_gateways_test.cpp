@@ -38,6 +38,11 @@ const std::string kAlongY = E("lengths of input arrays  passed incompatible for 
 const std::string kPlainShape = E("lengths of input arrays passed incompatible for array operation");
 // The console drops the blank that ends the text (its field name).
 const std::string kNotTwoD = test::shown("matlab/plain array shape mismatch for ");
+/// The refusal of argument k of plus, of the given size, where a list of numbers is expected.
+std::string not_a_list(int k, const std::string& size) {
+  return E("argument " + std::to_string(k) + " of size " + size +
+           " given where a row or a column is expected (KRTdataset_2d_plus)");
+}
 const std::string kRowCount = "+VEMOEXC-E, length ofdataset_1d array must be size of dataset_2d+y";
 
 class ArithGateways2d : public testing::StandinTest {
@@ -199,7 +204,7 @@ TEST_F(ArithGateways2d, EveryOperationTakesItsOperandsInTheOrderGiven) {
 
 // ---- numbers or datasets on either side
 
-TEST_F(ArithGateways2d, NumbersGoOnePerColumnAndTheCountsMustAgree) {
+TEST_F(ArithGateways2d, NumbersAreARowOrAColumnAndTheCountsMustAgree) {
   mxArray* d = dataset({0, 1, 2}, {10, 20}, 2, 2, {1, 2, 3, 4}, {.1, .2, .3, .4});
   const auto objects = [d](std::size_t n) {
     return [d, n] { return array_of<KRTdataset_2d>(std::vector<const mxArray*>(n, d)); };
@@ -213,17 +218,18 @@ TEST_F(ArithGateways2d, NumbersGoOnePerColumnAndTheCountsMustAgree) {
   const Case cases[] = {
       {"one number with three objects", [] { return standin::num(5); }, objects(3), std::nullopt, {kCounts}},
       {"a 2-by-3 array with three objects", [] { return matrix(2, 3, {1, 4, 2, 5, 3, 6}); }, objects(3),
-       Doubles{1, 4, 2}, {}},
+       std::nullopt, {not_a_list(2, "2x3"), kCounts}},
       {"a 1-by-3 row on the right", objects(3), [] { return standin::row({1, 2, 3}); }, Doubles{1, 2, 3}, {}},
-      {"a 3-by-1 column with three objects", objects(3), [] { return matrix(3, 1, {7, 8, 9}); }, std::nullopt,
+      {"a 3-by-1 column with three objects", objects(3), [] { return matrix(3, 1, {7, 8, 9}); }, Doubles{7, 8, 9},
+       {}},
+      {"a 3-by-1 column with one object", [] { return matrix(3, 1, {7, 8, 9}); }, objects(1), std::nullopt,
        {kCounts}},
-      {"a 3-by-1 column with one object", [] { return matrix(3, 1, {7, 8, 9}); }, objects(1), Doubles{7}, {}},
       {"a 1-by-0 array with no objects", [] { return matrix(1, 0, {}); }, objects(0), Doubles{}, {}},
       {"no objects with a 0-by-0 array", objects(0), [] { return matrix(0, 0, {}); }, Doubles{}, {}},
       {"two empty object arrays", objects(0), objects(0), Doubles{}, {}},
       {"two objects with three", objects(2), objects(3), std::nullopt, {kCounts}},
-      {"a 3-D array with one object", three_d, objects(1), std::nullopt, {kNotTwoD, kCounts}},
-      {"a 3-D array with no objects", three_d, objects(0), std::nullopt, {kNotTwoD}},
+      {"a 3-D array with one object", three_d, objects(1), std::nullopt, {not_a_list(2, "1x2x2"), kCounts}},
+      {"a 3-D array with no objects", three_d, objects(0), std::nullopt, {not_a_list(2, "1x2x2")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,6 +323,8 @@ TEST_F(ArithGateways2d, AVectorHoldsOneValuePerXOrPerY) {
 
 TEST_F(ArithGateways2d, VectorsOfAnotherLengthOrKindAreRefused) {
   mxArray* d = grid3x2();
+  const std::string minus_not_a_list =
+      E("argument 3 of size 1x2x2 given where a row or a column is expected (KRTdataset_2d_array_X_minus)");
   mxArray* short_errors = with(d, "error", matrix(2, 2, {.1, .2, .3, .4}));
   mxArray* text = standin::str("d");
   struct Case {
@@ -326,17 +334,19 @@ TEST_F(ArithGateways2d, VectorsOfAnotherLengthOrKindAreRefused) {
     Lines lines;
   };
   const Case cases[] = {
-      // A column is one value, and a mismatch along x is told once, not for every y.
-      {"array_X_times", d, [] { return matrix(3, 1, {1, 2, 3}); }, {kAlongX}},
+      // A column is a list as a row is, and a mismatch along x is told once, not for every y.
+      {"array_X_times", d, [] { return matrix(2, 1, {1, 2}); }, {kAlongX}},
+      {"array_X_times", d, [] { return matrix(3, 2, {1, 2, 3, 4, 5, 6}); },
+       {E("argument 3 of size 3x2 given where a row or a column is expected (KRTdataset_2d_array_X_times)")}},
       {"array_X_plus", d, [] { return standin::row({1, 2}); }, {kAlongX}},
       {"array_Y_plus", d, [] { return standin::row({1, 2, 3}); }, {kAlongY}},
       {"array_Y_divide", d, [] { return matrix(1, 0, {}); }, {kAlongY}},
       {"array_X_plus", d, [] { return standin::i32row({1, 2, 3}); },
        {E("argument 3 of class int32 given where a real array is expected (KRTdataset_2d_array_X_plus)")}},
-      {"array_X_minus", d, three_d, {kNotTwoD}},
+      {"array_X_minus", d, three_d, {minus_not_a_list}},
       // The dataset is read even when the vector was refused.
       {"array_X_minus", text, three_d,
-       {kNotTwoD, E("argument of class char given where an object of class KRTdataset_2d is expected "
+       {minus_not_a_list, E("argument of class char given where an object of class KRTdataset_2d is expected "
                     "(KRTdataset_2d_array_X_minus)")}},
       {"array_X_plus", short_errors, [] { return standin::row({1, 2, 3}); },
        {E("lengths of output arrays passed incompatible for array operation"),

@@ -67,15 +67,25 @@ TEST_F(Families, TheNumberKeepsItsSideOfTheOperation) {
   EXPECT_EQ(err(r.outputs[0], 1), 0.25);
 }
 
-TEST_F(Families, NumbersAreTakenOnePerColumn) {
-  mxArray* m = mxCreateDoubleMatrix(2, 3, mxREAL);
+TEST_F(Families, NumbersAreARowOrAColumnAndAMatrixIsRefused) {
   const double v[] = {1, 4, 2, 5, 3, 6};
-  std::copy(std::begin(v), std::end(v), mxGetPr(m));
-  auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), m, datums({0, 0, 0}, {0, 0, 0})});
-  ASSERT_FALSE(r.failed) << standin::take_output();
-  EXPECT_EQ(mxGetNumberOfElements(r.outputs[0]), 3u);
-  EXPECT_EQ((std::vector<double>{val(r.outputs[0], 1), val(r.outputs[0], 2), val(r.outputs[0], 3)}),
-            (std::vector<double>{1, 4, 2}));
+  const auto numbers = [&](mwSize m, mwSize n) {
+    mxArray* a = mxCreateDoubleMatrix(m, n, mxREAL);
+    std::copy(v, v + m * n, mxGetPr(a));
+    return a;
+  };
+  for (mxArray* list : {numbers(1, 3), numbers(3, 1)}) {
+    auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), list, datums({0, 0, 0}, {0, 0, 0})});
+    ASSERT_FALSE(r.failed) << standin::take_output();
+    EXPECT_EQ(mxGetNumberOfElements(r.outputs[0]), 3u);
+    EXPECT_EQ((std::vector<double>{val(r.outputs[0], 1), val(r.outputs[0], 2), val(r.outputs[0], 3)}),
+              (std::vector<double>{1, 4, 2}));
+  }
+  auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), numbers(2, 3), datums({0, 0, 0}, {0, 0, 0})});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(standin::take_output(),
+            "+VEMOEXC-E, argument 2 of size 2x3 given where a row or a column is expected (KRTdatum_plus)\n"
+            "+VEMOEXC-E, binary_ops: arrays must be same length\n");
 }
 
 TEST_F(Families, CountsAreComparedBeforeAnyObjectIsRead) {

@@ -387,8 +387,8 @@ TEST_F(FermiChopperGateways, TheChopperAloneGivesOneNumberAndAnEnergyRowOnePerEn
     const std::vector<Shape> shapes{
         {"row", standin::row(kEnergies), f.over(c, kEnergies, s)},
         {"one energy", standin::row({50}), f.over(c, std::vector<double>{50}, s)},
-        // a column is read as a row of one: its first energy
-        {"column", column(kEnergies), f.over(c, std::vector<double>{30}, s)},
+        // a column gives one value per energy, as a row does
+        {"column", column(kEnergies), f.over(c, kEnergies, s)},
         {"empty", mxCreateDoubleMatrix(0, 0, mxREAL), {}},
     };
     for (const Shape& sh : shapes) {
@@ -402,6 +402,46 @@ TEST_F(FermiChopperGateways, TheChopperAloneGivesOneNumberAndAnEnergyRowOnePerEn
     }
   }
   EXPECT_EQ(printed(), Lines{});
+}
+
+// The energies a caller gives are a list whichever way it stands; what has rows and columns both, or
+// more than two dimensions, is no list of energies.
+TEST_F(FermiChopperGateways, EnergiesAreTakenWholeFromARowOrAColumnAndAnArrayOfMoreIsRefused) {
+  const std::vector<double> pool{30, 35, 50, 100, 400, 20, 60, 80};
+  struct Shape {
+    std::vector<mwSize> dims;
+    const char* refused_as;  // the size the refusal names, or null when the energies are taken
+  };
+  const Shape shapes[] = {
+      {{1, 4}, nullptr}, {{4, 1}, nullptr}, {{1, 1}, nullptr}, {{0, 0}, nullptr}, {{1, 0}, nullptr},
+      {{0, 1}, nullptr}, {{0, 3}, nullptr}, {{2, 2}, "2x2"},   {{3, 2}, "3x2"},   {{2, 2, 2}, "2x2x2"},
+      {{1, 1, 4}, "1x1x4"}, {{4, 1, 1, 2}, "4x1x1x2"},
+  };
+  for (const Form& f : kForms) {
+    const std::string op = std::string("KRTfermi_chopper_") + f.operation;
+    for (const Shape& sh : shapes) {
+      const std::string what = std::string(f.name) + ", " + ::testing::PrintToString(sh.dims);
+      mxArray* energies = mxCreateNumericArray(sh.dims.size(), sh.dims.data(), mxDOUBLE_CLASS, mxREAL);
+      const auto n = static_cast<std::ptrdiff_t>(mxGetNumberOfElements(energies));
+      const std::vector<double> given(pool.begin(), pool.begin() + n);
+      std::copy(given.begin(), given.end(), mxGetPr(energies));
+      const auto r = test::call_op("KRTfermi_chopper", f.operation, {host_chopper(tuned()), energies});
+      if (sh.refused_as != nullptr) {
+        EXPECT_TRUE(r.failed) << what;
+        EXPECT_EQ(printed(), Lines{E("argument 2 of size " + std::string(sh.refused_as) +
+                                     " given where a row or a column is expected (" + op + ")")})
+            << what;
+        continue;
+      }
+      ASSERT_FALSE(r.failed) << what << ": " << standin::take_output();
+      KRTstatus s;
+      const mxArray* out = r.outputs[0];
+      EXPECT_EQ(std::vector<std::size_t>({mxGetM(out), mxGetN(out)}), std::vector<std::size_t>({1, given.size()}))
+          << what;
+      EXPECT_EQ(values(out), f.over(tuned(), given, s)) << what;
+      EXPECT_EQ(printed(), Lines{}) << what;
+    }
+  }
 }
 
 TEST_F(FermiChopperGateways, RefusedArgumentsAndParametersEndInTheMatlabError) {

@@ -493,7 +493,8 @@ refusals = {
   'createxye', {T, 1:3, 1:3},                {'operation createxye needs 4 argument(s) after the class and operation names, 3 given (KRBcheckArguments)'}
   'createxye', {T, 1:3, [], 1:3},            {'argument 3 holds no number (KRTdataset_1d_createxye)'}
   'createxye', {T, 1:3, 'abc', 1:3},         {'argument 3 of class char given where a real array is expected (KRTdataset_1d_createxye)'}
-  'createxye', {T, ones(2, 2, 2), 1:3, 1:3}, {'matlab/plain array shape mismatch for'}
+  'createxye', {T, ones(2, 2, 2), 1:3, 1:3}, {'argument 2 of size 2x2x2 given where a row or a column is expected (KRTdataset_1d_createxye)'}
+  'createxye', {T, 1:3, [1 2; 3 4], 1:3},    {'argument 3 of size 2x2 given where a row or a column is expected (KRTdataset_1d_createxye)'}
   'createxye', {T, 1:5, 1:3, 1:3},           {'neither histogram or point data defined (KRFcheck_dataset_1d)'}
   'createxye', {T, 1:3, 1:3, 1:2},           {'signal and error data incompatible  (KRFcheck_dataset_1d)'}
   'shift',     {T, d},                       {'operation shift needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
@@ -522,7 +523,7 @@ refusals = {
   'array_plus', {T, 1:2, 1:2},               {'argument of class double given where an object of class KRTdataset_1d is expected (KRTdataset_1d_array_plus)'}
   'array_plus', {T, none, 1:2},              {'argument 2 holds no object of class KRTdataset_1d (KRTdataset_1d_array_plus)'}
   'array_plus', {T, q, zeros(1, 0)},         {'argument 3 holds no number (KRTdataset_1d_array_plus)'}
-  'array_plus', {T, q, ones(2, 2, 2)},       {'matlab/plain array shape mismatch for'}
+  'array_plus', {T, q, ones(2, 2, 2)},       {'argument 3 of size 2x2x2 given where a row or a column is expected (KRTdataset_1d_array_plus)'}
   'create',    {},                           {'operation create needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'}
   'create',    {none, q},                    {'0 size array (KRBcreate)'}
   'display',   {none},                       {'0 size array (KRBdisplay)'}

@@ -16,9 +16,21 @@ for ax = {d.s_axis, d.x_axis, d.y_axis}
   expect_equal({ax{1}.caption, ax{1}.units, ax{1}.code}, {' ', ' ', '$'}, 'createxyze: blank axes');
 end
 expect_equal(libvemoexc('KRTdataset_2d', 'check', d), int32(0), 'createxyze result passes the check');
-expect_failure(@() mk((0:3)', [10 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 2)), 'KRTdataset_2d_createxyze', {no_x});
+% x and y are lists whichever way they stand; a matrix is none.
+expect_equal(mk((0:3)', [10; 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 2)), d, 'createxyze from columns');
+expect_failure(@() mk([0 1; 2 3], [10 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 2)), 'KRTdataset_2d_createxyze', ...
+               {'+VEMOEXC-E, argument 2 of size 2x2 given where a row or a column is expected (KRTdataset_2d_createxyze)'});
 expect_failure(@() mk(0:3, [10 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 1)), 'KRTdataset_2d_createxyze', ...
                {'+VEMOEXC-E, signal and error data incompatible  (KRFcheck_dataset_2d)'});
+
+% A title of no lines is a title: it goes to MATLAB as an empty text and comes back a title of none,
+% which passes the check; [] is no title.
+c = libvemoexc('KRTdataset_2d', 'create', T, vx_with(d, 'title', ''));
+expect_equal({ischar(c.title), rows(c.title)}, {true, 0}, 'a title of no lines goes back as text');
+expect_equal(libvemoexc('KRTdataset_2d', 'check', c), int32(0), 'a title of no lines passes the check');
+expect_equal(libvemoexc('KRTdataset_2d', 'create', T, c), c, 'and comes back the same');
+expect_failure(@() libvemoexc('KRTdataset_2d', 'check', vx_with(d, 'title', [])), 'KRTdataset_2d_check', ...
+               {'+VEMOEXC-E, dataset_2d+title array must be allocated (KRFcheck_dataset_2d)'});
 
 % Create from fields set on the MATLAB side; a wrong x length fails the check.
 v = d;

@@ -111,11 +111,15 @@ for k = 1:rows(worked)
   expect_near([res.signal res.error], [v e], sprintf('worked example %d: %s', k, op));
 end
 
-% Object arrays pair one by one; a double array gives one number per column, in storage order.
+% Object arrays pair one by one; a row or a column of numbers gives one number each, a matrix none.
 three = call('expand_arrayd2d', mk(0:1, 1:3, [10 20 30], [1 2 3]));
-res = call('plus', three, [1 3 5; 2 4 6]);
+res = call('plus', three, [1; 2; 3]);
 expect_equal({size(res), [res.signal], [res.error]}, {[1 3], [11 22 33], [1 2 3]}, ...
-             'a 2-by-3 double pairs its elements (1,1), (2,1) and (1,2)');
+             'a column of three pairs its elements in order');
+expect_equal(call('plus', three, [1 2 3]), res, 'a row as a column');
+expect_failure(@() call('plus', three, [1 3 5; 2 4 6]), 'KRTdataset_2d_plus', ...
+               {E('argument 3 of size 2x3 given where a row or a column is expected (KRTdataset_2d_plus)'), ...
+                E('binary_ops: arrays must be same length')});
 two = call('expand_arrayd2d', mk(0:1, 1:2, [10 20], [1 2]));
 same_length = {E('binary_ops: arrays must be same length')};
 expect_failure(@() call('plus', two, 5), 'KRTdataset_2d_plus', same_length);
@@ -135,11 +139,12 @@ other(1) = e;
 expect_failure(@() call('minus', two, other), 'KRTdataset_2d_minus', ...
                {E('x_axis incompatible for desired operation(setup_binary_common_dataset_2d)')});
 
-% Vectors: row i of a 3-by-2 signal scaled by i, errors too; a column is one value.
+% Vectors: row i of a 3-by-2 signal scaled by i, errors too; a column is a vector as a row is.
 v = mk(1:3, 1:2, [1 2; 3 4; 5 6], [0.1 0.2; 0.3 0.4; 0.5 0.6]);
 res = call('array_X_times', v, [1 2 3]);
 expect_near([res.signal; res.error], [1 2; 6 8; 15 18; 0.1 0.2; 0.6 0.8; 1.5 1.8], 'array_X_times by [1 2 3]');
-expect_failure(@() call('array_X_times', v, [1; 2; 3]), 'KRTdataset_2d_array_X_times', ...
+expect_equal(call('array_X_times', v, [1; 2; 3]), res, 'array_X_times by a column');
+expect_failure(@() call('array_X_times', v, [1; 2]), 'KRTdataset_2d_array_X_times', ...
                {E('lengths of input arrays (w1,w2) passed incompatible for array operation')});
 % A dataset without rows, made by setting its fields: along x no vector length is compared.
 z = vx_with(v, 'y', zeros(1, 0), 'signal', zeros(3, 0), 'error', zeros(3, 0));

@@ -38,16 +38,18 @@ for k = 1:rows(cases)
   expect_equal({l, r}, {l0, r0}, [what ': operands unchanged']);
 end
 
-% Numbers pair with objects one per column: a row gives one each, a matrix its first values in column
-% order.
+% Numbers pair with objects one each, from a row or a column; a matrix is no list of numbers.
 three = D([1 2 3], [0.1 0.2 0.3]);
 r = libvemoexc('KRTdatum', 'plus', t, three, [10 20 30]);
 expect_equal(size(r), [1 3], 'one result per object');
 expect_near([r.val; r.err], [11 22 33; 0.1 0.2 0.3], 'object plus a row of numbers');
 r = libvemoexc('KRTdatum', 'minus', t, [10 20 30], three);
 expect_near([r.val; r.err], [9 18 27; 0.1 0.2 0.3], 'a row of numbers minus objects');
-r = libvemoexc('KRTdatum', 'plus', t, [1 2 3; 4 5 6], three);
-expect_near([r.val], [2 6 5], 'a 2-by-3 matrix gives 1, 4 and 2');
+r = libvemoexc('KRTdatum', 'plus', t, [1; 4; 2], three);
+expect_near([r.val], [2 6 5], 'a column of numbers plus objects');
+expect_failure(@() libvemoexc('KRTdatum', 'plus', t, [1 2 3; 4 5 6], three), 'KRTdatum_plus', ...
+               {'+VEMOEXC-E, argument 2 of size 2x3 given where a row or a column is expected (KRTdatum_plus)', ...
+                '+VEMOEXC-E, binary_ops: arrays must be same length'});
 expect_equal(three, D([1 2 3], [0.1 0.2 0.3]), 'object operand unchanged');
 
 % Counts that differ are refused before any object is read: these operands hold a complex value,
@@ -57,7 +59,7 @@ bad2 = D([1 2], [0 0]); e = bad2(1); e.val = 1i; bad2(1) = e;
 expect_failure(@() libvemoexc('KRTdatum', 'plus', t, bad3, [1 2 3]), 'KRTdatum_plus', ...
                {'+VEMOEXC-E, Real*8 field ''val'' is not real (KRBgetFromBinding_d0)'});
 length_msg = {'+VEMOEXC-E, binary_ops: arrays must be same length'};
-for c = {{bad3, 5}, {5, bad3}, {bad3, [1; 2; 3]}, {bad2, bad3}, {bad3, bad2}, {three, zeros(1, 0)}}
+for c = {{bad3, 5}, {5, bad3}, {bad3, [1; 2]}, {bad2, bad3}, {bad3, bad2}, {three, zeros(1, 0)}}
   expect_failure(@() libvemoexc('KRTdatum', 'plus', t, c{1}{:}), 'KRTdatum_plus', length_msg);
 end
 % Both operands numbers: the right one is read as objects.

@@ -1,7 +1,7 @@
 % Fermi choppers (KRTfermi_chopper) through MATLAB: create, display, check, NeXus write and read back;
 % transmission and variance in both senses at the chopper's own energy (one number) and over an
-% energy array: a row gives a 1-by-n row, a column is read as a row of one (its first energy) and
-% gives a 1-by-1 value, [] gives 1-by-0; refused parameters and arguments end in the MATLAB error.
+% energy array: a row or a column of n energies gives a 1-by-n row, [] gives 1-by-0, a matrix or an
+% array of more dimensions is refused; refused parameters and arguments end in the MATLAB error.
 C = KRTfermi_chopper();
 C0 = C;
 E = @(t) ['+VEMOEXC-E, ' t];
@@ -61,9 +61,11 @@ for k = 1:rows(ops)
   r = libvemoexc('KRTfermi_chopper', op, c, [energies 0]);
   expect_equal(size(r), [1 7], [op ' over a row']);
   expect_near(r / scale, [form(c, s, energies) 0] / scale, [op ' over a row']);
-  r = libvemoexc('KRTfermi_chopper', op, c, energies');
-  expect_equal(size(r), [1 1], [op ' over a column']);
-  expect_near(r / scale, form(c, s, 30) / scale, [op ' over a column: its first energy']);
+  r = libvemoexc('KRTfermi_chopper', op, c, [30; 35; 50; 100]);
+  expect_equal(size(r), [1 4], [op ' over a column']);
+  expect_near(r / scale, form(c, s, [30 35 50 100]) / scale, [op ' over a column: every energy']);
+  expect_equal(libvemoexc('KRTfermi_chopper', op, c, energies'), libvemoexc('KRTfermi_chopper', op, c, energies), ...
+               [op ' over a column as over a row']);
   expect_equal(libvemoexc('KRTfermi_chopper', op, c, 50), libvemoexc('KRTfermi_chopper', op, c), ...
                [op ' at one energy']);
   expect_equal(size(libvemoexc('KRTfermi_chopper', op, c, [])), [1 0], [op ' over []']);
@@ -77,6 +79,10 @@ for k = 1:rows(ops)
   for bad = {C, vx_with(c, 'radius', 0), vx_with(c, 'slit_width', -d), vx_with(c, 'frequency', 0)}
     expect_failure(@() libvemoexc('KRTfermi_chopper', op, bad{1}), name, refused);
     expect_failure(@() libvemoexc('KRTfermi_chopper', op, bad{1}, energies), name, refused);
+  end
+  for shaped = {{[30 35; 50 100], '2x2'}, {reshape(energies, 3, 2), '3x2'}, {ones(1, 1, 3) * 50, '1x1x3'}}
+    expect_failure(@() libvemoexc('KRTfermi_chopper', op, c, shaped{1}{1}), name, ...
+                   {E(['argument 2 of size ' shaped{1}{2} ' given where a row or a column is expected (' name ')'])});
   end
   expect_failure(@() libvemoexc('KRTfermi_chopper', op, c, int32([30 50])), name, ...
                  {E(['argument 2 of class int32 given where a real array is expected (' name ')'])});

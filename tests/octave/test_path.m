@@ -71,6 +71,12 @@ c = libvemoexc('KRTpath', 'create', p, p);
 expect_equal(c, p, 'create');
 expect_failure(@() libvemoexc('KRTpath', 'create', T, T), 'KRTpath_create', ...
                {'+VEMOEXC-E, directory list unallocated (KRFcheck_path)'});
+% A path of no directories goes to MATLAB as an empty list and comes back one, which passes the check.
+e = libvemoexc('KRTpath', 'create', T, vx_with(T, 'name', 'none', 'directory', ''));
+expect_equal({e.name, ischar(e.directory), rows(e.directory), e.counter}, {'none', true, 0, int32(0)}, ...
+             'a path of no directories');
+expect_equal(libvemoexc('KRTpath', 'check', e), int32(0), 'a path of no directories passes the check');
+expect_equal(libvemoexc('KRTpath', 'create', T, e), e, 'and comes back the same');
 [out, msg, w] = vx_console(@() libvemoexc('KRTpath', 'write', p, KRTfileio(), 'p'));
 expect_equal({out, msg, w}, {sprintf(' Invalid path : error Writing KRTpath from file\n'), '', p}, 'write');
 [out, msg, r] = vx_console(@() libvemoexc('KRTpath', 'read', p, KRTfileio(), 'p'));

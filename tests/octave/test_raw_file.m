@@ -149,9 +149,12 @@ for k = 1:rows(refusals)
   [op, args, text] = refusals{k, :};
   expect_failure(@() libvemoexc('KRTraw_file', op, args{:}), ['KRTraw_file_' op], {['+VEMOEXC-E, ' text]});
 end
-% A column of spectrum numbers gives its first number.
+% A column of spectrum numbers gives every number, as a row does; a matrix is refused.
 c = libvemoexc('KRTraw_file', 'getspectrum', r, int32([2; 3]), 1, d1);
-expect_equal(numel(c), 1, 'a column gives its first number');
+expect_equal(c, libvemoexc('KRTraw_file', 'getspectrum', r, int32([2 3]), 1, d1), 'a column as a row');
+expect_equal(numel(c), 2, 'a column gives every number');
+expect_failure(@() libvemoexc('KRTraw_file', 'getspectrum', r, int32([2 3; 1 2]), 1, d1), 'KRTraw_file_getspectrum', ...
+               {'+VEMOEXC-E, argument 2 of size 2x2 given where a row or a column is expected (KRTraw_file_getspectrum)'});
 
 expect_equal({t, d1, d2}, {t0, KRTdataset_1d(), KRTdataset_2d()}, 'inputs unchanged');
 disp('test_raw_file: all checks passed');

@@ -218,12 +218,12 @@ end
 plain = run_of('plain', 1, rows2, []);
 plain3 = array_of(plain, plain, plain);
 plus_n = @(n) {rows2.signal + n, rows2.error};
-res = expect_success(@() op('plus', [10; 20; 30], plain), 'a column with one run file');
-expect_parts(res, plus_n(10), {}, 'a column with one run file: its first value');
-res = expect_success(@() op('plus', plain3, [1 3 5; 2 4 6]), 'three run files + a 2-by-3 array');
-expect_equal({class(res), size(res)}, {'KRTrunfile', [1 3]}, 'three run files + a 2-by-3 array: three results');
+res = expect_success(@() op('plus', 10, plain), 'a number with one run file');
+expect_parts(res, plus_n(10), {}, 'a number with one run file');
+res = expect_success(@() op('plus', plain3, [1; 2; 3]), 'three run files + a column of three');
+expect_equal({class(res), size(res)}, {'KRTrunfile', [1 3]}, 'three run files + a column of three: three results');
 for k = 1:3
-  expect_parts(res(k), plus_n(k), {}, sprintf('three run files + a 2-by-3 array: result %d', k));
+  expect_parts(res(k), plus_n(k), {}, sprintf('three run files + a column of three: result %d', k));
 end
 % The results take the template's class, whatever the length of its name; only output 1 is written.
 long_name = 'VxRunfileOfAClassNameLongerThanThirty';
@@ -270,7 +270,7 @@ refused_calls = {
   'plus',  {5, plain3},                      {same_length}
   'minus', {plain3, 5},                      {same_length}
   'plus',  {[], array_of(plain, plain)},     {same_length}
-  'plus',  {[10; 20; 30], plain3},           {same_length}
+  'plus',  {[10; 20], plain3},               {same_length}
   'plus',  {array_of(plain, plain), none},   {same_length}
   'plus',  {plain},                          {E('operation plus needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)')}
   'log',   {},                               {E('operation log needs 2 argument(s) after the class and operation names, 1 given (KRBcheckArguments)')}
@@ -282,8 +282,9 @@ refused_calls = {
   'log',   {rows2},                          {object_expected('KRTdataset_2d')}
   'plus',  {sparse(2), plain},               {sparse_or_complex, same_length}
   'plus',  {plain, complex(2, 1)},           {sparse_or_complex, same_length}
-  'plus',  {ones(1, 1, 2), plain},           {E('matlab/plain array shape mismatch for'), same_length}
-  'plus',  {zeros(0, 3), plain3},            {E('matlab/plain array shape mismatch for'), same_length}
+  'plus',  {ones(1, 1, 2), plain},           {E('argument 2 of size 1x1x2 given where a row or a column is expected (KRTrunfile_plus)'), same_length}
+  'plus',  {plain3, [1 3 5; 2 4 6]},         {E('argument 3 of size 2x3 given where a row or a column is expected (KRTrunfile_plus)'), same_length}
+  'plus',  {zeros(0, 3), plain3},            {same_length}
 };
 for k = 1:rows(refused_calls)
   [name, args, errors] = refused_calls{k, :};

@@ -125,6 +125,8 @@ enum class After { keep, close, stall };
 struct Outcome {
   std::vector<unsigned char> bytes;
   After after = After::keep;
+  std::size_t piece = 0;  // trickled: this many bytes at a time, `interval` apart
+  std::chrono::milliseconds interval{0};
 };
 
 /// The bytes that answer one request under its script.
@@ -176,6 +178,12 @@ Outcome scripted(Reply r, const FakeScript& s, bool open) {
       o.bytes.insert(o.bytes.end(), s.bytes, kFakeFiller);
       return o;
     }
+    case FakeFault::trickle: {
+      Outcome o{message(r, dims_word)};
+      o.piece = std::max<std::size_t>(s.bytes, 1);
+      o.interval = std::chrono::milliseconds(std::max(s.value, 0));
+      return o;
+    }
     case FakeFault::two_values: {
       const std::size_t size = element_size(r.type);
       if (size == 0 || r.payload.size() < size) break;
@@ -205,6 +213,15 @@ struct Connection {
   std::vector<unsigned char> in;
   std::vector<unsigned char> out;
   std::size_t out_at = 0;
+  std::size_t piece = 0;  // trickling the queue: bytes per piece, 0 for all at once
+  std::chrono::milliseconds interval{0};
+  std::chrono::steady_clock::time_point due{};  // of the next piece
+
+  [[nodiscard]] bool pending() const { return out_at < out.size(); }
+  /// Between two pieces of a trickle: nothing may go out before `due`.
+  [[nodiscard]] bool resting(std::chrono::steady_clock::time_point now) const {
+    return pending() && piece > 0 && now < due;
+  }
 };
 
 FakeMessage parse(std::span<const unsigned char> bytes) {
@@ -333,11 +350,19 @@ struct FakeDaeServer::State {
       fds.clear();
       fds.push_back({wake_read, POLLIN, 0});
       fds.push_back({listen_fd, POLLIN, 0});
+      // A trickle that rests wakes the thread when its next piece is due.
+      int timeout = -1;
+      const auto now = std::chrono::steady_clock::now();
       for (const Connection& c : connections) {
-        const bool pending = c.out_at < c.out.size();
-        fds.push_back({c.fd, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0});
+        const bool resting = c.resting(now);
+        fds.push_back({c.fd, static_cast<short>(POLLIN | (c.pending() && !resting ? POLLOUT : 0)), 0});
+        if (resting) {
+          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(c.due - now).count();
+          const int ms = static_cast<int>(std::clamp<std::int64_t>(wait, 1, 1000));
+          timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        }
       }
-      if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (::poll(fds.data(), fds.size(), timeout) < 0) {
         if (errno == EINTR) continue;
         break;
       }
@@ -347,7 +372,8 @@ struct FakeDaeServer::State {
         Connection& c = connections[i];
         const short events = fds[i + 2].revents;
         try {
-          if (events & POLLOUT) flush(c);
+          if ((events & POLLOUT) || (c.pending() && c.piece > 0 && !c.resting(std::chrono::steady_clock::now())))
+            flush(c);
           if (!c.finished && (events & (POLLIN | POLLHUP | POLLERR))) take_input(c);
         } catch (...) {
           c.finished = true;
@@ -508,12 +534,24 @@ struct FakeDaeServer::State {
     c.out.insert(c.out.end(), o.bytes.begin(), o.bytes.end());
     c.muted = o.after == After::stall;
     c.closing = o.after == After::close;
+    if (o.piece > 0) {
+      c.piece = o.piece;
+      c.interval = o.interval;
+      c.due = std::chrono::steady_clock::now();
+    }
     flush(c);
   }
 
   void flush(Connection& c) {
-    while (c.out_at < c.out.size()) {
-      const ssize_t sent = ::send(c.fd, c.out.data() + c.out_at, c.out.size() - c.out_at, MSG_NOSIGNAL);
+    while (c.pending()) {
+      std::size_t n = c.out.size() - c.out_at;
+      if (c.piece > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (c.resting(now)) return;  // the poll's timeout brings the thread back
+        n = std::min(n, c.piece);
+        c.due = now + c.interval;
+      }
+      const ssize_t sent = ::send(c.fd, c.out.data() + c.out_at, n, MSG_NOSIGNAL);
       if (sent > 0) {
         c.out_at += static_cast<std::size_t>(sent);
         continue;
@@ -524,6 +562,7 @@ struct FakeDaeServer::State {
     }
     c.out.clear();
     c.out_at = 0;
+    c.piece = 0;  // a trickle is one reply's
     if (c.closing && !c.write_shut) {
       // Only the sending side: the client sees the end of input, and what it still sends is read.
       ::shutdown(c.fd, SHUT_WR);

@@ -48,6 +48,7 @@ enum class FakeFault {
   unasked,       // the normal reply followed by `bytes` bytes that nobody asked for
   two_values,    // the reply carries two values of the requested type where one was asked (scalar)
   fewer_values,  // the normal reply with `bytes` fewer payload bytes (header and dims count them)
+  trickle,       // the normal reply `bytes` bytes at a time, one piece every `value` milliseconds
 };
 
 /// The byte of everything a fault adds that no reply holds (extra payload, unasked bytes, data after "OK").

@@ -2,6 +2,8 @@
 // the refusal of arguments that are missing or of the wrong kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -211,12 +213,23 @@ TEST_F(RawFileGateways, SpectraComeBackAsDatasetsOfTheTemplatesClass) {
   ASSERT_FALSE(r.failed) << standin::take_output();
   EXPECT_EQ(mxGetNumberOfElements(property(r.outputs[0], 1, "signal")), 2u);
 
-  // A list given as a column is read as its first number.
+  // A list given as a column is read whole, as a row is; one of rows and columns both is no list.
   mxArray* column = mxCreateNumericMatrix(3, 1, mxINT32_CLASS, mxREAL);
-  static_cast<std::int32_t*>(mxGetData(column))[0] = 2;
-  r = run("getspectrum", {raw, column, standin::num(1), standin::object("KRTdataset_1d")});
-  ASSERT_FALSE(r.failed);
-  EXPECT_EQ(mxGetNumberOfElements(r.outputs[0]), 1u);
+  std::copy_n(std::array<std::int32_t, 3>{2, 1, 0}.begin(), 3, static_cast<std::int32_t*>(mxGetData(column)));
+  const auto from_column =
+      run_unchanged("getspectrum", {raw, column, standin::num(1), standin::object("KRTdataset_1d")});
+  ASSERT_FALSE(from_column.failed) << standin::take_output();
+  ASSERT_EQ(mxGetNumberOfElements(from_column.outputs[0]), 3u);
+  r = run("getspectrum", {raw, standin::i32row({2, 1, 0}), standin::num(1), standin::object("KRTdataset_1d")});
+  ASSERT_FALSE(r.failed) << standin::take_output();
+  for (std::size_t i = 1; i <= 3; ++i)
+    EXPECT_TRUE(standin::same(property(from_column.outputs[0], i, "signal"), property(r.outputs[0], i, "signal")))
+        << "spectrum " << i;
+  r = run("getspectrum", {raw, mxCreateNumericMatrix(2, 2, mxINT32_CLASS, mxREAL), standin::num(1),
+                          standin::object("KRTdataset_1d")});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(printed(), Lines{E("argument 2 of size 2x2 given where a row or a column is expected "
+                               "(KRTraw_file_getspectrum)")});
 
   r = run("getspectra", {raw, standin::i32row({1}), standin::i32row({1, d_.nper + 1}), standin::object("KRTdataset_2d")});
   EXPECT_TRUE(r.failed);

@@ -488,6 +488,9 @@ TEST_F(RawFileLive, EveryFaultIsOneFailedCallWithinTheTimeLimit) {
       {"counts one short", Call::counts, 0, {FakeFault::fewer_values, 4}, counts},
       {"part of a value", Call::item, 0, {FakeFault::fewer_values, 2}, item},
       {"counts of another type", Call::counts, 0, {FakeFault::wrong_type, 0, kDaeReal32}, counts},
+      // Four bytes every 60 ms: each piece well within the limit, the whole answer far beyond it.
+      {"open answer trickled", Call::open, 0, {FakeFault::trickle, 4, 60}, at_open},
+      {"counts trickled", Call::counts, 0, {FakeFault::trickle, 4, 60}, counts},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -523,6 +526,27 @@ TEST_F(RawFileLive, EveryFaultIsOneFailedCallWithinTheTimeLimit) {
     KRFclose_array_raw_file(both, s);
     reports().clear();
   }
+}
+
+// A server that trickles a valid reply holds the call no longer than the time limit, however short
+// the gaps between its pieces.
+TEST_F(RawFileLive, ATrickledReplyEndsAtTheTimeLimit) {
+  KRTraw_file raw = live();
+  constexpr std::size_t kPiece = 4;
+  constexpr auto kGap = std::chrono::milliseconds(60);
+  const std::size_t reply_bytes = 88 + 4 * filled_.spec.size();
+  const auto whole_reply = kGap * static_cast<int>(reply_bytes / kPiece - 1);
+  ASSERT_GT(whole_reply, 3 * kLimit) << "the reply must take far longer than the limit";
+  server_.script(server_.requests().size(), {FakeFault::trickle, kPiece, static_cast<std::int32_t>(kGap.count())});
+  std::vector<std::int32_t> spec(filled_.spec.size(), 5);
+  KRTstatus status;
+  const auto start = std::chrono::steady_clock::now();
+  KRFget_par_i1(raw, "SPEC", Vec<std::int32_t>(spec), status);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(failed(status));
+  EXPECT_EQ(printed(), Lines{E("KRTraw_file failure, error reading DAE data (KRFget_par_i1)")});
+  EXPECT_LT(took, whole_reply) << "the call did not wait for the whole reply";
+  KRFclose_raw_file(raw, status);
 }
 
 }  // namespace

@@ -181,8 +181,8 @@ TEST_F(RunfileArithGateways, EveryRowGivesWhatItsRoutineGivesForEachElement) {
   EXPECT_FALSE(failed(s)) << standin::take_output();
 }
 
-TEST_F(RunfileArithGateways, NumbersComeFromTheColumnsOfTheirFirstRow) {
-  // A column gives its first value only; a matrix its first values in storage order.
+TEST_F(RunfileArithGateways, NumbersAreARowOrAColumn) {
+  // One number per run file, from a row or a column alike.
   struct Case {
     const char* what;
     mxArray* numbers;
@@ -191,9 +191,9 @@ TEST_F(RunfileArithGateways, NumbersComeFromTheColumnsOfTheirFirstRow) {
     std::vector<double> expected;
   };
   const Case cases[] = {
-      {"a column first", test::matrix(3, 1, {10, 20, 30}), {4}, true, {6}},
-      {"a column second", test::matrix(3, 1, {10, 20, 30}), {4}, false, {-6}},
-      {"a matrix with three run files", test::matrix(2, 3, {1, 2, 3, 4, 5, 6}), {10, 20, 30}, false, {9, 18, 27}},
+      {"a column first", test::matrix(3, 1, {10, 20, 30}), {4, 5, 6}, true, {6, 15, 24}},
+      {"a column second", test::matrix(3, 1, {10, 20, 30}), {4, 5, 6}, false, {-6, -15, -24}},
+      {"a row second", standin::row({1, 2, 3}), {10, 20, 30}, false, {9, 18, 27}},
       {"a scalar", standin::num(1), {4}, true, {-3}},
   };
   for (const Case& c : cases) {
@@ -290,7 +290,7 @@ TEST_F(RunfileArithGateways, CountsThatDifferAreRefusedBeforeAnyRunFileIsRead) {
       {"two with none", {tpl(), not_read(2), not_read(0)}},
       {"one number first with three", {tpl(), standin::num(1), not_read(3)}},
       {"one number second with three", {tpl(), not_read(3), standin::num(1)}},
-      {"a column with three", {tpl(), not_read(3), test::matrix(3, 1, {1, 2, 3})}},
+      {"a column of two with three", {tpl(), not_read(3), test::matrix(2, 1, {1, 2})}},
       {"no number with two", {tpl(), standin::row({}), not_read(2)}},
       {"two numbers with one", {tpl(), not_read(1), standin::row({1, 2})}},
   };
@@ -302,30 +302,35 @@ TEST_F(RunfileArithGateways, CountsThatDifferAreRefusedBeforeAnyRunFileIsRead) {
   }
 }
 
-TEST_F(RunfileArithGateways, NumbersThatAreNotAFullRealMatrixAreRefusedAndNothingIsComputed) {
+TEST_F(RunfileArithGateways, NumbersThatAreNotAFullRealListAreRefusedAndNothingIsComputed) {
   // The run file is not valid: an element computed would say so.
   const mwSize dims[3] = {1, 1, 2};
   mxArray* complex = mxCreateDoubleMatrix(1, 1, mxCOMPLEX);
   struct Case {
     const char* what;
     mxArray* numbers;
-    std::string first_line;
+    std::string first_line;  // "#" stands for the argument's number
   };
+  const std::string no_list = " of size 1x1x2 given where a row or a column is expected (KRTrunfile_divide)";
   const Case cases[] = {
-      {"three dimensions", mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL),
-       E("matlab/plain array shape mismatch for")},
+      {"three dimensions", mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL), E("argument #" + no_list)},
+      {"a matrix", test::matrix(2, 2, {1, 2, 3, 4}),
+       E("argument # of size 2x2 given where a row or a column is expected (KRTrunfile_divide)")},
       {"sparse", standin::sparse_row({2}), E("matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)")},
       {"complex", complex, E("matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)")},
-      {"no rows but three columns", mxCreateDoubleMatrix(0, 3, mxREAL), E("matlab/plain array shape mismatch for")},
+      // No numbers at all, for a run file.
+      {"no rows but three columns", mxCreateDoubleMatrix(0, 3, mxREAL), kCounts},
   };
   for (const Case& c : cases)
     for (bool first : {true, false}) {
       mxArray* runs = host_runfiles({valued(1, "not valid", false)});
       const Outcome o = slots("divide", first ? std::vector<mxArray*>{tpl(), c.numbers, runs}
                                               : std::vector<mxArray*>{tpl(), runs, c.numbers});
+      std::string first_line = c.first_line;
+      if (const auto at = first_line.find('#'); at != std::string::npos) first_line[at] = first ? '2' : '3';
       EXPECT_TRUE(o.failed) << c.what;
       ASSERT_FALSE(o.lines.empty()) << c.what;
-      EXPECT_EQ(o.lines[0], c.first_line) << c.what;
+      EXPECT_EQ(o.lines[0], first_line) << c.what;
       EXPECT_EQ(std::count(o.lines.begin(), o.lines.end(), F(std::string(test::kInvalidRunfile))), 0) << c.what;
       EXPECT_EQ(o.out[0], nullptr) << c.what << ": no output";
     }
