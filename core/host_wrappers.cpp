@@ -6,6 +6,53 @@
 
 namespace vx {
 
+namespace {
+
+// Octave keeps, on an array it holds as its own value (an argument, a property read), copies of the
+// class name and extents that queries asked for, and loses both for good (about 160 bytes) when it
+// later converts that array to its MEX form: for a duplicate, or for data it cannot give in place
+// (a range). So the wrappers tell classes by identifier, ask for the data before the extents or the
+// class name, and make duplicates of numeric arrays themselves.
+
+struct BuiltinClass {
+  const char* name;
+  mxClassID id;
+};
+constexpr BuiltinClass kBuiltinClasses[] = {
+    {"double", mxDOUBLE_CLASS}, {"single", mxSINGLE_CLASS}, {"char", mxCHAR_CLASS},   {"logical", mxLOGICAL_CLASS},
+    {"int8", mxINT8_CLASS},     {"uint8", mxUINT8_CLASS},   {"int16", mxINT16_CLASS}, {"uint16", mxUINT16_CLASS},
+    {"int32", mxINT32_CLASS},   {"uint32", mxUINT32_CLASS}, {"int64", mxINT64_CLASS}, {"uint64", mxUINT64_CLASS}};
+
+/// Asks for the data of an array that has data, so that a conversion happens before anything is cached.
+void settle(const MxArray* array) {
+  if (array != nullptr && (mxIsNumeric(array) || mxIsChar(array) || mxIsLogical(array)))
+    static_cast<void>(mxGetData(array));
+}
+
+mxClassID builtin_class_id(const char* name) {
+  for (const BuiltinClass& c : kBuiltinClasses)
+    if (std::strcmp(c.name, name) == 0) return c.id;
+  return mxUNKNOWN_CLASS;
+}
+
+/// A new array of the class and extents of a full real numeric array, holding a copy of its data.
+MxArray* copy_numeric(const MxArray* array) {
+  const void* from = mxGetData(array);  // first, as in settle()
+  MxArray* copy = mxCreateNumericArray(mxGetNumberOfDimensions(array), mxGetDimensions(array),
+                                       mxGetClassID(array), mxREAL);
+  if (copy == nullptr) return nullptr;
+  const std::size_t bytes = mxGetNumberOfElements(array) * mxGetElementSize(array);
+  void* to = mxGetData(copy);
+  if (bytes != 0 && (from == nullptr || to == nullptr)) {
+    mxDestroyArray(copy);
+    return nullptr;
+  }
+  if (bytes != 0) std::memcpy(to, from, bytes);
+  return copy;
+}
+
+}  // namespace
+
 std::string KRBtoCString(std::string_view text) {
   const std::size_t k = trimmed_length(text);
   if (k == 0) return " ";
@@ -128,7 +175,10 @@ MxArray* krCreateCharMatrixFromStrings(std::size_t n, const char* rows, std::siz
 
 int krAddField(MxArray* array, const char* name) { return mxAddField(array, name) + 1; }
 void krDestroyArray(MxArray* array) { mxDestroyArray(array); }
-MxArray* krDuplicateArray(const MxArray* array) { return mxDuplicateArray(array); }
+MxArray* krDuplicateArray(const MxArray* array) {
+  if (array != nullptr && mxIsNumeric(array) && !mxIsSparse(array) && !mxIsComplex(array)) return copy_numeric(array);
+  return mxDuplicateArray(array);
+}
 MxArray* krGetCell(const MxArray* array, std::int64_t cell) {
   return mxGetCell(array, static_cast<mwIndex>(cell - 1));
 }
@@ -146,6 +196,7 @@ void krSetFieldByNumber(MxArray* array, std::int64_t element, int field, MxArray
 }
 int krGetFieldNumber(const MxArray* array, const char* name) { return mxGetFieldNumber(array, name) + 1; }
 std::string krGetClassName(const MxArray* array, std::size_t n) {
+  settle(array);
   const char* name = mxGetClassName(array);
   std::string s = name ? name : "";
   if (s.size() > n) s.resize(n);
@@ -157,18 +208,26 @@ int krGetString(const MxArray* array, char* buffer, std::size_t length) {
   return mxGetString(array, buffer, static_cast<mwSize>(length));
 }
 std::int64_t krGetNumberOfDimensions(const MxArray* array) {
+  settle(array);
   return static_cast<std::int64_t>(mxGetNumberOfDimensions(array));
 }
 std::int64_t krGetNumberOfElements(const MxArray* array) {
   return static_cast<std::int64_t>(mxGetNumberOfElements(array));
 }
 std::int64_t krGetM(const MxArray* array) { return static_cast<std::int64_t>(mxGetM(array)); }
-std::int64_t krGetN(const MxArray* array) { return static_cast<std::int64_t>(mxGetN(array)); }
+std::int64_t krGetN(const MxArray* array) {
+  settle(array);
+  return static_cast<std::int64_t>(mxGetN(array));
+}
 void krSetM(MxArray* array, std::int64_t m) { mxSetM(array, static_cast<mwSize>(m)); }
 void krSetN(MxArray* array, std::int64_t n) { mxSetN(array, static_cast<mwSize>(n)); }
 int krIsCell(const MxArray* array) { return mxIsCell(array) ? 1 : 0; }
 int krIsChar(const MxArray* array) { return mxIsChar(array) ? 1 : 0; }
-int krIsClass(const MxArray* array, const char* name) { return mxIsClass(array, name) ? 1 : 0; }
+int krIsClass(const MxArray* array, const char* name) {
+  const mxClassID id = builtin_class_id(name);
+  if (id != mxUNKNOWN_CLASS) return mxGetClassID(array) == id ? 1 : 0;
+  return mxIsClass(array, name) ? 1 : 0;
+}
 int krIsDouble(const MxArray* array) { return mxIsDouble(array) ? 1 : 0; }
 int krIsInt32(const MxArray* array) { return mxIsInt32(array) ? 1 : 0; }
 int krIsLogical(const MxArray* array) { return mxIsLogical(array) ? 1 : 0; }
@@ -183,6 +242,7 @@ int krGetLogicalScalar(const MxArray* array) {
 }
 
 void krGetDimensions(const MxArray* array, std::span<std::int64_t> extents, int expected) {
+  settle(array);
   const auto nd = static_cast<int>(mxGetNumberOfDimensions(array));
   const mwSize* d = mxGetDimensions(array);
   if (nd != expected) mexPrintf("%s", "error in krGetDimensions");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a Release build and runs them; arguments go to Google Benchmark
 # (for example --benchmark_filter=rebin --benchmark_min_time=0.1). Afterwards every benchmark that
-# counts bytes is given as a share of the memory bandwidth the triad measured in the same run.
+# counts bytes is given as a share of the memory bandwidth the triad measured in the same run. The
+# memory the MEX file keeps per call is measured in Octave: tools/run_octave_benchmarks.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VX_BUILD_DIR:-$root/build/bench}

@@ -625,6 +625,7 @@ const mwSize* mxGetDimensions(const mxArray* a) { return check(a, "mxGetDimensio
 mwSize mxGetNumberOfElements(const mxArray* a) {
   return check(a, "mxGetNumberOfElements") ? standin::count_of(a->dims) : 0;
 }
+size_t mxGetElementSize(const mxArray* a) { return check(a, "mxGetElementSize") ? standin::elem_size(a->cls) : 0; }
 size_t mxGetM(const mxArray* a) { return check(a, "mxGetM") ? a->dims[0] : 0; }
 size_t mxGetN(const mxArray* a) {
   if (!check(a, "mxGetN")) return 0;

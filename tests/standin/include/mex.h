@@ -90,6 +90,7 @@ bool mxIsComplex(const mxArray* pa);
 mwSize mxGetNumberOfDimensions(const mxArray* pa);
 const mwSize* mxGetDimensions(const mxArray* pa);
 mwSize mxGetNumberOfElements(const mxArray* pa);
+size_t mxGetElementSize(const mxArray* pa);
 size_t mxGetM(const mxArray* pa);
 size_t mxGetN(const mxArray* pa);
 void mxSetM(mxArray* pa, mwSize m);
