@@ -18,7 +18,7 @@ function loops = vx_kept_loops()
     'KRTdataset_2d check, failing', @() libvemoexc('KRTdataset_2d', 'check', bad), true;
     'KRTdataset_2d create, failing', @() libvemoexc('KRTdataset_2d', 'create', T2, bad), true;
     'KRTdataset_2d createxyze, failing', ...
-      @() libvemoexc('KRTdataset_2d', 'createxyze', T2, (0:3)', [10 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 2)), true;
+      @() libvemoexc('KRTdataset_2d', 'createxyze', T2, 0:5, [10 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 2)), true;
     'KRTdataset_1d createxye, failing', ...
       @() libvemoexc('KRTdataset_1d', 'createxye', T1, 0:5, 1:4, 0.1 * ones(1, 5)), true;
   };
