@@ -754,7 +754,7 @@ TEST_F(RunfilePopulationSteps, BothWithAPeaklessMonitorGoOn) {
 TEST_F(RunfilePopulationSteps, AMaskedMonitorSpectrumLeavesTheEnergyOfItsWorkspace) {
   // Monitors at -1.5, -3 and -4.5 m. Workspace 1 holds spectra 1 and 2, with 2 masked, and workspace
   // 2 spectrum 3: the energy, the peaks and the time references are those of spectra 1 and 3 alone.
-  const std::string file = write_run("MAR12346.RAW", test::small_run(3));
+  const std::string file = write_run("QRT00046.RAW", test::small_run(3));
   test::write_object_file(path("masked.nxs"), test::map_of({{1, {1, 2}}, {2, {3}}}), "map");
   test::write_object_file(path("alone.nxs"), test::map_of({{1, {1}}, {2, {3}}}), "map");
   const std::string mask = write_text("monitor.msk", "2\n");
