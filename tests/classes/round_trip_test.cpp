@@ -11,6 +11,8 @@
 #include <typeindex>
 
 #include "binding/class_template.hpp"
+#include "console_lines.hpp"
+#include "files/nexus_groups.hpp"
 #include "gateways/class_list.hpp"
 #include "gateways/frame.hpp"
 #include "record_equal.hpp"
@@ -162,6 +164,7 @@ C through_matlab(C& object, KRTstatus& status) {
   return back;
 }
 
+/// Written under a blank entry name, the object is the group of its short name and its class.
 template <Record C>
 C through_file(C& object, const std::string& path, KRTstatus& status) {
   KRTfileio file;
@@ -169,8 +172,13 @@ C through_file(C& object, const std::string& path, KRTstatus& status) {
   Text256 entry;
   KRFfile_write(object, file, entry, status);
   KRFfile_close(file, status);
+  EXPECT_EQ(entry.str(), short_class_name(C::class_name));
   C back{};
   KRFfile_open(file, path, kFileRead, status);
+  Text256 group_class;
+  bool found = false;
+  KRBfindGroup(file, short_class_name(C::class_name), group_class, found, status);
+  EXPECT_EQ(group_class.str(), "NX" + std::string(C::class_name));
   entry = Text256();
   KRFfile_read(back, file, entry, status);
   KRFfile_close(file, status);
@@ -325,19 +333,20 @@ TYPED_TEST(RoundTrip, FilledObjectComesBackEqual) {
   auto object = filled_object<typename TestFixture::C>(status);
   ASSERT_FALSE(failed(status)) << messages_of(status);
   this->every_road(object, "filled");
+  EXPECT_EQ(test::printed(), test::Lines{});  // a filled object has no absent field to report
 }
 
 /// The filler leaves no field at its default, so that a road that loses a field is seen.
 TYPED_TEST(RoundTrip, FilledObjectDiffersFromTheDefaultInEveryField) {
   KRTstatus status;
-  using C = typename TestFixture::C;
-  auto object = filled_object<C>(status);
-  const C image{};
+  using Class = typename TestFixture::C;
+  auto object = filled_object<Class>(status);
+  const Class image{};
   std::string where;
   auto differs = [&](const auto& f) {
     EXPECT_FALSE(testing::member_equal(object.*(f.member), image.*(f.member), std::string(f.name), where)) << f.name;
   };
-  std::apply([&](const auto&... f) { (differs(f), ...); }, C::fields);
+  std::apply([&](const auto&... f) { (differs(f), ...); }, Class::fields);
 }
 
 }  // namespace
