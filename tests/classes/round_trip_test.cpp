@@ -65,7 +65,7 @@ T value_of(std::int32_t code, Index i, const T& unlike) {
   if constexpr (detail::is_fixed_text<T>::value)
     v = "t" + std::to_string(code + i);
   else if constexpr (std::is_same_v<T, double>)
-    v = code + static_cast<double>(i) + 0.25;
+    v = code + static_cast<double>(i + 1) / 7;  // no float holds it
   else if constexpr (std::is_same_v<T, std::int32_t>)
     v = code + static_cast<std::int32_t>(i);
   else
