@@ -1,12 +1,16 @@
 // Every class of the class list, a default object and a filled one, goes to MATLAB and back, to a
 // NeXus file and back, and through get and set of every field by name, and comes back equal field
-// by field. A class joins by joining the list; a class the list does not store skips the file.
+// by field. A class joins by joining the list; which roads it takes follows from its entry and its
+// field list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
-#include <map>
 #include <type_traits>
 #include <typeindex>
 
@@ -164,21 +168,23 @@ C through_matlab(C& object, KRTstatus& status) {
   return back;
 }
 
-/// Written under a blank entry name, the object is the group of its short name and its class.
+/// Written under a blank entry name, a stored object is the group of its short name and its class.
 template <Record C>
-C through_file(C& object, const std::string& path, KRTstatus& status) {
+C through_file(C& object, const std::string& path, KRTstatus& status, bool stored = true) {
   KRTfileio file;
   KRFfile_open(file, path, kFileCreate, status);
   Text256 entry;
   KRFfile_write(object, file, entry, status);
   KRFfile_close(file, status);
-  EXPECT_EQ(entry.str(), short_class_name(C::class_name));
   C back{};
   KRFfile_open(file, path, kFileRead, status);
-  Text256 group_class;
-  bool found = false;
-  KRBfindGroup(file, short_class_name(C::class_name), group_class, found, status);
-  EXPECT_EQ(group_class.str(), "NX" + std::string(C::class_name));
+  if (stored) {
+    EXPECT_EQ(entry.str(), short_class_name(C::class_name));
+    Text256 group_class;
+    bool found = false;
+    KRBfindGroup(file, short_class_name(C::class_name), group_class, found, status);
+    EXPECT_EQ(group_class.str(), "NX" + std::string(C::class_name));
+  }
   entry = Text256();
   KRFfile_read(back, file, entry, status);
   KRFfile_close(file, status);
@@ -306,6 +312,12 @@ class RoundTrip : public testing::StandinTest {
       EXPECT_TRUE(testing::fields_equal(object, through_file(object, scratch.path("object.nxs"), file_status)))
           << "NeXus file";
       EXPECT_FALSE(failed(file_status)) << "NeXus file: " << messages_of(file_status);
+    } else if constexpr (joins_stored<E>::value) {
+      KRTstatus refused;  // the string list refuses; the others print their line
+      const test::ScratchFolder scratch("round_trip");
+      EXPECT_TRUE(testing::fields_equal(C{}, through_file(object, scratch.path("object.nxs"), refused, false)))
+          << "a class kept out of files reads nothing back";
+      EXPECT_FALSE(test::printed().empty() && !failed(refused)) << "a class kept out of files says so";
     }
     if (const std::string clash = name_of_two_types<C>(); !clash.empty()) {
       RecordProperty("skipped", "by name: fields of two types are named " + clash);
