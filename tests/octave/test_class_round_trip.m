@@ -16,9 +16,7 @@ function o = fill_properties(o)
     name = p{k};
     v = o.(name);
     code = 100 + mod(sum(double(name) .* (1:numel(name))), 900);
-    if strcmp(name, 'initialised')
-      continue;  % the marker of a live object
-    elseif isobject(v)
+    if isobject(v)
       if numel(v) == 1
         v = fill_properties(v);
       end
