@@ -139,7 +139,7 @@ template <>
 struct Own<D> {
   static constexpr std::array rows{
       one_object<D, "integrate", KRTdatum, KRFintegrate_dataset_1d, Dataset, RealArg<3>, RealArg<4>>(),
-      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, IntegerArg<3>>(),
+      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, IntegerArg<3, "n">>(),
       row<D, "createxye", createxye>(),
       one_object<D, "shift", D, shift, Dataset, RealArg<3>>(),
       row<D, "rebin", rebin>(),

@@ -89,12 +89,10 @@ struct BoundsArg {
     KRBgetObjectFromBinding(a.arg(K), reference, status);
     if (failed(status)) return false;
     const bool x = along == Axis::X;
-    if ((x ? reference.x : reference.y).size() < 2) {
-      KRFstatus_add(status, kFacBinding, kError, 2,
-                    "reference dataset_2d of argument " + std::to_string(K) + " holds fewer than two " +
-                        (x ? "x" : "y") + " boundaries (" + a.name() + ")");
-      return false;
-    }
+    const Index bounds = (x ? reference.x : reference.y).size();
+    if (bounds < 2)
+      return KRBrefuse(a, K, {}, std::string("a reference dataset_2d of at least two ") + (x ? "x" : "y") + " boundaries",
+                       found_count(bounds), status);
     value.reference = &reference;
     return true;
   }
@@ -247,9 +245,10 @@ struct Own<D> {
       one_object<D, "rebin_x", D, rebin_x, Dataset, X>(),
       one_object<D, "rebin_y", D, rebin_y, Dataset, BoundsArg<3, Axis::Y>>(),
       one_object<D, "rebin_xy", D, rebin_xy, Dataset, X, BoundsArg<4, Axis::Y>>(),
-      one_object<D, "rebunch_x", D, KRFrebunch_x_dataset_2d, Dataset, IntegerArg<3>>(),
-      one_object<D, "rebunch_y", D, KRFrebunch_y_dataset_2d, Dataset, IntegerArg<3>>(),
-      one_object<D, "rebunch_xy", D, KRFrebunch_xy_dataset_2d, Dataset, IntegerArg<3>, IntegerArg<4>>(),
+      one_object<D, "rebunch_x", D, KRFrebunch_x_dataset_2d, Dataset, IntegerArg<3, "n">>(),
+      one_object<D, "rebunch_y", D, KRFrebunch_y_dataset_2d, Dataset, IntegerArg<3, "n">>(),
+      one_object<D, "rebunch_xy", D, KRFrebunch_xy_dataset_2d, Dataset, IntegerArg<3, "nx">,
+                 IntegerArg<4, "ny">>(),
       one_object<D, "regroup_x", D, KRFregroup_x_dataset_2d, Dataset, RegroupArg<3>>(),
       one_object<D, "regroup_y", D, KRFregroup_y_dataset_2d, Dataset, RegroupArg<3>>(),
       one_object<D, "regroup_xy", D, KRFregroup_xy_dataset_2d, Dataset, RegroupArg<3>, RegroupArg<4>>(),

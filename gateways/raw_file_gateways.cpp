@@ -18,7 +18,7 @@ using R = KRTraw_file;
 
 /// The raw file of argument 1: element 1 of an object argument.
 bool read_raw_file(const GatewayArgs& a, R& raw, KRTstatus& status) {
-  if (!KRBobjectOperand(a, 1, R::class_name, status)) return false;
+  if (!KRBobjectOperand(a, 1, R::class_name, status, "raw file")) return false;
   KRBgetObjectFromBinding(a.arg(1), raw, status);
   return !failed(status);
 }
@@ -40,14 +40,12 @@ bool read_name(const GatewayArgs& a, int k, Text256& name, KRTstatus& status) {
 bool read_list(const GatewayArgs& a, int k, PtrArray<std::int32_t, 1>& list, KRTstatus& status) {
   if (KRBisClass(a.arg(k), "int32") == 0) return KRBrefuseArgument(a, k, "an int32 list", status);
   if (!KRBgetVectorArgument(a, k, list, status)) return false;
-  if (list.size() > 0) return true;
-  add_error(status, "argument " + std::to_string(k) + " holds no number (" + a.name() + ")", kFacBinding);
-  return false;
+  return list.size() > 0 || KRBrefuse(a, k, {}, "an int32 list", found_count(0), status);
 }
 
-/// The template of the result, argument k: an object of the result's class (or a struct).
+/// The template of the result, argument k: objects of the result's class.
 bool read_template(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
-  return KRBobjectArgument(a.arg(k), class_name, a.name(), status);
+  return KRBobjectsArgument(a, k, class_name, status, "template");
 }
 
 /// The datasets into output 1 as objects of the template's class; after an error an unchanged
@@ -118,7 +116,7 @@ void get_generic(const GatewayArgs& a, KRTstatus& status) {
 void head(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 1, status)) return;
   if (argument_count(a.arg(1)) == 0) return;
-  if (!KRBobjectArgument(a.arg(1), R::class_name, a.name(), status)) return;
+  if (!KRBobjectsArgument(a, 1, R::class_name, status, "raw files")) return;
   std::vector<R> raws = local_objects<R>(a.arg(1));
   KRBgetArrayFromBinding<R>(a.arg(1), raws, status);
   if (!failed(status)) KRFhead_raw_file(raws, status);
