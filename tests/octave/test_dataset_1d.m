@@ -479,8 +479,8 @@ refusals = {
   'integrate', {KRTdatum(), d, 0.5},         {'operation integrate needs 4 argument(s) after the class and operation names, 3 given (KRBcheckArguments)'}
   'integrate', {5, d, 0.5, 5},               {'argument 1 (template) must hold an object of class KRTdatum, it is of class double (KRTdataset_1d_integrate)'}
   'integrate', {KRTdatum(), 3, 1, 2},        {'argument 2 must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_integrate)'}
-  'integrate', {KRTdatum(), d, 'a', 5},      {'argument 3 must hold a real number, it is of class char (KRTdataset_1d_integrate)'}
-  'integrate', {KRTdatum(), d, 1, []},       {'argument 4 must hold a real number, it holds 0 (KRTdataset_1d_integrate)'}
+  'integrate', {KRTdatum(), d, 'a', 5},      {'argument 3 (x min) must hold a real number, it is of class char (KRTdataset_1d_integrate)'}
+  'integrate', {KRTdatum(), d, 1, []},       {'argument 4 (x max) must hold a real number, it holds 0 (KRTdataset_1d_integrate)'}
   'rebunch',   {T, d},                       {'operation rebunch needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
   'rebunch',   {T, d, 0},                    {'Check that the bunching factor is at least 1 (KRFrebunch_1d_hist)'}
   'rebunch',   {T, d, -0.5},                 {'Check that the bunching factor is at least 1 (KRFrebunch_1d_hist)'}
@@ -498,15 +498,15 @@ refusals = {
   'createxye', {T, 1:5, 1:3, 1:3},           {'neither histogram or point data defined (KRFcheck_dataset_1d)'}
   'createxye', {T, 1:3, 1:3, 1:2},           {'signal and error data incompatible  (KRFcheck_dataset_1d)'}
   'shift',     {T, d},                       {'operation shift needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
-  'shift',     {T, d, 'a'},                  {'argument 3 must hold a real number, it is of class char (KRTdataset_1d_shift)'}
-  'shift',     {T, d, []},                   {'argument 3 must hold a real number, it holds 0 (KRTdataset_1d_shift)'}
+  'shift',     {T, d, 'a'},                  {'argument 3 (shift) must hold a real number, it is of class char (KRTdataset_1d_shift)'}
+  'shift',     {T, d, []},                   {'argument 3 (shift) must hold a real number, it holds 0 (KRTdataset_1d_shift)'}
   'shift',     {T, none, 1},                 {'argument 2 must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_shift)'}
   'rebin',     {T, d},                       {'operation rebin needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
   'rebin',     {T, d, []},                   {'argument 3 must hold a real array, it holds 0 (KRTdataset_1d_rebin)'}
   'rebin',     {T, d, 'abc'},                {'argument 3 must hold an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebin)'}
   'rebin',     {T, d, none},                 {'argument 3 must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
-  'regroup',   {T, d, []},                   {'argument 3 must hold a real array, it holds 0 (KRTdataset_1d_regroup)'}
-  'regroup',   {T, d, 'abc'},                {'argument 3 must hold a real array, it is of class char (KRTdataset_1d_regroup)'}
+  'regroup',   {T, d, []},                   {'argument 3 (regroup parameters) must hold a real array, it holds 0 (KRTdataset_1d_regroup)'}
+  'regroup',   {T, d, 'abc'},                {'argument 3 (regroup parameters) must hold a real array, it is of class char (KRTdataset_1d_regroup)'}
   'make_label', {},                          {'operation make_label needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'}
   'make_label', {5},                         {'argument 1 must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_make_label)'}
   'make_label', {none},                      {'argument 1 must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_make_label)'}
