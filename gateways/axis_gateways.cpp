@@ -23,7 +23,7 @@ void axis_create(const GatewayArgs& a, KRTstatus& status) {
   TextLines lines;
   Text256 units_text;
   UnitCode code_text;
-  KRBgetObjectFromBinding(a.arg(1), axis, status);
+  if (KRBobjectsArgument(a, 1, kAxis, status)) KRBgetObjectFromBinding(a.arg(1), axis, status);
   int k = 2;
   if constexpr (caption) KRBgetFromBindingAlloc_c1<256>(a.arg(k++), " ", 1, 0, lines, status);
   if constexpr (units) {

@@ -134,14 +134,15 @@ struct Plain<D> {
 template <>
 struct Own<D> {
   static constexpr std::array rows{
-      one_object<D, "integrate", KRTdatum, KRFintegrate_dataset_1d, Dataset, RealArg<3>, RealArg<4>>(),
-      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, IntegerArg<3>>(),
+      one_object<D, "integrate", KRTdatum, KRFintegrate_dataset_1d, Dataset, RealArg<3, "x min">,
+                 RealArg<4, "x max">>(),
+      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, IntegerArg<3, "n">>(),
       row<D, "createxye", createxye>(),
-      one_object<D, "shift", D, shift, Dataset, RealArg<3>>(),
+      one_object<D, "shift", D, shift, Dataset, RealArg<3, "shift">>(),
       row<D, "rebin", rebin>(),
       row<D, "make_label", make_label>(),
       row<D, "unspike", unspike>(),
-      one_object<D, "regroup", D, regroup, VectorArg<3>, Dataset>(),
+      one_object<D, "regroup", D, regroup, VectorArg<3, false, "regroup parameters">, Dataset>(),
   };
 };
 

@@ -89,12 +89,10 @@ struct BoundsArg {
     KRBgetObjectFromBinding(a.arg(K), reference, status);
     if (failed(status)) return false;
     const bool x = along == Axis::X;
-    if ((x ? reference.x : reference.y).size() < 2) {
-      KRFstatus_add(status, kFacBinding, kError, 2,
-                    "reference dataset_2d of argument " + std::to_string(K) + " holds fewer than two " +
-                        (x ? "x" : "y") + " boundaries (" + a.name() + ")");
-      return false;
-    }
+    const Index bounds = (x ? reference.x : reference.y).size();
+    if (bounds < 2)
+      return KRBrefuse(a, K, {}, std::string("a reference dataset_2d of at least two ") + (x ? "x" : "y") + " boundaries",
+                       found_count(bounds), status);
     value.reference = &reference;
     return true;
   }
@@ -118,14 +116,14 @@ struct ShiftArg {
   bool read(const GatewayArgs& a, KRTstatus& status) {
     double v = 0;
     if (a.nrhs < 4) {
-      if (!KRBrealArgument(a, 3, v, status)) return false;
+      if (!KRBrealArgument(a, 3, v, status, "x shift")) return false;
       value.dx = v;
       return true;
     }
-    if (!KRBrealArgument(a, 4, v, status)) return false;
+    if (!KRBrealArgument(a, 4, v, status, "y shift")) return false;
     value.dy = v;
     if (KRBisClass(a.arg(3), "double") == 0) return true;
-    if (!KRBrealArgument(a, 3, v, status)) return false;
+    if (!KRBrealArgument(a, 3, v, status, "x shift")) return false;
     value.dx = v;
     return true;
   }
@@ -229,10 +227,12 @@ struct Own<D> {
   static constexpr std::array rows{
       row<D, "createxyze", createxyze>(),
       row<D, "make_label", make_label>(),
-      one_object<D, "integrate_x", D1, KRFintegrate_x_dataset_2d, Dataset, RealArg<3>, RealArg<4>>(),
-      one_object<D, "integrate_y", D1, KRFintegrate_y_dataset_2d, Dataset, RealArg<3>, RealArg<4>>(),
-      one_object<D, "integrate_xy", KRTdatum, KRFintegrate_xy_dataset_2d, Dataset, RealArg<3>, RealArg<4>,
-                 RealArg<5>, RealArg<6>>(),
+      one_object<D, "integrate_x", D1, KRFintegrate_x_dataset_2d, Dataset, RealArg<3, "x min">,
+                 RealArg<4, "x max">>(),
+      one_object<D, "integrate_y", D1, KRFintegrate_y_dataset_2d, Dataset, RealArg<3, "y min">,
+                 RealArg<4, "y max">>(),
+      one_object<D, "integrate_xy", KRTdatum, KRFintegrate_xy_dataset_2d, Dataset, RealArg<3, "x min">,
+                 RealArg<4, "x max">, RealArg<5, "y min">, RealArg<6, "y max">>(),
       one_object<D, "expand_arrayd1d", PlainArray<D1, 1>, expand_1d, Dataset>(),
       one_object<D, "expand_arrayd2d", PlainArray<D, 1>, expand_2d, Dataset>(),
       one_object<D, "expand_listd1d", PlainArray<D1, 1>, expand_list_1d, Dataset, IndexListArg<3>>(),
@@ -243,12 +243,14 @@ struct Own<D> {
       one_object<D, "rebin_x", D, rebin_x, Dataset, X>(),
       one_object<D, "rebin_y", D, rebin_y, Dataset, BoundsArg<3, Axis::Y>>(),
       one_object<D, "rebin_xy", D, rebin_xy, Dataset, X, BoundsArg<4, Axis::Y>>(),
-      one_object<D, "rebunch_x", D, KRFrebunch_x_dataset_2d, Dataset, IntegerArg<3>>(),
-      one_object<D, "rebunch_y", D, KRFrebunch_y_dataset_2d, Dataset, IntegerArg<3>>(),
-      one_object<D, "rebunch_xy", D, KRFrebunch_xy_dataset_2d, Dataset, IntegerArg<3>, IntegerArg<4>>(),
-      one_object<D, "regroup_x", D, KRFregroup_x_dataset_2d, Dataset, RegroupArg<3>>(),
-      one_object<D, "regroup_y", D, KRFregroup_y_dataset_2d, Dataset, RegroupArg<3>>(),
-      one_object<D, "regroup_xy", D, KRFregroup_xy_dataset_2d, Dataset, RegroupArg<3>, RegroupArg<4>>(),
+      one_object<D, "rebunch_x", D, KRFrebunch_x_dataset_2d, Dataset, IntegerArg<3, "n">>(),
+      one_object<D, "rebunch_y", D, KRFrebunch_y_dataset_2d, Dataset, IntegerArg<3, "n">>(),
+      one_object<D, "rebunch_xy", D, KRFrebunch_xy_dataset_2d, Dataset, IntegerArg<3, "nx">,
+                 IntegerArg<4, "ny">>(),
+      one_object<D, "regroup_x", D, KRFregroup_x_dataset_2d, Dataset, RegroupArg<3, "regroup parameters">>(),
+      one_object<D, "regroup_y", D, KRFregroup_y_dataset_2d, Dataset, RegroupArg<3, "regroup parameters">>(),
+      one_object<D, "regroup_xy", D, KRFregroup_xy_dataset_2d, Dataset,
+                 RegroupArg<3, "x regroup parameters">, RegroupArg<4, "y regroup parameters">>(),
   };
 };
 

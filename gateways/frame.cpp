@@ -29,8 +29,8 @@ bool among(TypeList<E...>, std::string_view name) {
 
 void refuse_class(const MxArray* value, std::string_view class_name, std::string_view routine, KRTstatus& status) {
   KRFstatus_add(status, kFacBinding, kError, 2,
-                "argument of class " + KRBgetClassName(value) + " given where an object of class " +
-                    std::string(class_name) + " is expected (" + std::string(routine) + ")");
+                "argument must hold an object of class " + std::string(class_name) + ", it is of class " +
+                    KRBgetClassName(value) + " (" + std::string(routine) + ")");
 }
 
 }  // namespace
@@ -54,22 +54,36 @@ std::string template_class(const MxArray* templ) {
   return KRBgetClassName(templ);
 }
 
-bool KRBrefuseArgument(const GatewayArgs& a, int k, std::string_view expected, KRTstatus& status) {
+std::string found_class(const MxArray* value) {
+  return value == nullptr ? "it is not given" : "it is of class " + KRBgetClassName(value);
+}
+
+std::string found_count(std::int64_t n) { return "it holds " + std::to_string(n); }
+
+bool KRBrefuse(const GatewayArgs& a, int k, std::string_view role, std::string_view expected, std::string_view found,
+               KRTstatus& status) {
+  std::string text = "argument " + std::to_string(k);
+  if (!role.empty()) text += " (" + std::string(role) + ")";
   KRFstatus_add(status, kFacBinding, kError, 2,
-                "argument " + std::to_string(k) + " of class " + KRBgetClassName(a.arg(k)) + " given where " +
-                    std::string(expected) + " is expected (" + a.name() + ")");
+                text + " must hold " + std::string(expected) + ", " + std::string(found) + " (" + a.name() + ")");
   return false;
 }
 
-bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status) {
-  return mxIsChar(a.arg(k)) || KRBrefuseArgument(a, k, "a text", status);
+bool KRBrefuseArgument(const GatewayArgs& a, int k, std::string_view expected, KRTstatus& status,
+                       std::string_view role) {
+  return KRBrefuse(a, k, role, expected, found_class(a.arg(k)), status);
 }
 
-bool KRBfileNameArgument(const GatewayArgs& a, int k, Text256& name, KRTstatus& status, bool empty_is_blank) {
+bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status, std::string_view role) {
+  return mxIsChar(a.arg(k)) || KRBrefuseArgument(a, k, "a text", status, role);
+}
+
+bool KRBfileNameArgument(const GatewayArgs& a, int k, Text256& name, KRTstatus& status, bool empty_is_blank,
+                         std::string_view role) {
   name = Text256();
   const MxArray* v = a.arg(k);
   if (empty_is_blank && v != nullptr && !mxIsChar(v) && mxGetNumberOfElements(v) == 0) return true;
-  if (!KRBtextArgument(a, k, status)) return false;
+  if (!KRBtextArgument(a, k, status, role)) return false;
   if (mxGetNumberOfElements(v) > static_cast<std::size_t>(Text256::length)) {
     add_error(status, "file name longer than 256 characters (" + a.name() + ")", kFacBinding);
     return false;
@@ -78,40 +92,49 @@ bool KRBfileNameArgument(const GatewayArgs& a, int k, Text256& name, KRTstatus& 
   return !failed(status);
 }
 
-bool KRBlogicalArgument(const GatewayArgs& a, int k, KRTstatus& status) {
+bool KRBlogicalArgument(const GatewayArgs& a, int k, KRTstatus& status, std::string_view role) {
   const MxArray* v = a.arg(k);
   return (mxIsLogical(v) && mxGetNumberOfElements(v) == 1) ||
-         KRBrefuseArgument(a, k, "a logical scalar", status);
+         KRBrefuseArgument(a, k, "a logical scalar", status, role);
 }
 
-bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
-  if (!KRBobjectArgument(a.arg(k), class_name, a.name(), status)) return false;
+namespace {
+std::string an_object_of(std::string_view class_name) { return "an object of class " + std::string(class_name); }
+}  // namespace
+
+bool KRBobjectsArgument(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status,
+                        std::string_view role) {
+  const MxArray* v = a.arg(k);
+  if (KRBisObject(v) && KRBgetClassName(v) == class_name) return true;
+  return KRBrefuse(a, k, role, an_object_of(class_name), found_class(v), status);
+}
+
+bool KRBobjectOperand(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status,
+                      std::string_view role) {
+  if (!KRBobjectsArgument(a, k, class_name, status, role)) return false;
+  // An empty argument would be read as the default object, which the operation cannot use.
   if (argument_count(a.arg(k)) > 0) return true;
-  KRFstatus_add(status, kFacBinding, kError, 2,
-                "argument " + std::to_string(k) + " holds no object of class " + std::string(class_name) + " (" +
-                    a.name() + ")");
-  return false;
+  return KRBrefuse(a, k, role, an_object_of(class_name), found_count(0), status);
 }
 
 namespace {
 /// A parameter holds at least one number of an accepted class.
-bool parameter_given(const GatewayArgs& a, int k, bool accepted, std::string_view expected, KRTstatus& status) {
-  if (!accepted) return KRBrefuseArgument(a, k, expected, status);
+bool parameter_given(const GatewayArgs& a, int k, bool accepted, std::string_view expected, std::string_view role,
+                     KRTstatus& status) {
+  if (!accepted) return KRBrefuseArgument(a, k, expected, status, role);
   if (argument_count(a.arg(k)) > 0) return true;
-  KRFstatus_add(status, kFacBinding, kError, 2,
-                "argument " + std::to_string(k) + " holds no number (" + a.name() + ")");
-  return false;
+  return KRBrefuse(a, k, role, expected, found_count(0), status);
 }
 }  // namespace
 
-bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& status) {
-  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real number", status)) return false;
+bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& status, std::string_view role) {
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real number", role, status)) return false;
   KRBgetFromBinding_d0(a.arg(k), " ", 1, 0, value, status);
   return !failed(status);
 }
 
-bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status) {
-  if (!parameter_given(a, k, mxIsDouble(a.arg(k)) || mxIsInt32(a.arg(k)), "an integer", status)) return false;
+bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status, std::string_view role) {
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)) || mxIsInt32(a.arg(k)), "an integer", role, status)) return false;
   KRBgetFromBinding_i0(a.arg(k), " ", 1, 0, value, status);
   return !failed(status);
 }
@@ -127,36 +150,34 @@ std::string size_text(const MxArray* value) {
 }  // namespace
 
 template <class T>
-bool KRBgetVectorArgument(const GatewayArgs& a, int k, PtrArray<T, 1>& value, KRTstatus& status) {
+bool KRBgetVectorArgument(const GatewayArgs& a, int k, PtrArray<T, 1>& value, KRTstatus& status,
+                          std::string_view role) {
   const MxArray* v = a.arg(k);
-  if (v != nullptr && !KRBisVector(v)) {
-    // Read as one list, the values of a matrix would lose their rows without a word.
-    KRFstatus_add(status, kFacBinding, kError, 2,
-                  "argument " + std::to_string(k) + " of size " + size_text(v) +
-                      " given where a row or a column is expected (" + a.name() + ")");
-    return false;
-  }
+  // Read as one list, the values of a matrix would lose their rows without a word.
+  if (v != nullptr && !KRBisVector(v)) return KRBrefuse(a, k, role, "a row or a column", "it is of size " + size_text(v), status);
   KRBgetFromBindingPtr<T, 1>(v, " ", 1, 0, value, status);
   return !failed(status);
 }
-template bool KRBgetVectorArgument<double>(const GatewayArgs&, int, PtrArray<double, 1>&, KRTstatus&);
-template bool KRBgetVectorArgument<std::int32_t>(const GatewayArgs&, int, PtrArray<std::int32_t, 1>&, KRTstatus&);
+template bool KRBgetVectorArgument<double>(const GatewayArgs&, int, PtrArray<double, 1>&, KRTstatus&,
+                                           std::string_view);
+template bool KRBgetVectorArgument<std::int32_t>(const GatewayArgs&, int, PtrArray<std::int32_t, 1>&, KRTstatus&,
+                                                 std::string_view);
 
 template <int R>
-bool KRBarrayArgument(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status) {
-  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real array", status)) return false;
-  if constexpr (R == 1) return KRBgetVectorArgument(a, k, value, status);
+bool KRBarrayArgument(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status,
+                      std::string_view role) {
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real array", role, status)) return false;
+  if constexpr (R == 1) return KRBgetVectorArgument(a, k, value, status, role);
   KRBgetFromBindingPtr<double, R>(a.arg(k), " ", 1, 0, value, status);
   return !failed(status);
 }
-template bool KRBarrayArgument<1>(const GatewayArgs&, int, PtrArray<double, 1>&, KRTstatus&);
-template bool KRBarrayArgument<2>(const GatewayArgs&, int, PtrArray<double, 2>&, KRTstatus&);
+template bool KRBarrayArgument<1>(const GatewayArgs&, int, PtrArray<double, 1>&, KRTstatus&, std::string_view);
+template bool KRBarrayArgument<2>(const GatewayArgs&, int, PtrArray<double, 2>&, KRTstatus&, std::string_view);
 
 bool KRBtemplateArgument(const GatewayArgs& a, std::string_view class_name, KRTstatus& status) {
-  // Any object: the results take its class.
-  if (KRBisRecord(a.arg(1))) return true;
-  refuse_class(a.arg(1), class_name, a.name(), status);
-  return false;
+  // Any object: the results take its class. A struct names no class to make them of.
+  if (KRBisObject(a.arg(1))) return true;
+  return KRBrefuse(a, 1, "template", an_object_of(class_name), found_class(a.arg(1)), status);
 }
 
 bool detail::same_length(std::int64_t n, std::int64_t m, KRTstatus& status, std::int32_t code) {

@@ -21,7 +21,7 @@ void gateway_fileread(const GatewayArgs& a, KRTstatus& status) {
   Text256 name;
   if (!KRBfileNameArgument(a, 3, name, status)) return;
   C object;
-  KRBgetObjectFromBinding(a.arg(2), object, status);
+  if (KRBobjectsArgument(a, 2, C::class_name, status)) KRBgetObjectFromBinding(a.arg(2), object, status);
   if (!failed(status)) Reader(object, name.trimmed(), status);
   send_result(a, object, status);
   KRFdestroy(object, status);

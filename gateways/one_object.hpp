@@ -16,16 +16,17 @@
 
 namespace vx {
 
-// Readers. Each reads operation argument `arg` into `value`, refusing what the module routine could
-// not use, so that no parameter reaches it undefined; `release` gives back what the value owns.
+// Readers. Each reads operation argument `arg`, whose role in the operation is `Role` (none: the
+// position alone names it), into `value`, refusing what the module routine could not use, so that no
+// parameter reaches it undefined; `release` gives back what the value owns.
 
 /// One object of class C: element 1 of a non-empty object argument.
-template <Record C, int K>
+template <Record C, int K, OperationName Role = "">
 struct ObjectArg {
   static constexpr int arg = K;
   C value{};
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!KRBobjectOperand(a, K, C::class_name, status)) return false;
+    if (!KRBobjectOperand(a, K, C::class_name, status, Role.view())) return false;
     KRBgetObjectFromBinding(a.arg(K), value, status);
     return !failed(status);
   }
@@ -33,13 +34,13 @@ struct ObjectArg {
 };
 
 /// Every object of an argument of class C.
-template <Record C, int K>
+template <Record C, int K, OperationName Role = "">
 struct ObjectArrayArg {
   static constexpr int arg = K;
   std::vector<C> objects;
   std::span<const C> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!KRBobjectArgument(a.arg(K), C::class_name, a.name(), status)) return false;
+    if (!KRBobjectsArgument(a, K, C::class_name, status, Role.view())) return false;
     objects = local_objects<C>(a.arg(K));
     KRBgetArrayFromBinding<C>(a.arg(K), objects, status);
     value = objects;
@@ -49,35 +50,35 @@ struct ObjectArrayArg {
 };
 
 /// A real number: the first element of a double array (NaN included).
-template <int K>
+template <int K, OperationName Role = "">
 struct RealArg {
   static constexpr int arg = K;
   double value = 0;
-  bool read(const GatewayArgs& a, KRTstatus& status) { return KRBrealArgument(a, K, value, status); }
+  bool read(const GatewayArgs& a, KRTstatus& status) { return KRBrealArgument(a, K, value, status, Role.view()); }
   void release(KRTstatus&) {}
 };
 
 /// A whole number: a double rounded to the nearest (halves away from zero) or an int32.
-template <int K>
+template <int K, OperationName Role = "">
 struct IntegerArg {
   static constexpr int arg = K;
   std::int32_t value = 0;
-  bool read(const GatewayArgs& a, KRTstatus& status) { return KRBintegerArgument(a, K, value, status); }
+  bool read(const GatewayArgs& a, KRTstatus& status) { return KRBintegerArgument(a, K, value, status, Role.view()); }
   void release(KRTstatus&) {}
 };
 
 /// A vector of reals: a double row or column, viewed in place; an empty one is refused unless the
 /// operation takes it (a vector of one value per row of a dataset without rows).
-template <int K, bool EmptyTaken = false>
+template <int K, bool EmptyTaken = false, OperationName Role = "">
 struct VectorArg {
   static constexpr int arg = K;
   PtrArray<double, 1> values;
   std::span<const double> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if constexpr (EmptyTaken) {
-      if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, "a real array", status);
-      if (!KRBgetVectorArgument(a, K, values, status)) return false;
-    } else if (!KRBvectorArgument(a, K, values, status)) {
+      if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, "a real array", status, Role.view());
+      if (!KRBgetVectorArgument(a, K, values, status, Role.view())) return false;
+    } else if (!KRBvectorArgument(a, K, values, status, Role.view())) {
       return false;
     }
     value = values.flat();
@@ -87,13 +88,13 @@ struct VectorArg {
 };
 
 /// The three regrouping parameters (low limit, step, high limit): the first three of a double vector.
-template <int K>
+template <int K, OperationName Role = "">
 struct RegroupArg {
   static constexpr int arg = K;
   std::array<double, 3> value{};
   bool read(const GatewayArgs& a, KRTstatus& status) {
     PtrArray<double, 1> params;
-    return KRBvectorArgument(a, K, params, status) &&
+    return KRBvectorArgument(a, K, params, status, Role.view()) &&
            regroup_params(params.flat(), value[0], value[1], value[2], status);
   }
   void release(KRTstatus&) {}
@@ -101,16 +102,16 @@ struct RegroupArg {
 
 /// An index list: an int32 row or column. Indices of another class (a double list, MATLAB's default)
 /// are refused rather than read as no indices; an empty value gives none.
-template <int K>
+template <int K, OperationName Role = "">
 struct IndexListArg {
   static constexpr int arg = K;
   PtrArray<std::int32_t, 1> list;
   std::optional<Vec<const std::int32_t>> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (KRBisClass(a.arg(K), "int32") != 0)
-      KRBgetVectorArgument(a, K, list, status);
+      KRBgetVectorArgument(a, K, list, status, Role.view());
     else if (argument_count(a.arg(K)) > 0)
-      return KRBrefuseArgument(a, K, "an int32 index list", status);
+      return KRBrefuseArgument(a, K, "an int32 index list", status, Role.view());
     value = Vec<const std::int32_t>(list.vec());
     return !failed(status);
   }

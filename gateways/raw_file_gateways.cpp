@@ -18,7 +18,7 @@ using R = KRTraw_file;
 
 /// The raw file of argument 1: element 1 of an object argument.
 bool read_raw_file(const GatewayArgs& a, R& raw, KRTstatus& status) {
-  if (!KRBobjectOperand(a, 1, R::class_name, status)) return false;
+  if (!KRBobjectOperand(a, 1, R::class_name, status, "raw file")) return false;
   KRBgetObjectFromBinding(a.arg(1), raw, status);
   return !failed(status);
 }
@@ -37,17 +37,15 @@ bool read_name(const GatewayArgs& a, int k, Text256& name, KRTstatus& status) {
 }
 
 /// A list of spectrum numbers or periods: an int32 row or column of at least one number.
-bool read_list(const GatewayArgs& a, int k, PtrArray<std::int32_t, 1>& list, KRTstatus& status) {
-  if (KRBisClass(a.arg(k), "int32") == 0) return KRBrefuseArgument(a, k, "an int32 list", status);
-  if (!KRBgetVectorArgument(a, k, list, status)) return false;
-  if (list.size() > 0) return true;
-  add_error(status, "argument " + std::to_string(k) + " holds no number (" + a.name() + ")", kFacBinding);
-  return false;
+bool read_list(const GatewayArgs& a, int k, std::string_view role, PtrArray<std::int32_t, 1>& list, KRTstatus& status) {
+  if (KRBisClass(a.arg(k), "int32") == 0) return KRBrefuseArgument(a, k, "an int32 list", status, role);
+  if (!KRBgetVectorArgument(a, k, list, status, role)) return false;
+  return list.size() > 0 || KRBrefuse(a, k, role, "an int32 list", found_count(0), status);
 }
 
-/// The template of the result, argument k: an object of the result's class (or a struct).
+/// The template of the result, argument k: objects of the result's class.
 bool read_template(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
-  return KRBobjectArgument(a.arg(k), class_name, a.name(), status);
+  return KRBobjectsArgument(a, k, class_name, status, "template");
 }
 
 /// The datasets into output 1 as objects of the template's class; after an error an unchanged
@@ -118,7 +116,7 @@ void get_generic(const GatewayArgs& a, KRTstatus& status) {
 void head(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 1, status)) return;
   if (argument_count(a.arg(1)) == 0) return;
-  if (!KRBobjectArgument(a.arg(1), R::class_name, a.name(), status)) return;
+  if (!KRBobjectsArgument(a, 1, R::class_name, status, "raw files")) return;
   std::vector<R> raws = local_objects<R>(a.arg(1));
   KRBgetArrayFromBinding<R>(a.arg(1), raws, status);
   if (!failed(status)) KRFhead_raw_file(raws, status);
@@ -130,8 +128,8 @@ void getspectrum(const GatewayArgs& a, KRTstatus& status) {
   R raw;
   PtrArray<std::int32_t, 1> spectra;
   std::int32_t period = 0;
-  if (!read_raw_file(a, raw, status) || !read_list(a, 2, spectra, status) ||
-      !KRBintegerArgument(a, 3, period, status) || !read_template(a, 4, KRTdataset_1d::class_name, status))
+  if (!read_raw_file(a, raw, status) || !read_list(a, 2, "spectrum list", spectra, status) ||
+      !KRBintegerArgument(a, 3, period, status, "period") || !read_template(a, 4, KRTdataset_1d::class_name, status))
     return;
   std::vector<KRTdataset_1d> datasets(static_cast<std::size_t>(spectra.size()));
   KRFget_spectrum_array_d1(raw, spectra.flat(), datasets, period, status);
@@ -144,7 +142,8 @@ void getspectra(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 4, status)) return;
   R raw;
   PtrArray<std::int32_t, 1> spectra, periods;
-  if (!read_raw_file(a, raw, status) || !read_list(a, 2, spectra, status) || !read_list(a, 3, periods, status) ||
+  if (!read_raw_file(a, raw, status) || !read_list(a, 2, "spectrum list", spectra, status) ||
+      !read_list(a, 3, "period list", periods, status) ||
       !read_template(a, 4, KRTdataset_2d::class_name, status))
     return;
   std::vector<KRTdataset_2d> datasets(static_cast<std::size_t>(periods.size()));
@@ -160,8 +159,9 @@ void sumspec(const GatewayArgs& a, KRTstatus& status) {
   PtrArray<std::int32_t, 1> spectra;
   double lower = 0, upper = 0;
   std::int32_t period = 0;
-  if (!read_raw_file(a, raw, status) || !read_list(a, 2, spectra, status) || !KRBrealArgument(a, 3, lower, status) ||
-      !KRBrealArgument(a, 4, upper, status) || !KRBintegerArgument(a, 5, period, status) ||
+  if (!read_raw_file(a, raw, status) || !read_list(a, 2, "spectrum list", spectra, status) ||
+      !KRBrealArgument(a, 3, lower, status, "lower limit") || !KRBrealArgument(a, 4, upper, status, "upper limit") ||
+      !KRBintegerArgument(a, 5, period, status, "period") ||
       !read_template(a, 6, KRTdataset_1d::class_name, status))
     return;
   KRTdataset_1d dataset;

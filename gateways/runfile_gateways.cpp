@@ -39,31 +39,30 @@ using D2 = KRTdataset_2d;
 // the argument, what the module routine could not use: no value is ever left undefined and no
 // array is read past its end. `release` gives back what the value owns.
 
-/// Refuses argument k, which holds the parameter `role`: "argument 5 (ei) must hold at least 2
-/// double values, it holds 1 (KRTrunfile_populate_det)".
-void refuse(const GatewayArgs& a, int k, std::string_view role, std::string_view need, const std::string& found,
-            KRTstatus& status) {
-  KRFstatus_add(status, kFacBinding, kError, 2,
-                "argument " + std::to_string(k) + " (" + std::string(role) + ") must " + std::string(need) + ", " +
-                    found + " (" + a.name() + ")");
-}
-std::string of_class(const MxArray* v) { return "it is of class " + KRBgetClassName(v); }
-std::string holding(std::int32_t n) { return "it holds " + std::to_string(n); }
-
 template <class T>
 constexpr std::string_view class_of() {
   return std::is_same_v<T, double> ? "double" : "int32";
 }
+template <class T>
+constexpr std::string_view values_of() {
+  return std::is_same_v<T, double> ? "real" : "int32";
+}
 
-/// One object of class C, element 1 of the argument; an empty argument leaves the default object,
-/// which the module routine tests where it needs a valid one.
-template <Record C, int K>
+/// One object of class C, element 1 of the argument, which must hold one.
+template <Record C, int K, OperationName Role>
 struct Object {
   static constexpr int arg = K;
   C value{};
-  void read(const GatewayArgs& a, KRTstatus& status) { KRBgetObjectFromBinding(a.arg(K), value, status); }
+  void read(const GatewayArgs& a, KRTstatus& status) {
+    if (KRBobjectOperand(a, K, C::class_name, status, Role.view())) KRBgetObjectFromBinding(a.arg(K), value, status);
+  }
   void release(KRTstatus& status) { KRFdestroy(value, status); }
 };
+
+/// The run file of argument k, element 1.
+void read_runfile(const GatewayArgs& a, int k, RF& run, KRTstatus& status) {
+  if (KRBobjectOperand(a, k, RF::class_name, status, "run file")) KRBgetObjectFromBinding(a.arg(k), run, status);
+}
 
 /// The first N values of a double (int32) array, which must hold at least N; an array of another
 /// class is refused, not converted.
@@ -73,10 +72,10 @@ struct Fixed {
   std::array<T, N> value{};
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    const std::string need = "hold at least " + std::to_string(N) + " " + std::string(class_of<T>()) + " values";
-    if (KRBisClass(v, class_of<T>()) == 0) return refuse(a, K, Role.view(), need, of_class(v), status);
+    const std::string need = "at least " + std::to_string(N) + " " + std::string(values_of<T>()) + " values";
+    if (KRBisClass(v, class_of<T>()) == 0) return void(KRBrefuseArgument(a, K, need, status, Role.view()));
     if (argument_count(v) < static_cast<std::int32_t>(N))
-      return refuse(a, K, Role.view(), need, holding(argument_count(v)), status);
+      return void(KRBrefuse(a, K, Role.view(), need, found_count(argument_count(v)), status));
     KRBgetFromBinding<T, 1>(v, " ", 1, 0, Grid<T, 1>(value.data(), {static_cast<Index>(N)}), status);
   }
   void release(KRTstatus&) {}
@@ -90,15 +89,15 @@ struct Integer {
   std::int32_t value = 0;
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    constexpr std::string_view need = "hold a double or int32 number";
-    if (!mxIsDouble(v) && !mxIsInt32(v)) return refuse(a, K, Role.view(), need, of_class(v), status);
-    if (argument_count(v) == 0) return refuse(a, K, Role.view(), need, holding(0), status);
+    constexpr std::string_view need = "an integer";
+    if (!mxIsDouble(v) && !mxIsInt32(v)) return void(KRBrefuseArgument(a, K, need, status, Role.view()));
+    if (argument_count(v) == 0) return void(KRBrefuse(a, K, Role.view(), need, found_count(0), status));
     if (mxIsDouble(v)) {
       double first = 0;
       KRBgetFromBinding_d0(v, " ", 1, 0, first, status);
       const double r = std::round(first);
       if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
-        return refuse(a, K, Role.view(), need, "its first value has no 32-bit integer", status);
+        return void(KRBrefuse(a, K, Role.view(), need, "its first value has no 32-bit integer", status));
     }
     KRBgetFromBinding_i0(v, " ", 1, 0, value, status);
   }
@@ -112,9 +111,9 @@ struct Real {
   double value = std::numeric_limits<double>::quiet_NaN();
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    constexpr std::string_view need = "hold a double number";
-    if (!mxIsDouble(v)) return refuse(a, K, Role.view(), need, of_class(v), status);
-    if (argument_count(v) == 0) return refuse(a, K, Role.view(), need, holding(0), status);
+    constexpr std::string_view need = "a real number";
+    if (!mxIsDouble(v)) return void(KRBrefuseArgument(a, K, need, status, Role.view()));
+    if (argument_count(v) == 0) return void(KRBrefuse(a, K, Role.view(), need, found_count(0), status));
     KRBgetFromBinding_d0(v, " ", 1, 0, value, status);
   }
   void release(KRTstatus&) {}
@@ -129,12 +128,8 @@ struct View {
   PtrArray<double, 1> values;
   Vec<const double> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    const MxArray* v = a.arg(K);
-    if (!mxIsDouble(v)) {
-      refuse(a, K, Role.view(), "be a double array", of_class(v), status);
-      return false;
-    }
-    KRBgetVectorArgument(a, K, values, status);
+    if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, "a real array", status, Role.view());
+    KRBgetVectorArgument(a, K, values, status, Role.view());
     value = values.vec();
     return values.associated();
   }
@@ -148,9 +143,9 @@ struct Logical {
   bool value = false;
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    constexpr std::string_view need = "hold a logical value";
-    if (!mxIsLogical(v)) return refuse(a, K, Role.view(), need, of_class(v), status);
-    if (argument_count(v) == 0) return refuse(a, K, Role.view(), need, holding(0), status);
+    constexpr std::string_view need = "a logical value";
+    if (!mxIsLogical(v)) return void(KRBrefuseArgument(a, K, need, status, Role.view()));
+    if (argument_count(v) == 0) return void(KRBrefuse(a, K, Role.view(), need, found_count(0), status));
     KRBgetFromBinding_l0(v, " ", 1, 0, value, status);
   }
   void release(KRTstatus&) {}
@@ -213,10 +208,10 @@ struct RebinTarget {
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
     if (KRBisClass(v, "double") != 0) return;
-    constexpr std::string_view need = "be a double array or a KRTdataset_2d object";
+    constexpr std::string_view need = "a real array or an object of class KRTdataset_2d";
     if (!KRBisObject(v) || KRBgetClassName(v) != D2::class_name)
-      return refuse(a, K, "rebin target", need, of_class(v), status);
-    if (argument_count(v) == 0) return refuse(a, K, "rebin target", need, "it holds no object", status);
+      return void(KRBrefuseArgument(a, K, need, status, "rebin target"));
+    if (argument_count(v) == 0) return void(KRBrefuse(a, K, "rebin target", need, found_count(0), status));
     KRBgetObjectFromBinding(v, reference, status);
     value.reference = &reference;
   }
@@ -412,7 +407,7 @@ void gateway_runfile(const GatewayArgs& a, KRTstatus& status) {
   constexpr int needed = std::max({F::run_arg, Readers::arg...});
   if (!KRBcheckArguments(a, needed, status)) return;
   if constexpr (!F::outcome::template_class.empty())
-    if (!KRBobjectArgument(a.arg(1), F::outcome::template_class, a.name(), status)) return;
+    if (!KRBobjectsArgument(a, 1, F::outcome::template_class, status, "template")) return;
   const std::int32_t n = argument_count(a.arg(F::run_arg));
   if (n > 1)
     KRFstatus_add(status, kFacClass, kError, 3, "no multiple runfiles allowed yet (" + std::string(F::tag) + ")");
@@ -422,7 +417,7 @@ void gateway_runfile(const GatewayArgs& a, KRTstatus& status) {
   std::tuple<Readers...> readers;
   std::apply([&](auto&... r) { (read_first(r, a, status), ...); }, readers);
   RF run;
-  KRBgetObjectFromBinding(a.arg(F::run_arg), run, status);
+  read_runfile(a, F::run_arg, run, status);
   std::apply([&](auto&... r) { (r.read(a, status), ...); }, readers);
   if (!F::x_axis || !failed(status))
     std::apply([&](auto&... r) { F::outcome::template finish<Routine>(a, run, status, r.value...); }, readers);
@@ -441,7 +436,7 @@ using P = RunfilePopulation;
 template <class... Fields>
 using Population = Gathered<P, Fields...>;
 template <int K>
-using SourceAt = Into<Object<KRTdata_source, K>, &P::source>;
+using SourceAt = Into<Object<KRTdata_source, K, "data source">, &P::source>;
 template <int K>
 using PeriodAt = Into<Integer<K, "period">, &P::period>;
 template <int K>
@@ -451,9 +446,9 @@ using MonInfoAt = Into<Fixed<std::int32_t, 3, K, "mon_info">, &P::mon_info>;
 template <int K>
 using ChunkAt = Into<Fixed<std::int32_t, 2, K, "chunk">, &P::chunk>;
 template <int K>
-using OptionsAt = Into<Object<KRToptions, K>, &P::options>;
-template <int K, auto Field>
-using AxisAt = Into<Object<KRTaxis, K>, Field>;
+using OptionsAt = Into<Object<KRToptions, K, "options">, &P::options>;
+template <int K, auto Field, OperationName Role>
+using AxisAt = Into<Object<KRTaxis, K, Role>, Field>;
 template <int K, auto Field, OperationName Role>
 using ViewAt = Into<View<K, Role>, Field>;
 
@@ -482,8 +477,10 @@ using DiagLimits = Gathered<
     Into<Unused<19>, &DP::ratio_spare>>;
 /// The optional runs, bank map and hard mask: objects never created stand for none.
 using DiagOptional =
-    Gathered<DiagExtras, Into<Object<RF, 20>, &DiagExtras::second_van>, Into<Object<KRTmap, 21>, &DiagExtras::banks>,
-             Into<Object<KRTmask, 22>, &DiagExtras::hard_mask>, Into<Object<RF, 23>, &DiagExtras::third>>;
+    Gathered<DiagExtras, Into<Object<RF, 20, "second vanadium run">, &DiagExtras::second_van>,
+             Into<Object<KRTmap, 21, "bank map">, &DiagExtras::banks>,
+             Into<Object<KRTmask, 22, "hard mask">, &DiagExtras::hard_mask>,
+             Into<Object<RF, 23, "third run">, &DiagExtras::third>>;
 
 // ---------------------------------------------------------------------------------------------
 // The accessors of the run file's parts
@@ -493,9 +490,9 @@ using DiagOptional =
 /// (none), which MATLAB never sees.
 template <void (*Get)(const RF&, PlainArray<D2, 1>&, KRTstatus&)>
 void get_datasets(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 2, status) || !KRBobjectArgument(a.arg(1), D2::class_name, a.name(), status)) return;
+  if (!KRBcheckArguments(a, 2, status) || !KRBobjectsArgument(a, 1, D2::class_name, status, "template")) return;
   RF run;
-  KRBgetObjectFromBinding(a.arg(2), run, status);
+  read_runfile(a, 2, run, status);
   if (!failed(status)) {
     PlainArray<D2, 1> datasets;
     Get(run, datasets, status);
@@ -509,7 +506,7 @@ void get_datasets(const GatewayArgs& a, KRTstatus& status) {
 void geteival(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 1, status)) return;
   RF run;
-  KRBgetObjectFromBinding(a.arg(1), run, status);
+  read_runfile(a, 1, run, status);
   if (!failed(status)) {
     double ei = std::numeric_limits<double>::quiet_NaN();
     KRFgeteival_runfile(run, ei, status);
@@ -525,7 +522,7 @@ void moncorr(const GatewayArgs& a, KRTstatus& status) {
   RF run;
   Real<2, "ei"> ei;
   Real<3, "dt"> dt;
-  KRBgetObjectFromBinding(a.arg(1), run, status);
+  read_runfile(a, 1, run, status);
   ei.read(a, status);
   dt.read(a, status);
   if (!failed(status)) {
@@ -542,31 +539,32 @@ template <>
 struct Own<RF> {
   static constexpr std::array rows{
       runfile_member<"populate_mon", Populating, KRFpopulate_mon_runfile,
-                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::mon_axis>,
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::mon_axis, "monitor axis">,
                                 ViewAt<7, &P::mon_rebin, "rebin parameters">, OptionsAt<8>>>(),
       runfile_member<"populate_det", Populating, KRFpopulate_det_runfile,
-                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::det_axis>,
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::det_axis, "detector axis">,
                                 ViewAt<7, &P::det_rebin, "rebin parameters">,
                                 ViewAt<8, &P::background, "background range">,
                                 ViewAt<9, &P::integration, "integration range">, OptionsAt<10>, ChunkAt<11>>>(),
       runfile_member<"populate_dso", Populating, KRFpopulate_runfile,
-                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, MonInfoAt<6>, AxisAt<7, &P::mon_axis>,
-                                ViewAt<8, &P::mon_rebin, "monitor rebin parameters">, AxisAt<9, &P::det_axis>,
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, MonInfoAt<6>, AxisAt<7, &P::mon_axis, "monitor axis">,
+                                ViewAt<8, &P::mon_rebin, "monitor rebin parameters">, AxisAt<9, &P::det_axis, "detector axis">,
                                 ViewAt<10, &P::det_rebin, "detector rebin parameters">,
                                 ViewAt<11, &P::integration, "integration range">,
                                 ViewAt<12, &P::background, "background range">, OptionsAt<13>, ChunkAt<14>>>(),
       // The unit conversions read the axis, the background its range, before the run file.
-      runfile_member<"units", Populating, KRFunits_runfile, First<Object<KRTaxis, 3>>>(),
-      runfile_member<"unitsrebin", Populating, KRFunitsrebin_runfile, First<Object<KRTaxis, 3>>,
+      runfile_member<"units", Populating, KRFunits_runfile, First<Object<KRTaxis, 3, "target units">>>(),
+      runfile_member<"unitsrebin", Populating, KRFunitsrebin_runfile, First<Object<KRTaxis, 3, "target units">>,
                      View<4, "rebin parameters">>(),
       runfile_member<"background", Populating, KRFbackground_runfile, First<Real<3, "x1">>, First<Real<4, "x2">>>(),
-      runfile_member<"remap", Populating, KRFremap_runfile, Object<KRTdata_source, 3>>(),
+      runfile_member<"remap", Populating, KRFremap_runfile, Object<KRTdata_source, 3, "data source">>(),
       runfile_member<"tubes_to_spectra", Frame<Tag::populate, NewMask>, KRFtubes_to_spectra_runfile,
-                     Object<KRTmask, 3>>(),
+                     Object<KRTmask, 3, "workspace mask">>(),
       runfile_member<"getei", FromRunfile<IncidentEnergy>, KRFgetei_runfile, Real<2, "ei">,
                      Fixed<std::int32_t, 2, 3, "monitors">>(),
       runfile_member<"monovan", FromRunfile<Number>, KRFmonovan_runfile, MonovanLimits>(),
-      runfile_member<"solid", Populating, KRFsolid_runfile, Object<KRTdata_source, 3>, Object<RF, 4>>(),
+      runfile_member<"solid", Populating, KRFsolid_runfile, Object<KRTdata_source, 3, "data source">,
+                     Object<RF, 4, "white beam run">>(),
       runfile_member<"mon_norm", Populating, KRFmon_norm_runfile, Integer<3, "monitor">, Fixed<double, 2, 4, "range">,
                      Real<5, "scale">>(),
       runfile_member<"peak_norm", Populating, KRFpeak_norm_runfile, Integer<3, "monitor">, Real<4, "ei">,
@@ -576,7 +574,7 @@ struct Own<RF> {
       runfile_member<"absolute_norm", Frame<Tag::absolute_norm, ChangedRunfile>, KRFabsolute_norm_runfile,
                      Real<3, "divisor">>(),
       runfile_member<"corr", Frame<Tag::effic_norm, ChangedRunfile>, KRFeffic_norm_runfile>(),
-      runfile_member<"diag", Frame<Tag::effic_norm, Diagnosis>, KRFdiag_runfile, Object<RF, 3>, DiagLimits,
+      runfile_member<"diag", Frame<Tag::effic_norm, Diagnosis>, KRFdiag_runfile, Object<RF, 3, "vanadium run">, DiagLimits,
                      DiagOptional>(),
       runfile_member<"rebin_x_det", Rebinning, rebin_to<KRFrebin_x_det_runfile>, RebinTarget<3>>(),
       runfile_member<"rebin_x_mon", Rebinning, rebin_to<KRFrebin_x_mon_runfile>, RebinTarget<3>>(),

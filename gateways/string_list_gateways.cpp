@@ -17,7 +17,7 @@ void list_edit(const GatewayArgs& a, KRTstatus& status) {
   C object;
   std::int32_t index = 0;
   Text256 text;
-  KRBgetObjectFromBinding(a.arg(1), object, status);
+  if (KRBobjectsArgument(a, 1, C::class_name, status)) KRBgetObjectFromBinding(a.arg(1), object, status);
   constexpr int text_at = Indexed ? 3 : 2;
   if (Indexed && a.nrhs >= 2) KRBintegerArgument(a, 2, index, status);
   if (a.nrhs >= text_at && KRBtextArgument(a, text_at, status))

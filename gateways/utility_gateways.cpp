@@ -37,10 +37,8 @@ class Inputs {
   Inputs& values(std::span<double> first) {
     if (take() && real_array()) {
       if (mxGetNumberOfElements(a_.arg(k_)) < first.size())
-        add_error(status_,
-                  "argument " + std::to_string(k_) + " must hold at least " + std::to_string(first.size()) +
-                      " values (" + a_.name() + ")",
-                  kFacBinding);
+        KRBrefuse(a_, k_, {}, "at least " + std::to_string(first.size()) + " real values",
+                  found_count(static_cast<std::int64_t>(mxGetNumberOfElements(a_.arg(k_)))), status_);
       else
         KRBgetFromBinding<double, 1>(a_.arg(k_), " ", 1, 0, Grid<double, 1>(first.data(), {static_cast<Index>(first.size())}), status_);
     }

@@ -125,7 +125,7 @@ TEST_F(Families, NumbersAreARowOrAColumnAndAMatrixIsRefused) {
   auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), numbers(2, 3), datums({0, 0, 0}, {0, 0, 0})});
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(standin::take_output(),
-            "+VEMOEXC-E, argument 2 of size 2x3 given where a row or a column is expected (KRTdatum_plus)\n"
+            "+VEMOEXC-E, argument 2 must hold a row or a column, it is of size 2x3 (KRTdatum_plus)\n"
             "+VEMOEXC-E, binary_ops: arrays must be same length\n");
 }
 
@@ -149,7 +149,7 @@ TEST_F(Families, CountsAreComparedBeforeAnyObjectIsRead) {
   auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), standin::num(1), standin::num(2)});
   EXPECT_TRUE(r.failed) << "two numbers: the right one is read as objects and refused";
   EXPECT_EQ(standin::take_output(),
-            "+VEMOEXC-E, argument of class double given where an object of class KRTdatum is expected "
+            "+VEMOEXC-E, argument must hold an object of class KRTdatum, it is of class double "
             "(KRBgetObjectFromBinding_datum)\n");
 }
 
@@ -157,7 +157,7 @@ TEST_F(Families, TheTemplateMustBeAnObject) {
   auto r = run("KRTdatum", "exp", {standin::num(1), datums({1}, {0})});
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(standin::take_output(),
-            "+VEMOEXC-E, argument of class double given where an object of class KRTdatum is expected "
+            "+VEMOEXC-E, argument 1 (template) must hold an object of class KRTdatum, it is of class double "
             "(KRTdatum_exp)\n");
 }
 
@@ -212,16 +212,16 @@ TEST_F(Families, AxisArgumentsThatCouldOnlyReadAsBlankOrFalseAreRefused) {
   const Case cases[] = {
       {"create_code",
        {standin::object("KRTaxis"), standin::num(3)},
-       "+VEMOEXC-E, argument 2 of class double given where a text is expected (KRTaxis_create_code)\n"},
+       "+VEMOEXC-E, argument 2 must hold a text, it is of class double (KRTaxis_create_code)\n"},
       {"create_caption_units",
        {standin::object("KRTaxis"), standin::str("c"), standin::logical(true)},
-       "+VEMOEXC-E, argument 3 of class logical given where a text is expected (KRTaxis_create_caption_units)\n"},
+       "+VEMOEXC-E, argument 3 must hold a text, it is of class logical (KRTaxis_create_caption_units)\n"},
       {"make_label_1d",
        {standin::object("KRTaxis"), standin::object("KRTaxis"), standin::num(1)},
-       "+VEMOEXC-E, argument 3 of class double given where a logical scalar is expected (KRTaxis_make_label_1d)\n"},
+       "+VEMOEXC-E, argument 3 must hold a logical scalar, it is of class double (KRTaxis_make_label_1d)\n"},
       {"make_label_1d",
        {standin::object("KRTaxis", 0), standin::object("KRTaxis"), standin::logical(true)},
-       "+VEMOEXC-E, argument 1 holds no object of class KRTaxis (KRTaxis_make_label_1d)\n"},
+       "+VEMOEXC-E, argument 1 must hold an object of class KRTaxis, it holds 0 (KRTaxis_make_label_1d)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -83,13 +83,13 @@ TEST_F(Gateways, BadArgumentsAreRefusedWithClearMessages) {
        "(KRBcheckArguments)\n"},
       {"create", {mxCreateDoubleMatrix(1, 0, mxREAL)}, "+VEMOEXC-E, 0 size array (KRBcreate)\n"},
       {"display", {standin::num(3)},
-       "+VEMOEXC-E, argument of class double given where an object of class KRToptions is expected "
+       "+VEMOEXC-E, argument must hold an object of class KRToptions, it is of class double "
        "(KRBgetObjectFromBinding_options)\n"},
       {"check", {standin::str("t")},
-       "+VEMOEXC-E, argument of class char given where an object of class KRToptions is expected "
+       "+VEMOEXC-E, argument must hold an object of class KRToptions, it is of class char "
        "(KRBgetObjectFromBinding_options)\n"},
       {"create", {standin::cell({standin::num(1), standin::num(2)})},
-       "+VEMOEXC-E, argument of class cell given where an object of class KRToptions is expected "
+       "+VEMOEXC-E, argument must hold an object of class KRToptions, it is of class cell "
        "(KRBgetArrayFromBinding_options)\n"},
   };
   for (const Case& c : cases) {

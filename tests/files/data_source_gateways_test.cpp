@@ -224,7 +224,7 @@ TEST_F(DataSourceGateways, RefusalsReportAndLeaveTheArguments) {
              " argument(s) after the class and operation names, " + std::to_string(given) + " given (KRBcheckArguments)");
   };
   const auto not_text = [](int k, const char* cls, const char* op) {
-    return E("argument " + std::to_string(k) + " of class " + cls + " given where a text is expected (KRTdata_source_" +
+    return E("argument " + std::to_string(k) + " must hold a text, it is of class " + cls + " (KRTdata_source_" +
              op + ")");
   };
   const std::vector<Refusal> cases{
@@ -240,10 +240,10 @@ TEST_F(DataSourceGateways, RefusalsReportAndLeaveTheArguments) {
       {"delitem", {good, [] { return standin::logical(true); }}, {not_text(2, "logical", "delitem")}},
       {"findpath",
        {number, text("t")},
-       {E("argument of class double given where an object of class KRTdata_source is expected (KRTdata_source_findpath)")}},
+       {E("argument 1 must hold an object of class KRTdata_source, it is of class double (KRTdata_source_findpath)")}},
       {"additem",
        {none, text("p"), text("t")},
-       {E("argument 1 holds no object of class KRTdata_source (KRTdata_source_additem)")}},
+       {E("argument 1 must hold an object of class KRTdata_source, it holds 0 (KRTdata_source_additem)")}},
       {"findpath", {unsound, text("rawfile")}, {counter}},
       {"findpaths", {unsound, text("rawfile")}, {counter}},
       {"additem", {unsound, text("p"), text("t")}, {counter}},

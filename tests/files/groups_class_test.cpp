@@ -279,8 +279,8 @@ TEST_F(GroupClasses, BadArgumentsAreRefusedAndLeftUnchanged) {
     std::string message;
   };
   const auto wrong = [](const char* given, const char* cls, const char* routine) {
-    return "argument of class " + std::string(given) + " given where an object of class " + cls +
-           " is expected (" + routine + ")";
+    return "argument must hold an object of class " + std::string(cls) + ", it is of class " + given + " (" +
+           routine + ")";
   };
   const std::string needs = "operation create needs 1 argument(s) after the class and operation names, 0 given "
                             "(KRBcheckArguments)";

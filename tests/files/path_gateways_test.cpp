@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"number_template",
                 "delpath",
                 [] { return std::vector<mxArray*>{standin::num(1), text("data")}; },
-                {"argument of class double given where an object of class KRTpath is expected (KRTpath_delpath)"}},
+                {"argument 1 (template) must hold an object of class KRTpath, it is of class double (KRTpath_delpath)"}},
         BadCall{"number_name",
                 "addpath",
                 [] { return std::vector<mxArray*>{standin::object("KRTpath"), standin::num(1), text("/d")}; },

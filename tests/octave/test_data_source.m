@@ -99,7 +99,7 @@ unalloc = {'+VEMOEXC-E, path list unallocated (KRFcheck_data_source)', ...
 counter50 = {'+VEMOEXC-E, counter 50 outside the lists of 20 rows (KRFcheck_data_source)'};
 needs = @(op, n, k) {sprintf(['+VEMOEXC-E, operation %s needs %d argument(s) after the class and operation names, ' ...
                               '%d given (KRBcheckArguments)'], op, n, k)};
-nottext = @(k, cls, op) sprintf('+VEMOEXC-E, argument %d of class %s given where a text is expected (KRTdata_source_%s)', ...
+nottext = @(k, cls, op) sprintf('+VEMOEXC-E, argument %d must hold a text, it is of class %s (KRTdata_source_%s)', ...
                                 k, cls, op);
 refusals = {
   'delitem',     {t, 'rawfile'},                 {'+VEMOEXC-E, cannot delete entry from empty dso object (KRFdelitem_data_source)'}
@@ -127,8 +127,8 @@ refusals = {
   'additem',     {d, 5, int32(3)},               {nottext(2, 'double', 'additem'), nottext(3, 'int32', 'additem')}
   'replaceitem', {d, 'p', 't', 7},               {nottext(4, 'double', 'replaceitem')}
   'delitem',     {d, true},                      {nottext(2, 'logical', 'delitem')}
-  'findpath',    {3, 'rawfile'},                 {'+VEMOEXC-E, argument of class double given where an object of class KRTdata_source is expected (KRTdata_source_findpath)'}
-  'additem',     {extend(t, 0), 'p', 't'},       {'+VEMOEXC-E, argument 1 holds no object of class KRTdata_source (KRTdata_source_additem)'}
+  'findpath',    {3, 'rawfile'},                 {'+VEMOEXC-E, argument 1 must hold an object of class KRTdata_source, it is of class double (KRTdata_source_findpath)'}
+  'additem',     {extend(t, 0), 'p', 't'},       {'+VEMOEXC-E, argument 1 must hold an object of class KRTdata_source, it holds 0 (KRTdata_source_additem)'}
   'additem',     {d, repmat('p', 1, 300), 't'},  {'+VEMOEXC-E, path of 300 characters is longer than the 256 an item holds (KRFadditem_data_source)'}
   'replaceitem', {d, [' ' repmat('p', 1, 257)], 't'}, {'+VEMOEXC-E, path of 257 characters is longer than the 256 an item holds (KRFreplaceitem_data_source)'}
 };

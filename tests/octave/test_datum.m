@@ -48,7 +48,7 @@ expect_near([r.val; r.err], [9 18 27; 0.1 0.2 0.3], 'a row of numbers minus obje
 r = libvemoexc('KRTdatum', 'plus', t, [1; 4; 2], three);
 expect_near([r.val], [2 6 5], 'a column of numbers plus objects');
 expect_failure(@() libvemoexc('KRTdatum', 'plus', t, [1 2 3; 4 5 6], three), 'KRTdatum_plus', ...
-               {'+VEMOEXC-E, argument 2 of size 2x3 given where a row or a column is expected (KRTdatum_plus)', ...
+               {'+VEMOEXC-E, argument 2 must hold a row or a column, it is of size 2x3 (KRTdatum_plus)', ...
                 '+VEMOEXC-E, binary_ops: arrays must be same length'});
 expect_equal(three, D([1 2 3], [0.1 0.2 0.3]), 'object operand unchanged');
 
@@ -64,9 +64,9 @@ for c = {{bad3, 5}, {5, bad3}, {bad3, [1; 2]}, {bad2, bad3}, {bad3, bad2}, {thre
 end
 % Both operands numbers: the right one is read as objects.
 expect_failure(@() libvemoexc('KRTdatum', 'plus', t, 1, 2), 'KRTdatum_plus', ...
-               {'+VEMOEXC-E, argument of class double given where an object of class KRTdatum is expected (KRBgetObjectFromBinding_datum)'});
+               {'+VEMOEXC-E, argument must hold an object of class KRTdatum, it is of class double (KRBgetObjectFromBinding_datum)'});
 expect_failure(@() libvemoexc('KRTdatum', 'times', t, [1 2], [3 4]), 'KRTdatum_times', ...
-               {'+VEMOEXC-E, argument of class double given where an object of class KRTdatum is expected (KRBgetArrayFromBinding_datum)'});
+               {'+VEMOEXC-E, argument must hold an object of class KRTdatum, it is of class double (KRBgetArrayFromBinding_datum)'});
 
 % Elementary functions over three objects, element by element, errors with the formulas' signs.
 v = [0.5 1 2]; er = [0.1 0.2 0.3];
@@ -127,12 +127,12 @@ refusals = {
   'KRTdatum',       'log',    {t},                 'operation log needs 2 argument(s) after the class and operation names, 1 given (KRBcheckArguments)'
   'KRTdatum',       'create', {},                  'operation create needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
   'KRTdatum',       'display', {},                 'operation display needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
-  'KRTdatum',       'plus',   {5, three, three},   'argument of class double given where an object of class KRTdatum is expected (KRTdatum_plus)'
-  'KRTdatum',       'log',    {'x', three},        'argument of class char given where an object of class KRTdatum is expected (KRTdatum_log)'
-  'KRTdatum',       'log',    {t, 5},              'argument of class double given where an object of class KRTdatum is expected (KRBgetObjectFromBinding_datum)'
-  'KRTdatum',       'log',    {t, 'abc'},          'argument of class char given where an object of class KRTdatum is expected (KRBgetArrayFromBinding_datum)'
-  'KRTdatum',       'plus',   {t, t, single(1)},   'argument of class single given where an object of class KRTdatum is expected (KRBgetObjectFromBinding_datum)'
-  'KRTdatum_array', 'log',    {KRTdatum_array(), 5}, 'argument of class double given where an object of class KRTdatum_array is expected (KRBgetObjectFromBinding_datum_array)'
+  'KRTdatum',       'plus',   {5, three, three},   'argument 1 (template) must hold an object of class KRTdatum, it is of class double (KRTdatum_plus)'
+  'KRTdatum',       'log',    {'x', three},        'argument 1 (template) must hold an object of class KRTdatum, it is of class char (KRTdatum_log)'
+  'KRTdatum',       'log',    {t, 5},              'argument must hold an object of class KRTdatum, it is of class double (KRBgetObjectFromBinding_datum)'
+  'KRTdatum',       'log',    {t, 'abc'},          'argument must hold an object of class KRTdatum, it is of class char (KRBgetArrayFromBinding_datum)'
+  'KRTdatum',       'plus',   {t, t, single(1)},   'argument must hold an object of class KRTdatum, it is of class single (KRBgetObjectFromBinding_datum)'
+  'KRTdatum_array', 'log',    {KRTdatum_array(), 5}, 'argument must hold an object of class KRTdatum_array, it is of class double (KRBgetObjectFromBinding_datum_array)'
 };
 for k = 1:rows(refusals)
   [cls, op, args, text] = refusals{k, :};

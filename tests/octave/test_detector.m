@@ -80,7 +80,7 @@ refusals = {
   'create',  {none, made{1}},    '0 size array (KRBcreate)'
   'display', {none},             '0 size array (KRBdisplay)'
   'check',   {none},             '0 size array (KRBcheck)'
-  'display', {'abc'},            'argument of class char given where an object of class KRTdetector is expected (KRBgetArrayFromBinding_detector)'
+  'display', {'abc'},            'argument must hold an object of class KRTdetector, it is of class char (KRBgetArrayFromBinding_detector)'
 };
 for k = 1:rows(refusals)
   [op, args, text] = refusals{k, :};

@@ -72,13 +72,13 @@ refusals = {
   'KRTgroup',  'check',   {''},                 '0 size array (KRBcheck)'
   'KRTgroups', 'create',  {},                   'operation create needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
   'KRTgroup',  'check',   {},                   'operation check needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
-  'KRTgroups', 'create',  {5},                  'argument of class double given where an object of class KRTgroups is expected (KRBgetObjectFromBinding_groups)'
-  'KRTgroups', 'display', {'t'},                'argument of class char given where an object of class KRTgroups is expected (KRBgetObjectFromBinding_groups)'
-  'KRTgroups', 'check',   {one},                'argument of class KRTgroup given where an object of class KRTgroups is expected (KRBgetObjectFromBinding_groups)'
-  'KRTgroup',  'create',  {x},                  'argument of class KRTgroups given where an object of class KRTgroup is expected (KRBgetObjectFromBinding_group)'
-  'KRTgroup',  'display', {extend(g, 2)},       'argument of class KRTgroups given where an object of class KRTgroup is expected (KRBgetArrayFromBinding_group)'
-  'KRTgroups', 'create',  {g, KRTaxis()},       'argument of class KRTaxis given where an object of class KRTgroups is expected (KRBgetObjectFromBinding_groups)'
-  'KRTgroup',  'create',  {one, {1, 2}},        'argument of class cell given where an object of class KRTgroup is expected (KRBgetObjectFromBinding_group)'
+  'KRTgroups', 'create',  {5},                  'argument must hold an object of class KRTgroups, it is of class double (KRBgetObjectFromBinding_groups)'
+  'KRTgroups', 'display', {'t'},                'argument must hold an object of class KRTgroups, it is of class char (KRBgetObjectFromBinding_groups)'
+  'KRTgroups', 'check',   {one},                'argument must hold an object of class KRTgroups, it is of class KRTgroup (KRBgetObjectFromBinding_groups)'
+  'KRTgroup',  'create',  {x},                  'argument must hold an object of class KRTgroup, it is of class KRTgroups (KRBgetObjectFromBinding_group)'
+  'KRTgroup',  'display', {extend(g, 2)},       'argument must hold an object of class KRTgroup, it is of class KRTgroups (KRBgetArrayFromBinding_group)'
+  'KRTgroups', 'create',  {g, KRTaxis()},       'argument must hold an object of class KRTgroups, it is of class KRTaxis (KRBgetObjectFromBinding_groups)'
+  'KRTgroup',  'create',  {one, {1, 2}},        'argument must hold an object of class KRTgroup, it is of class cell (KRBgetObjectFromBinding_group)'
 };
 for k = 1:rows(refusals)
   [cls, op, args, text] = refusals{k, :};

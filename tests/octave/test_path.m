@@ -92,7 +92,7 @@ refusals = {
   'addpath_varargin', {T, 'x', {d1, 2}},    'argument 4: a directory must be a character array, not of class double (KRTpath_addpath)'
   'deldir',           {T, long, d1},        'argument 2: path name longer than 256 characters (KRTpath_deldir)'
   'addtoend',         {T, 'data', long},    'argument 3: directory longer than 256 characters (KRTpath_addtoend)'
-  'delpath',          {5, 'data'},          'argument of class double given where an object of class KRTpath is expected (KRTpath_delpath)'
+  'delpath',          {5, 'data'},          'argument 1 (template) must hold an object of class KRTpath, it is of class double (KRTpath_delpath)'
   'showpath',         {true},               'argument 1: a path name must be a character array, not of class logical (KRTpath_showpath)'
 };
 for k = 1:rows(refusals)

@@ -136,11 +136,11 @@ cd(here);
 
 % Arguments of the wrong kind are refused.
 refusals = {
-  'geti',        {r, 5},                                  'argument 2 of class double given where a text is expected (KRTraw_file_geti)'
-  'getspectrum', {r, [1 2], 1, d1},                       'argument 2 of class double given where an int32 list is expected (KRTraw_file_getspectrum)'
-  'getspectrum', {r, int32(1), true, d1},                 'argument 3 of class logical given where an integer is expected (KRTraw_file_getspectrum)'
-  'getspectra',  {r, int32(1), 1, d2},                    'argument 3 of class double given where an int32 list is expected (KRTraw_file_getspectra)'
-  'sumspec',     {r, int32(1), int32(1), 2, 1, d1},       'argument 3 of class int32 given where a real number is expected (KRTraw_file_sumspec)'
+  'geti',        {r, 5},                                  'argument 2 must hold a text, it is of class double (KRTraw_file_geti)'
+  'getspectrum', {r, [1 2], 1, d1},                       'argument 2 (spectrum list) must hold an int32 list, it is of class double (KRTraw_file_getspectrum)'
+  'getspectrum', {r, int32(1), true, d1},                 'argument 3 (period) must hold an integer, it is of class logical (KRTraw_file_getspectrum)'
+  'getspectra',  {r, int32(1), 1, d2},                    'argument 3 (period list) must hold an int32 list, it is of class double (KRTraw_file_getspectra)'
+  'sumspec',     {r, int32(1), int32(1), 2, 1, d1},       'argument 3 (lower limit) must hold a real number, it is of class int32 (KRTraw_file_sumspec)'
   'sumspec',     {r, int32(1), 1, 2, 1},                  'operation sumspec needs 6 argument(s) after the class and operation names, 5 given (KRBcheckArguments)'
   'getspectrum', {r, int32(1), 1},                        'operation getspectrum needs 4 argument(s) after the class and operation names, 3 given (KRBcheckArguments)'
   'geti',        {r},                                     'operation geti needs 2 argument(s) after the class and operation names, 1 given (KRBcheckArguments)'
@@ -154,7 +154,7 @@ c = libvemoexc('KRTraw_file', 'getspectrum', r, int32([2; 3]), 1, d1);
 expect_equal(c, libvemoexc('KRTraw_file', 'getspectrum', r, int32([2 3]), 1, d1), 'a column as a row');
 expect_equal(numel(c), 2, 'a column gives every number');
 expect_failure(@() libvemoexc('KRTraw_file', 'getspectrum', r, int32([2 3; 1 2]), 1, d1), 'KRTraw_file_getspectrum', ...
-               {'+VEMOEXC-E, argument 2 of size 2x2 given where a row or a column is expected (KRTraw_file_getspectrum)'});
+               {'+VEMOEXC-E, argument 2 (spectrum list) must hold a row or a column, it is of size 2x2 (KRTraw_file_getspectrum)'});
 
 expect_equal({t, d1, d2}, {t0, KRTdataset_1d(), KRTdataset_2d()}, 'inputs unchanged');
 disp('test_raw_file: all checks passed');

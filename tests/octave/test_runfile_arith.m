@@ -260,8 +260,8 @@ for c = {{'plus', [], []}, {'plus', none, none}, {'minus', [], none}, {'times', 
 end
 
 same_length = E('binary_ops: arrays must be same length');
-object_expected = @(cls) E(['argument of class ' cls ' given where an object of class KRTrunfile is expected ' ...
-                            '(KRBgetObjectFromBinding_runfile)']);
+object_expected = @(cls) E(['argument must hold an object of class KRTrunfile, it is of class ' cls ...
+                            ' (KRBgetObjectFromBinding_runfile)']);
 sparse_or_complex = E('matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)');
 % {operation, arguments after the template, error lines}: counts that differ, too few arguments,
 % operands that are no run files, and numbers the reader refuses.
@@ -282,8 +282,8 @@ refused_calls = {
   'log',   {rows2},                          {object_expected('KRTdataset_2d')}
   'plus',  {sparse(2), plain},               {sparse_or_complex, same_length}
   'plus',  {plain, complex(2, 1)},           {sparse_or_complex, same_length}
-  'plus',  {ones(1, 1, 2), plain},           {E('argument 2 of size 1x1x2 given where a row or a column is expected (KRTrunfile_plus)'), same_length}
-  'plus',  {plain3, [1 3 5; 2 4 6]},         {E('argument 3 of size 2x3 given where a row or a column is expected (KRTrunfile_plus)'), same_length}
+  'plus',  {ones(1, 1, 2), plain},           {E('argument 2 must hold a row or a column, it is of size 1x1x2 (KRTrunfile_plus)'), same_length}
+  'plus',  {plain3, [1 3 5; 2 4 6]},         {E('argument 3 must hold a row or a column, it is of size 2x3 (KRTrunfile_plus)'), same_length}
   'plus',  {zeros(0, 3), plain3},            {same_length}
 };
 for k = 1:rows(refused_calls)
@@ -291,7 +291,7 @@ for k = 1:rows(refused_calls)
   expect_refused(@() op(name, args{:}), ['KRTrunfile_' name], errors);
 end
 expect_refused(@() libvemoexc('KRTrunfile', 'plus', 5, plain, plain), 'KRTrunfile_plus', ...
-               {E('argument of class double given where an object of class KRTrunfile is expected (KRTrunfile_plus)')});
+               {E('argument 1 (template) must hold an object of class KRTrunfile, it is of class double (KRTrunfile_plus)')});
 
 % Signal and errors of unequal shape: the kernels' refusals.
 uneven = run_of('uneven', 1, vx_with(rows2, 'error', [0.1; 0.2; 0.3]), []);

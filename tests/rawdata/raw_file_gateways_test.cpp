@@ -228,7 +228,7 @@ TEST_F(RawFileGateways, SpectraComeBackAsDatasetsOfTheTemplatesClass) {
   r = run("getspectrum", {raw, mxCreateNumericMatrix(2, 2, mxINT32_CLASS, mxREAL), standin::num(1),
                           standin::object("KRTdataset_1d")});
   EXPECT_TRUE(r.failed);
-  EXPECT_EQ(printed(), Lines{E("argument 2 of size 2x2 given where a row or a column is expected "
+  EXPECT_EQ(printed(), Lines{E("argument 2 (spectrum list) must hold a row or a column, it is of size 2x2 "
                                "(KRTraw_file_getspectrum)")});
 
   r = run("getspectra", {raw, standin::i32row({1}), standin::i32row({1, d_.nper + 1}), standin::object("KRTdataset_2d")});
@@ -256,27 +256,28 @@ TEST_F(RawFileGateways, ArgumentsOfTheWrongKindAreRefused) {
       {"sumspec", {raw, list(), standin::num(1), standin::num(2), standin::num(1)},
        "operation sumspec needs 6" + needs + "5 given (KRBcheckArguments)"},
       {"open", {standin::str("x.raw")},
-       "argument of class char given where an object of class KRTraw_file is expected (KRTraw_file_open)"},
-      {"geti", {raw, standin::num(5)}, "argument 2 of class double given where a text is expected (KRTraw_file_geti)"},
+       "argument 1 (raw file) must hold an object of class KRTraw_file, it is of class char (KRTraw_file_open)"},
+      {"geti", {raw, standin::num(5)}, "argument 2 must hold a text, it is of class double (KRTraw_file_geti)"},
       {"getc", {raw, standin::str(std::string(257, 'A'))}, "item name longer than 256 characters (KRTraw_file_getc)"},
       {"getspectrum", {raw, standin::row({1}), standin::num(1), d1()},
-       "argument 2 of class double given where an int32 list is expected (KRTraw_file_getspectrum)"},
+       "argument 2 (spectrum list) must hold an int32 list, it is of class double (KRTraw_file_getspectrum)"},
       {"getspectrum", {raw, standin::i32row({}), standin::num(1), d1()},
-       "argument 2 holds no number (KRTraw_file_getspectrum)"},
+       "argument 2 (spectrum list) must hold an int32 list, it holds 0 (KRTraw_file_getspectrum)"},
       {"getspectrum", {raw, list(), standin::logical(true), d1()},
-       "argument 3 of class logical given where an integer is expected (KRTraw_file_getspectrum)"},
+       "argument 3 (period) must hold an integer, it is of class logical (KRTraw_file_getspectrum)"},
       {"getspectrum", {raw, list(), standin::str("1"), d1()},
-       "argument 3 of class char given where an integer is expected (KRTraw_file_getspectrum)"},
+       "argument 3 (period) must hold an integer, it is of class char (KRTraw_file_getspectrum)"},
       {"getspectra", {raw, list(), standin::row({1}), standin::object("KRTdataset_2d")},
-       "argument 3 of class double given where an int32 list is expected (KRTraw_file_getspectra)"},
+       "argument 3 (period list) must hold an int32 list, it is of class double (KRTraw_file_getspectra)"},
       {"getspectra", {raw, list(), list(), d1()},
-       "argument of class KRTdataset_1d given where an object of class KRTdataset_2d is expected (KRTraw_file_getspectra)"},
+       "argument 4 (template) must hold an object of class KRTdataset_2d, it is of class KRTdataset_1d "
+       "(KRTraw_file_getspectra)"},
       {"sumspec", {raw, list(), standin::i32row({1}), standin::num(2), standin::num(1), d1()},
-       "argument 3 of class int32 given where a real number is expected (KRTraw_file_sumspec)"},
+       "argument 3 (lower limit) must hold a real number, it is of class int32 (KRTraw_file_sumspec)"},
       {"sumspec", {raw, list(), standin::num(1), standin::logical(false), standin::num(1), d1()},
-       "argument 4 of class logical given where a real number is expected (KRTraw_file_sumspec)"},
+       "argument 4 (upper limit) must hold a real number, it is of class logical (KRTraw_file_sumspec)"},
       {"sumspec", {raw, list(), standin::num(1), standin::num(2), standin::num(1), standin::num(0)},
-       "argument of class double given where an object of class KRTdataset_1d is expected (KRTraw_file_sumspec)"},
+       "argument 6 (template) must hold an object of class KRTdataset_1d, it is of class double (KRTraw_file_sumspec)"},
   };
   for (const Case& c : cases) {
     auto r = run_unchanged(c.op, c.args);

@@ -361,11 +361,11 @@ TEST_F(RunfileArithGateways, NumbersThatAreNotAFullRealListAreRefusedAndNothingI
     mxArray* numbers;
     std::string first_line;  // "#" stands for the argument's number
   };
-  const std::string no_list = " of size 1x1x2 given where a row or a column is expected (KRTrunfile_divide)";
+  const std::string no_list = " must hold a row or a column, it is of size 1x1x2 (KRTrunfile_divide)";
   const Case cases[] = {
       {"three dimensions", mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL), E("argument #" + no_list)},
       {"a matrix", test::matrix(2, 2, {1, 2, 3, 4}),
-       E("argument # of size 2x2 given where a row or a column is expected (KRTrunfile_divide)")},
+       E("argument # must hold a row or a column, it is of size 2x2 (KRTrunfile_divide)")},
       {"sparse", standin::sparse_row({2}), E("matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)")},
       {"complex", complex, E("matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)")},
       // No numbers at all, for a run file.
@@ -389,8 +389,8 @@ TEST_F(RunfileArithGateways, NumbersThatAreNotAFullRealListAreRefusedAndNothingI
 TEST_F(RunfileArithGateways, OperandsThatAreNotObjectsMeetTheEnginesRefusal) {
   mxArray* one_run = host_runfiles({valued(1)});
   const auto refusal = [](const char* cls, const char* routine) {
-    return E(std::string("argument of class ") + cls + " given where an object of class KRTrunfile is expected (" +
-             routine + ")");
+    return E(std::string("argument must hold an object of class KRTrunfile, it is of class ") + cls + " (" + routine +
+             ")");
   };
   const char* one = "KRBgetObjectFromBinding_runfile";
   const char* many = "KRBgetArrayFromBinding_runfile";
@@ -413,9 +413,9 @@ TEST_F(RunfileArithGateways, OperandsThatAreNotObjectsMeetTheEnginesRefusal) {
       {"deriv2x", {tpl(), standin::cell({mxDuplicateArray(one_run)})}, {refusal("cell", one)}},
       // The template must be an object.
       {"plus", {standin::num(1), one_run, one_run},
-       {E("argument of class double given where an object of class KRTrunfile is expected (KRTrunfile_plus)")}},
+       {E("argument 1 (template) must hold an object of class KRTrunfile, it is of class double (KRTrunfile_plus)")}},
       {"exp", {standin::str("KRTrunfile"), one_run},
-       {E("argument of class char given where an object of class KRTrunfile is expected (KRTrunfile_exp)")}},
+       {E("argument 1 (template) must hold an object of class KRTrunfile, it is of class char (KRTrunfile_exp)")}},
   };
   for (const Case& c : cases) {
     const Outcome o = slots(c.op, c.args);

@@ -308,11 +308,11 @@ TEST_F(RunfileGateways, ShortOrMistypedParametersAreRefusedNamingThem) {
   };
   const std::string det = " (KRTrunfile_populate_det)";
   const Case cases[] = {
-      {"populate_det", 5, standin::row({100}), "argument 5 (ei) must hold at least 2 double values, it holds 1" + det},
+      {"populate_det", 5, standin::row({100}), "argument 5 (ei) must hold at least 2 real values, it holds 1" + det},
       {"populate_det", 5, standin::i32row({100, 0}),
-       "argument 5 (ei) must hold at least 2 double values, it is of class int32" + det},
+       "argument 5 (ei) must hold at least 2 real values, it is of class int32" + det},
       {"populate_mon", 5, standin::logical(true),
-       "argument 5 (ei) must hold at least 2 double values, it is of class logical (KRTrunfile_populate_mon)"},
+       "argument 5 (ei) must hold at least 2 real values, it is of class logical (KRTrunfile_populate_mon)"},
       {"populate_det", 11, standin::row({0, 0}),
        "argument 11 (chunk) must hold at least 2 int32 values, it is of class double" + det},
       {"populate_det", 11, standin::i32row({40}), "argument 11 (chunk) must hold at least 2 int32 values, it holds 1" + det},
@@ -323,23 +323,23 @@ TEST_F(RunfileGateways, ShortOrMistypedParametersAreRefusedNamingThem) {
       {"populate_dso", 6, standin::row({1, 2, 1}),
        "argument 6 (mon_info) must hold at least 3 int32 values, it is of class double (KRTrunfile_populate_dso)"},
       {"populate_det", 4, standin::str("1"),
-       "argument 4 (period) must hold a double or int32 number, it is of class char" + det},
-      {"populate_det", 4, standin::row({}), "argument 4 (period) must hold a double or int32 number, it holds 0" + det},
-      {"populate_det", 4, standin::num(kNaN), "argument 4 (period) must hold a double or int32 number, its first value has no 32-bit integer" + det},
+       "argument 4 (period) must hold an integer, it is of class char" + det},
+      {"populate_det", 4, standin::row({}), "argument 4 (period) must hold an integer, it holds 0" + det},
+      {"populate_det", 4, standin::num(kNaN), "argument 4 (period) must hold an integer, its first value has no 32-bit integer" + det},
       {"populate_det", 7, standin::i32row({1}),
-       "argument 7 (rebin parameters) must be a double array, it is of class int32" + det},
+       "argument 7 (rebin parameters) must hold a real array, it is of class int32" + det},
       {"populate_dso", 11, standin::str("ab"),
-       "argument 11 (integration range) must be a double array, it is of class char (KRTrunfile_populate_dso)"},
+       "argument 11 (integration range) must hold a real array, it is of class char (KRTrunfile_populate_dso)"},
       {"populate_det", 8, mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL),
-       "argument 8 of size 1x2x2 given where a row or a column is expected" + det},
+       "argument 8 (background range) must hold a row or a column, it is of size 1x2x2" + det},
       {"populate_det", 6, standin::num(1),
-       "argument of class double given where an object of class KRTaxis is expected (KRBgetObjectFromBinding_axis)"},
+       "argument 6 (detector axis) must hold an object of class KRTaxis, it is of class double" + det},
       {"integrate_x", 3, standin::row({kNaN}),
-       "argument 3 (range) must hold at least 2 double values, it holds 1 (KRTrunfile_integrate_x)"},
+       "argument 3 (range) must hold at least 2 real values, it holds 1 (KRTrunfile_integrate_x)"},
       {"integrate_x_mon", 3, standin::i32row({1, 2}),
-       "argument 3 (range) must hold at least 2 double values, it is of class int32 (KRTrunfile_integrate_x_mon)"},
+       "argument 3 (range) must hold at least 2 real values, it is of class int32 (KRTrunfile_integrate_x_mon)"},
       {"integrate_x_det", 3, standin::str("[0 1]"),
-       "argument 3 (range) must hold at least 2 double values, it is of class char (KRTrunfile_integrate_x_det)"},
+       "argument 3 (range) must hold at least 2 real values, it is of class char (KRTrunfile_integrate_x_det)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -368,9 +368,8 @@ TEST_F(RunfileGateways, TheTemplateMustBeAnObjectOfTheResultsClass) {
       std::vector<mxArray*> args = well_formed(m.op);
       args[0] = t;
       EXPECT_TRUE(run(m.op, args).failed);
-      EXPECT_EQ(printed(), Lines{E("argument of class " + std::string(mxGetClassName(t)) +
-                                   " given where an object of class " + m.result + " is expected (KRTrunfile_" +
-                                   m.op + ")")});
+      EXPECT_EQ(printed(), Lines{E("argument 1 (template) must hold an object of class " + std::string(m.result) +
+                                   ", it is of class " + mxGetClassName(t) + " (KRTrunfile_" + m.op + ")")});
     }
   }
 }
@@ -380,15 +379,16 @@ TEST_F(RunfileGateways, EachMemberReadsItsArgumentsInItsOwnOrder) {
   // messages come in the order of reading, and none is left undefined. The members that do not
   // work along x call their module routine all the same, whose messages follow.
   const mwSize dims[3] = {1, 2, 2};
-  const std::string not_runfile =
-      E("argument of class KRTdata given where an object of class KRTrunfile is expected "
-        "(KRBgetObjectFromBinding_runfile)");
-  const std::string number_runfile =
-      E("argument of class double given where an object of class KRTrunfile is expected "
-        "(KRBgetObjectFromBinding_runfile)");
-  auto object_refused = [](const char* cls, const char* shorter) {
-    return E(std::string("argument of class double given where an object of class ") + cls + " is expected (" +
-             "KRBgetObjectFromBinding_" + shorter + ")");
+  auto refused = [](const std::string& op, int k, const char* role, const char* cls, const char* found) {
+    return E("argument " + std::to_string(k) + " (" + role + ") must hold an object of class " + cls +
+             ", it is of class " + found + " (KRTrunfile_" + op + ")");
+  };
+  // getei and monovan take the run file first.
+  auto not_runfile = [&](const std::string& op) {
+    return refused(op, op == "getei" || op == "monovan" ? 1 : 2, "run file", "KRTrunfile", "KRTdata");
+  };
+  auto object_refused = [&](const std::string& op, int k, const char* role, const char* cls) {
+    return refused(op, k, role, cls, "double");
   };
   auto param = [](const char* op, int k, const char* role, const std::string& what) {
     return E("argument " + std::to_string(k) + " (" + role + ") must " + what + " (KRTrunfile_" + op + ")");
@@ -400,76 +400,77 @@ TEST_F(RunfileGateways, EachMemberReadsItsArgumentsInItsOwnOrder) {
   };
   auto num = standin::num;
   const Case cases[] = {
-      {"units", {{2, nullptr}, {3, num(1)}}, {object_refused("KRTaxis", "axis"), not_runfile}},
+      {"units", {{2, nullptr}, {3, num(1)}}, {object_refused("units", 3, "target units", "KRTaxis"), not_runfile("units")}},
       {"unitsrebin",
        {{2, nullptr}, {3, num(1)}, {4, standin::i32row({1})}},
-       {object_refused("KRTaxis", "axis"), not_runfile,
-        param("unitsrebin", 4, "rebin parameters", "be a double array, it is of class int32")}},
+       {object_refused("unitsrebin", 3, "target units", "KRTaxis"), not_runfile("unitsrebin"),
+        param("unitsrebin", 4, "rebin parameters", "hold a real array, it is of class int32")}},
       {"background",
        {{2, nullptr}, {3, standin::str("0")}, {4, standin::logical(true)}},
-       {param("background", 3, "x1", "hold a double number, it is of class char"),
-        param("background", 4, "x2", "hold a double number, it is of class logical"), not_runfile}},
-      {"remap", {{2, nullptr}, {3, num(1)}}, {not_runfile, object_refused("KRTdata_source", "data_source")}},
-      {"tubes_to_spectra", {{2, nullptr}, {3, num(1)}}, {not_runfile, object_refused("KRTmask", "mask")}},
+       {param("background", 3, "x1", "hold a real number, it is of class char"),
+        param("background", 4, "x2", "hold a real number, it is of class logical"), not_runfile("background")}},
+      {"remap", {{2, nullptr}, {3, num(1)}}, {not_runfile("remap"), object_refused("remap", 3, "data source", "KRTdata_source")}},
+      {"tubes_to_spectra", {{2, nullptr}, {3, num(1)}}, {not_runfile("tubes_to_spectra"), object_refused("tubes_to_spectra", 3, "workspace mask", "KRTmask")}},
       {"getei",
        {{1, nullptr}, {2, standin::str("100")}, {3, standin::row({1, 2})}},
-       {not_runfile, param("getei", 2, "ei", "hold a double number, it is of class char"),
+       {not_runfile("getei"), param("getei", 2, "ei", "hold a real number, it is of class char"),
         param("getei", 3, "monitors", "hold at least 2 int32 values, it is of class double")}},
       {"getei", {{3, standin::i32row({1})}}, {param("getei", 3, "monitors", "hold at least 2 int32 values, it holds 1")}},
       {"monovan",
        {{1, nullptr}, {2, num(1)}, {9, standin::str("3")}},
-       {not_runfile, param("monovan", 2, "zero test", "hold a logical value, it is of class double"),
-        param("monovan", 9, "error bars", "hold a double number, it is of class char")}},
+       {not_runfile("monovan"), param("monovan", 2, "zero test", "hold a logical value, it is of class double"),
+        param("monovan", 9, "error bars", "hold a real number, it is of class char")}},
       {"monovan", {{2, mxCreateLogicalMatrix(0, 0)}}, {param("monovan", 2, "zero test", "hold a logical value, it holds 0")}},
       {"solid",
        {{2, nullptr}, {3, num(1)}, {4, num(2)}},
-       {not_runfile, object_refused("KRTdata_source", "data_source"), number_runfile}},
+       {not_runfile("solid"), object_refused("solid", 3, "data source", "KRTdata_source"),
+        object_refused("solid", 4, "white beam run", "KRTrunfile")}},
       {"mon_norm",
        {{2, nullptr}, {3, standin::str("1")}, {4, standin::row({1})}, {5, standin::i32row({1})}},
-       {not_runfile, param("mon_norm", 3, "monitor", "hold a double or int32 number, it is of class char"),
-        param("mon_norm", 4, "range", "hold at least 2 double values, it holds 1"),
-        param("mon_norm", 5, "scale", "hold a double number, it is of class int32")}},
-      {"mon_norm", {{4, standin::i32row({0, 1})}}, {param("mon_norm", 4, "range", "hold at least 2 double values, it is of class int32")}},
+       {not_runfile("mon_norm"), param("mon_norm", 3, "monitor", "hold an integer, it is of class char"),
+        param("mon_norm", 4, "range", "hold at least 2 real values, it holds 1"),
+        param("mon_norm", 5, "scale", "hold a real number, it is of class int32")}},
+      {"mon_norm", {{4, standin::i32row({0, 1})}}, {param("mon_norm", 4, "range", "hold at least 2 real values, it is of class int32")}},
       {"peak_norm",
        {{3, standin::row({})}, {4, standin::row({})}},
-       {param("peak_norm", 3, "monitor", "hold a double or int32 number, it holds 0"),
-        param("peak_norm", 4, "ei", "hold a double number, it holds 0")}},
-      {"charge_norm", {{3, standin::str("1000")}}, {param("charge_norm", 3, "scale", "hold a double number, it is of class char")}},
-      {"absolute_norm", {{3, standin::logical(true)}}, {param("absolute_norm", 3, "divisor", "hold a double number, it is of class logical")}},
-      {"corr", {{2, nullptr}}, {not_runfile}},
+       {param("peak_norm", 3, "monitor", "hold an integer, it holds 0"),
+        param("peak_norm", 4, "ei", "hold a real number, it holds 0")}},
+      {"charge_norm", {{3, standin::str("1000")}}, {param("charge_norm", 3, "scale", "hold a real number, it is of class char")}},
+      {"absolute_norm", {{3, standin::logical(true)}}, {param("absolute_norm", 3, "divisor", "hold a real number, it is of class logical")}},
+      {"corr", {{2, nullptr}}, {not_runfile("corr")}},
       // The unused inputs 7, 8, 9 and 19 take anything.
       {"diag",
        {{2, nullptr}, {3, num(1)}, {6, num(1)}, {7, standin::str("x")}, {8, standin::cell({})}, {9, standin::i32row({})},
         {19, standin::object("KRTdata")}, {21, num(1)}},
-       {not_runfile, number_runfile, param("diag", 6, "data zero test", "hold a logical value, it is of class double"),
-        object_refused("KRTmap", "map")}},
+       {not_runfile("diag"), object_refused("diag", 3, "vanadium run", "KRTrunfile"), param("diag", 6, "data zero test", "hold a logical value, it is of class double"),
+        object_refused("diag", 21, "bank map", "KRTmap")}},
       {"diag", {{12, standin::str("y")}, {18, standin::row({})}},
        {param("diag", 12, "vanadium zero test", "hold a logical value, it is of class char"),
-        param("diag", 18, "ratio tolerance", "hold a double number, it holds 0")}},
+        param("diag", 18, "ratio tolerance", "hold a real number, it holds 0")}},
       // A rebin descriptor is read before the run file, a reference after it; anything else is refused.
       {"rebin_x_det", {{2, nullptr}, {3, mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL)}},
-       {E("argument 3 of size 1x2x2 given where a row or a column is expected (KRTrunfile_rebin_x_det)"), not_runfile}},
+       {E("argument 3 (rebin descriptor) must hold a row or a column, it is of size 1x2x2 (KRTrunfile_rebin_x_det)"), not_runfile("rebin_x_det")}},
       {"rebin_x_det", {{3, test::matrix(2, 2, {0, 1, 2, 3})}},
-       {E("argument 3 of size 2x2 given where a row or a column is expected (KRTrunfile_rebin_x_det)")}},
+       {E("argument 3 (rebin descriptor) must hold a row or a column, it is of size 2x2 (KRTrunfile_rebin_x_det)")}},
       {"rebin_x", {{2, nullptr}, {3, standin::i32row({0, 1, 3})}},
-       {not_runfile, param("rebin_x", 3, "rebin target", "be a double array or a KRTdataset_2d object, it is of class int32")}},
+       {not_runfile("rebin_x"), param("rebin_x", 3, "rebin target", "hold a real array or an object of class KRTdataset_2d, it is of class int32")}},
       {"rebin_x_mon", {{3, standin::object("KRTdata")}},
-       {param("rebin_x_mon", 3, "rebin target", "be a double array or a KRTdataset_2d object, it is of class KRTdata")}},
+       {param("rebin_x_mon", 3, "rebin target", "hold a real array or an object of class KRTdataset_2d, it is of class KRTdata")}},
       {"rebin_x_det", {{3, standin::object("KRTdataset_2d", 0)}},
-       {param("rebin_x_det", 3, "rebin target", "be a double array or a KRTdataset_2d object, it holds no object")}},
+       {param("rebin_x_det", 3, "rebin target", "hold a real array or an object of class KRTdataset_2d, it holds 0")}},
       {"rebin_x_det", {{3, standin::str("0 1 3")}},
-       {param("rebin_x_det", 3, "rebin target", "be a double array or a KRTdataset_2d object, it is of class char")}},
+       {param("rebin_x_det", 3, "rebin target", "hold a real array or an object of class KRTdataset_2d, it is of class char")}},
       // Regrouping needs three values, in the regroup kernel's words.
       {"regroup_x_det", {{2, nullptr}, {3, standin::row({0, 1})}},
-       {not_runfile, E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")}},
+       {not_runfile("regroup_x_det"), E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")}},
       {"regroup_x", {{3, standin::row({})}}, {E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")}},
       {"regroup_x_mon", {{3, standin::i32row({0, 1, 3})}},
-       {param("regroup_x_mon", 3, "regroup parameters", "be a double array, it is of class int32")}},
+       {param("regroup_x_mon", 3, "regroup parameters", "hold a real array, it is of class int32")}},
       {"rebunch_x", {{2, nullptr}, {3, standin::str("2")}},
-       {not_runfile, param("rebunch_x", 3, "n", "hold a double or int32 number, it is of class char")}},
-      {"rebunch_x_mon", {{3, standin::row({})}}, {param("rebunch_x_mon", 3, "n", "hold a double or int32 number, it holds 0")}},
+       {not_runfile("rebunch_x"), param("rebunch_x", 3, "n", "hold an integer, it is of class char")}},
+      {"rebunch_x_mon", {{3, standin::row({})}}, {param("rebunch_x_mon", 3, "n", "hold an integer, it holds 0")}},
       {"shift_x", {{2, nullptr}, {3, standin::i32row({1})}},
-       {not_runfile, param("shift_x", 3, "shift", "hold a double number, it is of class int32")}},
+       {not_runfile("shift_x"), param("shift_x", 3, "shift", "hold a real number, it is of class int32")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.op) + ": " + c.lines[0]);
@@ -744,19 +745,20 @@ TEST_F(RunfileGateways, TheAccessorsMessages) {
       {"getdetdata", {standin::object("KRTdataset_2d"), rf},
        {E("runfile+det_data must be a valid KRTdata object(KRFgetdetdata_runfile)")}},
       {"getdetdata", {standin::str("KRTdataset_2d"), rf},
-       {E("argument of class char given where an object of class KRTdataset_2d is expected (KRTrunfile_getdetdata)")}},
+       {E("argument 1 (template) must hold an object of class KRTdataset_2d, it is of class char "
+          "(KRTrunfile_getdetdata)")}},
       {"getmondata", {rf, rf},
-       {E("argument of class KRTrunfile given where an object of class KRTdataset_2d is expected "
+       {E("argument 1 (template) must hold an object of class KRTdataset_2d, it is of class KRTrunfile "
           "(KRTrunfile_getmondata)")}},
       {"getdetdata", {standin::object("KRTdataset_2d"), standin::object("KRTdataset_2d")},
-       {E("argument of class KRTdataset_2d given where an object of class KRTrunfile is expected "
-          "(KRBgetObjectFromBinding_runfile)")}},
+       {E("argument 2 (run file) must hold an object of class KRTrunfile, it is of class KRTdataset_2d "
+          "(KRTrunfile_getdetdata)")}},
       {"geteival", {rf}, {E("runfile+inst+ci must be a valid KRTchopper_instrument(KRFgeteival_runfile)")}},
       {"moncorr", {rf, standin::i32row({100}), standin::num(10)},
-       {E("argument 2 (ei) must hold a double number, it is of class int32 (KRTrunfile_moncorr)")}},
+       {E("argument 2 (ei) must hold a real number, it is of class int32 (KRTrunfile_moncorr)")}},
       {"moncorr", {rf, standin::row({}), standin::str("10")},
-       {E("argument 2 (ei) must hold a double number, it holds 0 (KRTrunfile_moncorr)"),
-        E("argument 3 (dt) must hold a double number, it is of class char (KRTrunfile_moncorr)")}},
+       {E("argument 2 (ei) must hold a real number, it holds 0 (KRTrunfile_moncorr)"),
+        E("argument 3 (dt) must hold a real number, it is of class char (KRTrunfile_moncorr)")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0]);

@@ -1,0 +1,121 @@
+// Every gateway refuses a mistaken argument in one form, whichever readers it is built of: the
+// argument's position and role, what it must hold, what it was found to be, the operation.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console_lines.hpp"
+#include "datasets/axis.hpp"
+#include "datasets/dataset_2d.hpp"
+#include "datasets/datum.hpp"
+#include "files/data_source.hpp"
+#include "runfile/runfile.hpp"
+#include "standin_classes.hpp"
+#include "standin_fixture.hpp"
+
+namespace vx {
+namespace {
+
+using test::E;
+using test::printed;
+
+mxArray* a_struct() {
+  const char* fields[] = {"x", "signal"};
+  return mxCreateStructMatrix(1, 1, 2, fields);
+}
+
+struct Case {
+  const char* what;
+  const char* cls;
+  const char* op;
+  std::function<std::vector<mxArray*>()> args;  // made inside the test, after the classes are defined
+  std::string refusal;
+};
+
+class ArgumentRefusals : public testing::StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    testing::define_standin_class<KRTdataset_2d>();
+    testing::define_standin_class<KRTdatum>();
+    testing::define_standin_class<KRTaxis>();
+    testing::define_standin_class<KRTrunfile>();
+    testing::define_standin_class<KRTdata_source>();
+    testing::define_standin_class<KRToptions>();
+    standin::take_output();
+  }
+};
+
+mxArray* obj(const char* cls, std::size_t n = 1) { return standin::object(cls, n); }
+
+/// populate_dso(template, run file, source, period, ei, monitor info, monitor axis, its rebin,
+/// detector axis, its rebin, integration, background, options, chunk) with the axes given.
+std::vector<mxArray*> populate_dso(mxArray* monitor_axis, mxArray* detector_axis) {
+  return {obj("KRTrunfile"), obj("KRTrunfile"), obj("KRTdata_source"), standin::num(1), standin::row({0, 0}),
+          standin::i32row({1, 2, 1}), monitor_axis, standin::row({}), detector_axis, standin::row({}),
+          standin::row({}), standin::row({}), obj("KRToptions"), standin::i32row({0, 0})};
+}
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all{
+      // The readers of the operations on one object.
+      {"char for integer", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("KRTdataset_2d"), obj("KRTdataset_2d"), standin::str("a")}; },
+       "argument 3 (n) must hold an integer, it is of class char (KRTdataset_2d_rebunch_x)"},
+      {"wrong class", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("KRTdataset_2d"), standin::num(5), standin::num(2)}; },
+       "argument 2 must hold an object of class KRTdataset_2d, it is of class double (KRTdataset_2d_rebunch_x)"},
+      {"struct for object", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("KRTdataset_2d"), a_struct(), standin::num(2)}; },
+       "argument 2 must hold an object of class KRTdataset_2d, it is of class struct (KRTdataset_2d_rebunch_x)"},
+      {"object of another class", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("KRTdataset_2d"), obj("KRTdatum"), standin::num(2)}; },
+       "argument 2 must hold an object of class KRTdataset_2d, it is of class KRTdatum (KRTdataset_2d_rebunch_x)"},
+      {"empty", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("KRTdataset_2d"), obj("KRTdataset_2d", 0), standin::num(2)}; },
+       "argument 2 must hold an object of class KRTdataset_2d, it holds 0 (KRTdataset_2d_rebunch_x)"},
+      {"struct for template", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{a_struct(), obj("KRTdataset_2d"), standin::num(2)}; },
+       "argument 1 (template) must hold an object of class KRTdataset_2d, it is of class struct "
+       "(KRTdataset_2d_rebunch_x)"},
+      // The readers of the run file's operations.
+      {"char for integer", "KRTrunfile", "rebunch_x",
+       [] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile"), standin::str("a")}; },
+       "argument 3 (n) must hold an integer, it is of class char (KRTrunfile_rebunch_x)"},
+      {"wrong class", "KRTrunfile", "rebunch_x",
+       [] { return std::vector{obj("KRTrunfile"), standin::num(5), standin::num(2)}; },
+       "argument 2 (run file) must hold an object of class KRTrunfile, it is of class double (KRTrunfile_rebunch_x)"},
+      {"struct for object", "KRTrunfile", "remap",
+       [] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile"), a_struct()}; },
+       "argument 3 (data source) must hold an object of class KRTdata_source, it is of class struct "
+       "(KRTrunfile_remap)"},
+      {"object of another class", "KRTrunfile", "populate_dso",
+       [] { return populate_dso(obj("KRTaxis"), obj("KRTdatum")); },
+       "argument 9 (detector axis) must hold an object of class KRTaxis, it is of class KRTdatum "
+       "(KRTrunfile_populate_dso)"},
+      {"the other axis", "KRTrunfile", "populate_dso",
+       [] { return populate_dso(obj("KRTdatum"), obj("KRTaxis")); },
+       "argument 7 (monitor axis) must hold an object of class KRTaxis, it is of class KRTdatum "
+       "(KRTrunfile_populate_dso)"},
+      {"empty", "KRTrunfile", "remap",
+       [] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile"), obj("KRTdata_source", 0)}; },
+       "argument 3 (data source) must hold an object of class KRTdata_source, it holds 0 (KRTrunfile_remap)"},
+  };
+  return all;
+}
+
+TEST_F(ArgumentRefusals, EveryFamilyRefusesInOneForm) {
+  for (const Case& c : cases()) {
+    std::vector<mxArray*> in{standin::str(c.cls), standin::str(c.op)};
+    for (mxArray* arg : c.args()) in.push_back(arg);
+    const standin::CallResult r = standin::call(1, in);
+    EXPECT_TRUE(r.failed) << c.cls << "_" << c.op << ": " << c.what;
+    EXPECT_THAT(printed(), ::testing::Contains(E(c.refusal))) << c.cls << "_" << c.op << ": " << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vx
