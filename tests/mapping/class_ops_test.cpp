@@ -140,6 +140,58 @@ TEST_F(ClassOps, CreateMaskResetsTheRecordAndWithoutValuesHoldsNoArray) {
   EXPECT_FALSE(mask.mask_array.associated());
 }
 
+/// A create that marks the object valid and sets it, its base part kept.
+template <class C>
+void expect_create_keeps_base(const Given<C>& given) {
+  C object;
+  object.base.entry_name = Text256("kept");
+  KRTstatus status;
+  KRFcreate_fields(object, given, status);
+  EXPECT_FALSE(failed(status)) << C::class_name;
+  EXPECT_TRUE(object.base.valid) << C::class_name;
+  EXPECT_EQ(object.base.entry_name.trimmed(), "kept") << C::class_name;
+}
+
+TEST_F(ClassOps, CreateKeepsTheBaseOfMapsBridgesAndIndexesButStartsAWorkspaceAfresh) {
+  expect_create_keeps_base(Given<KRTmap>()
+                               .with(&KRTmap::work_no, Ints{1})
+                               .with(&KRTmap::total_spec, Ints{1})
+                               .with(&KRTmap::spec_ind, Ints{1})
+                               .with(&KRTmap::spec_no, Ints{5}));
+  expect_create_keeps_base(Given<KRTsw_bridge>()
+                               .with(&KRTsw_bridge::spec_no, Ints{5})
+                               .with(&KRTsw_bridge::total_work, Ints{1})
+                               .with(&KRTsw_bridge::work_ind, Ints{1})
+                               .with(&KRTsw_bridge::work_no, Ints{1}));
+  expect_create_keeps_base(Given<KRTws_bridge>()
+                               .with(&KRTws_bridge::work_no, Ints{1})
+                               .with(&KRTws_bridge::total_spec, Ints{1})
+                               .with(&KRTws_bridge::spec_ind, Ints{1})
+                               .with(&KRTws_bridge::bad_spectra_flag, Ints{0})
+                               .with(&KRTws_bridge::spec_no, Ints{5}));
+  expect_create_keeps_base(Given<KRTeffdet_index>()
+                               .with(&KRTeffdet_index::good_index, Ints{1})
+                               .with(&KRTeffdet_index::total_index, Ints{1}));
+
+  KRTstatus status;
+  KRTeffdet_index index;
+  KRFcreate_fields(
+      index,
+      Given<KRTeffdet_index>().with(&KRTeffdet_index::good_index, Ints{1}).with(&KRTeffdet_index::total_index, Ints{1}),
+      status);
+  KRTworkspace w;
+  w.base.entry_name = Text256("old");
+  KRFmark_valid(w.eff_det);
+  KRFcreate_fields(
+      w, Given<KRTworkspace>().with(&KRTworkspace::work_no, Ints{3}).with(&KRTworkspace::effdet_index, index), status);
+  EXPECT_FALSE(failed(status)) << ::testing::PrintToString(printed());
+  EXPECT_TRUE(w.base.valid);
+  EXPECT_EQ(w.base.entry_name.trimmed(), "unknown");
+  EXPECT_FALSE(w.eff_det.base.valid) << "the effective detectors are not the create's";
+  EXPECT_EQ(ints_of(w.work_no), (Ints{3}));
+  EXPECT_TRUE(w.effdet_index.base.valid);
+}
+
 TEST_F(ClassOps, GetAllocSizesItsOutputsAndResetsTheWholeObjectFirst) {
   const KRTmap m = banks();
   PlainArray<std::int32_t, 1> spec, counts;

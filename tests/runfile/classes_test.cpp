@@ -308,6 +308,22 @@ TEST_F(RunFiles, SetWithNoUsersLeavesAnEmptyListAndSetRefusesAnInvalidRunFile) {
   EXPECT_EQ(invalid.title, "title");
 }
 
+TEST_F(RunFiles, SetWithAReferenceTakesTheSevenPartsAndKeepsTheHeader) {
+  KRTstatus s;
+  const KRTrunfile reference = populated_run();
+  KRTrunfile r;
+  r.run_number = 7;
+  KRFset_fields(r, s, Given<KRTrunfile>().with(&KRTrunfile::title, "given"), &reference);
+  EXPECT_FALSE(failed(s)) << standin::take_output();
+  EXPECT_TRUE(KRFvalid(r));
+  EXPECT_EQ(r.title, "given");
+  ASSERT_EQ(r.users.size(), 2);
+  EXPECT_TRUE(KRFvalid(r.det_data));
+  EXPECT_EQ(r.run_number, 7);
+  EXPECT_EQ(r.total_raw_frames, 0);
+  EXPECT_EQ(r.program_name.counter, 0);
+}
+
 TEST_F(RunFiles, DestroyLeavesTheHeaderAndPartsThatAreNotValid) {
   KRTstatus s;
   KRTrunfile r = populated_run();
