@@ -106,7 +106,8 @@ void KRFmask_workspaces_ws_bridge(const KRTws_bridge& w, const KRTmask& workspac
   const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_fields(w);
   const std::size_t workspaces = std::min({work_no.size(), total_spec.size(), spec_ind.size()});
   std::vector<std::int32_t> spectra;
-  for (const std::int32_t m : std::get<0>(KRFget_ptr_fields(workspace_mask))) {
+  const auto& [listed] = KRFget_ptr_fields(workspace_mask);
+  for (const std::int32_t m : listed) {
     if (m < 1 || static_cast<std::size_t>(m) > workspaces || work_no[static_cast<std::size_t>(m - 1)] != m) {
       add_error(status, kNotAWorkspace, kFacClass, 3);
       return;

@@ -239,7 +239,8 @@ void KRFdiag_runfile(const KRTrunfile& data, const KRTrunfile& van1, const DiagP
     // One forward scan: an entry without a match after the previous match is skipped, and the next
     // entry searches on from the same row; the scan never passes the last row.
     Index from = 0;
-    for (const std::int32_t entry : std::get<0>(KRFget_ptr_fields(*hard_mask)))
+    const auto& [entries] = KRFget_ptr_fields(*hard_mask);
+    for (const std::int32_t entry : entries)
       for (Index i = from; i < n; ++i)
         if (std::trunc(w1.y[i]) == entry) {
           rows.good[i] = false;

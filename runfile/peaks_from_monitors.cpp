@@ -67,7 +67,8 @@ void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei,
   if (!KRFproperly_rebinned_data(monitors, "mon_data", "KRFpeaks_from_monitors", status)) return;
   if (KRFcount_datasets_data(monitors) == 0)
     return refuse(status, "mon_data holds no dataset,(KRFpeaks_from_monitors)");
-  const KRTdataset_2d& d = std::get<0>(KRFget_ptr_fields(monitors)).flat()[0];
+  const auto& [datasets, workspace, bridge] = KRFget_ptr_fields(monitors);
+  const KRTdataset_2d& d = datasets.flat()[0];
   const Index M = KRFmonitor_count_data(monitors);
   // Row i of the dataset is the monitor of workspace i.
   if (d.ny() < M || d.y.size() < M) {

@@ -6,7 +6,7 @@ namespace vx {
 
 void KRTrunfile::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
-  if (KRFvalid_array_user(users.flat())) KRFcheck_array<KRTuser>(users.flat(), status);
+  if (KRFvalid_array<KRTuser>(users.flat())) KRFcheck_array<KRTuser>(users.flat(), status);
   KRFcheck_sample(sample, status);
   KRFcheck_instrument(inst, status);
   KRFcheck(det_data, status);
@@ -28,9 +28,9 @@ void KRTrunfile::take_reference(const KRTrunfile& from, KRTstatus& status) {
 
 void KRTrunfile::destroy(KRTstatus& status) {
   KRFdestroy_base(base, status);
-  if (KRFvalid_array_user(users.flat())) KRFdealloc(users, status);
-  if (KRFvalid_sample(sample)) KRFdestroy_sample(sample, status);
-  if (KRFvalid_instrument(inst)) KRFdestroy_instrument(inst, status);
+  if (KRFvalid_array<KRTuser>(users.flat())) KRFdealloc(users, status);
+  if (KRFvalid(sample)) KRFdestroy(sample, status);
+  if (KRFvalid(inst)) KRFdestroy(inst, status);
   if (KRFvalid(det_data)) KRFdestroy(det_data, status);
   if (KRFvalid(mon_data)) KRFdestroy(mon_data, status);
   if (KRFvalid(peaks)) KRFdestroy(peaks, status);
@@ -109,8 +109,8 @@ void KRFcopy_header_runfile(KRTrunfile& destination, const KRTrunfile& source, K
   copy_history(destination.command_line, source.command_line, status);
   KRFrealloc(destination.users, static_cast<std::int32_t>(source.users.size()), false, status);
   KRFcopy_array<KRTuser>(source.users.flat(), destination.users.flat(), status);
-  KRFcopy_sample(source.sample, destination.sample, status);
-  KRFcopy_instrument(source.inst, destination.inst, status);
+  KRFcopy(source.sample, destination.sample, status);
+  KRFcopy(source.inst, destination.inst, status);
   KRFcopy(source.peaks, destination.peaks, status);
   KRFmark_valid(destination);
 }

@@ -1,7 +1,8 @@
 // The set, get, get_alloc and get_ptr routines that every mapping class takes from its field list:
 // the set pattern's refusals, a reference followed by a given field, outputs of the wrong length
 // (zeroed beside the core getter's error, or kept by a class that names the field), outputs sized
-// by the routine, views without a copy, and nested objects copied through their own class.
+// by the routine, views without a copy, nested objects copied through their own class, and creates
+// that keep the base part or start from the default object.
 #include <gtest/gtest.h>
 
 #include <cstdint>
