@@ -92,7 +92,7 @@ class Runs {
     vx::KRFcreate_raw_file(r.file, r.raw, s);
     vx::KRFcreate_detector_map(r.map, r.raw, s);
     const std::int32_t none = 0;
-    vx::KRFcreate_mask(r.mask, std::span(&none, 1), s);
+    vx::KRFcreate_fields(r.mask, vx::Given<vx::KRTmask>().with(&vx::KRTmask::mask_array, std::span(&none, 1)), s);
     r.all.resize(static_cast<std::size_t>(spectra));
     std::iota(r.all.begin(), r.all.end(), 1);
     vx::PlainArray<std::int32_t, 1> detectors;
@@ -143,7 +143,7 @@ void run_case(Run& r, Case c, vx::KRTdata& data, vx::KRTdataset_2d& read, KRTsta
 }
 
 void release(vx::KRTdata& data, vx::KRTdataset_2d& read, KRTstatus& status) {
-  vx::KRFdestroy_data(data, status);
+  vx::KRFdestroy(data, status);
   vx::KRFreset(data, status);
   vx::KRFdestroy(read, status);
 }

@@ -174,7 +174,7 @@ class Fixture {
     vx::KRFadditem_data_source(remap_source, path("pairs.map"), "detmapfile", "undefined", status);
     vx::KRFadditem_data_source(remap_source, path("bad.msk"), "detmaskfile", "undefined", status);
     vx::KRFpopulate_map(pairs, path("pairs.map"), status);
-    vx::KRFcreate_mask(mask, kMasked, status);
+    vx::KRFcreate_fields(mask, vx::Given<vx::KRTmask>().with(&vx::KRTmask::mask_array, kMasked), status);
 
     vx::KRToptions options;
     options.ei = true;

@@ -59,17 +59,30 @@ vx::KRTdata data_of(const vx::KRTdataset_2d& d, Index n, std::int32_t first, KRT
   std::iota(work.begin(), work.end(), 1);
   std::iota(spectra.begin(), spectra.end(), first + 1);
   vx::KRTmap map;
-  vx::KRFcreate_map(map, work, ones, work, spectra, status);
+  vx::KRFcreate_fields(map,
+                       vx::Given<vx::KRTmap>()
+                           .with(&vx::KRTmap::work_no, work)
+                           .with(&vx::KRTmap::total_spec, ones)
+                           .with(&vx::KRTmap::spec_ind, work)
+                           .with(&vx::KRTmap::spec_no, spectra),
+                       status);
   vx::KRTmask none;
-  vx::KRFcreate_mask(none, status);
+  vx::KRFcreate_fields(none, vx::Given<vx::KRTmask>(), status);
   vx::KRTdata data;
   vx::KRFpopulate_bridge(data.bridge, map, none, status);
   vx::KRTeffdet_index index;
-  vx::KRFcreate_effdet_index(index, work, work, status);
-  vx::KRFcreate_workspace(data.workspace, work, index, status);
+  vx::KRFcreate_fields(index,
+                       vx::Given<vx::KRTeffdet_index>()
+                           .with(&vx::KRTeffdet_index::good_index, work)
+                           .with(&vx::KRTeffdet_index::total_index, work),
+                       status);
+  vx::KRFcreate_fields(
+      data.workspace,
+      vx::Given<vx::KRTworkspace>().with(&vx::KRTworkspace::work_no, work).with(&vx::KRTworkspace::effdet_index, index),
+      status);
   data.datasets.allocate({1});
   data.datasets.flat()[0] = d;
-  vx::KRFmark_valid_data(data);
+  vx::KRFmark_valid(data);
   return data;
 }
 
@@ -105,7 +118,7 @@ struct Runs {
     r.run_number = number;
     r.det_data = data_of(view(x, vx::bench::instrument().y, s, e, kSpectra), kSpectra, i32(kMonitors), status);
     r.mon_data = data_of(view(x, my, ms, me, kMonitors), kMonitors, 0, status);
-    vx::KRFmark_valid_runfile(r);
+    vx::KRFmark_valid(r);
   }
 };
 
@@ -156,7 +169,7 @@ void BM_runfile_arith_plus_runfile(benchmark::State& state) {
     vx::KRTrunfile result;
     const bool ok = in_call(state, tally, kNothing, [&](KRTstatus& status) {
       vx::KRFplus_runfile(result, r.first, r.second, status);
-      if (!vx::KRFvalid_runfile(result)) vx::add_error(status, "the sum is not valid");
+      if (!vx::KRFvalid(result)) vx::add_error(status, "the sum is not valid");
     });
     KRTstatus scratch;
     vx::KRFdestroy(result, scratch);

@@ -1,7 +1,7 @@
 // The standard routines of every class whose record begins with the base part, written once over
 // the class's field list. A class supplies its record and field list; where it has consistency
-// tests it adds a member `void check(KRTstatus&) const`. The routine names callers use
-// (`KRFcopy_options`, `KRFdisplay_array_options`) are one-line aliases in each class's header.
+// tests it adds a member `void check(KRTstatus&) const`. Callers call these routines by their
+// generic names (`KRFcopy`, `KRFdisplay_array`).
 #pragma once
 
 #include <algorithm>
@@ -290,13 +290,17 @@ bool set_may_proceed(const C& object, const C* reference, KRTstatus& status) {
   }
   return !failed(status);
 }
-/// The object valid, holding every field of the reference.
+/// The object valid, holding every field of the reference. A class whose reference passes only
+/// some fields takes them in a member `void take_reference(const C&, KRTstatus&)`.
 template <HasBase C>
 void take_reference(C& object, const C& reference, KRTstatus& status) {
   KRFmark_valid(object);
   if (&reference == &object) return;
-  std::apply([&](const auto&... f) { (copy_member(object.*(f.member), reference.*(f.member), status), ...); },
-             C::fields);
+  if constexpr (requires { object.take_reference(reference, status); })
+    object.take_reference(reference, status);
+  else
+    std::apply([&](const auto&... f) { (copy_member(object.*(f.member), reference.*(f.member), status), ...); },
+               C::fields);
 }
 }  // namespace detail
 
@@ -470,11 +474,6 @@ void KRFread_nexus(C& o, std::string_view file_name, KRTstatus& status, std::str
   KRFfile_read(o, file, entry, status);
   KRFfile_close(file, status);
   KRFcheck(o, status);
-}
-
-// The routines of the options class under the names callers use.
-inline void KRFpopulate_file_options(KRToptions& o, const KRTdata_source& source, KRTstatus& status) {
-  KRFpopulate_file(o, source, status);
 }
 
 }  // namespace vx

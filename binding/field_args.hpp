@@ -269,8 +269,9 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
 }
 
 /// The create of a class from its values. A class holding nested objects first requires every
-/// nested object given to be valid (a message for each that is not) and keeps its fields otherwise;
-/// a class without starts from its default object. Then marked valid and set with the values.
+/// nested object given to be valid (a message for each that is not; a list of objects must be
+/// valid from its first element to its last) and keeps its fields otherwise; a class without
+/// starts from its default object. Then marked valid and set with the values.
 template <HasBase C>
 void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
   constexpr bool nests = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -278,20 +279,34 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
                     !std::is_same_v<typename std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>::Member,
                                     KRTbase>));
   }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>>>{});
+  // A class whose create starts otherwise (from its default object though it nests, or from the
+  // object as it stands though it does not) says so in `static constexpr bool create_resets`.
+  constexpr bool resets = [] {
+    if constexpr (requires { C::create_resets; })
+      return C::create_resets;
+    else
+      return !nests;
+  }();
+  if constexpr (resets) KRFreset(object, status);
   if constexpr (nests) {
+    const auto refuse = [&](std::string_view class_name) {
+      add_error(status, std::string(class_name) + " failure, all nested objects MUST be initialised (" +
+                            detail::routine_of<C>("create") + ")");
+    };
     detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto&, std::string_view) {
       using S = std::remove_cvref_t<decltype(slot)>;
       if constexpr (std::is_pointer_v<S>) {
         using M = std::remove_cv_t<std::remove_pointer_t<S>>;
         if constexpr (HasBase<M>)
-          if (slot != nullptr && !KRFvalid(*slot))
-            add_error(status, std::string(M::class_name) + " failure, all nested objects MUST be initialised (" +
-                                  detail::routine_of<C>("create") + ")");
+          if (slot != nullptr && !KRFvalid(*slot)) refuse(M::class_name);
+      } else if constexpr (!std::is_same_v<S, std::monostate>) {
+        using V = typename S::value_type;
+        if constexpr (requires { typename V::element_type; })
+          if constexpr (HasBase<std::remove_cv_t<typename V::element_type>>)
+            if (slot && !KRFvalid_array(*slot)) refuse(std::remove_cv_t<typename V::element_type>::class_name);
       }
     });
     if (failed(status)) return;
-  } else {
-    KRFreset(object, status);
   }
   KRFmark_valid(object);
   KRFset_fields(object, status, given);

@@ -24,40 +24,6 @@ bool& option_switch(KRToptions& o, int which) {
 
 bool option_switch(const KRToptions& o, int which) { return option_switch(const_cast<KRToptions&>(o), which); }
 
-void KRFset_options(KRToptions& o, KRTstatus& status, const OptionValues& values, const KRToptions* reference) {
-  if (reference != nullptr) {
-    if (!reference->base.valid) add_error(status, "Reference object MUST be initialised (KRFset_options)");
-    if (failed(status)) return;
-    KRFmark_valid(o.base);
-    OptionValues from_reference;
-    for (int i = 0; i < kOptionSwitches; ++i) from_reference[static_cast<std::size_t>(i)] = option_switch(*reference, i);
-    KRFset_options(o, status, from_reference);
-  } else {
-    if (!o.base.valid) add_error(status, "Set can only be called on an initialised object (KRFset_options)");
-    if (failed(status)) return;
-  }
-  for (int i = 0; i < kOptionSwitches; ++i)
-    if (const auto& v = values[static_cast<std::size_t>(i)]) option_switch(o, i) = *v;
-  KRFcheck_options(o, status);
-}
-
-void KRFcreate_options(KRToptions& o, const OptionValues& values, KRTstatus& status) {
-  o = KRToptions{};
-  KRFmark_valid(o.base);
-  KRFset_options(o, status, values);
-}
-
-void KRFget_options(const KRToptions& o, KRTstatus& status, std::array<bool*, kOptionSwitches> outputs,
-                    KRToptions* whole) {
-  // A copy: the switches when the object is valid, the base part in every case.
-  if (whole != nullptr) {
-    if (o.base.valid) KRFset_options(*whole, status, {}, &o);
-    KRFset_base(whole->base, status, {.reference = &o.base});
-  }
-  for (int i = 0; i < kOptionSwitches; ++i)
-    if (bool* out = outputs[static_cast<std::size_t>(i)]) *out = option_switch(o, i);
-}
-
 bool KRFpresent(const KRToptions* options, const OptionKeywords& keywords) {
   int given = 0, which = -1;
   for (int i = 0; i < kOptionSwitches; ++i)

@@ -11,10 +11,6 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view kWsInvalid =
-    "KRTws_bridge failure, all nested objects MUST be initialised (KRFcreate_bridge)";
-constexpr std::string_view kSwInvalid =
-    "KRTsw_bridge failure, all nested objects MUST be initialised (KRFcreate_bridge)";
 constexpr std::string_view kRunsOutside = "Workspace runs of map lie outside its spec_no (KRFpopulate_bridge)";
 
 /// Whether the ascending list holds the value. The halvings take no branch: map positions come in
@@ -29,24 +25,8 @@ bool holds(std::span<const std::int32_t> sorted, std::int32_t value) {
 }  // namespace
 
 void KRTbridge::check(KRTstatus& status) const {
-  KRFcheck_ws_bridge(ws_bridge, status);
-  KRFcheck_sw_bridge(sw_bridge, status);
-}
-
-void KRFcheck_bridge(const KRTbridge& b, KRTstatus& status) { b.check(status); }
-
-void KRFcopy_bridge(const KRTbridge& source, KRTbridge& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
-
-void KRFdestroy_bridge(KRTbridge& b, KRTstatus& status) { KRFdestroy(b, status); }
-
-void KRFcreate_bridge(KRTbridge& b, const KRTws_bridge& ws_bridge, const KRTsw_bridge& sw_bridge,
-                      KRTstatus& status) {
-  if (!KRFvalid_ws_bridge(ws_bridge)) add_error(status, kWsInvalid);
-  if (!KRFvalid_sw_bridge(sw_bridge)) add_error(status, kSwInvalid);
-  if (failed(status)) return;
-  KRFmark_valid(b);
-  KRFset_bridge(b, status,
-                Given<KRTbridge>().with(&KRTbridge::ws_bridge, ws_bridge).with(&KRTbridge::sw_bridge, sw_bridge));
+  KRFcheck(ws_bridge, status);
+  KRFcheck(sw_bridge, status);
 }
 
 bool KRFequal_bridge(const KRTbridge& a, const KRTbridge& b) { return KRFequal_ws_bridge(a.ws_bridge, b.ws_bridge); }
@@ -56,15 +36,23 @@ void KRFpopulate_bridge(KRTbridge& b, const KRTmap& map, const KRTmask& mask, KR
     add_error(status, kRunsOutside, kFacClass, 3);
     return;
   }
-  const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_map(map);
+  const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_fields(map);
 
   // Every position holding a masked spectrum number is flagged, whatever the numbers' signs.
-  std::vector<std::int32_t> masked(KRFget_ptr_mask(mask).begin(), KRFget_ptr_mask(mask).end());
+  const auto& [mask_array] = KRFget_ptr_fields(mask);
+  std::vector<std::int32_t> masked(mask_array.begin(), mask_array.end());
   std::ranges::sort(masked);
   masked.erase(std::unique(masked.begin(), masked.end()), masked.end());
   std::vector<std::int32_t> flags(spec_no.size());
   std::ranges::transform(spec_no, flags.begin(), [&](std::int32_t s) { return holds(masked, s) ? 1 : 0; });
-  KRFcreate_ws_bridge(b.ws_bridge, work_no, total_spec, spec_ind, flags, spec_no, status);
+  KRFcreate_fields(b.ws_bridge,
+                   Given<KRTws_bridge>()
+                       .with(&KRTws_bridge::work_no, work_no)
+                       .with(&KRTws_bridge::total_spec, total_spec)
+                       .with(&KRTws_bridge::spec_ind, spec_ind)
+                       .with(&KRTws_bridge::bad_spectra_flag, flags)
+                       .with(&KRTws_bridge::spec_no, spec_no),
+                   status);
 
   PlainArray<std::int32_t, 1> work_of_position;
   KRFspectra_work_map(map, work_of_position);

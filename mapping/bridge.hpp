@@ -30,25 +30,6 @@ struct KRTbridge {
   void check(KRTstatus& status) const;
 };
 
-// Standard routines under the names other classes call.
-inline bool KRFvalid_bridge(const KRTbridge& b) { return b.base.valid; }
-void KRFcheck_bridge(const KRTbridge& b, KRTstatus& status);
-void KRFcopy_bridge(const KRTbridge& source, KRTbridge& copy, KRTstatus& status);
-void KRFdestroy_bridge(KRTbridge& b, KRTstatus& status);
-
-inline void KRFset_bridge(KRTbridge& b, KRTstatus& status, const Given<KRTbridge>& given = {},
-                          const KRTbridge* reference = nullptr) {
-  KRFset_fields(b, status, given, reference);
-}
-inline void KRFget_bridge(const KRTbridge& b, KRTstatus& status, const Wanted<KRTbridge>& wanted) {
-  KRFget_fields(b, status, wanted);
-}
-/// References to the two parts, no copy.
-inline auto KRFget_ptr_bridge(const KRTbridge& b) { return KRFget_ptr_fields(b); }
-
-/// Both parts must be valid (a message for each that is not); then marked valid and set from them.
-void KRFcreate_bridge(KRTbridge& b, const KRTws_bridge& ws_bridge, const KRTsw_bridge& sw_bridge,
-                      KRTstatus& status);
 /// The ws_bridge parts equal (`KRFequal_ws_bridge`); the sw_bridge and base parts are not compared.
 bool KRFequal_bridge(const KRTbridge& a, const KRTbridge& b);
 /// Both parts from the map and the mask: every position of the map that holds a masked spectrum

@@ -19,6 +19,8 @@ namespace vx {
 
 struct KRTmap {
   static constexpr std::string_view class_name = "KRTmap";
+  /// Create keeps the base part: it is marked valid and set, not started from the default object.
+  static constexpr bool create_resets = false;
 
   KRTbase base;
   PtrArray<std::int32_t, 1> work_no;     // number of each workspace
@@ -31,34 +33,6 @@ struct KRTmap {
                  field("total_spec", &KRTmap::total_spec), field("spec_ind", &KRTmap::spec_ind),
                  field("spec_no", &KRTmap::spec_no));
 };
-
-// Standard routines under the names other classes call.
-inline bool KRFvalid_map(const KRTmap& m) { return m.base.valid; }
-inline void KRFmark_valid_map(KRTmap& m) { m.base.valid = true; }
-inline void KRFclear_valid_map(KRTmap& m) { m.base.valid = false; }
-/// The base part only: a map set from MATLAB holds whatever it was given.
-inline void KRFcheck_map(const KRTmap& /*m*/, KRTstatus& /*status*/) {}
-void KRFcopy_map(const KRTmap& source, KRTmap& copy, KRTstatus& status);
-void KRFdestroy_map(KRTmap& m, KRTstatus& status);
-/// The map from a NeXus file (entry "map" unless named).
-void KRFread_nexus_map(KRTmap& m, std::string_view file_name, KRTstatus& status, std::string_view entry_name = {});
-
-inline void KRFset_map(KRTmap& m, KRTstatus& status, const Given<KRTmap>& given = {},
-                       const KRTmap* reference = nullptr) {
-  KRFset_fields(m, status, given, reference);
-}
-inline void KRFget_map(const KRTmap& m, KRTstatus& status, const Wanted<KRTmap>& wanted) {
-  KRFget_fields(m, status, wanted);
-}
-inline void KRFget_alloc_map(const KRTmap& m, KRTstatus& status, const WantedAlloc<KRTmap>& wanted) {
-  KRFget_alloc_fields(m, status, wanted);
-}
-/// Views of work_no, total_spec, spec_ind and spec_no, no copy.
-inline auto KRFget_ptr_map(const KRTmap& m) { return KRFget_ptr_fields(m); }
-
-/// Marked valid, then set from the four arrays; the base part otherwise stays.
-void KRFcreate_map(KRTmap& m, std::span<const std::int32_t> work_no, std::span<const std::int32_t> total_spec,
-                   std::span<const std::int32_t> spec_ind, std::span<const std::int32_t> spec_no, KRTstatus& status);
 
 /// The four arrays of a map file.
 struct MapFileArrays {

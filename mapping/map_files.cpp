@@ -156,7 +156,13 @@ void KRFfileread_map(KRTmap& m, std::string_view file_name, KRTstatus& status) {
   MapFileArrays a;
   KRFread_mapfile(file_name, a, status);
   if (!failed(status))
-    KRFcreate_map(m, a.work_no.flat(), a.total_spec.flat(), a.spec_ind.flat(), a.spec_no.flat(), status);
+    KRFcreate_fields(m,
+                     Given<KRTmap>()
+                         .with(&KRTmap::work_no, a.work_no.flat())
+                         .with(&KRTmap::total_spec, a.total_spec.flat())
+                         .with(&KRTmap::spec_ind, a.spec_ind.flat())
+                         .with(&KRTmap::spec_no, a.spec_no.flat()),
+                     status);
 }
 
 void KRFpopulate_generic_map(KRTmap& m, const KRTdata_source& source, KRTstatus& status) {
@@ -170,7 +176,7 @@ void KRFpopulate_map(KRTmap& m, std::string_view file_name, KRTstatus& status) {
   KRFreset(m, status);
   const std::string name = KRFtranslate_read(file_name);
   if (KRFfile_type(name) == kFileTypeNexus)
-    KRFread_nexus_map(m, name, status);
+    KRFread_nexus(m, name, status);
   else
     KRFfileread_map(m, name, status);
 }

@@ -28,34 +28,6 @@ struct KRTmask {
   static constexpr auto fields = field_list(field("base", &KRTmask::base), field("mask_array", &KRTmask::mask_array));
 };
 
-// Standard routines under the names other classes call.
-inline bool KRFvalid_mask(const KRTmask& m) { return m.base.valid; }
-inline void KRFmark_valid_mask(KRTmask& m) { m.base.valid = true; }
-inline void KRFclear_valid_mask(KRTmask& m) { m.base.valid = false; }
-/// Every mask is accepted.
-inline void KRFcheck_mask(const KRTmask& /*m*/, KRTstatus& /*status*/) {}
-void KRFcopy_mask(const KRTmask& source, KRTmask& copy, KRTstatus& status);
-void KRFdestroy_mask(KRTmask& m, KRTstatus& status);
-/// The mask from a NeXus file (entry "mask" unless named).
-void KRFread_nexus_mask(KRTmask& m, std::string_view file_name, KRTstatus& status, std::string_view entry_name = {});
-
-inline void KRFset_mask(KRTmask& m, KRTstatus& status, const Given<KRTmask>& given = {},
-                        const KRTmask* reference = nullptr) {
-  KRFset_fields(m, status, given, reference);
-}
-inline void KRFget_mask(const KRTmask& m, KRTstatus& status, const Wanted<KRTmask>& wanted) {
-  KRFget_fields(m, status, wanted);
-}
-inline void KRFget_alloc_mask(const KRTmask& m, KRTstatus& status, const WantedAlloc<KRTmask>& wanted) {
-  KRFget_alloc_fields(m, status, wanted);
-}
-/// The mask's own spectrum numbers, no copy.
-inline std::span<const std::int32_t> KRFget_ptr_mask(const KRTmask& m) { return m.mask_array.flat(); }
-
-/// The default record (entry name "unknown"), marked valid, holding the values (no array without).
-void KRFcreate_mask(KRTmask& m, std::span<const std::int32_t> values, KRTstatus& status);
-void KRFcreate_mask(KRTmask& m, KRTstatus& status);
-
 /// The spectrum numbers of a mask file, ascending with repeats kept, into `values` (allocated
 /// here). The open error is the only message of a file that cannot be opened; a line that cannot be
 /// read ends the reading with "Error reading ASCII MASK file (KRFread_maskfile)".

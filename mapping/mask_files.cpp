@@ -77,7 +77,7 @@ void KRFread_maskfile(std::string_view file_name, PlainArray<std::int32_t, 1>& v
 void KRFfileread_mask(KRTmask& m, std::string_view file_name, KRTstatus& status) {
   PlainArray<std::int32_t, 1> values;
   KRFread_maskfile(file_name, values, status);
-  if (!failed(status)) KRFcreate_mask(m, values.flat(), status);
+  if (!failed(status)) KRFcreate_fields(m, Given<KRTmask>().with(&KRTmask::mask_array, values.flat()), status);
 }
 
 void KRFfind_generic_mask(KRTmask& m, const KRTdata_source& source, KRTstatus& status) {
@@ -91,7 +91,7 @@ void KRFpopulate_mask(KRTmask& m, std::string_view file_name, KRTstatus& status)
   KRFreset(m, status);
   const std::string name = KRFtranslate_read(file_name);
   if (KRFfile_type(name) == kFileTypeNexus)
-    KRFread_nexus_mask(m, name, status);
+    KRFread_nexus(m, name, status);
   else
     KRFfileread_mask(m, name, status);
 }

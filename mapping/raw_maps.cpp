@@ -73,7 +73,13 @@ void create_one_to_one(KRTmap& m, const std::vector<std::int32_t>& spectra, KRTs
   const std::vector<std::int32_t> ones(spectra.size(), 1);
   std::vector<std::int32_t> first(spectra.size());
   for (std::size_t k = 0; k < first.size(); ++k) first[k] = static_cast<std::int32_t>(k + 1);
-  KRFcreate_map(m, spectra, ones, first, spectra, status);
+  KRFcreate_fields(m,
+                   Given<KRTmap>()
+                       .with(&KRTmap::work_no, spectra)
+                       .with(&KRTmap::total_spec, ones)
+                       .with(&KRTmap::spec_ind, first)
+                       .with(&KRTmap::spec_no, spectra),
+                   status);
 }
 
 }  // namespace
@@ -106,8 +112,7 @@ void KRFcreate_detector_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status) {
 }
 
 void KRFverify_period_map(const KRTmap& m, std::int32_t period, const KRTraw_file& raw, KRTstatus& status) {
-  std::int32_t nsp1 = 0, nper = 0;
-  KRFget_raw_file(raw, status, {.nsp1 = &nsp1, .nper = &nper});
+  const std::int32_t nsp1 = raw.nsp1, nper = raw.nper;
   if (nper < period) KRFstatus_add(status, kFacClass, kError, 3, kInvalidPeriod);
   const std::span<const std::int32_t> spec_no = m.spec_no.flat();
   const std::int32_t largest =

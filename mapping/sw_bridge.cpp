@@ -25,26 +25,6 @@ void KRTsw_bridge::check(KRTstatus& status) const {
     add_error(status, kTotals, kFacClass, 3);
 }
 
-void KRFcheck_sw_bridge(const KRTsw_bridge& s, KRTstatus& status) { s.check(status); }
-
-void KRFcopy_sw_bridge(const KRTsw_bridge& source, KRTsw_bridge& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-
-void KRFdestroy_sw_bridge(KRTsw_bridge& s, KRTstatus& status) { KRFdestroy(s, status); }
-
-void KRFcreate_sw_bridge(KRTsw_bridge& s, std::span<const std::int32_t> spec_no,
-                         std::span<const std::int32_t> total_work, std::span<const std::int32_t> work_ind,
-                         std::span<const std::int32_t> work_no, KRTstatus& status) {
-  KRFmark_valid(s);
-  KRFset_sw_bridge(s, status,
-                   Given<KRTsw_bridge>()
-                       .with(&KRTsw_bridge::spec_no, spec_no)
-                       .with(&KRTsw_bridge::total_work, total_work)
-                       .with(&KRTsw_bridge::work_ind, work_ind)
-                       .with(&KRTsw_bridge::work_no, work_no));
-}
-
 void KRFbuild_sw_bridge(KRTsw_bridge& s, std::span<const std::int32_t> work_of_position,
                         std::span<const std::int32_t> spec_no, KRTstatus& status) {
   if (work_of_position.size() != spec_no.size()) {
@@ -67,7 +47,13 @@ void KRFbuild_sw_bridge(KRTsw_bridge& s, std::span<const std::int32_t> work_of_p
     }
     ++counts.back();
   }
-  KRFcreate_sw_bridge(s, spectra, counts, firsts, work_no, status);
+  KRFcreate_fields(s,
+                   Given<KRTsw_bridge>()
+                       .with(&KRTsw_bridge::spec_no, spectra)
+                       .with(&KRTsw_bridge::total_work, counts)
+                       .with(&KRTsw_bridge::work_ind, firsts)
+                       .with(&KRTsw_bridge::work_no, work_no),
+                   status);
 }
 
 }  // namespace vx

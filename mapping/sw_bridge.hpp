@@ -16,6 +16,8 @@ namespace vx {
 
 struct KRTsw_bridge {
   static constexpr std::string_view class_name = "KRTsw_bridge";
+  /// Create keeps the base part: it is marked valid and set, not started from the default object.
+  static constexpr bool create_resets = false;
 
   KRTbase base;
   PtrArray<std::int32_t, 1> spec_no;     // distinct spectrum numbers, ascending
@@ -33,30 +35,6 @@ struct KRTsw_bridge {
   void check(KRTstatus& status) const;
 };
 
-// Standard routines under the names other classes call.
-inline bool KRFvalid_sw_bridge(const KRTsw_bridge& s) { return s.base.valid; }
-void KRFcheck_sw_bridge(const KRTsw_bridge& s, KRTstatus& status);
-void KRFcopy_sw_bridge(const KRTsw_bridge& source, KRTsw_bridge& copy, KRTstatus& status);
-void KRFdestroy_sw_bridge(KRTsw_bridge& s, KRTstatus& status);
-
-inline void KRFset_sw_bridge(KRTsw_bridge& s, KRTstatus& status, const Given<KRTsw_bridge>& given = {},
-                             const KRTsw_bridge* reference = nullptr) {
-  KRFset_fields(s, status, given, reference);
-}
-inline void KRFget_sw_bridge(const KRTsw_bridge& s, KRTstatus& status, const Wanted<KRTsw_bridge>& wanted) {
-  KRFget_fields(s, status, wanted);
-}
-inline void KRFget_alloc_sw_bridge(const KRTsw_bridge& s, KRTstatus& status,
-                                   const WantedAlloc<KRTsw_bridge>& wanted) {
-  KRFget_alloc_fields(s, status, wanted);
-}
-/// Views of spec_no, total_work, work_ind and work_no, no copy.
-inline auto KRFget_ptr_sw_bridge(const KRTsw_bridge& s) { return KRFget_ptr_fields(s); }
-
-/// Marked valid, then set from the four arrays (the check runs).
-void KRFcreate_sw_bridge(KRTsw_bridge& s, std::span<const std::int32_t> spec_no,
-                         std::span<const std::int32_t> total_work, std::span<const std::int32_t> work_ind,
-                         std::span<const std::int32_t> work_no, KRTstatus& status);
 /// Builds the object from a map's positions: `work_of_position` the workspace number and `spec_no`
 /// the spectrum number of each position. One stable ranking by spectrum number, then linear passes:
 /// every (spectrum, workspace) occurrence once, the workspaces of one spectrum in position order.

@@ -12,10 +12,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view kIndexLengths =
-    "good_index /total_index array lengths incompatible (KRFcheck_effdet_index)";
-constexpr std::string_view kIndexNotValid =
-    "KRTeffdet_index failure, all nested objects MUST be initialised (KRFcreate_workspace)";
+constexpr std::string_view kIndexLengths = "good_index /total_index array lengths incompatible (KRFcheck_effdet_index)";
 constexpr std::string_view kBridgeMisfit =
     "ws_bridge runs or flags do not fit its spec_no (KRFbuild_effdet_index)";
 constexpr std::string_view kTooManyEntries =
@@ -48,45 +45,12 @@ void KRTeffdet_index::check(KRTstatus& status) const {
 
 void KRTworkspace::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
-  KRFcheck_effdet_index(effdet_index, status);
+  KRFcheck(effdet_index, status);
   KRFcheck_detector(eff_det, status);
 }
 
-void KRFcheck_effdet_index(const KRTeffdet_index& e, KRTstatus& status) { e.check(status); }
-void KRFcopy_effdet_index(const KRTeffdet_index& source, KRTeffdet_index& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-void KRFdestroy_effdet_index(KRTeffdet_index& e, KRTstatus& status) { KRFdestroy(e, status); }
-
-void KRFcheck_workspace(const KRTworkspace& w, KRTstatus& status) { w.check(status); }
-void KRFcopy_workspace(const KRTworkspace& source, KRTworkspace& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-void KRFdestroy_workspace(KRTworkspace& w, KRTstatus& status) { KRFdestroy(w, status); }
-
 // ---------------------------------------------------------------------------------------------
 // Create
-
-void KRFcreate_effdet_index(KRTeffdet_index& e, std::span<const std::int32_t> good_index,
-                            std::span<const std::int32_t> total_index, KRTstatus& status) {
-  KRFmark_valid(e);
-  KRFset_effdet_index(e, status,
-                      Given<KRTeffdet_index>()
-                          .with(&KRTeffdet_index::good_index, good_index)
-                          .with(&KRTeffdet_index::total_index, total_index));
-}
-
-void KRFcreate_workspace(KRTworkspace& w, std::span<const std::int32_t> work_no, const KRTeffdet_index& index,
-                         KRTstatus& status) {
-  KRFreset(w, status);
-  if (!KRFvalid_effdet_index(index)) add_error(status, kIndexNotValid, kFacClass, 2);
-  if (failed(status)) return;
-  KRFmark_valid(w);
-  KRFset_workspace(w, status,
-                   Given<KRTworkspace>()
-                       .with(&KRTworkspace::work_no, work_no)
-                       .with(&KRTworkspace::effdet_index, index));
-}
 
 // ---------------------------------------------------------------------------------------------
 // Build and population
@@ -95,7 +59,7 @@ void KRFbuild_effdet_index(KRTeffdet_index& index, KRTdetector& eff_det, const K
                            const KRTspectra& spectra, const KRTdetector& detector, KRTstatus& status) {
   // A bridge set from MATLAB holds whatever it was given; nothing is sized from one that does not fit.
   if (!KRFruns_inside_ws_bridge(bridge)) return add_error(status, kBridgeMisfit, kFacClass, 3);
-  const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_ws_bridge(bridge);
+  const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_fields(bridge);
   const std::size_t m = total_spec.size();
 
   // Number the entries first, so that everything is sized once.
@@ -167,7 +131,7 @@ void KRFpopulate_workspace(KRTworkspace& w, const KRTws_bridge& bridge, const KR
   KRFbuild_effdet_index(w.effdet_index, w.eff_det, bridge, spectra, detector, status);
   if (failed(status)) return;
   KRFmark_valid(w);
-  KRFset_workspace(w, status, Given<KRTworkspace>().with(&KRTworkspace::work_no, bridge.work_no.flat()));
+  KRFset_fields(w, status, Given<KRTworkspace>().with(&KRTworkspace::work_no, bridge.work_no.flat()));
 }
 
 }  // namespace vx

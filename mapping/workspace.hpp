@@ -20,6 +20,8 @@ namespace vx {
 
 struct KRTeffdet_index {
   static constexpr std::string_view class_name = "KRTeffdet_index";
+  /// Create keeps the base part: it is marked valid and set, not started from the default object.
+  static constexpr bool create_resets = false;
 
   KRTbase base;
   PtrArray<std::int32_t, 1> good_index;   // entry of eff_det from the unmasked spectra; 0 when all masked
@@ -35,6 +37,8 @@ struct KRTeffdet_index {
 
 struct KRTworkspace {
   static constexpr std::string_view class_name = "KRTworkspace";
+  /// Create starts from the default object: the effective detectors are not the create's.
+  static constexpr bool create_resets = true;
 
   KRTbase base;
   PtrArray<std::int32_t, 1> work_no;  // workspace numbers, in the bridge's order
@@ -48,52 +52,6 @@ struct KRTworkspace {
   /// The index's check and the detector's.
   void check(KRTstatus& status) const;
 };
-
-// Standard routines under the names other classes call.
-inline bool KRFvalid_effdet_index(const KRTeffdet_index& e) { return e.base.valid; }
-void KRFcheck_effdet_index(const KRTeffdet_index& e, KRTstatus& status);
-void KRFcopy_effdet_index(const KRTeffdet_index& source, KRTeffdet_index& copy, KRTstatus& status);
-void KRFdestroy_effdet_index(KRTeffdet_index& e, KRTstatus& status);
-inline bool KRFvalid_workspace(const KRTworkspace& w) { return w.base.valid; }
-void KRFcheck_workspace(const KRTworkspace& w, KRTstatus& status);
-void KRFcopy_workspace(const KRTworkspace& source, KRTworkspace& copy, KRTstatus& status);
-void KRFdestroy_workspace(KRTworkspace& w, KRTstatus& status);
-
-inline void KRFset_effdet_index(KRTeffdet_index& e, KRTstatus& status, const Given<KRTeffdet_index>& given = {},
-                                const KRTeffdet_index* reference = nullptr) {
-  KRFset_fields(e, status, given, reference);
-}
-inline void KRFget_effdet_index(const KRTeffdet_index& e, KRTstatus& status,
-                                const Wanted<KRTeffdet_index>& wanted) {
-  KRFget_fields(e, status, wanted);
-}
-inline void KRFget_alloc_effdet_index(const KRTeffdet_index& e, KRTstatus& status,
-                                      const WantedAlloc<KRTeffdet_index>& wanted) {
-  KRFget_alloc_fields(e, status, wanted);
-}
-/// Views of good_index and total_index, no copy.
-inline auto KRFget_ptr_effdet_index(const KRTeffdet_index& e) { return KRFget_ptr_fields(e); }
-inline void KRFset_workspace(KRTworkspace& w, KRTstatus& status, const Given<KRTworkspace>& given = {},
-                             const KRTworkspace* reference = nullptr) {
-  KRFset_fields(w, status, given, reference);
-}
-inline void KRFget_workspace(const KRTworkspace& w, KRTstatus& status, const Wanted<KRTworkspace>& wanted) {
-  KRFget_fields(w, status, wanted);
-}
-inline void KRFget_alloc_workspace(const KRTworkspace& w, KRTstatus& status,
-                                   const WantedAlloc<KRTworkspace>& wanted) {
-  KRFget_alloc_fields(w, status, wanted);
-}
-/// Views of work_no and references to effdet_index and eff_det, no copy.
-inline auto KRFget_ptr_workspace(const KRTworkspace& w) { return KRFget_ptr_fields(w); }
-
-/// Marked valid, then set from both arrays (the check runs).
-void KRFcreate_effdet_index(KRTeffdet_index& e, std::span<const std::int32_t> good_index,
-                            std::span<const std::int32_t> total_index, KRTstatus& status);
-/// The default object, then (when the index is valid) marked valid and set from the workspace
-/// numbers and the index; the effective detectors stay in their default state.
-void KRFcreate_workspace(KRTworkspace& w, std::span<const std::int32_t> work_no, const KRTeffdet_index& index,
-                         KRTstatus& status);
 
 /// Numbers the effective detectors of the bridge's workspaces (one for a workspace with no masked
 /// spectrum or with all masked, two for one with some: the unmasked entry first), sizes `eff_det`

@@ -14,7 +14,7 @@ constexpr std::string_view kTotals = " total_spec and spec_no arrays incompatibl
 
 /// The run of workspace i (1-based) when i is a workspace whose run lies inside spec_no.
 std::optional<Run> workspace_run(const KRTws_bridge& w, std::int32_t i) {
-  const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_ws_bridge(w);
+  const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_fields(w);
   if (i < 1 || static_cast<std::size_t>(i) > std::min(total_spec.size(), spec_ind.size())) return std::nullopt;
   const std::int32_t count = total_spec[static_cast<std::size_t>(i - 1)];
   const std::int32_t first = spec_ind[static_cast<std::size_t>(i - 1)];
@@ -32,30 +32,8 @@ void KRTws_bridge::check(KRTstatus& status) const {
     add_error(status, kTotals, kFacClass, 3);
 }
 
-void KRFcheck_ws_bridge(const KRTws_bridge& w, KRTstatus& status) { w.check(status); }
-
-void KRFcopy_ws_bridge(const KRTws_bridge& source, KRTws_bridge& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-
-void KRFdestroy_ws_bridge(KRTws_bridge& w, KRTstatus& status) { KRFdestroy(w, status); }
-
-void KRFcreate_ws_bridge(KRTws_bridge& w, std::span<const std::int32_t> work_no,
-                         std::span<const std::int32_t> total_spec, std::span<const std::int32_t> spec_ind,
-                         std::span<const std::int32_t> bad_spectra_flag, std::span<const std::int32_t> spec_no,
-                         KRTstatus& status) {
-  KRFmark_valid(w);
-  KRFset_ws_bridge(w, status,
-                   Given<KRTws_bridge>()
-                       .with(&KRTws_bridge::work_no, work_no)
-                       .with(&KRTws_bridge::total_spec, total_spec)
-                       .with(&KRTws_bridge::spec_ind, spec_ind)
-                       .with(&KRTws_bridge::bad_spectra_flag, bad_spectra_flag)
-                       .with(&KRTws_bridge::spec_no, spec_no));
-}
-
 bool KRFruns_inside_ws_bridge(const KRTws_bridge& w) {
-  const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_ws_bridge(w);
+  const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_fields(w);
   return work_no.size() == total_spec.size() && flags.size() == spec_no.size() &&
          runs_inside(total_spec, spec_ind, spec_no.size());
 }

@@ -22,6 +22,8 @@ namespace vx {
 
 struct KRTws_bridge {
   static constexpr std::string_view class_name = "KRTws_bridge";
+  /// Create keeps the base part: it is marked valid and set, not started from the default object.
+  static constexpr bool create_resets = false;
 
   KRTbase base;
   PtrArray<std::int32_t, 1> work_no;           // number of the workspace at each position
@@ -40,32 +42,6 @@ struct KRTws_bridge {
   /// Both tests run.
   void check(KRTstatus& status) const;
 };
-
-// Standard routines under the names other classes call.
-inline bool KRFvalid_ws_bridge(const KRTws_bridge& w) { return w.base.valid; }
-void KRFcheck_ws_bridge(const KRTws_bridge& w, KRTstatus& status);
-void KRFcopy_ws_bridge(const KRTws_bridge& source, KRTws_bridge& copy, KRTstatus& status);
-void KRFdestroy_ws_bridge(KRTws_bridge& w, KRTstatus& status);
-
-inline void KRFset_ws_bridge(KRTws_bridge& w, KRTstatus& status, const Given<KRTws_bridge>& given = {},
-                             const KRTws_bridge* reference = nullptr) {
-  KRFset_fields(w, status, given, reference);
-}
-inline void KRFget_ws_bridge(const KRTws_bridge& w, KRTstatus& status, const Wanted<KRTws_bridge>& wanted) {
-  KRFget_fields(w, status, wanted);
-}
-inline void KRFget_alloc_ws_bridge(const KRTws_bridge& w, KRTstatus& status,
-                                   const WantedAlloc<KRTws_bridge>& wanted) {
-  KRFget_alloc_fields(w, status, wanted);
-}
-/// Views of work_no, total_spec, spec_ind, bad_spectra_flag and spec_no, no copy.
-inline auto KRFget_ptr_ws_bridge(const KRTws_bridge& w) { return KRFget_ptr_fields(w); }
-
-/// Marked valid, then set from the five arrays (the check runs).
-void KRFcreate_ws_bridge(KRTws_bridge& w, std::span<const std::int32_t> work_no,
-                         std::span<const std::int32_t> total_spec, std::span<const std::int32_t> spec_ind,
-                         std::span<const std::int32_t> bad_spectra_flag, std::span<const std::int32_t> spec_no,
-                         KRTstatus& status);
 
 /// Whether every workspace's run lies inside spec_no and bad_spectra_flag is as long as spec_no
 /// (what the routines below need of a bridge set from MATLAB; the check tests less).

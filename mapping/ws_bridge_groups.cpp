@@ -103,10 +103,11 @@ bool KRFequal_ws_bridge(const KRTws_bridge& a, const KRTws_bridge& b) {
 void KRFmask_workspaces_ws_bridge(const KRTws_bridge& w, const KRTmask& workspace_mask, KRTmask& spectrum_mask,
                                   KRTstatus& status) {
   KRFreset(spectrum_mask, status);
-  const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_ws_bridge(w);
+  const auto& [work_no, total_spec, spec_ind, flags, spec_no] = KRFget_ptr_fields(w);
   const std::size_t workspaces = std::min({work_no.size(), total_spec.size(), spec_ind.size()});
   std::vector<std::int32_t> spectra;
-  for (const std::int32_t m : KRFget_ptr_mask(workspace_mask)) {
+  const auto& [listed] = KRFget_ptr_fields(workspace_mask);
+  for (const std::int32_t m : listed) {
     if (m < 1 || static_cast<std::size_t>(m) > workspaces || work_no[static_cast<std::size_t>(m - 1)] != m) {
       add_error(status, kNotAWorkspace, kFacClass, 3);
       return;
@@ -120,7 +121,7 @@ void KRFmask_workspaces_ws_bridge(const KRTws_bridge& w, const KRTmask& workspac
     spectra.insert(spectra.end(), spec_no.begin() + static_cast<std::ptrdiff_t>(r.first),
                    spec_no.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
   }
-  KRFcreate_mask(spectrum_mask, spectra, status);
+  KRFcreate_fields(spectrum_mask, Given<KRTmask>().with(&KRTmask::mask_array, spectra), status);
 }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "binding/class_template.hpp"
 #include "core/format.hpp"
 #include "files/fileio.hpp"
 #include "files/search_paths.hpp"
@@ -154,17 +155,6 @@ void user_table_size(const KRTraw_file& raw, std::string_view name, std::int32_t
 
 }  // namespace
 
-void KRFget_raw_file(const KRTraw_file& raw, KRTstatus& /*status*/, const RawFileOutputs& out) {
-  if (out.runid) *out.runid = raw.runid;
-  if (out.found) *out.found = raw.found;
-  if (out.ntc1) *out.ntc1 = raw.ntc1;
-  if (out.nsp1) *out.nsp1 = raw.nsp1;
-  if (out.ndet) *out.ndet = raw.ndet;
-  if (out.nper) *out.nper = raw.nper;
-  if (out.nmon) *out.nmon = raw.nmon;
-  if (out.nuse) *out.nuse = raw.nuse;
-}
-
 bool KRFis_live_raw_file(const KRTraw_file& raw) { return raw.runid.view().substr(0, kLivePrefix.size()) == kLivePrefix; }
 
 Text80 KRFlive_host_raw_file(const KRTraw_file& raw) {
@@ -243,7 +233,7 @@ void KRFclose_array_raw_file(std::span<KRTraw_file> raws, KRTstatus& status) {
       std::int32_t error = 0;
       KRFdae_close(r.daeh, error);
     }
-    KRFdestroy_raw_file(r, status);
+    KRFdestroy(r, status);
   }
 }
 

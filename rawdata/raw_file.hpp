@@ -49,24 +49,6 @@ struct KRTraw_file {
 // ---------------------------------------------------------------------------------------------
 // Own routines
 
-/// `runid` blank, `found` false, the counts and the handle zero.
-inline void KRFdestroy_raw_file(KRTraw_file& raw, KRTstatus& /*status*/) { raw = KRTraw_file{}; }
-/// A raw-file object has nothing to check.
-inline void KRFcheck_raw_file(const KRTraw_file& /*raw*/, KRTstatus& /*status*/) {}
-
-/// What `KRFget_raw_file` copies out; an absent one is not asked for.
-struct RawFileOutputs {
-  Text256* runid = nullptr;
-  bool* found = nullptr;
-  std::int32_t* ntc1 = nullptr;
-  std::int32_t* nsp1 = nullptr;
-  std::int32_t* ndet = nullptr;
-  std::int32_t* nper = nullptr;
-  std::int32_t* nmon = nullptr;
-  std::int32_t* nuse = nullptr;
-};
-void KRFget_raw_file(const KRTraw_file& raw, KRTstatus& status, const RawFileOutputs& out);
-
 /// True when characters 1 to 4 of `runid` are exactly "DAE:".
 bool KRFis_live_raw_file(const KRTraw_file& raw);
 /// Characters 5 to 84 of a live source's `runid`, trailing blanks removed; blank for a file.

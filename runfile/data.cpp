@@ -10,51 +10,16 @@ namespace vx {
 void KRTdata::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
   if (KRFvalid_array<KRTdataset_2d>(datasets.flat())) KRFcheck_array<KRTdataset_2d>(datasets.flat(), status);
-  KRFcheck_workspace(workspace, status);
-  KRFcheck_bridge(bridge, status);
+  KRFcheck(workspace, status);
+  KRFcheck(bridge, status);
 }
 
 void KRTdata::destroy(KRTstatus& status) {
   KRFdestroy_base(base, status);
   if (KRFvalid_array<KRTdataset_2d>(datasets.flat())) KRFdealloc(datasets, status);
-  if (KRFvalid_workspace(workspace)) KRFdestroy_workspace(workspace, status);
-  if (KRFvalid_bridge(bridge)) KRFdestroy_bridge(bridge, status);
+  if (KRFvalid(workspace)) KRFdestroy(workspace, status);
+  if (KRFvalid(bridge)) KRFdestroy(bridge, status);
   KRFclear_valid(*this);
-}
-
-void KRFcreate_data(KRTdata& d, std::span<const KRTdataset_2d> datasets, const KRTworkspace& workspace,
-                    const KRTbridge& bridge, KRTstatus& status) {
-  if (!KRFvalid_array<KRTdataset_2d>(datasets))
-    add_error(status, "KRTdataset_2d failure, all nested objects MUST be initialised (KRFcreate_data)");
-  if (!KRFvalid_workspace(workspace))
-    add_error(status, "KRTworkspace failure, all nested objects MUST be initialised (KRFcreate_data)");
-  if (!KRFvalid_bridge(bridge))
-    add_error(status, "KRTbridge failure, all nested objects MUST be initialised (KRFcreate_data)");
-  if (failed(status)) return;
-  KRFmark_valid_data(d);
-  KRFset_data(d, status,
-              Given<KRTdata>()
-                  .with(&KRTdata::datasets, datasets)
-                  .with(&KRTdata::workspace, &workspace)
-                  .with(&KRTdata::bridge, &bridge));
-}
-
-void KRFget_data(const KRTdata& d, KRTstatus& status, KRTdata* whole, std::span<KRTdataset_2d>* datasets,
-                 KRTworkspace* workspace, KRTbridge* bridge) {
-  if (whole != nullptr) KRFcopy_data(d, *whole, status);
-  if (datasets != nullptr) KRFcopy_array<KRTdataset_2d>(d.datasets.flat(), *datasets, status);
-  if (workspace != nullptr) KRFcopy_workspace(d.workspace, *workspace, status);
-  if (bridge != nullptr) KRFcopy_bridge(d.bridge, *bridge, status);
-}
-
-void KRFget_alloc_data(const KRTdata& d, KRTstatus& status, KRTdata* whole, PlainArray<KRTdataset_2d, 1>* datasets,
-                       KRTworkspace* workspace, KRTbridge* bridge) {
-  std::span<KRTdataset_2d> out;
-  if (datasets != nullptr) {
-    KRFrealloc(*datasets, static_cast<std::int32_t>(d.datasets.size()), false, status);
-    out = datasets->flat();
-  }
-  KRFget_data(d, status, whole, datasets != nullptr ? &out : nullptr, workspace, bridge);
 }
 
 void KRFrefuse_no_datasets_data(std::string_view routine, KRTstatus& status) {

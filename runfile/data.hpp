@@ -41,11 +41,6 @@ struct KRTdata {
   void destroy(KRTstatus& status);
 };
 
-inline bool KRFvalid_data(const KRTdata& d) { return d.base.valid; }
-inline void KRFmark_valid_data(KRTdata& d) { d.base.valid = true; }
-inline void KRFcheck_data(const KRTdata& d, KRTstatus& status) { d.check(status); }
-inline void KRFdestroy_data(KRTdata& d, KRTstatus& status) { d.destroy(status); }
-inline void KRFcopy_data(const KRTdata& source, KRTdata& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
 /// The number of datasets, 0 when the array is unallocated.
 inline Index KRFcount_datasets_data(const KRTdata& d) { return d.datasets.size(); }
 /// "there must be data in datasets element(<routine>)": the refusal of a data object without the
@@ -76,42 +71,6 @@ inline Index KRFmonitor_count_data(const KRTdata& monitors) {
 std::optional<MonitorPath> KRFmonitor_path_data(const KRTdata& monitors, std::int32_t m, std::string_view routine,
                                                 KRTstatus& status);
 
-/// With a reference (which must be valid) the object becomes valid and takes its three parts;
-/// without one the object must be valid. Datasets given replace all the object's (an invalid one
-/// passes only its base part); a workspace or bridge given is copied in. The check runs last.
-inline void KRFset_data(KRTdata& d, KRTstatus& status, const Given<KRTdata>& given = {},
-                        const KRTdata* reference = nullptr) {
-  KRFset_fields(d, status, given, reference);
-}
-/// Copies out, each when asked: the whole object; the datasets (the output must already have as
-/// many elements, else "original and copy array of structures must be of same length (KRFcopy)"
-/// and none is copied); the workspace; the bridge. A failed datasets copy does not stop the others.
-void KRFget_data(const KRTdata& d, KRTstatus& status, KRTdata* whole = nullptr,
-                 std::span<KRTdataset_2d>* datasets = nullptr, KRTworkspace* workspace = nullptr,
-                 KRTbridge* bridge = nullptr);
-/// As `KRFget_data`, the datasets output first resized to the number of datasets (contents not kept).
-void KRFget_alloc_data(const KRTdata& d, KRTstatus& status, KRTdata* whole = nullptr,
-                       PlainArray<KRTdataset_2d, 1>* datasets = nullptr, KRTworkspace* workspace = nullptr,
-                       KRTbridge* bridge = nullptr);
-
-/// References to the object's own datasets, workspace and bridge, no copy.
-struct DataRefs {
-  PlainArray<KRTdataset_2d, 1>& datasets;
-  KRTworkspace& workspace;
-  KRTbridge& bridge;
-};
-struct DataViews {
-  const PlainArray<KRTdataset_2d, 1>& datasets;
-  const KRTworkspace& workspace;
-  const KRTbridge& bridge;
-};
-inline DataRefs KRFget_ptr_data(KRTdata& d) { return {d.datasets, d.workspace, d.bridge}; }
-inline DataViews KRFget_ptr_data(const KRTdata& d) { return {d.datasets, d.workspace, d.bridge}; }
-
-/// All three parts must be valid, the datasets not empty (a message for each that fails); then the
-/// object is marked valid and set with them.
-void KRFcreate_data(KRTdata& d, std::span<const KRTdataset_2d> datasets, const KRTworkspace& workspace,
-                    const KRTbridge& bridge, KRTstatus& status);
 /// Whether the spectrum-to-workspace parts of the two bridges agree.
 void KRFequal_bridge_data(const KRTdata& a, const KRTdata& b, bool& equal, KRTstatus& status);
 

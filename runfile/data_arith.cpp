@@ -62,9 +62,10 @@ const Pairing& pairing_of(const KRTdata& first, const KRTdata& second, bool with
 
 /// Valid, then given the workspace and bridge of the operand that lends its structure.
 void finish(KRTdata& result, const KRTdata& structure, KRTstatus& status) {
-  KRFmark_valid_data(result);
-  KRFset_data(result, status,
-              Given<KRTdata>().with(&KRTdata::workspace, &structure.workspace).with(&KRTdata::bridge, &structure.bridge));
+  KRFmark_valid(result);
+  KRFset_fields(
+      result, status,
+      Given<KRTdata>().with(&KRTdata::workspace, &structure.workspace).with(&KRTdata::bridge, &structure.bridge));
 }
 
 /// The result allocated with n datasets, then `each(result dataset i, i)` for every one, stopping

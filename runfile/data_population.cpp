@@ -413,11 +413,11 @@ class Population {
     if (per_workspace_.allocated()) {
       KRFdealloc(data_.datasets, status_);
       std::swap(data_.datasets, per_workspace_);
-      KRFset_data(data_, status_);  // the check of what the chunks made
+      KRFset_fields(data_, status_);  // the check of what the chunks made
       return;
     }
     complete_result_dataset_2d(final(), status_);
-    KRFset_data(data_, status_);
+    KRFset_fields(data_, status_);
     if (failed(status_)) return;
     if (plan_.count == 1 && warn_ && !same_units_)
       KRFunits_data(data_, status_, a_.emode, a_.efixed, a_.L1, *a_.axis, mon_ref());
@@ -449,7 +449,7 @@ class Population {
     const auto nws = int32_of(data_.bridge.ws_bridge.work_no.size());
     const std::vector<std::int32_t> all = workspace_indices(1, nws);
     if (!read(1, nws, final())) return;
-    KRFmark_valid_data(data_);
+    KRFmark_valid(data_);
     group_dataset(data_, final(), all, kPopulate, status_, unsigned_errors_);
   }
 
@@ -480,7 +480,7 @@ class Population {
         KRFalloc(per_workspace_, int32_of(data_.bridge.ws_bridge.work_no.size()), status_);
       if (failed(status_)) return false;
     }
-    KRFmark_valid_data(data_);
+    KRFmark_valid(data_);
     if (!background(d) || !process(d)) return false;
     if (per_workspace_.allocated()) {
       group_dataset(data_, d, workspaces, kPopulate, status_);
@@ -633,10 +633,10 @@ std::optional<ChunkPlan> KRFplan_chunks_data(std::span<const std::int32_t> total
 
 void KRFpopulate_data(KRTdata& data, const DataPopulation& args, KRTstatus& status) {
   if (!arguments_given(args, status)) return;
-  if (KRFvalid_bridge(data.bridge)) KRFdestroy_bridge(data.bridge, status);
+  if (KRFvalid(data.bridge)) KRFdestroy(data.bridge, status);
   KRFpopulate_bridge(data.bridge, *args.map, *args.mask, status);
   if (failed(status)) return;
-  if (KRFvalid_workspace(data.workspace)) KRFdestroy_workspace(data.workspace, status);
+  if (KRFvalid(data.workspace)) KRFdestroy(data.workspace, status);
   KRFpopulate_workspace(data.workspace, data.bridge.ws_bridge, *args.spectra, *args.detector, status);
   if (failed(status)) return;
   const KRTws_bridge& b = data.bridge.ws_bridge;

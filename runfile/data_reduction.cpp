@@ -227,15 +227,15 @@ void KRFunits_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double 
   const bool converted = convert_units(data, status, emode, efixed, L1, axis, mon_ref, rows);
   if (!one) return;
   // The set refuses an object that is not valid and changes nothing then.
-  if (!converted || !KRFvalid_data(data)) {
+  if (!converted || !KRFvalid(data)) {
     KRFdealloc(rows, status);
-    KRFset_data(data, status);
+    KRFset_fields(data, status);
     return;
   }
   // The rows become the datasets as they are; the set's check then looks at them.
   KRFdealloc(data.datasets, status);
   std::swap(data.datasets, rows);
-  KRFset_data(data, status);
+  KRFset_fields(data, status);
 }
 
 void KRFunits_rebin_data(KRTdata& data, KRTstatus& status, std::int32_t emode, double efixed, double L1,
@@ -318,10 +318,10 @@ void KRFintegrate_data(KRTdata& result, const KRTdata& input, std::array<double,
   for (Index i = 0; i < input.datasets.size(); ++i)
     KRFintegrate_x_d2d_dataset_2d(made.datasets.flat()[static_cast<std::size_t>(i)],
                                   input.datasets.flat()[static_cast<std::size_t>(i)], range[0], range[1], status);
-  KRFmark_valid_data(made);
-  KRFset_data(made, status,
-              Given<KRTdata>().with(&KRTdata::workspace, &input.workspace).with(&KRTdata::bridge, &input.bridge));
-  KRFdestroy_data(result, status);
+  KRFmark_valid(made);
+  KRFset_fields(made, status,
+                Given<KRTdata>().with(&KRTdata::workspace, &input.workspace).with(&KRTdata::bridge, &input.bridge));
+  KRFdestroy(result, status);
   KRFreset(result, status);
   std::swap(result, made);
 }

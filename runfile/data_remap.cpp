@@ -86,7 +86,7 @@ void KRFremap_data(KRTdata& data, const KRTmap& map, const KRTmask& mask, const 
       !KRFrows_readable_dataset_2d(*first, kRemap, status))
     return;
   // The set at the end refuses an object that is not valid; asked first, nothing changes then.
-  if (!KRFvalid_data(data)) return KRFset_data(data, status);
+  if (!KRFvalid(data)) return KRFset_fields(data, status);
   const Index old_workspaces = data.bridge.ws_bridge.work_no.size();
   if (first->ny() != old_workspaces) {
     return refuse(status, "det_data dataset holds " + std::to_string(first->ny()) + " rows for " +
@@ -96,11 +96,11 @@ void KRFremap_data(KRTdata& data, const KRTmap& map, const KRTmask& mask, const 
   // Everything new is built aside, so that a refusal or a failure leaves the object as it was.
   KRTbridge bridge;
   KRFpopulate_bridge(bridge, map, mask, status);
-  if (failed(status)) return KRFdestroy_bridge(bridge, status);
+  if (failed(status)) return KRFdestroy(bridge, status);
   const std::optional<RemapIndex> index = KRFremap_index_ws_bridge(data.bridge.ws_bridge, bridge.ws_bridge);
   if (!index) {
     KRFwrite_line(kIncommensurate, status);
-    return KRFdestroy_bridge(bridge, status);
+    return KRFdestroy(bridge, status);
   }
   KRTworkspace workspace;
   KRFpopulate_workspace(workspace, bridge.ws_bridge, spectra, detector, status);
@@ -113,8 +113,8 @@ void KRFremap_data(KRTdata& data, const KRTmap& map, const KRTmask& mask, const 
     KRFdeallocDims(signal, status);
     KRFdeallocDims(error, status);
     KRFdeallocDims(y, status);
-    KRFdestroy_workspace(workspace, status);
-    return KRFdestroy_bridge(bridge, status);
+    KRFdestroy(workspace, status);
+    return KRFdestroy(bridge, status);
   }
 
   // Dataset 1 takes the new rows (x, axes, title and flags stay), then the workspace and the bridge;
@@ -127,11 +127,11 @@ void KRFremap_data(KRTdata& data, const KRTmap& map, const KRTmask& mask, const 
   d.error = error;
   d.y = y;
   KRFcopy_axis(y_axis, d.y_axis, status);
-  KRFdestroy_workspace(data.workspace, status);
+  KRFdestroy(data.workspace, status);
   std::swap(data.workspace, workspace);
-  KRFdestroy_bridge(data.bridge, status);
-  KRFset_data(data, status, Given<KRTdata>().with(&KRTdata::bridge, &bridge));
-  KRFdestroy_bridge(bridge, status);
+  KRFdestroy(data.bridge, status);
+  KRFset_fields(data, status, Given<KRTdata>().with(&KRTdata::bridge, &bridge));
+  KRFdestroy(bridge, status);
 }
 
 void KRFtubes_to_spectra_data(const KRTdata& data, const KRTmask& workspaces, KRTmask& spectra, KRTstatus& status) {

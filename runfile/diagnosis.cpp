@@ -124,7 +124,7 @@ void getlinearsignalerror(const KRTrunfile& run, KRTstatus& status, IntegratedVi
 }
 
 void DiagResult::release(KRTstatus& status) {
-  KRFdestroy_mask(mask, status);
+  KRFdestroy(mask, status);
   KRFreset(mask, status);
   reason.release();
   value.release();
@@ -202,17 +202,17 @@ void KRFdiag_runfile(const KRTrunfile& data, const KRTrunfile& van1, const DiagP
                      KRTstatus& status, const DiagExtras& extras) {
   result.release(status);
   if (failed(status)) return;
-  const KRTrunfile* van2 = taken(extras.second_van, KRFvalid_runfile);
-  const KRTmap* bank_map = taken(extras.banks, KRFvalid_map);
-  const KRTmask* hard_mask = taken(extras.hard_mask, KRFvalid_mask);
-  const KRTrunfile* third = taken(extras.third, KRFvalid_runfile);
+  const KRTrunfile* van2 = taken(extras.second_van, KRFvalid<KRTrunfile>);
+  const KRTmap* bank_map = taken(extras.banks, KRFvalid<KRTmap>);
+  const KRTmask* hard_mask = taken(extras.hard_mask, KRFvalid<KRTmask>);
+  const KRTrunfile* third = taken(extras.third, KRFvalid<KRTrunfile>);
 
   Banks bank_views;
   if (bank_map != nullptr) {
     if (!KRFunique_spectra_map(*bank_map))
       return KRFstatus_add(status, kFacClass, kFatal, 3,
                            "Spectra appears twice in same bank or another bank(KRFdiag_runfile)");
-    const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_map(*bank_map);
+    const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_fields(*bank_map);
     bank_views = {total_spec, spec_ind, spec_no};
   }
   const Banks* banks = bank_map != nullptr ? &bank_views : nullptr;
@@ -239,7 +239,8 @@ void KRFdiag_runfile(const KRTrunfile& data, const KRTrunfile& van1, const DiagP
     // One forward scan: an entry without a match after the previous match is skipped, and the next
     // entry searches on from the same row; the scan never passes the last row.
     Index from = 0;
-    for (const std::int32_t entry : KRFget_ptr_mask(*hard_mask))
+    const auto& [entries] = KRFget_ptr_fields(*hard_mask);
+    for (const std::int32_t entry : entries)
       for (Index i = from; i < n; ++i)
         if (std::trunc(w1.y[i]) == entry) {
           rows.good[i] = false;
@@ -282,7 +283,7 @@ void KRFdiag_runfile(const KRTrunfile& data, const KRTrunfile& van1, const DiagP
   std::vector<std::int32_t> bad;
   for (Index i = 0; i < n; ++i)
     if (!rows.good[i]) bad.push_back(static_cast<std::int32_t>(d.y[i]));
-  KRFcreate_mask(result.mask, bad, status);
+  KRFcreate_fields(result.mask, Given<KRTmask>().with(&KRTmask::mask_array, bad), status);
   if (failed(status)) return;
   const auto m = static_cast<Index>(bad.size());
   result.reason.allocate({m});

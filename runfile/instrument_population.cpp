@@ -107,7 +107,7 @@ void find_detectors(const KRTinstrument& /*instrument*/, PlainArray<std::int32_t
                     const KRTmap* detector_map, const KRTmap* monitor_map) {
   const auto numbers = [](const KRTmap* map) {
     if (map == nullptr) return std::span<const std::int32_t>{};
-    const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_map(*map);
+    const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_fields(*map);
     return spec_no;
   };
   const std::span<const std::int32_t> from_detectors = numbers(detector_map);

@@ -13,30 +13,6 @@ void KRTmoments::check(KRTstatus& status) const {
   for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2}) KRFcheck_datum_array(*d, status);
 }
 
-void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, std::span<const double> bkgd_xmean,
-                       std::span<const double> bkgd_error, std::span<const double> xmax,
-                       std::span<const double> c_fwhh, std::span<const double> fwhh, const KRTdatum_array& xmean,
-                       const KRTdatum_array& sigma, const KRTdatum_array& g1, const KRTdatum_array& g2,
-                       KRTstatus& status) {
-  for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2})
-    if (!KRFvalid(*d))
-      add_error(status, "KRTdatum_array failure, all nested objects MUST be initialised (KRFcreate_moments)");
-  if (failed(status)) return;
-  KRFmark_valid(m);
-  KRFset_moments(m, status,
-                 Given<KRTmoments>()
-                     .with(&KRTmoments::area, &area)
-                     .with(&KRTmoments::bkgd_xmean, bkgd_xmean)
-                     .with(&KRTmoments::bkgd_error, bkgd_error)
-                     .with(&KRTmoments::xmax, xmax)
-                     .with(&KRTmoments::c_fwhh, c_fwhh)
-                     .with(&KRTmoments::fwhh, fwhh)
-                     .with(&KRTmoments::xmean, &xmean)
-                     .with(&KRTmoments::sigma, &sigma)
-                     .with(&KRTmoments::g1, &g1)
-                     .with(&KRTmoments::g2, &g2));
-}
-
 void KRFei_moments(const KRTmoments& m, std::array<std::int32_t, 2> monitors, double d1, double d2, double& ei,
                    KRTstatus& status) {
   const std::span<const double> t = m.xmean.signal.flat();

@@ -43,30 +43,6 @@ struct KRTmoments {
   void check(KRTstatus& status) const;
 };
 
-inline bool KRFvalid_moments(const KRTmoments& m) { return m.base.valid; }
-inline void KRFcheck_moments(const KRTmoments& m, KRTstatus& status) { m.check(status); }
-inline void KRFdestroy_moments(KRTmoments& m, KRTstatus& status) { KRFdestroy(m, status); }
-inline void KRFcopy_moments(const KRTmoments& source, KRTmoments& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-inline void KRFset_moments(KRTmoments& m, KRTstatus& status, const Given<KRTmoments>& given = {},
-                           const KRTmoments* reference = nullptr) {
-  KRFset_fields(m, status, given, reference);
-}
-inline void KRFget_fields_moments(const KRTmoments& m, KRTstatus& status, const Wanted<KRTmoments>& wanted) {
-  KRFget_fields(m, status, wanted);
-}
-/// Views of the fields after the base part, no copy.
-inline auto KRFget_ptr_moments(const KRTmoments& m) { return KRFget_ptr_fields(m); }
-
-/// Every datum array must be valid (one message for each that is not); then marked valid and set
-/// with all ten fields.
-void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, std::span<const double> bkgd_xmean,
-                       std::span<const double> bkgd_error, std::span<const double> xmax,
-                       std::span<const double> c_fwhh, std::span<const double> fwhh, const KRTdatum_array& xmean,
-                       const KRTdatum_array& sigma, const KRTdatum_array& g1, const KRTdatum_array& g2,
-                       KRTstatus& status);
-
 /// The incident energy (meV) from the mean times of peaks m1 and m2 (1-based) at d1 and d2 metres
 /// from the moderator, with the "Incident Energy calculated = " line. A peak outside the list, or
 /// an energy that is not finite, is an error and leaves ei as it was.

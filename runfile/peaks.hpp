@@ -44,29 +44,6 @@ struct KRTpeaks {
   void destroy(KRTstatus& status);
 };
 
-inline bool KRFvalid_peaks(const KRTpeaks& p) { return p.base.valid; }
-inline void KRFcheck_peaks(const KRTpeaks& p, KRTstatus& status) { p.check(status); }
-inline void KRFdestroy_peaks(KRTpeaks& p, KRTstatus& status) { p.destroy(status); }
-inline void KRFcopy_peaks(const KRTpeaks& source, KRTpeaks& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
-inline void KRFset_peaks(KRTpeaks& p, KRTstatus& status, const Given<KRTpeaks>& given = {},
-                         const KRTpeaks* reference = nullptr) {
-  KRFset_fields(p, status, given, reference);
-}
-inline void KRFget_peaks(const KRTpeaks& p, KRTstatus& status, const Wanted<KRTpeaks>& wanted) {
-  KRFget_fields(p, status, wanted);
-}
-inline void KRFget_alloc_peaks(const KRTpeaks& p, KRTstatus& status, const WantedAlloc<KRTpeaks>& wanted) {
-  KRFget_alloc_fields(p, status, wanted);
-}
-/// Views of the fields after the base part, no copy.
-inline auto KRFget_ptr_peaks(const KRTpeaks& p) { return KRFget_ptr_fields(p); }
-
-/// The integral and the moments must be valid (a message for each); then marked valid and set.
-void KRFcreate_peaks(KRTpeaks& p, std::span<const std::int32_t> monitor_no, const KRTdatum_array& integral,
-                     std::span<const double> irange_low, std::span<const double> irange_high,
-                     std::string_view integral_units, const KRTmoments& moments, std::string_view moments_units,
-                     KRTstatus& status);
-
 /// The peak of every monitor row of the monitor data's single dataset, searched in a window around
 /// the arrival time of neutrons of energy ei meV over L1 plus the L2 of the row's workspace
 /// (KRFmonitor_path_data); sets monitor_no and moments and marks the peaks valid. A row without a

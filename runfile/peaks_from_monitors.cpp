@@ -67,8 +67,8 @@ void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei,
   if (!KRFproperly_rebinned_data(monitors, "mon_data", "KRFpeaks_from_monitors", status)) return;
   if (KRFcount_datasets_data(monitors) == 0)
     return refuse(status, "mon_data holds no dataset,(KRFpeaks_from_monitors)");
-  const DataViews data = KRFget_ptr_data(monitors);
-  const KRTdataset_2d& d = data.datasets.flat()[0];
+  const auto& [datasets, workspace, bridge] = KRFget_ptr_fields(monitors);
+  const KRTdataset_2d& d = datasets.flat()[0];
   const Index M = KRFmonitor_count_data(monitors);
   // Row i of the dataset is the monitor of workspace i.
   if (d.ny() < M || d.y.size() < M) {
@@ -113,8 +113,19 @@ void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei,
   const KRTdatum_array sigma = datum_array_of(rows.sigma, rows.sigma_err, status);
   const KRTdatum_array g1 = datum_array_of(rows.g1, rows.g1_err, status);
   const KRTdatum_array g2 = datum_array_of(rows.g2, rows.g2_err, status);
-  KRFcreate_moments(peaks.moments, area, rows.bkgd, rows.bkgd_err, rows.xmax, rows.c_fwhh, rows.fwhh, xmean, sigma,
-                    g1, g2, status);
+  KRFcreate_fields(peaks.moments,
+                   Given<KRTmoments>()
+                       .with(&KRTmoments::area, area)
+                       .with(&KRTmoments::bkgd_xmean, rows.bkgd)
+                       .with(&KRTmoments::bkgd_error, rows.bkgd_err)
+                       .with(&KRTmoments::xmax, rows.xmax)
+                       .with(&KRTmoments::c_fwhh, rows.c_fwhh)
+                       .with(&KRTmoments::fwhh, rows.fwhh)
+                       .with(&KRTmoments::xmean, xmean)
+                       .with(&KRTmoments::sigma, sigma)
+                       .with(&KRTmoments::g1, g1)
+                       .with(&KRTmoments::g2, g2),
+                   status);
   KRFmark_valid(peaks);
 }
 

@@ -6,98 +6,46 @@ namespace vx {
 
 void KRTrunfile::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
-  if (KRFvalid_array_user(users.flat())) KRFcheck_array<KRTuser>(users.flat(), status);
+  if (KRFvalid_array<KRTuser>(users.flat())) KRFcheck_array<KRTuser>(users.flat(), status);
   KRFcheck_sample(sample, status);
   KRFcheck_instrument(inst, status);
-  KRFcheck_data(det_data, status);
-  KRFcheck_data(mon_data, status);
-  KRFcheck_peaks(peaks, status);
+  KRFcheck(det_data, status);
+  KRFcheck(mon_data, status);
+  KRFcheck(peaks, status);
 }
 
-void KRTrunfile::set_reference(const KRTrunfile& source, KRTstatus& status) {
-  KRFset_runfile(*this, status, {}, &source);
+void KRTrunfile::take_reference(const KRTrunfile& from, KRTstatus& status) {
+  title = from.title;
+  if (users.allocated()) KRFdealloc(users, status);
+  KRFalloc(users, static_cast<std::int32_t>(from.users.size()), status);
+  KRFcopy_array<KRTuser>(from.users.flat(), users.flat(), status);
+  KRFcopy(from.sample, sample, status);
+  KRFcopy(from.inst, inst, status);
+  KRFcopy(from.det_data, det_data, status);
+  KRFcopy(from.mon_data, mon_data, status);
+  KRFcopy(from.peaks, peaks, status);
 }
 
 void KRTrunfile::destroy(KRTstatus& status) {
   KRFdestroy_base(base, status);
-  if (KRFvalid_array_user(users.flat())) KRFdealloc(users, status);
-  if (KRFvalid_sample(sample)) KRFdestroy_sample(sample, status);
-  if (KRFvalid_instrument(inst)) KRFdestroy_instrument(inst, status);
-  if (KRFvalid_data(det_data)) KRFdestroy_data(det_data, status);
-  if (KRFvalid_data(mon_data)) KRFdestroy_data(mon_data, status);
-  if (KRFvalid_peaks(peaks)) KRFdestroy_peaks(peaks, status);
+  if (KRFvalid_array<KRTuser>(users.flat())) KRFdealloc(users, status);
+  if (KRFvalid(sample)) KRFdestroy(sample, status);
+  if (KRFvalid(inst)) KRFdestroy(inst, status);
+  if (KRFvalid(det_data)) KRFdestroy(det_data, status);
+  if (KRFvalid(mon_data)) KRFdestroy(mon_data, status);
+  if (KRFvalid(peaks)) KRFdestroy(peaks, status);
   KRFclear_valid(*this);
-}
-
-namespace {
-
-/// The seven parts of a set, each when given.
-void apply_parts(KRTrunfile& r, const RunfileParts& parts, KRTstatus& status) {
-  if (parts.title != nullptr) r.title = *parts.title;
-  if (parts.users != nullptr) {
-    if (r.users.allocated()) KRFdealloc(r.users, status);
-    KRFalloc(r.users, static_cast<std::int32_t>(parts.users->size()), status);
-    KRFcopy_array<KRTuser>(*parts.users, r.users.flat(), status);
-  }
-  if (parts.sample != nullptr) KRFcopy_sample(*parts.sample, r.sample, status);
-  if (parts.inst != nullptr) KRFcopy_instrument(*parts.inst, r.inst, status);
-  if (parts.det_data != nullptr) KRFcopy_data(*parts.det_data, r.det_data, status);
-  if (parts.mon_data != nullptr) KRFcopy_data(*parts.mon_data, r.mon_data, status);
-  if (parts.peaks != nullptr) KRFcopy_peaks(*parts.peaks, r.peaks, status);
-}
-
-}  // namespace
-
-void KRFset_runfile(KRTrunfile& r, KRTstatus& status, const RunfileParts& parts, const KRTrunfile* reference) {
-  if (reference != nullptr) {
-    if (!KRFvalid_runfile(*reference)) add_error(status, "Reference object MUST be initialised (KRFset_runfile)");
-  } else if (!KRFvalid_runfile(r)) {
-    add_error(status, "Set can only be called on an initialised object (KRFset_runfile)");
-  }
-  if (failed(status)) return;
-  if (reference != nullptr) {
-    KRFmark_valid_runfile(r);
-    if (reference != &r) {  // a run file set from itself already holds its parts
-      const KRTrunfile& from = *reference;
-      const std::string_view title = from.title.view();
-      std::span<const KRTuser> users = from.users.flat();
-      apply_parts(r, {&title, &users, &from.sample, &from.inst, &from.det_data, &from.mon_data, &from.peaks},
-                  status);
-    }
-    KRFcheck_runfile(r, status);
-    if (parts.title == nullptr && parts.users == nullptr && parts.sample == nullptr && parts.inst == nullptr &&
-        parts.det_data == nullptr && parts.mon_data == nullptr && parts.peaks == nullptr)
-      return;
-  }
-  apply_parts(r, parts, status);
-  KRFcheck_runfile(r, status);
-}
-
-void KRFcreate_runfile(KRTrunfile& r, std::string_view title, std::span<const KRTuser> users,
-                       const KRTsample& sample, const KRTinstrument& inst, const KRTdata& det_data,
-                       const KRTdata& mon_data, const KRTpeaks& peaks, KRTstatus& status) {
-  constexpr std::string_view tail = " failure, all nested objects MUST be initialised (KRFcreate_runfile)";
-  const auto refuse = [&](std::string_view what) { add_error(status, std::string(what) + std::string(tail)); };
-  if (!KRFvalid_array_user(users)) refuse("KRTuser");
-  if (!KRFvalid_sample(sample)) refuse("KRTsample");
-  if (!KRFvalid_instrument(inst)) refuse("KRTinstrument");
-  if (!KRFvalid_data(det_data)) refuse("KRTdata");
-  if (!KRFvalid_data(mon_data)) refuse("KRTdata");
-  if (!KRFvalid_peaks(peaks)) refuse("KRTpeaks");
-  if (failed(status)) return;
-  KRFmark_valid_runfile(r);
-  KRFset_runfile(r, status, {&title, &users, &sample, &inst, &det_data, &mon_data, &peaks});
 }
 
 namespace {
 
 void get_datasets(const KRTdata& data, PlainArray<KRTdataset_2d, 1>& datasets, std::string_view message,
                   KRTstatus& status) {
-  if (!KRFvalid_data(data)) {
+  if (!KRFvalid(data)) {
     add_error(status, message, kFacClass, 3);
     return;
   }
-  KRFget_alloc_data(data, status, nullptr, &datasets);
+  KRFget_alloc_fields(data, status, WantedAlloc<KRTdata>().with(&KRTdata::datasets, &datasets));
 }
 
 }  // namespace
@@ -147,7 +95,7 @@ void copy_history(KRThistory& destination, const KRThistory& source, KRTstatus& 
 
 void KRFcopy_header_runfile(KRTrunfile& destination, const KRTrunfile& source, KRTstatus& status) {
   if (&destination == &source) {
-    KRFmark_valid_runfile(destination);
+    KRFmark_valid(destination);
     return;
   }
   destination.title = source.title;
@@ -161,10 +109,10 @@ void KRFcopy_header_runfile(KRTrunfile& destination, const KRTrunfile& source, K
   copy_history(destination.command_line, source.command_line, status);
   KRFrealloc(destination.users, static_cast<std::int32_t>(source.users.size()), false, status);
   KRFcopy_array<KRTuser>(source.users.flat(), destination.users.flat(), status);
-  KRFcopy_sample(source.sample, destination.sample, status);
-  KRFcopy_instrument(source.inst, destination.inst, status);
-  KRFcopy_peaks(source.peaks, destination.peaks, status);
-  KRFmark_valid_runfile(destination);
+  KRFcopy(source.sample, destination.sample, status);
+  KRFcopy(source.inst, destination.inst, status);
+  KRFcopy(source.peaks, destination.peaks, status);
+  KRFmark_valid(destination);
 }
 
 }  // namespace vx

@@ -55,41 +55,12 @@ struct KRTrunfile {
   /// The users' checks when every user is valid, then sample, instrument, both data objects and the
   /// peaks, each whatever the others reported.
   void check(KRTstatus& status) const;
-  /// The copy of a valid source takes title, users, sample, instrument, data objects and peaks; the
-  /// other header fields stay the destination's own.
-  void set_reference(const KRTrunfile& source, KRTstatus& status);
+  /// A reference (in a set, or the source of a copy) passes title, users, sample, instrument, data
+  /// objects and peaks; the other header fields stay the object's own.
+  void take_reference(const KRTrunfile& from, KRTstatus& status);
   /// The valid parts released (the users when every one is valid); the header untouched; invalid.
   void destroy(KRTstatus& status);
 };
-
-inline bool KRFvalid_runfile(const KRTrunfile& r) { return r.base.valid; }
-inline void KRFmark_valid_runfile(KRTrunfile& r) { r.base.valid = true; }
-inline void KRFcheck_runfile(const KRTrunfile& r, KRTstatus& status) { r.check(status); }
-inline void KRFdestroy_runfile(KRTrunfile& r, KRTstatus& status) { r.destroy(status); }
-inline void KRFcopy_runfile(const KRTrunfile& source, KRTrunfile& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-
-/// The parts a set or a create is given; an absent one is left alone.
-struct RunfileParts {
-  const std::string_view* title = nullptr;
-  std::span<const KRTuser>* users = nullptr;
-  const KRTsample* sample = nullptr;
-  const KRTinstrument* inst = nullptr;
-  const KRTdata* det_data = nullptr;
-  const KRTdata* mon_data = nullptr;
-  const KRTpeaks* peaks = nullptr;
-};
-/// With a reference (which must be valid) the run file becomes valid and takes the reference's
-/// seven parts; without one it must be valid. Then each part given replaces the run file's (the
-/// header fields other than the title are never set here), and the check runs.
-void KRFset_runfile(KRTrunfile& r, KRTstatus& status, const RunfileParts& parts = {},
-                    const KRTrunfile* reference = nullptr);
-/// Users, sample, instrument, both data objects and peaks must be valid (a message for each that
-/// is not); then marked valid and set with every part.
-void KRFcreate_runfile(KRTrunfile& r, std::string_view title, std::span<const KRTuser> users,
-                       const KRTsample& sample, const KRTinstrument& inst, const KRTdata& det_data,
-                       const KRTdata& mon_data, const KRTpeaks& peaks, KRTstatus& status);
 
 /// Copies of the datasets of the monitor (detector) data, the output resized to their number; data
 /// that are not valid are refused and the output left as it was.

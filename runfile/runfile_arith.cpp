@@ -29,7 +29,7 @@ KRTdata& part_of(KRTrunfile& r, Part p) { return p == det ? r.det_data : r.mon_d
 const KRTdata& part_of(const KRTrunfile& r, Part p) { return p == det ? r.det_data : r.mon_data; }
 
 /// 1 detector part only, 2 monitor part only, 3 both, 0 neither.
-int holdings(const KRTrunfile& r) { return (KRFvalid_data(r.det_data) ? 1 : 0) + (KRFvalid_data(r.mon_data) ? 2 : 0); }
+int holdings(const KRTrunfile& r) { return (KRFvalid(r.det_data) ? 1 : 0) + (KRFvalid(r.mon_data) ? 2 : 0); }
 
 /// first's part op second's part into the result's part `into`.
 struct Combination {
@@ -83,9 +83,9 @@ Header header_of(std::int32_t sum) {
 template <class F>
 void each_part(KRTrunfile& result, const KRTrunfile& r, const F& f, KRTstatus& status) {
   KRFreset(result, status);
-  if (!KRFvalid_runfile(r)) fatal(status, kInvalidRunfile);
-  if (KRFvalid_data(r.mon_data)) f(result.mon_data, r.mon_data);
-  if (KRFvalid_data(r.det_data)) f(result.det_data, r.det_data);
+  if (!KRFvalid(r)) fatal(status, kInvalidRunfile);
+  if (KRFvalid(r.mon_data)) f(result.mon_data, r.mon_data);
+  if (KRFvalid(r.det_data)) f(result.det_data, r.det_data);
   KRFcopy_header_runfile(result, r, status);
 }
 
@@ -96,7 +96,7 @@ void KRFcombine_runfile(KRTrunfile& result, const KRTrunfile& first, const KRTru
   KRFreset(result, status);
   const int h1 = holdings(first);
   const int h2 = holdings(second);
-  if (!KRFvalid_runfile(first) || !KRFvalid_runfile(second)) fatal(status, kInvalidRunfile);
+  if (!KRFvalid(first) || !KRFvalid(second)) fatal(status, kInvalidRunfile);
   if (h2 == 0) fatal(status, kSecondHoldsNoPart);
   if (h1 == 0) fatal(status, kFirstHoldsNoPart);
   if (failed(status)) return;

@@ -187,7 +187,7 @@ void populate_one(KRTrunfile& run, KRTstatus& status, const RunfilePopulation& a
   KRFpopulate_data(monitors ? run.mon_data : run.det_data,
                    data_population(a, map, mask, raws, run.inst, energy, part, monitors ? kOneChunk : a.chunk),
                    status);
-  KRFmark_valid_runfile(run);
+  KRFmark_valid(run);
 }
 
 /// A map read from its file or made from the first raw file, with the console line of either road.
@@ -267,7 +267,7 @@ void KRFpopulate_runfile(KRTrunfile& run, KRTstatus& status, const RunfilePopula
   DataPopulation detectors = data_population(args, det_map, det_mask, raws, run.inst, energy, det, args.chunk);
   detectors.mon_ref = mon_ref;
   KRFpopulate_data(run.det_data, detectors, status);
-  KRFmark_valid_runfile(run);
+  KRFmark_valid(run);
 }
 
 std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const RunfilePopulation& args, double L1,
@@ -365,7 +365,7 @@ void KRFload_mask_runfile(KRTmask& mask, const KRTdata_source& source, std::stri
   KRFwrite_line("No " + name + " specified", status);
   // Spectrum 0 alone: no spectrum numbered from 1 up is masked.
   const std::int32_t none[] = {0};
-  KRFcreate_mask(mask, none, status);
+  KRFcreate_fields(mask, Given<KRTmask>().with(&KRTmask::mask_array, none), status);
 }
 
 void KRFpopulate_header_runfile(KRTrunfile& run, std::span<KRTraw_file> raws, KRTstatus& status) {

@@ -38,8 +38,8 @@ void integrate(KRTrunfile& result, const KRTrunfile& run, std::array<double, 2> 
       return;
     }
   }
-  if (parts == Parts::monitors) KRFcopy_data(run.det_data, out.det_data, status);
-  if (parts == Parts::detectors) KRFcopy_data(run.mon_data, out.mon_data, status);
+  if (parts == Parts::monitors) KRFcopy(run.det_data, out.det_data, status);
+  if (parts == Parts::detectors) KRFcopy(run.mon_data, out.mon_data, status);
   KRFcopy_header_runfile(out, run, status);
   result = std::move(out);
 }
@@ -71,7 +71,7 @@ void rebunch(KRTrunfile& run, Parts parts, std::int32_t n, KRTstatus& status) {
 void convert_units(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis,
                    std::optional<Vec<const double>> rebin) {
   KRTdata& detectors = run.det_data;
-  if (!KRFvalid_data(detectors)) {
+  if (!KRFvalid(detectors)) {
     add_error(status, "KRTrunfile%det_data object must be valid for units conversion (KRFunits_runfile)", kFacClass,
               2);
     return;
@@ -129,9 +129,8 @@ void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double
   const KRTdata& monitors = run.mon_data;
   if (!KRFproperly_rebinned_data(monitors, "mon_data", "KRFeffic_norm_runfile", status)) return;
   if (KRFcount_datasets_data(monitors) == 0) return refuse(status, "mon_data holds no dataset,(KRFmoncorr_runfile)");
-  const DataViews data = KRFget_ptr_data(monitors);
-  if (!KRFvalid_workspace(data.workspace))
-    return refuse(status, "mon_data holds no valid workspace,(KRFmoncorr_runfile)");
+  const auto& [datasets, workspace, bridge] = KRFget_ptr_fields(monitors);
+  if (!KRFvalid(workspace)) return refuse(status, "mon_data holds no valid workspace,(KRFmoncorr_runfile)");
   // The efficiency and the arrival time need an energy; its root divides.
   if (!(ei > 0) || !std::isfinite(ei))
     return refuse(status, "incident energy must be positive and finite,(KRFmoncorr_runfile)");
@@ -147,7 +146,7 @@ void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double
   KRFgetei_instrument(run.inst, status, emode, &L1);
   const double t0 = (L1 + monitor->L2) * kArrivalTimeFactor * kArrivalTimeScale / std::sqrt(ei);
   KRTdataset_1d integral;
-  KRFintegrate_x_dataset_2d(integral, data.datasets.flat()[0], t0 - dt, t0 + dt, status);
+  KRFintegrate_x_dataset_2d(integral, datasets.flat()[0], t0 - dt, t0 + dt, status);
   if (failed(status)) return;
   if (integral.signal.size() < 1) return refuse(status, "mon_data dataset holds no monitor row,(KRFmoncorr_runfile)");
   result = integral.signal.flat()[0] / efficiency;

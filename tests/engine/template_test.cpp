@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "binding/class_template.hpp"
+#include "binding/field_args.hpp"
 #include "core/options.hpp"
 #include "standin_fixture.hpp"
 
@@ -101,19 +102,18 @@ TEST_F(Template, DisplayOfAnArrayShowsAtMostFive) {
 TEST_F(Template, SetOptionsFollowsTheReferenceThenTheValues) {
   KRToptions ref = valid_options(true);
   KRToptions o;
-  OptionValues values{};
-  values[kBgrd] = true;
-  KRFset_options(o, status, values, &ref);
+  const auto values = Given<KRToptions>().with(&KRToptions::bgrd, true);
+  KRFset_fields(o, status, values, &ref);
   EXPECT_TRUE(o.base.valid && o.d_int && o.bgrd);
   EXPECT_FALSE(o.d_axis);
   KRToptions fresh;
-  KRFset_options(fresh, status, values);
+  KRFset_fields(fresh, status, values);
   EXPECT_EQ(standin::take_output(),
             "+VEMOEXC-E, Set can only be called on an initialised object (KRFset_options)\n");
   EXPECT_FALSE(fresh.bgrd);
   KRTstatus s2;
   KRToptions bad_ref;
-  KRFset_options(fresh, s2, {}, &bad_ref);
+  KRFset_fields(fresh, s2, {}, &bad_ref);
   EXPECT_EQ(standin::take_output(), "+VEMOEXC-E, Reference object MUST be initialised (KRFset_options)\n");
   EXPECT_FALSE(fresh.base.valid);
 }
@@ -121,9 +121,7 @@ TEST_F(Template, SetOptionsFollowsTheReferenceThenTheValues) {
 TEST_F(Template, CreateOptionsWithOneSwitch) {
   KRToptions o;
   o.bgrd = true;
-  OptionValues v{};
-  v[kEi] = true;
-  KRFcreate_options(o, v, status);
+  KRFcreate_fields(o, Given<KRToptions>().with(&KRToptions::ei, true), status);
   EXPECT_TRUE(o.base.valid && o.ei);
   EXPECT_FALSE(o.bgrd);
 }

@@ -181,7 +181,7 @@ TEST_F(DataSourceGateways, AClassReadsItsObjectFromTheFileADataSourceNames) {
   KRToptions o;
   KRTstatus status;
   KRBgetObjectFromBinding(r.outputs[0], source, status);
-  KRFpopulate_file_options(o, source, status);
+  KRFpopulate_file(o, source, status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(o.d_rebin);
   EXPECT_FALSE(o.bgrd);
@@ -190,7 +190,7 @@ TEST_F(DataSourceGateways, AClassReadsItsObjectFromTheFileADataSourceNames) {
   KRToptions untouched;
   untouched.ei = true;
   KRBgetObjectFromBinding(ds, source, status);
-  KRFpopulate_file_options(untouched, source, status);
+  KRFpopulate_file(untouched, source, status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(untouched.ei);
   EXPECT_FALSE(untouched.d_rebin);

@@ -1,6 +1,8 @@
 // The data source: items added 20 rows at a time, lookups by datatype, removal and replacement,
 // the check and what it keeps the editors from, set, get and create, and the class template's
 // populate-from-file reading an object from the file that a data source names.
+#include "files/data_source.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,8 +10,8 @@
 #include <vector>
 
 #include "binding/class_template.hpp"
+#include "binding/field_args.hpp"
 #include "core/options.hpp"
-#include "files/data_source.hpp"
 #include "files_support.hpp"
 #include "gateways/class_list.hpp"
 
@@ -430,7 +432,7 @@ TEST_F(PopulateFile, ReadsTheObjectFromTheFileTheDataSourceNames) {
   const std::string file_name = path("options.nxs");
   KRTstatus status;
   KRToptions stored;
-  KRFcreate_options(stored, {true, false, false, true}, status);
+  KRFcreate_fields(stored, Given<KRToptions>().with(&KRToptions::bgrd, true).with(&KRToptions::d_int, true), status);
   stored.base.entry_name = "from the file";
   {
     KRTfileio file;
@@ -442,7 +444,7 @@ TEST_F(PopulateFile, ReadsTheObjectFromTheFileTheDataSourceNames) {
   ASSERT_FALSE(failed(status));
   const KRTdata_source s = source_of({{"a.raw", "rawfile", "x"}, {"  " + file_name, "Options", "not used"}});
   KRToptions o;
-  KRFpopulate_file_options(o, s, status);
+  KRFpopulate_file(o, s, status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
   EXPECT_EQ((std::vector<bool>{o.bgrd, o.m_axis, o.d_int, o.base.valid}), (std::vector<bool>{true, false, true, true}));
@@ -453,7 +455,7 @@ TEST_F(PopulateFile, WithoutAnItemOfTheClassAWarningAndNoChange) {
   KRToptions o;
   o.bgrd = true;
   KRTstatus status;
-  KRFpopulate_file_options(o, source_of({{"a.raw", "rawfile", "x"}}), status);
+  KRFpopulate_file(o, source_of({{"a.raw", "rawfile", "x"}}), status);
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(status.severity, kWarning);
   EXPECT_EQ(status.messages[0].code, 4);  // the last message added

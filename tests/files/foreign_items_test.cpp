@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "binding/class_template.hpp"
+#include "binding/field_args.hpp"
 #include "core/options.hpp"
 #include "files/nexus_arrays.hpp"
 #include "files/nexus_groups.hpp"
@@ -231,7 +232,7 @@ TEST_F(Foreign, AnObjectWithANestedBasePartKeepsItsValues) {
   const std::string file = path("options.nxs");
   KRTstatus status;
   KRToptions stored;
-  KRFcreate_options(stored, {true, false, true}, status);
+  KRFcreate_fields(stored, Given<KRToptions>().with(&KRToptions::bgrd, true).with(&KRToptions::m_rebin, true), status);
   stored.base.entry_name = "stored options";
   {
     test::OpenFileGuard g(file, kFileCreate, status);

@@ -121,7 +121,13 @@ TEST_F(Bridge, AMapWhoseRunsDoNotFitIsRefusedAndTheBridgeLeftAsItWas) {
     KRTbridge b = populated(kMap, {1});
     const WsArrays ws = arrays_of(b.ws_bridge);
     KRTmap m;
-    KRFcreate_map(m, c.map.work_no, c.map.total_spec, c.map.spec_ind, c.map.spec_no, s);
+    KRFcreate_fields(m,
+                     Given<KRTmap>()
+                         .with(&KRTmap::work_no, c.map.work_no)
+                         .with(&KRTmap::total_spec, c.map.total_spec)
+                         .with(&KRTmap::spec_ind, c.map.spec_ind)
+                         .with(&KRTmap::spec_no, c.map.spec_no),
+                     s);
     KRFpopulate_bridge(b, m, mask_of({1}), s);
     EXPECT_EQ(printed(), Lines{E(kRunsOutside)}) << c.what;
     EXPECT_EQ(last_message(s).code, 3) << c.what;
@@ -133,7 +139,13 @@ TEST_F(Bridge, AMapWhoseRunsDoNotFitIsRefusedAndTheBridgeLeftAsItWas) {
 TEST_F(Bridge, APartsFailedCheckLeavesTheBridgeValid) {
   // The runs fit, but the counts leave a position out.
   KRTmap m;
-  KRFcreate_map(m, Ints{1}, Ints{1}, Ints{1}, Ints{4, 5}, status);
+  KRFcreate_fields(m,
+                   Given<KRTmap>()
+                       .with(&KRTmap::work_no, Ints{1})
+                       .with(&KRTmap::total_spec, Ints{1})
+                       .with(&KRTmap::spec_ind, Ints{1})
+                       .with(&KRTmap::spec_no, Ints{4, 5}),
+                   status);
   KRTbridge b;
   KRFpopulate_bridge(b, m, mask_of({}), status);
   EXPECT_EQ(printed(), Lines{E(kWsTotals)});
@@ -182,7 +194,7 @@ TEST_F(Bridge, CreateNeedsBothPartsValid) {
     KRTbridge b = populated(kMap, {});
     const WsArrays before = arrays_of(b.ws_bridge);
     b.base.valid = false;
-    KRFcreate_bridge(b, ws, sw, s);
+    KRFcreate_fields(b, Given<KRTbridge>().with(&KRTbridge::ws_bridge, ws).with(&KRTbridge::sw_bridge, sw), s);
     EXPECT_EQ(printed(), c.lines) << c.what;
     if (!c.lines.empty()) {
       EXPECT_EQ(last_message(s).code, 2) << c.what;
@@ -201,7 +213,11 @@ TEST_F(Bridge, CreateNeedsBothPartsValid) {
 TEST_F(Bridge, CreateAfterAnEarlierErrorChangesNothing) {
   KRTstatus s = test::failed_status();
   KRTbridge b;
-  KRFcreate_bridge(b, ws_bridge_of(WsArrays{{4}, {1}, {1}, {0}, {8}}), sw_bridge_of(SwArrays{{8}, {1}, {1}, {4}}), s);
+  KRFcreate_fields(b,
+                   Given<KRTbridge>()
+                       .with(&KRTbridge::ws_bridge, ws_bridge_of(WsArrays{{4}, {1}, {1}, {0}, {8}}))
+                       .with(&KRTbridge::sw_bridge, sw_bridge_of(SwArrays{{8}, {1}, {1}, {4}})),
+                   s);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(b.base.valid);
   EXPECT_FALSE(b.ws_bridge.spec_no.associated());
@@ -209,7 +225,7 @@ TEST_F(Bridge, CreateAfterAnEarlierErrorChangesNothing) {
 
 TEST_F(Bridge, SetNeedsAValidBridgeAndTheCheckCoversBothParts) {
   KRTbridge b;
-  KRFset_bridge(b, status, Given<KRTbridge>().with(&KRTbridge::ws_bridge, ws_bridge_of(Groups{{1, {1}}})));
+  KRFset_fields(b, status, Given<KRTbridge>().with(&KRTbridge::ws_bridge, ws_bridge_of(Groups{{1, {1}}})));
   EXPECT_EQ(printed(), Lines{E(kSetInvalid)});
   EXPECT_EQ(last_message(status).code, 2);
   EXPECT_FALSE(b.ws_bridge.spec_no.associated());
@@ -220,7 +236,7 @@ TEST_F(Bridge, SetNeedsAValidBridgeAndTheCheckCoversBothParts) {
   bad.ws_bridge = ws_bridge_of(WsArrays{{1}, {2}, {1}, {0}, {1}});
   bad.sw_bridge = sw_bridge_of(SwArrays{{1}, {2}, {1}, {1}});
   bad.ws_bridge.base.valid = false;
-  KRFcheck_bridge(bad, s);
+  KRFcheck(bad, s);
   EXPECT_EQ(printed(), (Lines{E(kWsTotals), E(kSwTotals)}));
 }
 
@@ -231,7 +247,7 @@ TEST_F(Bridge, CopyCopiesBothPartsAndDestroyLeavesEverythingUnset) {
   KRTbridge b = populated(kMap, {1});
   b.base.entry_name = "detectors";
   KRTbridge copy;
-  KRFcopy_bridge(b, copy, status);
+  KRFcopy(b, copy, status);
   EXPECT_TRUE(copy.base.valid && copy.ws_bridge.base.valid && copy.sw_bridge.base.valid);
   EXPECT_EQ(copy.base.entry_name, "detectors");
   EXPECT_EQ(arrays_of(copy.ws_bridge), arrays_of(b.ws_bridge));
@@ -241,11 +257,11 @@ TEST_F(Bridge, CopyCopiesBothPartsAndDestroyLeavesEverythingUnset) {
 
   KRTbridge invalid = b, base_only;
   invalid.base.valid = false;
-  KRFcopy_bridge(invalid, base_only, status);
+  KRFcopy(invalid, base_only, status);
   EXPECT_FALSE(base_only.base.valid);
   EXPECT_FALSE(base_only.ws_bridge.spec_no.associated());
 
-  KRFdestroy_bridge(copy, status);
+  KRFdestroy(copy, status);
   EXPECT_FALSE(copy.base.valid || copy.ws_bridge.base.valid || copy.sw_bridge.base.valid);
   EXPECT_EQ(arrays_of(copy.ws_bridge), WsArrays{});
   EXPECT_EQ(arrays_of(copy.sw_bridge), SwArrays{});

@@ -55,7 +55,13 @@ inline KRTmap map_of(const Groups& groups) {
   const MapArrays a = map_arrays_of(groups);
   KRTstatus status;
   KRTmap m;
-  KRFcreate_map(m, a.work_no, a.total_spec, a.spec_ind, a.spec_no, status);
+  KRFcreate_fields(m,
+                   Given<KRTmap>()
+                       .with(&KRTmap::work_no, a.work_no)
+                       .with(&KRTmap::total_spec, a.total_spec)
+                       .with(&KRTmap::spec_ind, a.spec_ind)
+                       .with(&KRTmap::spec_no, a.spec_no),
+                   status);
   EXPECT_FALSE(failed(status)) << standin::take_output();
   return m;
 }
@@ -64,7 +70,7 @@ inline KRTmap map_of(const Groups& groups) {
 inline KRTmask mask_of(const Ints& numbers) {
   KRTstatus status;
   KRTmask m;
-  KRFcreate_mask(m, numbers, status);
+  KRFcreate_fields(m, Given<KRTmask>().with(&KRTmask::mask_array, numbers), status);
   EXPECT_FALSE(failed(status)) << standin::take_output();
   return m;
 }
@@ -99,14 +105,27 @@ inline SwArrays arrays_of(const KRTsw_bridge& s) {
 inline KRTws_bridge ws_bridge_of(const WsArrays& a) {
   KRTstatus scratch;
   KRTws_bridge w;
-  KRFcreate_ws_bridge(w, a.work_no, a.total_spec, a.spec_ind, a.bad_spectra_flag, a.spec_no, scratch);
+  KRFcreate_fields(w,
+                   Given<KRTws_bridge>()
+                       .with(&KRTws_bridge::work_no, a.work_no)
+                       .with(&KRTws_bridge::total_spec, a.total_spec)
+                       .with(&KRTws_bridge::spec_ind, a.spec_ind)
+                       .with(&KRTws_bridge::bad_spectra_flag, a.bad_spectra_flag)
+                       .with(&KRTws_bridge::spec_no, a.spec_no),
+                   scratch);
   standin::take_output();
   return w;
 }
 inline KRTsw_bridge sw_bridge_of(const SwArrays& a) {
   KRTstatus scratch;
   KRTsw_bridge s;
-  KRFcreate_sw_bridge(s, a.spec_no, a.total_work, a.work_ind, a.work_no, scratch);
+  KRFcreate_fields(s,
+                   Given<KRTsw_bridge>()
+                       .with(&KRTsw_bridge::spec_no, a.spec_no)
+                       .with(&KRTsw_bridge::total_work, a.total_work)
+                       .with(&KRTsw_bridge::work_ind, a.work_ind)
+                       .with(&KRTsw_bridge::work_no, a.work_no),
+                   scratch);
   standin::take_output();
   return s;
 }

@@ -36,7 +36,7 @@ Ints run(std::int32_t first, std::int32_t last) {
 KRTmask earlier_mask() {
   KRTstatus status;
   KRTmask m;
-  KRFcreate_mask(m, Ints{1, 2}, status);
+  KRFcreate_fields(m, Given<KRTmask>().with(&KRTmask::mask_array, Ints{1, 2}), status);
   m.base.entry_name = "before";
   return m;
 }
@@ -154,7 +154,7 @@ TEST_F(MaskFiles, PopulateReadsAMaskFileOrANexusObject) {
   const std::string text = write_lines("mask.txt", {"9 8"});
   KRTstatus status;
   KRTmask stored;
-  KRFcreate_mask(stored, Ints{4, 6, 5}, status);
+  KRFcreate_fields(stored, Given<KRTmask>().with(&KRTmask::mask_array, Ints{4, 6, 5}), status);
   stored.base.entry_name = "stored";
   const std::string nexus = write_nexus("mask.nxs", stored);
 

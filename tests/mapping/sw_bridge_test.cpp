@@ -53,12 +53,12 @@ TEST_F(SwBridge, TheCheckRunsBothTests) {
       {"both", {{1, 2}, {2, 1, 1}, {1, 3, 4}, {1}}, {E(kLengths), E(kTotals)}},
   };
   const KRTsw_bridge unset;
-  KRFcheck_sw_bridge(unset, status);
+  KRFcheck(unset, status);
   EXPECT_EQ(printed(), Lines{}) << "unset arrays";
   for (const auto& c : cases) {
     KRTstatus s;
     const KRTsw_bridge b = sw_bridge_of(c.arrays);
-    KRFcheck_sw_bridge(b, s);
+    KRFcheck(b, s);
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_EQ(last_message(s).code, c.lines.empty() ? 0 : 3) << c.what;
     EXPECT_EQ(arrays_of(b), c.arrays) << c.what;
@@ -68,13 +68,19 @@ TEST_F(SwBridge, TheCheckRunsBothTests) {
 TEST_F(SwBridge, CreateMarksValidAndSetNeedsAValidObject) {
   KRTsw_bridge s;
   const Ints numbers{4};
-  KRFset_sw_bridge(s, status, Given<KRTsw_bridge>().with(&KRTsw_bridge::spec_no, numbers));
+  KRFset_fields(s, status, Given<KRTsw_bridge>().with(&KRTsw_bridge::spec_no, numbers));
   EXPECT_EQ(printed(), Lines{E(kSetInvalid)});
   EXPECT_EQ(last_message(status).code, 2);
   EXPECT_FALSE(s.spec_no.associated());
 
   KRTstatus fresh;
-  KRFcreate_sw_bridge(s, kThree.spec_no, kThree.total_work, kThree.work_ind, kThree.work_no, fresh);
+  KRFcreate_fields(s,
+                   Given<KRTsw_bridge>()
+                       .with(&KRTsw_bridge::spec_no, kThree.spec_no)
+                       .with(&KRTsw_bridge::total_work, kThree.total_work)
+                       .with(&KRTsw_bridge::work_ind, kThree.work_ind)
+                       .with(&KRTsw_bridge::work_no, kThree.work_no),
+                   fresh);
   EXPECT_FALSE(failed(fresh));
   EXPECT_TRUE(s.base.valid);
   EXPECT_EQ(arrays_of(s), kThree);
@@ -151,7 +157,7 @@ TEST_F(SwBridge, CopyAndDestroy) {
   KRTsw_bridge s = sw_bridge_of(kThree);
   s.base.entry_name = "run";
   KRTsw_bridge copy;
-  KRFcopy_sw_bridge(s, copy, status);
+  KRFcopy(s, copy, status);
   EXPECT_TRUE(copy.base.valid);
   EXPECT_EQ(copy.base.entry_name, "run");
   EXPECT_EQ(arrays_of(copy), kThree);
@@ -159,11 +165,11 @@ TEST_F(SwBridge, CopyAndDestroy) {
 
   KRTsw_bridge invalid = sw_bridge_of(kThree), base_only;
   invalid.base.valid = false;
-  KRFcopy_sw_bridge(invalid, base_only, status);
+  KRFcopy(invalid, base_only, status);
   EXPECT_FALSE(base_only.base.valid);
   EXPECT_FALSE(base_only.spec_no.associated());
 
-  KRFdestroy_sw_bridge(copy, status);
+  KRFdestroy(copy, status);
   EXPECT_FALSE(copy.base.valid);
   EXPECT_FALSE(copy.spec_no.associated() || copy.total_work.associated() || copy.work_ind.associated() ||
                copy.work_no.associated());

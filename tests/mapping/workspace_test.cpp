@@ -100,7 +100,14 @@ const BridgeArrays kFour{{10, 20, 30, 40}, {2, 2, 2, 0}, {1, 3, 5, 7}, {0, 0, 1,
 KRTws_bridge bridge_of(const BridgeArrays& b) {
   KRTstatus scratch;
   KRTws_bridge w;
-  KRFcreate_ws_bridge(w, b.work_no, b.total_spec, b.spec_ind, b.flags, b.spec_no, scratch);
+  KRFcreate_fields(w,
+                   Given<KRTws_bridge>()
+                       .with(&KRTws_bridge::work_no, b.work_no)
+                       .with(&KRTws_bridge::total_spec, b.total_spec)
+                       .with(&KRTws_bridge::spec_ind, b.spec_ind)
+                       .with(&KRTws_bridge::bad_spectra_flag, b.flags)
+                       .with(&KRTws_bridge::spec_no, b.spec_no),
+                   scratch);
   standin::take_output();
   return w;
 }
@@ -320,9 +327,16 @@ TEST_F(Workspace, ARefusedBridgeLeavesTheObjectsAsTheyWere) {
 
 TEST_F(Workspace, CreateTakesTheNumbersAndACopyOfTheIndex) {
   KRTeffdet_index index;
-  KRFcreate_effdet_index(index, Ints{1, 0, 3, 5}, Ints{1, 2, 4, 5}, status);
+  KRFcreate_fields(index,
+                   Given<KRTeffdet_index>()
+                       .with(&KRTeffdet_index::good_index, Ints{1, 0, 3, 5})
+                       .with(&KRTeffdet_index::total_index, Ints{1, 2, 4, 5}),
+                   status);
   KRTworkspace w;
-  KRFcreate_workspace(w, Ints{10, 20, 30, 40}, index, status);
+  KRFcreate_fields(
+      w,
+      Given<KRTworkspace>().with(&KRTworkspace::work_no, Ints{10, 20, 30, 40}).with(&KRTworkspace::effdet_index, index),
+      status);
   EXPECT_FALSE(failed(status)) << ::testing::PrintToString(printed());
   EXPECT_TRUE(w.base.valid && w.effdet_index.base.valid);
   EXPECT_EQ(values(w.work_no), (Ints{10, 20, 30, 40}));
@@ -335,7 +349,9 @@ TEST_F(Workspace, CreateTakesTheNumbersAndACopyOfTheIndex) {
 TEST_F(Workspace, CreateWithAnInvalidIndexLeavesTheDefaultObject) {
   KRTworkspace w = populated();
   KRTeffdet_index invalid;
-  KRFcreate_workspace(w, Ints{10, 20}, invalid, status);
+  KRFcreate_fields(
+      w, Given<KRTworkspace>().with(&KRTworkspace::work_no, Ints{10, 20}).with(&KRTworkspace::effdet_index, invalid),
+      status);
   EXPECT_TRUE(failed(status));
   EXPECT_EQ(printed(), Lines{E(kIndexNotValid)});
   EXPECT_EQ(test::last_message(status).code, 2);
@@ -349,19 +365,23 @@ TEST_F(Workspace, IndexArraysOfDifferentLengthsFailTheCheck) {
   KRTworkspace w = populated();
   KRTstatus created;
   KRTeffdet_index index;
-  KRFcreate_effdet_index(index, Ints{1, 2, 3}, Ints{1, 2}, created);
+  KRFcreate_fields(index,
+                   Given<KRTeffdet_index>()
+                       .with(&KRTeffdet_index::good_index, Ints{1, 2, 3})
+                       .with(&KRTeffdet_index::total_index, Ints{1, 2}),
+                   created);
   EXPECT_EQ(printed(), Lines{E(kIndexLengths)});
   EXPECT_EQ(test::last_message(created).code, 3);
   EXPECT_TRUE(index.base.valid);  // a failed closing check leaves the set in place
 
   // The workspace's check runs the index's, and the detector's, which adds nothing here.
-  KRFcheck_workspace(w, status);
+  KRFcheck(w, status);
   EXPECT_EQ(printed(), Lines{});
   // The set copies the index in (its copy checks it), then checks the workspace.
-  KRFset_workspace(w, status, Given<KRTworkspace>().with(&KRTworkspace::effdet_index, index));
+  KRFset_fields(w, status, Given<KRTworkspace>().with(&KRTworkspace::effdet_index, index));
   EXPECT_EQ(printed(), (Lines{E(kIndexLengths), E(kIndexLengths)}));
   KRTstatus checked;
-  KRFcheck_workspace(w, checked);
+  KRFcheck(w, checked);
   EXPECT_EQ(printed(), Lines{E(kIndexLengths)});
 }
 
@@ -372,7 +392,7 @@ TEST_F(Workspace, CopyOfAValidWorkspaceTakesItsPartsThroughTheirCopies) {
   KRTworkspace source = populated();
   source.base.entry_name = "detectors";
   KRTworkspace copy;
-  KRFcopy_workspace(source, copy, status);
+  KRFcopy(source, copy, status);
   EXPECT_FALSE(failed(status)) << ::testing::PrintToString(printed());
   EXPECT_TRUE(copy.base.valid && copy.effdet_index.base.valid && copy.eff_det.base.valid);
   EXPECT_EQ(copy.base.entry_name, "detectors");
@@ -384,7 +404,7 @@ TEST_F(Workspace, CopyOfAValidWorkspaceTakesItsPartsThroughTheirCopies) {
   // An invalid source gives only its base part.
   KRTworkspace invalid;
   invalid.base.entry_name = "other";
-  KRFcopy_workspace(invalid, copy, status);
+  KRFcopy(invalid, copy, status);
   EXPECT_FALSE(copy.base.valid);
   EXPECT_EQ(copy.base.entry_name, "other");
   EXPECT_EQ(values(copy.work_no), (Ints{10, 20, 30, 40}));
@@ -393,7 +413,7 @@ TEST_F(Workspace, CopyOfAValidWorkspaceTakesItsPartsThroughTheirCopies) {
 
 TEST_F(Workspace, DestroyReleasesEveryPart) {
   KRTworkspace w = populated();
-  KRFdestroy_workspace(w, status);
+  KRFdestroy(w, status);
   EXPECT_FALSE(failed(status));
   expect_nothing_valid(w);
   EXPECT_FALSE(w.effdet_index.total_index.associated());

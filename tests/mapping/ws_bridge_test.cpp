@@ -53,7 +53,7 @@ class WsBridge : public testing::StandinTest {
 
 TEST_F(WsBridge, UnsetArraysPassTheCheck) {
   const KRTws_bridge w;
-  KRFcheck_ws_bridge(w, status);
+  KRFcheck(w, status);
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(printed(), Lines{});
 }
@@ -75,7 +75,7 @@ TEST_F(WsBridge, TheCheckRunsBothTestsAndChangesNothing) {
   for (const CheckCase& c : cases) {
     KRTstatus s;
     const KRTws_bridge w = ws_bridge_of(c.arrays);
-    KRFcheck_ws_bridge(w, s);
+    KRFcheck(w, s);
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_EQ(last_message(s).code, c.lines.empty() ? 0 : 3) << c.what;
     EXPECT_EQ(arrays_of(w), c.arrays) << c.what;
@@ -86,7 +86,14 @@ TEST_F(WsBridge, TheCheckRunsBothTestsAndChangesNothing) {
 TEST_F(WsBridge, CreateCopiesTheArraysAndKeepsThemWhenTheCheckFails) {
   KRTws_bridge w;
   const WsArrays a = kFour;
-  KRFcreate_ws_bridge(w, a.work_no, a.total_spec, a.spec_ind, a.bad_spectra_flag, a.spec_no, status);
+  KRFcreate_fields(w,
+                   Given<KRTws_bridge>()
+                       .with(&KRTws_bridge::work_no, a.work_no)
+                       .with(&KRTws_bridge::total_spec, a.total_spec)
+                       .with(&KRTws_bridge::spec_ind, a.spec_ind)
+                       .with(&KRTws_bridge::bad_spectra_flag, a.bad_spectra_flag)
+                       .with(&KRTws_bridge::spec_no, a.spec_no),
+                   status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(w.base.valid);
   EXPECT_EQ(arrays_of(w), kFour);
@@ -94,7 +101,14 @@ TEST_F(WsBridge, CreateCopiesTheArraysAndKeepsThemWhenTheCheckFails) {
 
   const Ints more{1, 2, 5, 6, 7, 8};
   KRTws_bridge bad;
-  KRFcreate_ws_bridge(bad, a.work_no, a.total_spec, a.spec_ind, a.bad_spectra_flag, more, status);
+  KRFcreate_fields(bad,
+                   Given<KRTws_bridge>()
+                       .with(&KRTws_bridge::work_no, a.work_no)
+                       .with(&KRTws_bridge::total_spec, a.total_spec)
+                       .with(&KRTws_bridge::spec_ind, a.spec_ind)
+                       .with(&KRTws_bridge::bad_spectra_flag, a.bad_spectra_flag)
+                       .with(&KRTws_bridge::spec_no, more),
+                   status);
   EXPECT_EQ(printed(), Lines{E(kTotals)});
   EXPECT_TRUE(bad.base.valid);
   EXPECT_EQ(ints_of(bad.spec_no), more);
@@ -103,14 +117,14 @@ TEST_F(WsBridge, CreateCopiesTheArraysAndKeepsThemWhenTheCheckFails) {
 TEST_F(WsBridge, SetNeedsAValidObjectOrReference) {
   KRTws_bridge w;
   const Ints numbers{3};
-  KRFset_ws_bridge(w, status, Given<KRTws_bridge>().with(&KRTws_bridge::work_no, numbers));
+  KRFset_fields(w, status, Given<KRTws_bridge>().with(&KRTws_bridge::work_no, numbers));
   EXPECT_EQ(printed(), Lines{E(kSetInvalid)});
   EXPECT_EQ(last_message(status).code, 2);
   EXPECT_FALSE(w.work_no.associated());
 
   KRTstatus s;
   const KRTws_bridge invalid;
-  KRFset_ws_bridge(w, s, {}, &invalid);
+  KRFset_fields(w, s, {}, &invalid);
   EXPECT_EQ(printed(), Lines{E(kReferenceInvalid)});
   EXPECT_EQ(last_message(s).code, 2);
   EXPECT_FALSE(w.base.valid);

@@ -49,7 +49,7 @@ inline KRTdata data_with(const std::vector<KRTdataset_2d>& datasets, std::int32_
   Groups groups;
   for (std::int32_t n : numbers) groups.push_back({n, {n}});
   KRFpopulate_bridge(d.bridge, map_of(groups), mask_of({0}), s);
-  KRFmark_valid_data(d);
+  KRFmark_valid(d);
   EXPECT_FALSE(failed(s)) << standin::take_output();
   return d;
 }
@@ -82,7 +82,7 @@ inline Structure structure_of(const KRTdata& d) {
 /// The default data object: not valid, entry name "unknown", no datasets, default workspace and
 /// bridge holding no arrays.
 inline ::testing::AssertionResult is_default(const KRTdata& d) {
-  if (KRFvalid_data(d)) return ::testing::AssertionFailure() << "valid";
+  if (KRFvalid(d)) return ::testing::AssertionFailure() << "valid";
   if (d.base.entry_name.trimmed() != "unknown")
     return ::testing::AssertionFailure() << "entry name " << d.base.entry_name.trimmed();
   if (d.datasets.size() != 0) return ::testing::AssertionFailure() << d.datasets.size() << " datasets";

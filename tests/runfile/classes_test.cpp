@@ -31,7 +31,6 @@ std::string E(std::string text) {
 
 constexpr const char* kSetNotValid = "Set can only be called on an initialised object (KRFset_data)";
 constexpr const char* kReferenceNotValid = "Reference object MUST be initialised (KRFset_data)";
-constexpr const char* kSameLength = "original and copy array of structures must be of same length (KRFcopy)";
 
 KRTdataset_2d one_dataset(double value) {
   return test::dataset_of({1, 2, 3}, {7}, {{value, value + 1}}, {{0.5, 0.5}});
@@ -52,7 +51,12 @@ KRTdata data_of(const std::vector<double>& values) {
   for (double v : values) ds.push_back(one_dataset(v));
   KRTstatus s;
   KRTdata d;
-  KRFcreate_data(d, ds, test::valid(KRTworkspace{}), two_workspaces(), s);
+  KRFcreate_fields(d,
+                   Given<KRTdata>()
+                       .with(&KRTdata::datasets, ds)
+                       .with(&KRTdata::workspace, test::valid(KRTworkspace{}))
+                       .with(&KRTdata::bridge, two_workspaces()),
+                   s);
   EXPECT_FALSE(failed(s)) << standin::take_output();
   return d;
 }
@@ -69,16 +73,21 @@ TEST_F(DataObjects, CreateRequiresEveryPartAndCopiesThem) {
   KRTstatus s;
   KRTdata d;
   const std::vector<KRTdataset_2d> none;
-  KRFcreate_data(d, none, KRTworkspace{}, KRTbridge{}, s);
+  KRFcreate_fields(d,
+                   Given<KRTdata>()
+                       .with(&KRTdata::datasets, none)
+                       .with(&KRTdata::workspace, KRTworkspace{})
+                       .with(&KRTdata::bridge, KRTbridge{}),
+                   s);
   EXPECT_EQ(printed(), (test::Lines{E("KRTdataset_2d failure, all nested objects MUST be initialised (KRFcreate_data)"),
                                     E("KRTworkspace failure, all nested objects MUST be initialised (KRFcreate_data)"),
                                     E("KRTbridge failure, all nested objects MUST be initialised (KRFcreate_data)")}));
-  EXPECT_FALSE(KRFvalid_data(d));
+  EXPECT_FALSE(KRFvalid(d));
 
   const KRTdata made = data_of({1, 5});
-  EXPECT_TRUE(KRFvalid_data(made));
+  EXPECT_TRUE(KRFvalid(made));
   EXPECT_EQ(first_values(made), (std::vector<double>{1, 5}));
-  EXPECT_TRUE(KRFvalid_bridge(made.bridge));
+  EXPECT_TRUE(KRFvalid(made.bridge));
   EXPECT_EQ(made.bridge.ws_bridge.spec_no.size(), 3);
 }
 
@@ -86,14 +95,14 @@ TEST_F(DataObjects, SetRefusesAnInvalidTargetOrReferenceAndChangesNothing) {
   KRTstatus s;
   KRTdata d;
   const std::vector<KRTdataset_2d> one{one_dataset(2)};
-  KRFset_data(d, s, Given<KRTdata>().with(&KRTdata::datasets, std::span<const KRTdataset_2d>(one)));
+  KRFset_fields(d, s, Given<KRTdata>().with(&KRTdata::datasets, std::span<const KRTdataset_2d>(one)));
   EXPECT_EQ(printed(), test::Lines{E(kSetNotValid)});
   EXPECT_FALSE(d.datasets.allocated());
 
   KRTstatus s2;
   KRTdata target = data_of({3});
   const KRTdata reference;  // not valid
-  KRFset_data(target, s2, {}, &reference);
+  KRFset_fields(target, s2, {}, &reference);
   EXPECT_EQ(printed(), test::Lines{E(kReferenceNotValid)});
   EXPECT_EQ(first_values(target), std::vector<double>{3});
 }
@@ -102,14 +111,14 @@ TEST_F(DataObjects, SetWithNoDatasetsOrAnInvalidOneSkipsTheirCheck) {
   KRTstatus s;
   KRTdata d = data_of({1, 2});
   const std::vector<KRTdataset_2d> empty;
-  KRFset_data(d, s, Given<KRTdata>().with(&KRTdata::datasets, std::span<const KRTdataset_2d>(empty)));
+  KRFset_fields(d, s, Given<KRTdata>().with(&KRTdata::datasets, std::span<const KRTdataset_2d>(empty)));
   EXPECT_FALSE(failed(s));
   EXPECT_TRUE(d.datasets.allocated());
   EXPECT_EQ(KRFcount_datasets_data(d), 0);
 
   std::vector<KRTdataset_2d> mixed{one_dataset(4), KRTdataset_2d{}};
   mixed[1].base.entry_name = "broken";
-  KRFset_data(d, s, Given<KRTdata>().with(&KRTdata::datasets, std::span<const KRTdataset_2d>(mixed)));
+  KRFset_fields(d, s, Given<KRTdata>().with(&KRTdata::datasets, std::span<const KRTdataset_2d>(mixed)));
   EXPECT_FALSE(failed(s)) << "an invalid dataset is not checked";
   ASSERT_EQ(KRFcount_datasets_data(d), 2);
   EXPECT_FALSE(KRFvalid(d.datasets.flat()[1]));
@@ -121,13 +130,13 @@ TEST_F(DataObjects, DestroyReleasesOnlyValidParts) {
   KRTstatus s;
   KRTdata d = data_of({1, 2});
   KRFclear_valid(d.datasets.flat()[1]);
-  KRFdestroy_data(d, s);
-  EXPECT_FALSE(KRFvalid_data(d));
+  KRFdestroy(d, s);
+  EXPECT_FALSE(KRFvalid(d));
   EXPECT_EQ(KRFcount_datasets_data(d), 2) << "a dataset that is not valid keeps the array";
-  EXPECT_FALSE(KRFvalid_bridge(d.bridge));
+  EXPECT_FALSE(KRFvalid(d.bridge));
 
   KRTdata whole = data_of({1});
-  KRFdestroy_data(whole, s);
+  KRFdestroy(whole, s);
   EXPECT_FALSE(whole.datasets.allocated());
 }
 
@@ -136,27 +145,28 @@ TEST_F(DataObjects, CopyOfAnInvalidSourceTakesOnlyItsBase) {
   KRTdata source;
   source.base.entry_name = "other";
   KRTdata d = data_of({6});
-  KRFcopy_data(source, d, s);
-  EXPECT_FALSE(KRFvalid_data(d));
+  KRFcopy(source, d, s);
+  EXPECT_FALSE(KRFvalid(d));
   EXPECT_EQ(d.base.entry_name, "other");
   EXPECT_EQ(first_values(d), std::vector<double>{6});
 }
 
-TEST_F(DataObjects, GetNeedsAnOutputOfTheRightLengthAndStillCopiesTheRest) {
+TEST_F(DataObjects, GetGivesTheDatasetsAtTheirNumberAndTheOtherParts) {
   KRTstatus s;
   const KRTdata d = data_of({1, 2, 3});
-  std::vector<KRTdataset_2d> two(2);
-  std::span<KRTdataset_2d> out(two);
+  PlainArray<KRTdataset_2d, 1> two;
+  KRFalloc(two, 2, s);
   KRTbridge bridge;
-  KRFget_data(d, s, nullptr, &out, nullptr, &bridge);
-  EXPECT_EQ(printed(), test::Lines{E(kSameLength)});
-  EXPECT_FALSE(KRFvalid(two[0]));
-  EXPECT_TRUE(KRFvalid_bridge(bridge));
+  KRFget_fields(d, s, Wanted<KRTdata>().with(&KRTdata::datasets, &two).with(&KRTdata::bridge, &bridge));
+  EXPECT_FALSE(failed(s)) << standin::take_output();
+  ASSERT_EQ(two.size(), 3);
+  EXPECT_EQ(two.flat()[1].signal.flat()[0], 2);
+  EXPECT_TRUE(KRFvalid(bridge));
 
   KRTstatus s2;
   PlainArray<KRTdataset_2d, 1> sized;
   KRFalloc(sized, 5, s2);
-  KRFget_alloc_data(d, s2, nullptr, &sized);
+  KRFget_alloc_fields(d, s2, WantedAlloc<KRTdata>().with(&KRTdata::datasets, &sized));
   EXPECT_FALSE(failed(s2));
   ASSERT_EQ(sized.size(), 3);
   EXPECT_EQ(sized.flat()[2].signal.flat()[0], 3);
@@ -186,7 +196,7 @@ KRTuser user_named(const char* name) {
 /// A valid run file of a chopper instrument, two users, detector data and no monitor data.
 KRTrunfile populated_run() {
   KRTrunfile r;
-  KRFmark_valid_runfile(r);
+  KRFmark_valid(r);
   r.title = "vanadium";
   r.start_time = "01-JAN-2000 10:00:00";
   r.run_number = 42;
@@ -217,7 +227,7 @@ TEST_F(RunFiles, TheDefaultRunFileFailsItsCheckThroughTheInstrument) {
   EXPECT_EQ(r.title, "title");
   EXPECT_EQ(r.start_time.view(), std::string(32, '\0'));
   EXPECT_EQ(r.peaks.integral_units, "units");
-  KRFcheck_runfile(r, s);
+  KRFcheck(r, s);
   EXPECT_TRUE(failed(s));
   const test::Lines lines = printed();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -232,14 +242,14 @@ TEST_F(RunFiles, CopyTakesTheSevenPartsAndKeepsTheDestinationsHeader) {
   KRTrunfile copy;
   copy.run_number = 7;
   copy.total_charge = 1;
-  KRFcopy_runfile(source, copy, s);
+  KRFcopy(source, copy, s);
   EXPECT_FALSE(failed(s)) << standin::take_output();
-  EXPECT_TRUE(KRFvalid_runfile(copy));
+  EXPECT_TRUE(KRFvalid(copy));
   EXPECT_EQ(copy.title, "vanadium");
   ASSERT_EQ(copy.users.size(), 2);
   EXPECT_EQ(copy.users.flat()[1].name, "second");
-  EXPECT_TRUE(KRFvalid_data(copy.det_data));
-  EXPECT_FALSE(KRFvalid_data(copy.mon_data));
+  EXPECT_TRUE(KRFvalid(copy.det_data));
+  EXPECT_FALSE(KRFvalid(copy.mon_data));
   EXPECT_TRUE(KRFvalid_instrument(copy.inst));
   EXPECT_EQ(copy.run_number, 7);
   EXPECT_EQ(copy.total_charge, 1);
@@ -250,19 +260,36 @@ TEST_F(RunFiles, CopyTakesTheSevenPartsAndKeepsTheDestinationsHeader) {
 TEST_F(RunFiles, CreateNamesEveryPartThatIsNotValid) {
   KRTstatus s;
   KRTrunfile r;
-  KRFcreate_runfile(r, "t", {}, KRTsample{}, KRTinstrument{}, KRTdata{}, KRTdata{}, KRTpeaks{}, s);
+  KRFcreate_fields(r,
+                   Given<KRTrunfile>()
+                       .with(&KRTrunfile::title, "t")
+                       .with(&KRTrunfile::users, std::span<const KRTuser>())
+                       .with(&KRTrunfile::sample, KRTsample{})
+                       .with(&KRTrunfile::inst, KRTinstrument{})
+                       .with(&KRTrunfile::det_data, KRTdata{})
+                       .with(&KRTrunfile::mon_data, KRTdata{})
+                       .with(&KRTrunfile::peaks, KRTpeaks{}),
+                   s);
   const std::string tail = " failure, all nested objects MUST be initialised (KRFcreate_runfile)";
   EXPECT_EQ(printed(), (test::Lines{E("KRTuser" + tail), E("KRTsample" + tail), E("KRTinstrument" + tail),
                                     E("KRTdata" + tail), E("KRTdata" + tail), E("KRTpeaks" + tail)}));
-  EXPECT_FALSE(KRFvalid_runfile(r));
+  EXPECT_FALSE(KRFvalid(r));
 
   KRTstatus s2;
   const KRTrunfile parts = populated_run();
   KRTdata monitors = data_of({9});
-  KRFcreate_runfile(r, "created", parts.users.flat(), parts.sample, parts.inst, parts.det_data, monitors,
-                    parts.peaks, s2);
+  KRFcreate_fields(r,
+                   Given<KRTrunfile>()
+                       .with(&KRTrunfile::title, "created")
+                       .with(&KRTrunfile::users, parts.users.flat())
+                       .with(&KRTrunfile::sample, parts.sample)
+                       .with(&KRTrunfile::inst, parts.inst)
+                       .with(&KRTrunfile::det_data, parts.det_data)
+                       .with(&KRTrunfile::mon_data, monitors)
+                       .with(&KRTrunfile::peaks, parts.peaks),
+                   s2);
   EXPECT_FALSE(failed(s2)) << standin::take_output();
-  EXPECT_TRUE(KRFvalid_runfile(r));
+  EXPECT_TRUE(KRFvalid(r));
   EXPECT_EQ(r.title, "created");
   EXPECT_EQ(first_values(r.mon_data), std::vector<double>{9});
 }
@@ -270,17 +297,31 @@ TEST_F(RunFiles, CreateNamesEveryPartThatIsNotValid) {
 TEST_F(RunFiles, SetWithNoUsersLeavesAnEmptyListAndSetRefusesAnInvalidRunFile) {
   KRTstatus s;
   KRTrunfile r = populated_run();
-  std::span<const KRTuser> none;
-  KRFset_runfile(r, s, {.users = &none});
+  KRFset_fields(r, s, Given<KRTrunfile>().with(&KRTrunfile::users, std::span<const KRTuser>()));
   EXPECT_FALSE(failed(s)) << standin::take_output();
   EXPECT_TRUE(r.users.allocated());
   EXPECT_EQ(r.users.size(), 0);
 
   KRTrunfile invalid;
-  const std::string_view title = "new";
-  KRFset_runfile(invalid, s, {.title = &title});
+  KRFset_fields(invalid, s, Given<KRTrunfile>().with(&KRTrunfile::title, "new"));
   EXPECT_EQ(printed(), test::Lines{E("Set can only be called on an initialised object (KRFset_runfile)")});
   EXPECT_EQ(invalid.title, "title");
+}
+
+TEST_F(RunFiles, SetWithAReferenceTakesTheSevenPartsAndKeepsTheHeader) {
+  KRTstatus s;
+  const KRTrunfile reference = populated_run();
+  KRTrunfile r;
+  r.run_number = 7;
+  KRFset_fields(r, s, Given<KRTrunfile>().with(&KRTrunfile::title, "given"), &reference);
+  EXPECT_FALSE(failed(s)) << standin::take_output();
+  EXPECT_TRUE(KRFvalid(r));
+  EXPECT_EQ(r.title, "given");
+  ASSERT_EQ(r.users.size(), 2);
+  EXPECT_TRUE(KRFvalid(r.det_data));
+  EXPECT_EQ(r.run_number, 7);
+  EXPECT_EQ(r.total_raw_frames, 0);
+  EXPECT_EQ(r.program_name.counter, 0);
 }
 
 TEST_F(RunFiles, DestroyLeavesTheHeaderAndPartsThatAreNotValid) {
@@ -288,8 +329,8 @@ TEST_F(RunFiles, DestroyLeavesTheHeaderAndPartsThatAreNotValid) {
   KRTrunfile r = populated_run();
   r.mon_data = data_of({3});
   KRFclear_valid(r.mon_data);
-  KRFdestroy_runfile(r, s);
-  EXPECT_FALSE(KRFvalid_runfile(r));
+  KRFdestroy(r, s);
+  EXPECT_FALSE(KRFvalid(r));
   EXPECT_EQ(r.run_number, 42);
   EXPECT_FALSE(r.det_data.datasets.allocated());
   EXPECT_EQ(first_values(r.mon_data), std::vector<double>{3}) << "a data part that is not valid is left alone";
@@ -341,7 +382,7 @@ TEST_F(RunFiles, HeaderCopyKeepsTheDataAndEntryNameAndMakesTheDestinationValid) 
   KRFalloc(d.users, 5, s);
   KRFcopy_header_runfile(d, source, s);
   EXPECT_FALSE(failed(s)) << standin::take_output();
-  EXPECT_TRUE(KRFvalid_runfile(d));
+  EXPECT_TRUE(KRFvalid(d));
   EXPECT_EQ(d.base.entry_name, "mine");
   EXPECT_EQ(d.users.size(), 2);
   EXPECT_EQ(d.run_number, 42);
@@ -349,7 +390,7 @@ TEST_F(RunFiles, HeaderCopyKeepsTheDataAndEntryNameAndMakesTheDestinationValid) 
   EXPECT_EQ(d.start_time, "01-JAN-2000 10:00:00");
   EXPECT_EQ(d.program_name.counter, 1);
   EXPECT_FALSE(d.command_line.entry.allocated()) << "a history without lines is copied as one";
-  EXPECT_FALSE(KRFvalid_data(d.det_data));
+  EXPECT_FALSE(KRFvalid(d.det_data));
   EXPECT_EQ(first_values(d.mon_data), std::vector<double>{8});
   EXPECT_TRUE(KRFvalid_instrument(d.inst));
 }
@@ -369,7 +410,19 @@ KRTmoments moments_with_means(const std::vector<double>& means) {
   KRTmoments m;
   const std::vector<double> w(means.size(), 1.0);
   const KRTdatum_array ones = datum_array_of(w);
-  KRFcreate_moments(m, ones, w, w, w, w, w, datum_array_of(means), ones, ones, ones, s);
+  KRFcreate_fields(m,
+                   Given<KRTmoments>()
+                       .with(&KRTmoments::area, ones)
+                       .with(&KRTmoments::bkgd_xmean, w)
+                       .with(&KRTmoments::bkgd_error, w)
+                       .with(&KRTmoments::xmax, w)
+                       .with(&KRTmoments::c_fwhh, w)
+                       .with(&KRTmoments::fwhh, w)
+                       .with(&KRTmoments::xmean, datum_array_of(means))
+                       .with(&KRTmoments::sigma, ones)
+                       .with(&KRTmoments::g1, ones)
+                       .with(&KRTmoments::g2, ones),
+                   s);
   EXPECT_FALSE(failed(s)) << standin::take_output();
   return m;
 }
@@ -380,14 +433,35 @@ TEST_F(PeaksAndMoments, CreateCountsEveryInvalidDatumArray) {
   KRTstatus s;
   KRTmoments m;
   const KRTdatum_array none;
-  KRFcreate_moments(m, none, {}, {}, {}, {}, {}, none, none, none, none, s);
+  KRFcreate_fields(m,
+                   Given<KRTmoments>()
+                       .with(&KRTmoments::area, none)
+                       .with(&KRTmoments::bkgd_xmean, std::span<const double>())
+                       .with(&KRTmoments::bkgd_error, std::span<const double>())
+                       .with(&KRTmoments::xmax, std::span<const double>())
+                       .with(&KRTmoments::c_fwhh, std::span<const double>())
+                       .with(&KRTmoments::fwhh, std::span<const double>())
+                       .with(&KRTmoments::xmean, none)
+                       .with(&KRTmoments::sigma, none)
+                       .with(&KRTmoments::g1, none)
+                       .with(&KRTmoments::g2, none),
+                   s);
   EXPECT_EQ(printed(),
             test::Lines(5, E("KRTdatum_array failure, all nested objects MUST be initialised (KRFcreate_moments)")));
-  EXPECT_FALSE(KRFvalid_moments(m));
+  EXPECT_FALSE(KRFvalid(m));
   EXPECT_FALSE(m.fwhh.associated());
 
   KRTpeaks p;
-  KRFcreate_peaks(p, {}, none, {}, {}, "us", m, "us", s);
+  KRFcreate_fields(p,
+                   Given<KRTpeaks>()
+                       .with(&KRTpeaks::monitor_no, std::span<const std::int32_t>())
+                       .with(&KRTpeaks::integral, none)
+                       .with(&KRTpeaks::irange_low, std::span<const double>())
+                       .with(&KRTpeaks::irange_high, std::span<const double>())
+                       .with(&KRTpeaks::integral_units, "us")
+                       .with(&KRTpeaks::moments, m)
+                       .with(&KRTpeaks::moments_units, "us"),
+                   s);
   EXPECT_EQ(printed(), (test::Lines{E("KRTdatum_array failure, all nested objects MUST be initialised (KRFcreate_peaks)"),
                                     E("KRTmoments failure, all nested objects MUST be initialised (KRFcreate_peaks)")}));
 }
@@ -397,15 +471,15 @@ TEST_F(PeaksAndMoments, SetWithAReferenceAndAnExplicitFieldTakesBoth) {
   const KRTmoments reference = moments_with_means({100, 200});
   KRTmoments m;
   const std::vector<double> fwhh{9, 8, 7};
-  KRFset_moments(m, s, Given<KRTmoments>().with(&KRTmoments::fwhh, std::span<const double>(fwhh)), &reference);
+  KRFset_fields(m, s, Given<KRTmoments>().with(&KRTmoments::fwhh, std::span<const double>(fwhh)), &reference);
   EXPECT_FALSE(failed(s)) << standin::take_output();
-  EXPECT_TRUE(KRFvalid_moments(m));
+  EXPECT_TRUE(KRFvalid(m));
   EXPECT_EQ(m.fwhh.size(), 3);
   EXPECT_EQ(m.xmax.size(), 2);
   EXPECT_EQ(m.xmean.signal.flat()[1], 200);
 
   const std::vector<double> empty;
-  KRFset_moments(m, s, Given<KRTmoments>().with(&KRTmoments::c_fwhh, std::span<const double>(empty)));
+  KRFset_fields(m, s, Given<KRTmoments>().with(&KRTmoments::c_fwhh, std::span<const double>(empty)));
   EXPECT_TRUE(m.c_fwhh.associated());
   EXPECT_EQ(m.c_fwhh.size(), 0);
 }
@@ -453,13 +527,22 @@ TEST_F(PeaksAndMoments, DestroyReleasesTheArraysAndTheValidMoments) {
   KRTpeaks p;
   const std::vector<std::int32_t> numbers{1, 2};
   const std::vector<double> lows{0.5, 1.5};
-  KRFcreate_peaks(p, numbers, datum_array_of({3, 4}), lows, lows, "counts", moments_with_means({10, 20}), "us", s);
+  KRFcreate_fields(p,
+                   Given<KRTpeaks>()
+                       .with(&KRTpeaks::monitor_no, numbers)
+                       .with(&KRTpeaks::integral, datum_array_of({3, 4}))
+                       .with(&KRTpeaks::irange_low, lows)
+                       .with(&KRTpeaks::irange_high, lows)
+                       .with(&KRTpeaks::integral_units, "counts")
+                       .with(&KRTpeaks::moments, moments_with_means({10, 20}))
+                       .with(&KRTpeaks::moments_units, "us"),
+                   s);
   EXPECT_FALSE(failed(s)) << standin::take_output();
   EXPECT_EQ(p.integral_units, "counts");
-  KRFdestroy_peaks(p, s);
-  EXPECT_FALSE(KRFvalid_peaks(p));
+  KRFdestroy(p, s);
+  EXPECT_FALSE(KRFvalid(p));
   EXPECT_FALSE(p.monitor_no.associated());
-  EXPECT_FALSE(KRFvalid_moments(p.moments));
+  EXPECT_FALSE(KRFvalid(p.moments));
   EXPECT_FALSE(p.moments.xmean.signal.associated());
 }
 

@@ -94,7 +94,7 @@ TEST_F(DataArithTest, DatasetsPairByCaseAndTheCodeNamesTheStructure) {
     KRFminus_data(result, first, second, code, s);
     EXPECT_EQ(printed(), Lines{}) << c.what;
     EXPECT_EQ(code, c.code) << c.what;
-    EXPECT_TRUE(KRFvalid_data(result)) << c.what;
+    EXPECT_TRUE(KRFvalid(result)) << c.what;
     EXPECT_EQ(result.base.entry_name.trimmed(), "unknown") << c.what;  // never an operand's base
     const KRTdata& lender = c.code == 1 ? first : second;
     EXPECT_EQ(structure_of(result), structure_of(lender)) << c.what;
@@ -124,12 +124,12 @@ TEST_F(DataArithTest, TheSimpleSumKnowsNoSingleRowCase) {
     KRFplus_data_simple(simple, first, second, s);
     if (c.single_row) {
       EXPECT_EQ(printed(), Lines{E("no. of y array elements incompatible(setup_binary_op_dataset_2d)")}) << c.what;
-      EXPECT_FALSE(KRFvalid_data(simple)) << c.what;
+      EXPECT_FALSE(KRFvalid(simple)) << c.what;
       EXPECT_FALSE(KRFvalid(simple.workspace)) << c.what;
     } else {
       // The same sum and the same lender, the second operand's for many datasets with one included.
       EXPECT_EQ(printed(), Lines{}) << c.what;
-      EXPECT_TRUE(KRFvalid_data(simple)) << c.what;
+      EXPECT_TRUE(KRFvalid(simple)) << c.what;
       EXPECT_EQ(values_of(simple), values_of(full)) << c.what;
       EXPECT_EQ(structure_of(simple), structure_of(c.code == 1 ? first : second)) << c.what;
     }
@@ -193,7 +193,7 @@ TEST_F(DataArithTest, ARefusalStopsAtItsDataset) {
     KRFminus_data(result, first, second, code, s);
     EXPECT_EQ(printed(), Lines{test::shown(c.message)}) << c.what;
     EXPECT_EQ(code, 0) << c.what;
-    EXPECT_FALSE(KRFvalid_data(result)) << c.what;
+    EXPECT_FALSE(KRFvalid(result)) << c.what;
     EXPECT_EQ(result.base.entry_name.trimmed(), "unknown") << c.what;
     EXPECT_FALSE(KRFvalid(result.workspace) || result.workspace.work_no.associated()) << c.what;
     EXPECT_FALSE(KRFvalid(result.bridge) || result.bridge.ws_bridge.work_no.associated()) << c.what;
@@ -288,7 +288,7 @@ TEST_F(DataArithTest, ANumberOnEitherSideMeetsEveryDataset) {
     KRTstatus s;
     f.form.apply(result, d, s);
     EXPECT_EQ(printed(), Lines{}) << f.form.what;
-    EXPECT_TRUE(KRFvalid_data(result)) << f.form.what;
+    EXPECT_TRUE(KRFvalid(result)) << f.form.what;
     EXPECT_EQ(result.base.entry_name.trimmed(), "unknown") << f.form.what;
     EXPECT_EQ(structure_of(result), structure_of(d)) << f.form.what;
     ASSERT_EQ(result.datasets.size(), 2) << f.form.what;
@@ -322,7 +322,7 @@ TEST_F(DataArithTest, EachFunctionIsTheDatasetRoutineOnEveryDataset) {
     KRTstatus s;
     f.data(result, d, s);
     EXPECT_EQ(printed(), Lines{}) << f.what;
-    EXPECT_TRUE(KRFvalid_data(result)) << f.what;
+    EXPECT_TRUE(KRFvalid(result)) << f.what;
     EXPECT_EQ(structure_of(result), structure_of(d)) << f.what;
     ASSERT_EQ(result.datasets.size(), 3) << f.what;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -344,7 +344,7 @@ TEST_F(DataArithTest, AFunctionStopsAtAFailingDataset) {
   KRTstatus s;
   KRFderiv1x_data(result, d, s);
   EXPECT_EQ(printed(), Lines{E("x array not monotonically increasing(KRFderiv_1_1d)")});
-  EXPECT_FALSE(KRFvalid_data(result));
+  EXPECT_FALSE(KRFvalid(result));
   EXPECT_FALSE(KRFvalid(result.workspace) || result.workspace.work_no.associated());
   ASSERT_EQ(result.datasets.size(), 3);
   D want;
@@ -377,17 +377,17 @@ TEST_F(DataArithTest, AnErrorFromBeforeLeavesNoResultValid) {
     KRTstatus s = test::failed_status();
     f(result, first, second, code, s);
     EXPECT_EQ(code, 0);
-    EXPECT_FALSE(KRFvalid_data(result));
+    EXPECT_FALSE(KRFvalid(result));
   }
   KRTdata simple;
   KRTstatus s = test::failed_status();
   KRFplus_data_simple(simple, first, second, s);
-  EXPECT_FALSE(KRFvalid_data(simple));
+  EXPECT_FALSE(KRFvalid(simple));
   for (const OneOperand& f : one_operand_forms()) {
     KRTdata result;
     KRTstatus earlier = test::failed_status();
     f.apply(result, first, earlier);
-    EXPECT_FALSE(KRFvalid_data(result)) << f.what;
+    EXPECT_FALSE(KRFvalid(result)) << f.what;
   }
   EXPECT_EQ(printed(), Lines{});
 }

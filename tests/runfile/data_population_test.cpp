@@ -134,8 +134,8 @@ class DataPopulationTest : public test::DataRunTest {
 TEST_F(DataPopulationTest, OneToOneHoldsTheSpectraAsRead) {
   const KRTdata data = test::populated(population(one_to_one, no_mask, {0, 0}));
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_data(data));
-  EXPECT_TRUE(KRFvalid_bridge(data.bridge) && KRFvalid_workspace(data.workspace));
+  EXPECT_TRUE(KRFvalid(data));
+  EXPECT_TRUE(KRFvalid(data.bridge) && KRFvalid(data.workspace));
   ASSERT_EQ(data.datasets.size(), 1);
   const KRTdataset_2d& d = data.datasets.flat()[0];
   DatasetValues want = values_of(read_alone({1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -400,7 +400,7 @@ TEST_F(DataPopulationTest, MissingArgumentsRefused) {
     KRTdata data;
     KRFpopulate_data(data, p, s);
     EXPECT_EQ(printed(), Lines{E(c.message)}) << c.what;
-    EXPECT_FALSE(KRFvalid_data(data) || KRFvalid_bridge(data.bridge)) << c.what;
+    EXPECT_FALSE(KRFvalid(data) || KRFvalid(data.bridge)) << c.what;
   }
 }
 
@@ -638,13 +638,17 @@ KRTdata data_of(const Groups& groups, const Ints& masked, std::vector<KRTdataset
     next += some && !all ? 2 : 1;
   }
   KRTeffdet_index index;
-  KRFcreate_effdet_index(index, good, total, s);
+  KRFcreate_fields(
+      index,
+      Given<KRTeffdet_index>().with(&KRTeffdet_index::good_index, good).with(&KRTeffdet_index::total_index, total), s);
   Ints work_no;
   for (const Group& g : groups) work_no.push_back(g.work_no);
-  KRFcreate_workspace(data.workspace, work_no, index, s);
+  KRFcreate_fields(data.workspace,
+                   Given<KRTworkspace>().with(&KRTworkspace::work_no, work_no).with(&KRTworkspace::effdet_index, index),
+                   s);
   KRFalloc(data.datasets, static_cast<std::int32_t>(datasets.size()), s);
   for (std::size_t i = 0; i < datasets.size(); ++i) std::swap(data.datasets.flat()[i], datasets[i]);
-  KRFmark_valid_data(data);
+  KRFmark_valid(data);
   EXPECT_FALSE(failed(s)) << standin::take_output();
   return data;
 }

@@ -458,7 +458,7 @@ TEST_F(DataReductionTest, IntegrateIntoAResultObject) {
   KRFcopy(data, result, s);  // it holds something: replaced
   KRFintegrate_data(result, data, range, s);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_data(result));
+  EXPECT_TRUE(KRFvalid(result));
   ASSERT_EQ(result.datasets.size(), 3);
   KRTdataset_2d want;
   KRFintegrate_x_d2d_dataset_2d(want, data.datasets.flat()[0], range[0], range[1], s);

@@ -81,7 +81,7 @@ TEST_F(RemapTest, PairsSumTheirUnmaskedSpectra) {
     KRTstatus s;
     KRFremap_data(remapped, map, mask, detector, spectra, s);
     EXPECT_EQ(printed(), Lines{});
-    EXPECT_TRUE(KRFvalid_data(remapped));
+    EXPECT_TRUE(KRFvalid(remapped));
     ASSERT_EQ(remapped.datasets.size(), 1);
     const DatasetValues got = values_of(remapped.datasets.flat()[0]);
     EXPECT_EQ(got.y, (Doubles{101, 102, 103, 104}));

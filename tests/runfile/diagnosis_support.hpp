@@ -28,10 +28,10 @@ inline KRTrunfile integrated_run(const Doubles& signal, const Doubles& error, co
   for (double v : signal) s.push_back({v});
   for (double v : error) e.push_back({v});
   KRTrunfile r;
-  KRFmark_valid_runfile(r);
+  KRFmark_valid(r);
   r.det_data.datasets.allocate({1});
   r.det_data.datasets.flat()[0] = dataset_of({0, 1}, y, s, e);
-  KRFmark_valid_data(r.det_data);
+  KRFmark_valid(r.det_data);
   return r;
 }
 
@@ -65,7 +65,7 @@ struct DiagOutcome {
 }
 inline DiagOutcome outcome_of(const DiagResult& r) {
   DiagOutcome o;
-  o.valid = KRFvalid_mask(r.mask);
+  o.valid = KRFvalid(r.mask);
   o.mask = ints_of(r.mask.mask_array);
   o.arrays = r.reason.allocated() && r.value.allocated() && r.value_error.allocated() && r.run_tag.allocated();
   o.reason.assign(r.reason.flat().begin(), r.reason.flat().end());

@@ -56,7 +56,13 @@ KRTmap map_from(const Ints& total_spec, const Ints& spec_ind, std::int32_t spect
   std::iota(spec_no.begin(), spec_no.end(), 1);
   KRTstatus s;
   KRTmap m;
-  KRFcreate_map(m, work_no, total_spec, spec_ind, spec_no, s);
+  KRFcreate_fields(m,
+                   Given<KRTmap>()
+                       .with(&KRTmap::work_no, work_no)
+                       .with(&KRTmap::total_spec, total_spec)
+                       .with(&KRTmap::spec_ind, spec_ind)
+                       .with(&KRTmap::spec_no, spec_no),
+                   s);
   EXPECT_FALSE(failed(s));
   return m;
 }
@@ -97,11 +103,11 @@ TEST_F(Diagnosis, AlikeInputsGiveAlikeResults) {
          in.banks = test::map_of({{1, all}});
        },
        [](auto& in) { in.with_banks = false; }, true},
-      {"a bank map not valid and none", [](auto& in) { KRFclear_valid_map(in.banks); },
+      {"a bank map not valid and none", [](auto& in) { KRFclear_valid(in.banks); },
        [](auto& in) { in.with_banks = false; }, true},
       {"a second vanadium run not valid and none", [](auto& in) { in.van2.base.valid = false; },
        [](auto& in) { in.with_van2 = false; }, true},
-      {"a hard mask not valid and none", [](auto& in) { KRFclear_valid_mask(in.hard_mask); },
+      {"a hard mask not valid and none", [](auto& in) { KRFclear_valid(in.hard_mask); },
        [](auto& in) { in.with_hard_mask = false; }, true},
       {"a third run not valid and none", [](auto& in) { in.third.base.valid = false; },
        [](auto& in) { in.with_third = false; }, true},
@@ -236,7 +242,7 @@ TEST_F(Diagnosis, RefusalsLeaveTheDefaultMaskAndNoArrays) {
     DiagResult result;
     KRTstatus earlier;
     test::fixture_inputs().run(result, earlier);
-    ASSERT_TRUE(KRFvalid_mask(result.mask));
+    ASSERT_TRUE(KRFvalid(result.mask));
     KRTstatus status;
     EXPECT_EQ(in.run(result, status), test::DiagOutcome{}) << c.what;
     EXPECT_TRUE(failed(status)) << c.what;
@@ -253,7 +259,7 @@ TEST_F(Diagnosis, ReleaseReturnsTheResultToTheDefault) {
   DiagResult result;
   KRTstatus status;
   test::fixture_inputs().run(result, status);
-  ASSERT_TRUE(KRFvalid_mask(result.mask));
+  ASSERT_TRUE(KRFvalid(result.mask));
   result.release(status);
   EXPECT_EQ(test::outcome_of(result), test::DiagOutcome{});
   EXPECT_FALSE(result.mask.mask_array.associated());

@@ -38,18 +38,18 @@ using test::with_datasets;
 /// Whether the result holds the header of the run file (title and run number; the base part is
 /// never copied).
 void expect_header(const KRTrunfile& result, const KRTrunfile& source, const std::string& where) {
-  EXPECT_TRUE(KRFvalid_runfile(result)) << where;
+  EXPECT_TRUE(KRFvalid(result)) << where;
   EXPECT_EQ(result.title.trimmed(), source.title.trimmed()) << where;
   EXPECT_EQ(result.run_number, source.run_number) << where;
   EXPECT_EQ(result.base.entry_name.trimmed(), "unknown") << where;
 }
 /// A result with no header and no part: what a reset leaves.
 void expect_default(const KRTrunfile& result, const std::string& where) {
-  EXPECT_FALSE(KRFvalid_runfile(result)) << where;
+  EXPECT_FALSE(KRFvalid(result)) << where;
   EXPECT_EQ(result.title.trimmed(), "title") << where;
   EXPECT_EQ(result.run_number, 0) << where;
   for (const KRTdata* d : {&result.det_data, &result.mon_data}) {
-    EXPECT_FALSE(KRFvalid_data(*d)) << where;
+    EXPECT_FALSE(KRFvalid(*d)) << where;
     EXPECT_EQ(KRFcount_datasets_data(*d), 0) << where;
   }
 }
@@ -108,11 +108,11 @@ TEST_F(RunfileArith, TheNinePairingsCombineThePartsEachOperandHoldsOrLends) {
       const KRTdata& got = kind == det ? result.det_data : result.mon_data;
       const std::string part_where = where + (kind == det ? " det_data" : " mon_data");
       if (!from) {
-        EXPECT_FALSE(KRFvalid_data(got)) << part_where;
+        EXPECT_FALSE(KRFvalid(got)) << part_where;
         EXPECT_EQ(KRFcount_datasets_data(got), 0) << part_where;
         continue;
       }
-      ASSERT_TRUE(KRFvalid_data(got)) << part_where;
+      ASSERT_TRUE(KRFvalid(got)) << part_where;
       ASSERT_EQ(KRFcount_datasets_data(got), 1) << part_where;
       const double v = first_value[from->first] - second_value[from->second];
       const test::DatasetValues d = values_of(got.datasets.flat()[0]);
@@ -177,7 +177,7 @@ TEST_F(RunfileArith, TheStructureCodesChooseTheHeader) {
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_EQ(failed(s), !c.lines.empty()) << c.what;
     if (c.header == Header::none) {
-      EXPECT_FALSE(KRFvalid_runfile(result)) << c.what;
+      EXPECT_FALSE(KRFvalid(result)) << c.what;
       EXPECT_EQ(result.title.trimmed(), "title") << c.what << ": no header";
     } else {
       expect_header(result, c.header == Header::first ? c.a : c.b, c.what);
@@ -185,10 +185,10 @@ TEST_F(RunfileArith, TheStructureCodesChooseTheHeader) {
     for (const auto& [got, L2, row] : {std::tuple{&result.det_data, c.det_L2, c.det_row},
                                        std::tuple{&result.mon_data, c.mon_L2, c.mon_row}}) {
       if (L2 == 0) {
-        EXPECT_FALSE(KRFvalid_data(*got)) << c.what;
+        EXPECT_FALSE(KRFvalid(*got)) << c.what;
         continue;
       }
-      ASSERT_TRUE(KRFvalid_data(*got)) << c.what;
+      ASSERT_TRUE(KRFvalid(*got)) << c.what;
       ASSERT_EQ(KRFcount_datasets_data(*got), 1) << c.what;
       EXPECT_EQ(L2_of(*got), L2) << c.what;
       const test::DatasetValues d = values_of(got->datasets.flat()[0]);
@@ -270,11 +270,11 @@ TEST_F(RunfileArith, AFailedCombinationKeepsThePartsMadeBeforeItAndGivesNoHeader
   const Lines lines = printed();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("+VEMOEXC-E, ", 0), 0u) << lines[0];
-  EXPECT_FALSE(KRFvalid_runfile(result));
+  EXPECT_FALSE(KRFvalid(result));
   EXPECT_EQ(result.title.trimmed(), "title");
-  ASSERT_TRUE(KRFvalid_data(result.mon_data));
+  ASSERT_TRUE(KRFvalid(result.mon_data));
   EXPECT_EQ(values_of(result.mon_data.datasets.flat()[0]).signal, Doubles(4, 5));
-  EXPECT_FALSE(KRFvalid_data(result.det_data));
+  EXPECT_FALSE(KRFvalid(result.det_data));
 }
 
 TEST_F(RunfileArith, AResultThatHeldARunFileKeepsNoneOfIt) {
@@ -303,9 +303,9 @@ TEST_F(RunfileArith, AResultThatHeldARunFileKeepsNoneOfIt) {
     EXPECT_EQ(failed(s), !c.succeeds) << c.what;
     EXPECT_EQ(result.base.entry_name.trimmed(), "unknown") << c.what;
     EXPECT_NE(result.title.trimmed(), "old") << c.what;
-    EXPECT_FALSE(KRFvalid_data(result.mon_data)) << c.what;
+    EXPECT_FALSE(KRFvalid(result.mon_data)) << c.what;
     EXPECT_EQ(KRFcount_datasets_data(result.mon_data), 0) << c.what;
-    if (!KRFvalid_data(result.det_data)) {
+    if (!KRFvalid(result.det_data)) {
       EXPECT_EQ(KRFcount_datasets_data(result.det_data), 0) << c.what;
     } else {
       EXPECT_EQ(values_of(result.det_data.datasets.flat()[0]).ny, 2) << c.what << ": the new detectors";
@@ -346,7 +346,7 @@ TEST_F(RunfileArith, NumbersKeepTheirSideOfTheOperationInBothParts) {
     EXPECT_FALSE(failed(s)) << c.what << standin::take_output();
     expect_header(result, a, c.what);
     for (const auto& [got, rows, L2] : {std::tuple{&result.det_data, 2, 1.0}, std::tuple{&result.mon_data, 1, 2.0}}) {
-      ASSERT_TRUE(KRFvalid_data(*got)) << c.what;
+      ASSERT_TRUE(KRFvalid(*got)) << c.what;
       const test::DatasetValues d = values_of(got->datasets.flat()[0]);
       ASSERT_EQ(d.signal.size(), static_cast<std::size_t>(2 * rows)) << c.what;
       for (std::size_t i = 0; i < d.signal.size(); ++i) {
@@ -376,7 +376,7 @@ TEST_F(RunfileArith, NumbersAndFunctionsOfAnyValidRunFileEndWithItsHeader) {
     EXPECT_FALSE(failed(s)) << where;
     EXPECT_EQ(printed(), Lines{}) << where;
     expect_header(result, neither, where);
-    EXPECT_FALSE(KRFvalid_data(result.det_data) || KRFvalid_data(result.mon_data)) << where;
+    EXPECT_FALSE(KRFvalid(result.det_data) || KRFvalid(result.mon_data)) << where;
     // Not valid: the message, and the header all the same, which the gateways then drop.
     const KRTrunfile invalid = run_file("not valid", 4, uniform(2, 1, 0.5, 1), std::nullopt, false);
     KRTstatus s2;
@@ -390,7 +390,7 @@ TEST_F(RunfileArith, NumbersAndFunctionsOfAnyValidRunFileEndWithItsHeader) {
     routines[k](result, good, s3);
     EXPECT_EQ(printed(), Lines{}) << where;
     expect_header(result, good, where);
-    EXPECT_FALSE(KRFvalid_data(result.det_data) || KRFvalid_data(result.mon_data)) << where;
+    EXPECT_FALSE(KRFvalid(result.det_data) || KRFvalid(result.mon_data)) << where;
   }
 }
 
@@ -432,7 +432,7 @@ TEST_F(RunfileArith, EveryFunctionAppliesToMonitorsAsToDetectors) {
     expect_header(result, a, c.name);
     for (const auto& [got, sv, ev, L2] :
          {std::tuple{&result.det_data, det_s, det_e, 1.0}, std::tuple{&result.mon_data, mon_s, mon_e, 2.0}}) {
-      ASSERT_TRUE(KRFvalid_data(*got)) << c.name;
+      ASSERT_TRUE(KRFvalid(*got)) << c.name;
       EXPECT_EQ(L2_of(*got), L2) << c.name;
       const test::DatasetValues d = values_of(got->datasets.flat()[0]);
       ASSERT_EQ(d.signal.size(), sv.size()) << c.name;
@@ -476,7 +476,7 @@ TEST_F(RunfileArith, TheDerivativesAlongXDifferentiateBothParts) {
     expect_header(result, a, c.what);
     for (const auto& [got, expected, operand] : {std::tuple{&result.det_data, c.det_expected, &c.det},
                                                  std::tuple{&result.mon_data, c.mon_expected, &c.mon}}) {
-      ASSERT_TRUE(KRFvalid_data(*got)) << c.what;
+      ASSERT_TRUE(KRFvalid(*got)) << c.what;
       const test::DatasetValues d = values_of(got->datasets.flat()[0]);
       ASSERT_EQ(d.signal.size(), expected.size()) << c.what;
       for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(d.signal[i], expected[i], 1e-12) << c.what;
@@ -493,8 +493,8 @@ TEST_F(RunfileArith, TheLogOfAMonitorOnlyRunFileHoldsMonitorsAndTheHeader) {
   EXPECT_FALSE(failed(s));
   EXPECT_EQ(printed(), Lines{});
   expect_header(result, a, "log");
-  EXPECT_FALSE(KRFvalid_data(result.det_data));
-  ASSERT_TRUE(KRFvalid_data(result.mon_data));
+  EXPECT_FALSE(KRFvalid(result.det_data));
+  ASSERT_TRUE(KRFvalid(result.mon_data));
   const test::DatasetValues d = values_of(result.mon_data.datasets.flat()[0]);
   EXPECT_EQ(d.signal[0], 0);
   EXPECT_DOUBLE_EQ(d.signal[1], 1);
@@ -512,7 +512,7 @@ TEST_F(RunfileArith, ADecreasingXIsRefusedByTheDerivativeAndStillGetsTheHeader) 
   const Lines lines = printed();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], test::E("x array not monotonically increasing(KRFderiv_1_1d)"));
-  EXPECT_FALSE(KRFvalid_data(result.det_data));
+  EXPECT_FALSE(KRFvalid(result.det_data));
   expect_header(result, a, "deriv1x");
 }
 

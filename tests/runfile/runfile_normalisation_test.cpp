@@ -220,7 +220,7 @@ TEST_F(RunfileNormalisation, EfficiencyAtTheFinalEnergyOfEachBin) {
   // Ei 45 meV; bins centred at energy transfers 0 and 2.
   KRTrunfile run = test::run_of();
   KRTstatus status;
-  KRFcopy_data(energy_transfer_data({-1, 1, 3}, {{10, 20}, {30, 40}}), run.det_data, status);
+  KRFcopy(energy_transfer_data({-1, 1, 3}, {{10, 20}, {30, 40}}), run.det_data, status);
   KRFeffic_norm_runfile(run, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(failed(status));
@@ -241,7 +241,7 @@ TEST_F(RunfileNormalisation, EfficiencyAtTheFinalEnergyOfEachBin) {
 TEST_F(RunfileNormalisation, EfficiencyRefusals) {
   KRTrunfile histogram = test::run_of();
   KRTstatus status;
-  KRFcopy_data(energy_transfer_data({-1, 1, 3}, {{10, 20}, {30, 40}}), histogram.det_data, status);
+  KRFcopy(energy_transfer_data({-1, 1, 3}, {{10, 20}, {30, 40}}), histogram.det_data, status);
   const RunOperation corr = [](KRTrunfile& r, KRTstatus& s) { KRFeffic_norm_runfile(r, s); };
   expect_refusals(
       histogram,
@@ -253,7 +253,7 @@ TEST_F(RunfileNormalisation, EfficiencyRefusals) {
           {"point data along x",
            [](KRTrunfile& r) {
              KRTstatus s;
-             KRFcopy_data(energy_transfer_data({0, 2}, {{10, 20}, {30, 40}}), r.det_data, s);
+             KRFcopy(energy_transfer_data({0, 2}, {{10, 20}, {30, 40}}), r.det_data, s);
            },
            corr,
            {F("efficiency correction needs bin boundaries of energy transfer along x, not points,"
@@ -522,7 +522,7 @@ TEST_F(RunfileRemapAndWhiteBeam, TubesToSpectraThroughTheDetectorBridge) {
     KRTstatus status;
     KRFtubes_to_spectra_runfile(*c.run, test::mask_of(c.tubes), spectra, status);
     const Lines lines = printed();
-    EXPECT_EQ(KRFvalid_mask(spectra), !c.spectra.empty()) << c.what;
+    EXPECT_EQ(KRFvalid(spectra), !c.spectra.empty()) << c.what;
     // Whether a mask that does not fit is also reported is the data object's to say.
     if (c.spectra.empty()) continue;
     EXPECT_EQ(lines, Lines{}) << c.what;

@@ -251,7 +251,7 @@ TEST_F(RunfilePopulationSteps, MapsFromTheirFilesOrOneWorkspacePerSpectrum) {
       KRFload_detmap_runfile(map, source_of(c.rows), raw, status);
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_FALSE(failed(status)) << c.what;
-    EXPECT_TRUE(KRFvalid_map(map)) << c.what;
+    EXPECT_TRUE(KRFvalid(map)) << c.what;
     EXPECT_EQ(test::arrays_of(map), c.arrays) << c.what;
   }
   // A map file that cannot be read: its error and no loaded line.
@@ -290,7 +290,7 @@ TEST_F(RunfilePopulationSteps, MasksFromTheirFilesOrSpectrumZero) {
     KRFload_mask_runfile(mask, source_of(c.rows), c.key, status);
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_FALSE(failed(status)) << c.what;
-    EXPECT_TRUE(KRFvalid_mask(mask)) << c.what;
+    EXPECT_TRUE(KRFvalid(mask)) << c.what;
     EXPECT_EQ(ints_of(mask.mask_array), c.mask) << c.what;
   }
   // A mask file that cannot be read still shows its loaded line, after the error.
@@ -325,7 +325,7 @@ TEST_F(RunfilePopulationSteps, HeaderTimesFromTheFirstRunFromTheLastTotalsOverAl
   EXPECT_EQ(r.total_good_frames, 70);
   EXPECT_EQ(r.total_raw_frames, 77);
   EXPECT_EQ(r.title, "kept");
-  EXPECT_FALSE(KRFvalid_runfile(r));
+  EXPECT_FALSE(KRFvalid(r));
   closerawfiles(raws, status);
 }
 
@@ -399,8 +399,8 @@ TEST_F(RunfilePopulationSteps, StopsBeforeTheDataLeaveNoRawFileOpen) {
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_TRUE(failed(status)) << c.what;
     EXPECT_FALSE(test::raw_left_open()) << c.what;
-    EXPECT_FALSE(KRFvalid_runfile(r)) << c.what;
-    EXPECT_FALSE(KRFvalid_data(r.mon_data) || KRFvalid_data(r.det_data) || KRFvalid_peaks(r.peaks)) << c.what;
+    EXPECT_FALSE(KRFvalid(r)) << c.what;
+    EXPECT_FALSE(KRFvalid(r.mon_data) || KRFvalid(r.det_data) || KRFvalid(r.peaks)) << c.what;
     EXPECT_EQ(r.run_number, c.header ? 12345 : 0) << c.what;
   }
 }
@@ -448,7 +448,7 @@ TEST_F(RunfilePopulationSteps, ShortArgumentsAreRefusedBeforeAnythingIsOpened) {
     }
     EXPECT_EQ(printed(), Lines{E(c.line)}) << c.what;
     EXPECT_TRUE(failed(status)) << c.what;
-    EXPECT_FALSE(KRFvalid_runfile(r) || KRFvalid(r.inst)) << c.what;
+    EXPECT_FALSE(KRFvalid(r) || KRFvalid(r.inst)) << c.what;
     EXPECT_EQ(r.run_number, 0) << c.what;
   }
   // The same arguments with their switches off are not looked at (the background range, the
@@ -477,12 +477,12 @@ TEST_F(RunfilePopulationSteps, TheEnergyIsStoredOnlyWhenItsSwitchIsOn) {
     KRFpopulate_mon_runfile(r, status, args);
     printed();
     EXPECT_FALSE(test::raw_left_open()) << on;
-    EXPECT_TRUE(KRFvalid_runfile(r)) << "marked valid once the data step has run, whatever it reported";
+    EXPECT_TRUE(KRFvalid(r)) << "marked valid once the data step has run, whatever it reported";
     EXPECT_EQ(r.inst.ci.monochromator.energy, on ? 80 : run.ei) << on;
     EXPECT_EQ(r.run_number, 12345);
     EXPECT_EQ(r.start_time, "01-JAN-2000 10:00:00");
     EXPECT_EQ(r.end_time, "02-JAN-2000 11:30:00");
-    EXPECT_FALSE(KRFvalid_peaks(r.peaks));
+    EXPECT_FALSE(KRFvalid(r.peaks));
   }
 }
 
@@ -496,7 +496,7 @@ class PopulationMonitorReference : public test::RunfileTest {
     KRTrunfile r;
     r.inst = test::valid_instrument(kInstrumentChopper);
     KRTstatus status;
-    KRFcopy_data(monitors, r.mon_data, status);
+    KRFcopy(monitors, r.mon_data, status);
     EXPECT_FALSE(failed(status));
     return r;
   }
@@ -543,7 +543,7 @@ TEST_F(PopulationMonitorReference, TheTimeOfTheFirstMonitorFromItsPeakFromEi2OrC
     }
     EXPECT_EQ(efixed, 100) << c.what;
     EXPECT_EQ(r.inst.ci.monochromator.energy, 100) << c.what;
-    EXPECT_TRUE(KRFvalid_peaks(r.peaks)) << c.what;
+    EXPECT_TRUE(KRFvalid(r.peaks)) << c.what;
     EXPECT_EQ(ints_of(r.peaks.monitor_no), (Ints{1, 2})) << c.what;
   }
   // The time worked out by hand for ei 100 meV, L1 10 m and a monitor at -1.5 m.
@@ -616,7 +616,7 @@ TEST_F(PopulationMonitorReference, MonitorIndicesOutsideTheMonitorsAreRefusedAft
     const auto ref = KRFmon_ref_runfile(r, args_with(mon_info, {100, 0}), 10, efixed, status);
     EXPECT_EQ(printed(), Lines{E(kIndices)}) << mon_info[0] << "," << mon_info[1];
     EXPECT_FALSE(ref.has_value());
-    EXPECT_TRUE(KRFvalid_peaks(r.peaks)) << "the peaks are filled first";
+    EXPECT_TRUE(KRFvalid(r.peaks)) << "the peaks are filled first";
     EXPECT_EQ(r.inst.ci.monochromator.energy, 45) << "the energy is not stored";
   }
 }
@@ -661,8 +661,8 @@ TEST_F(RunfilePopulationSteps, DetectorsWithEverySwitchOffAreTheRawSpectra) {
   EXPECT_EQ(printed(), (Lines{kNoDetectorMap, kNoDetectorMask, kChopper}));
   EXPECT_FALSE(failed(status));
   EXPECT_FALSE(test::raw_left_open());
-  EXPECT_TRUE(KRFvalid_runfile(r) && KRFvalid_data(r.det_data));
-  EXPECT_FALSE(KRFvalid_data(r.mon_data));
+  EXPECT_TRUE(KRFvalid(r) && KRFvalid(r.det_data));
+  EXPECT_FALSE(KRFvalid(r.mon_data));
   EXPECT_EQ(r.title, "kept");
   EXPECT_EQ(r.run_number, 12345);
   ASSERT_EQ(KRFcount_datasets_data(r.det_data), 1);
@@ -690,8 +690,8 @@ TEST_F(RunfilePopulationSteps, MonitorsAloneFillOnlyTheMonitorData) {
   KRFpopulate_mon_runfile(r, status, args_of(source, options));
   EXPECT_EQ(printed(), (Lines{kNoMonitorMap, kNoMonitorMask, kChopper}));
   EXPECT_FALSE(failed(status));
-  EXPECT_TRUE(KRFvalid_runfile(r) && KRFvalid_data(r.mon_data));
-  EXPECT_FALSE(KRFvalid_data(r.det_data));
+  EXPECT_TRUE(KRFvalid(r) && KRFvalid(r.mon_data));
+  EXPECT_FALSE(KRFvalid(r.det_data));
   ASSERT_EQ(KRFcount_datasets_data(r.mon_data), 1);
   const KRTdataset_2d& d = r.mon_data.datasets.flat()[0];
   EXPECT_EQ((Doubles{d.y.flat().begin(), d.y.flat().end()}), (Doubles{1, 2}));
@@ -709,8 +709,8 @@ TEST_F(RunfilePopulationSteps, BothWithTheEnergyMeasuredFromTheMonitorPeaks) {
   EXPECT_EQ(lines[5].rfind("Incident Energy calculated = ", 0), 0u) << lines[5];
   EXPECT_FALSE(failed(status));
   EXPECT_FALSE(test::raw_left_open());
-  EXPECT_TRUE(KRFvalid_runfile(r) && KRFvalid_data(r.mon_data) && KRFvalid_data(r.det_data));
-  EXPECT_TRUE(KRFvalid_peaks(r.peaks));
+  EXPECT_TRUE(KRFvalid(r) && KRFvalid(r.mon_data) && KRFvalid(r.det_data));
+  EXPECT_TRUE(KRFvalid(r.peaks));
   EXPECT_EQ(ints_of(r.peaks.monitor_no), (Ints{1, 2}));
   EXPECT_NEAR(r.inst.ci.monochromator.energy, run.ei, 0.2) << "near the writer's energy";
   ASSERT_EQ(r.peaks.moments.xmean.signal.size(), 2);
@@ -725,9 +725,9 @@ TEST_F(RunfilePopulationSteps, BothWithMonitorIndicesBeyondTheMonitors) {
   const KRTrunfile r = populated_with_ei(source, {100, 0}, {1, 3, 0}, status);
   EXPECT_EQ(printed(), (Lines{kNoMonitorMap, kNoDetectorMap, kNoMonitorMask, kNoDetectorMask, kChopper, E(kIndices)}));
   EXPECT_FALSE(test::raw_left_open());
-  EXPECT_TRUE(KRFvalid_data(r.mon_data) && KRFvalid_peaks(r.peaks));
-  EXPECT_FALSE(KRFvalid_data(r.det_data)) << "the detector data are not populated";
-  EXPECT_FALSE(KRFvalid_runfile(r));
+  EXPECT_TRUE(KRFvalid(r.mon_data) && KRFvalid(r.peaks));
+  EXPECT_FALSE(KRFvalid(r.det_data)) << "the detector data are not populated";
+  EXPECT_FALSE(KRFvalid(r));
 }
 
 TEST_F(RunfilePopulationSteps, BothWithAPeaklessMonitorGoOn) {
@@ -743,7 +743,7 @@ TEST_F(RunfilePopulationSteps, BothWithAPeaklessMonitorGoOn) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Failure with Monitor 1 or 4 is expected"), lines.end())
       << ::testing::PrintToString(lines);
   EXPECT_FALSE(failed(status));
-  EXPECT_TRUE(KRFvalid_runfile(r) && KRFvalid_data(r.det_data));
+  EXPECT_TRUE(KRFvalid(r) && KRFvalid(r.det_data));
   ASSERT_EQ(r.peaks.moments.xmean.signal.size(), 2);
   EXPECT_TRUE(std::isnan(r.peaks.moments.xmean.signal.flat()[0]));
   EXPECT_EQ(r.inst.ci.monochromator.energy, 100);
@@ -763,7 +763,7 @@ TEST_F(RunfilePopulationSteps, AMaskedMonitorSpectrumLeavesTheEnergyOfItsWorkspa
     KRTrunfile r = populated_with_ei(source, {90, 0}, {1, 2, 1}, status);
     const Lines lines = printed();
     EXPECT_FALSE(failed(status)) << ::testing::PrintToString(lines);
-    EXPECT_TRUE(KRFvalid_runfile(r));
+    EXPECT_TRUE(KRFvalid(r));
     return r;
   };
   KRTrunfile masked = populated({{path("masked.nxs"), "monmapfile", "undefined"}, {mask, "monmaskfile", "undefined"}});

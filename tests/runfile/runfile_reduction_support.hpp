@@ -50,9 +50,9 @@ inline KRTrunfile run_of() {
   lines.flat()[0] = "fellside";
   KRFset_history(r.program_name, status, &lines);
   KRFset_history(r.command_line, status, &lines);
-  KRFcopy_data(data_of({{1, 2, 3, 4}, {10, 20, 30, 40}}, {-1.5, -4.5}), r.mon_data, status);
-  KRFcopy_data(data_of({{1, 1, 1, 1}, {2, 4, 6, 8}, {0, 5, 0, 5}}, {4, 4, 4}), r.det_data, status);
-  KRFmark_valid_runfile(r);
+  KRFcopy(data_of({{1, 2, 3, 4}, {10, 20, 30, 40}}, {-1.5, -4.5}), r.mon_data, status);
+  KRFcopy(data_of({{1, 1, 1, 1}, {2, 4, 6, 8}, {0, 5, 0, 5}}, {4, 4, 4}), r.det_data, status);
+  KRFmark_valid(r);
   EXPECT_FALSE(failed(status));
   return r;
 }

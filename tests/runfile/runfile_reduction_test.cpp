@@ -85,8 +85,8 @@ TEST_F(RunfileIntegrationAndMoncorr, IntegrationsFillAResultRunFile) {
     }
     EXPECT_EQ(printed(), Lines{}) << c.what;
     EXPECT_FALSE(failed(status)) << c.what;
-    EXPECT_TRUE(KRFvalid_runfile(result)) << c.what;
-    EXPECT_TRUE(KRFvalid_data(result.mon_data) && KRFvalid_data(result.det_data)) << c.what;
+    EXPECT_TRUE(KRFvalid(result)) << c.what;
+    EXPECT_TRUE(KRFvalid(result.mon_data) && KRFvalid(result.det_data)) << c.what;
     // One bin per workspace holding its counts; the part not integrated exactly the run's.
     ASSERT_EQ(KRFcount_datasets_data(result.mon_data), 1) << c.what;
     ASSERT_EQ(KRFcount_datasets_data(result.det_data), 1) << c.what;
@@ -127,8 +127,8 @@ TEST_F(RunfileIntegrationAndMoncorr, AFailedIntegrationLeavesTheRestUnset) {
   KRFintegrate_x_runfile(result, run, {1, 3}, status);
   printed();
   EXPECT_TRUE(failed(status));
-  EXPECT_FALSE(KRFvalid_runfile(result));
-  EXPECT_FALSE(KRFvalid_data(result.det_data)) << "the detectors are not integrated after the monitors failed";
+  EXPECT_FALSE(KRFvalid(result));
+  EXPECT_FALSE(KRFvalid(result.det_data)) << "the detectors are not integrated after the monitors failed";
   EXPECT_EQ(result.run_number, 0);
 }
 
@@ -187,7 +187,7 @@ TEST_F(RunfileIntegrationAndMoncorr, MonitorCountRefusals) {
   KRTrunfile good;
   good.inst = test::valid_instrument(kInstrumentChopper);
   KRTstatus copies;
-  KRFcopy_data(one, good.mon_data, copies);
+  KRFcopy(one, good.mon_data, copies);
   KRTrunfile two_datasets = good;
   two_datasets.mon_data.datasets.allocate({2});
   KRFcopy(one.datasets.flat()[0], two_datasets.mon_data.datasets.flat()[0], copies);
@@ -197,7 +197,7 @@ TEST_F(RunfileIntegrationAndMoncorr, MonitorCountRefusals) {
   KRTrunfile no_workspace = good;
   KRFclear_valid(no_workspace.mon_data.workspace);
   KRTrunfile two_monitors = good;
-  KRFcopy_data(data_of({{1, 2, 3, 4}, {1, 2, 3, 4}}, {-1.5, -4.5}), two_monitors.mon_data, copies);
+  KRFcopy(data_of({{1, 2, 3, 4}, {1, 2, 3, 4}}, {-1.5, -4.5}), two_monitors.mon_data, copies);
   struct Case {
     const char* what;
     const KRTrunfile* run;
@@ -372,7 +372,7 @@ TEST_F(RunfileUnits, TimeOfFlightOfAChopperInstrumentCountsFromMonitor2) {
     EXPECT_EQ(KRFcount_datasets_data(run.det_data), 4) << c.what;
     const auto k = c.reference == kNone ? std::nullopt : std::optional<std::size_t>(c.reference);
     EXPECT_EQ(test::values_of(run.det_data), converted(prepared, c.target, k)) << c.what;
-    EXPECT_TRUE(KRFvalid_data(run.mon_data) && KRFcount_datasets_data(run.mon_data) == 1) << c.what;
+    EXPECT_TRUE(KRFvalid(run.mon_data) && KRFcount_datasets_data(run.mon_data) == 1) << c.what;
   }
   // The reference moves the energy transfers: the cases above tell it apart.
   EXPECT_NE(converted(populated, "$w", 1), converted(populated, "$w", std::nullopt));

@@ -127,7 +127,7 @@ inline KRTdata monitor_data(const KRTdataset_2d& d, const Doubles& L2, const Dou
   std::copy(delay.begin(), delay.end(), w.eff_det.delay_time.flat().begin());
   KRFmark_valid(w.eff_det);
   KRFmark_valid(w);
-  KRFmark_valid_data(m);
+  KRFmark_valid(m);
   EXPECT_FALSE(failed(s)) << standin::take_output();
   return m;
 }
