@@ -24,8 +24,6 @@ void KRTdataset_1d::check(KRTstatus& status) const {
     add_error(status, "dataset_1d%signal must be associated with an array (KRFcheck_dataset_1d)");
   if (!error.associated()) add_error(status, "dataset_1d%error must be associated with an array (KRFcheck_dataset_1d)");
   if (!title.allocated()) add_error(status, "dataset_1d%title array must be allocated (KRFcheck_dataset_1d)");
-  KRFcheck_axis(x_axis, status);
-  KRFcheck_axis(s_axis, status);
   if (failed(status)) return;
   if (signal.size() == 0) add_error(status, "must have at least one element in signal array (KRFcheck_dataset_1d)");
   if (error.size() != signal.size()) add_error(status, "signal and error data incompatible  (KRFcheck_dataset_1d)");
@@ -57,8 +55,8 @@ void KRFset_dataset_1d(KRTdataset_1d& d, KRTstatus& status, const Dataset1dField
     if (failed(status)) return;
   }
   if (f.title != nullptr) KRFset_lines(d.title, *f.title, status);
-  if (f.s_axis != nullptr) KRFcopy_axis(*f.s_axis, d.s_axis, status);
-  if (f.x_axis != nullptr) KRFcopy_axis(*f.x_axis, d.x_axis, status);
+  if (f.s_axis != nullptr) KRFcopy(*f.s_axis, d.s_axis, status);
+  if (f.x_axis != nullptr) KRFcopy(*f.x_axis, d.x_axis, status);
   if (f.x_distribution) d.x_distribution = *f.x_distribution;
   KRFset_real(d.x, f.x, status);
   KRFset_real(d.signal, f.signal, status);
@@ -78,8 +76,8 @@ void KRFget_dataset_1d(const KRTdataset_1d& d, KRTstatus& status, const Dataset1
     std::span<Text256> target = out.title->flat();
     for (std::size_t i = 0; i < target.size(); ++i) target[i] = i < lines.size() ? lines[i] : Text256();
   }
-  if (out.s_axis != nullptr) KRFcopy_axis(d.s_axis, *out.s_axis, status);
-  if (out.x_axis != nullptr) KRFcopy_axis(d.x_axis, *out.x_axis, status);
+  if (out.s_axis != nullptr) KRFcopy(d.s_axis, *out.s_axis, status);
+  if (out.x_axis != nullptr) KRFcopy(d.x_axis, *out.x_axis, status);
   if (out.x_distribution != nullptr) *out.x_distribution = d.x_distribution;
 }
 
@@ -119,7 +117,7 @@ void KRFcreate_dataset_1d(KRTdataset_1d& d, const TextLines& title, Grid<const d
                           const KRTaxis& x_axis, bool x_distribution, KRTstatus& status) {
   KRFreset(d, status);
   for (const KRTaxis* axis : {&s_axis, &x_axis})
-    if (!KRFvalid_axis(*axis))
+    if (!KRFvalid(*axis))
       add_error(status, "KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_1d)");
   if (failed(status)) return;
   KRFmark_valid(d.base);
@@ -130,13 +128,12 @@ void KRFcreate_dataset_1d(KRTdataset_1d& d, const TextLines& title, Grid<const d
 
 void KRFcreatexye_dataset_1d(KRTdataset_1d& d, Grid<const double, 1> x, Grid<const double, 1> signal,
                              Grid<const double, 1> error, KRTstatus& status) {
-  TextLines title, blank;
+  TextLines title;
   title.allocate({1});
   title.flat()[0] = "title";
-  blank.allocate({1});
-  KRTaxis s_axis, x_axis;
-  KRFcreate_caption_units_code_axis(s_axis, blank, " ", "$", status);
-  KRFcreate_caption_units_code_axis(x_axis, blank, " ", "$", status);
+  KRTaxis s_axis, x_axis;  // one blank caption line, blank units, code "$"
+  KRFcreate_code_axis(s_axis, "$", status);
+  KRFcreate_code_axis(x_axis, "$", status);
   KRFcreate_dataset_1d(d, title, signal, error, s_axis, x, x_axis, false, status);
 }
 
@@ -170,8 +167,8 @@ void setup_unary_op_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& a, KR
 void finish_op_dataset_1d(KRTdataset_1d& result, const KRTdataset_1d& source, KRTstatus& status) {
   const Index n = std::min(result.x.size(), source.x.size());
   std::copy_n(source.x.data(), n, result.x.data());
-  KRFcopy_axis(source.s_axis, result.s_axis, status);
-  KRFcopy_axis(source.x_axis, result.x_axis, status);
+  KRFcopy(source.s_axis, result.s_axis, status);
+  KRFcopy(source.x_axis, result.x_axis, status);
   result.x_distribution = source.x_distribution;
   result.title = source.title;  // none when the source has none
   result.base = source.base;

@@ -17,9 +17,6 @@ void copy_values(const PtrArray<double, 1>& from, const PtrArray<double, 1>& to)
 }  // namespace
 
 void KRTdataset_2d::check(KRTstatus& status) const {
-  KRFcheck_axis(x_axis, status);
-  KRFcheck_axis(s_axis, status);
-  KRFcheck_axis(y_axis, status);
   if (!y.associated()) add_error(status, "dataset_2d%y must be associated with an array (KRFcheck_dataset_2d)");
   if (!x.associated()) add_error(status, "dataset_2d%x must be associated with an array (KRFcheck_dataset_2d)");
   if (!signal.associated())
@@ -84,9 +81,9 @@ void KRFset_dataset_2d(KRTdataset_2d& d, KRTstatus& status, const Dataset2dField
   if (f.title != nullptr) KRFset_lines(d.title, *f.title, status);
   if (f.x_distribution) d.x_distribution = *f.x_distribution;
   if (f.y_distribution) d.y_distribution = *f.y_distribution;
-  if (f.s_axis != nullptr) KRFcopy_axis(*f.s_axis, d.s_axis, status);
-  if (f.x_axis != nullptr) KRFcopy_axis(*f.x_axis, d.x_axis, status);
-  if (f.y_axis != nullptr) KRFcopy_axis(*f.y_axis, d.y_axis, status);
+  if (f.s_axis != nullptr) KRFcopy(*f.s_axis, d.s_axis, status);
+  if (f.x_axis != nullptr) KRFcopy(*f.x_axis, d.x_axis, status);
+  if (f.y_axis != nullptr) KRFcopy(*f.y_axis, d.y_axis, status);
   KRFset_real(d.x, f.x, status);
   KRFset_real(d.y, f.y, status);
   KRFset_real(d.signal, f.signal, status);
@@ -108,9 +105,9 @@ void KRFget_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, const Dataset2
   }
   if (out.x_distribution != nullptr) *out.x_distribution = d.x_distribution;
   if (out.y_distribution != nullptr) *out.y_distribution = d.y_distribution;
-  if (out.s_axis != nullptr) KRFcopy_axis(d.s_axis, *out.s_axis, status);
-  if (out.x_axis != nullptr) KRFcopy_axis(d.x_axis, *out.x_axis, status);
-  if (out.y_axis != nullptr) KRFcopy_axis(d.y_axis, *out.y_axis, status);
+  if (out.s_axis != nullptr) KRFcopy(d.s_axis, *out.s_axis, status);
+  if (out.x_axis != nullptr) KRFcopy(d.x_axis, *out.x_axis, status);
+  if (out.y_axis != nullptr) KRFcopy(d.y_axis, *out.y_axis, status);
 }
 
 void KRFget_alloc_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, const Dataset2dPlainOutputs& out) {
@@ -157,7 +154,7 @@ void KRFcreate_dataset_2d(KRTdataset_2d& d, const TextLines& title, Grid<const d
                           bool y_distribution, KRTstatus& status) {
   KRFreset(d, status);
   for (const KRTaxis* axis : {&s_axis, &x_axis, &y_axis})
-    if (!KRFvalid_axis(*axis))
+    if (!KRFvalid(*axis))
       add_error(status, "KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_2d)");
   KRFmark_valid(d.base);
   KRFset_dataset_2d(d, status,
@@ -168,12 +165,11 @@ void KRFcreate_dataset_2d(KRTdataset_2d& d, const TextLines& title, Grid<const d
 
 void KRFcreatexyze_dataset_2d(KRTdataset_2d& d, Grid<const double, 1> x, Grid<const double, 1> y,
                               Grid<const double, 2> signal, Grid<const double, 2> error, KRTstatus& status) {
-  TextLines title, blank;
+  TextLines title;
   title.allocate({1});
   title.flat()[0] = "title";
-  blank.allocate({1});
-  KRTaxis s_axis, x_axis, y_axis;
-  for (KRTaxis* axis : {&s_axis, &x_axis, &y_axis}) KRFcreate_caption_units_code_axis(*axis, blank, " ", "$", status);
+  KRTaxis s_axis, x_axis, y_axis;  // one blank caption line, blank units, code "$"
+  for (KRTaxis* axis : {&s_axis, &x_axis, &y_axis}) KRFcreate_code_axis(*axis, "$", status);
   KRFcreate_dataset_2d(d, title, signal, error, s_axis, x, x_axis, false, y, y_axis, false, status);
 }
 
@@ -199,10 +195,10 @@ void setup_unary_op_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& sourc
 
 void finish_op_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KRTstatus& status) {
   copy_values(source.x, result.x);
-  KRFcopy_axis(source.x_axis, result.x_axis, status);
+  KRFcopy(source.x_axis, result.x_axis, status);
   copy_values(source.y, result.y);
-  KRFcopy_axis(source.y_axis, result.y_axis, status);
-  KRFcopy_axis(source.s_axis, result.s_axis, status);
+  KRFcopy(source.y_axis, result.y_axis, status);
+  KRFcopy(source.s_axis, result.s_axis, status);
   result.x_distribution = source.x_distribution;
   result.y_distribution = source.y_distribution;
   result.title = source.title;  // none when the source has none
@@ -212,11 +208,11 @@ void finish_op_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KR
 
 void label_result_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KeptAxis kept, KRTstatus& status) {
   result.title = source.title;  // none when the source has none
-  KRFcopy_axis(source.s_axis, result.s_axis, status);
+  KRFcopy(source.s_axis, result.s_axis, status);
   result.x_distribution = source.x_distribution;
-  KRFcopy_axis(source.x_axis, result.x_axis, status);
+  KRFcopy(source.x_axis, result.x_axis, status);
   result.y_distribution = source.y_distribution;
-  KRFcopy_axis(source.y_axis, result.y_axis, status);
+  KRFcopy(source.y_axis, result.y_axis, status);
   if (kept == KeptAxis::none) return;
   const PtrArray<double, 1>& from = kept == KeptAxis::x ? source.x : source.y;
   PtrArray<double, 1>& to = kept == KeptAxis::x ? result.x : result.y;

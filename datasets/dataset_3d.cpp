@@ -57,10 +57,10 @@ void KRFset_dataset_3d(KRTdataset_3d& d, KRTstatus& status, const Dataset3dField
   if (f.x_distribution) d.x_distribution = *f.x_distribution;
   if (f.y_distribution) d.y_distribution = *f.y_distribution;
   if (f.z_distribution) d.z_distribution = *f.z_distribution;
-  if (f.s_axis != nullptr) KRFcopy_axis(*f.s_axis, d.s_axis, status);
-  if (f.x_axis != nullptr) KRFcopy_axis(*f.x_axis, d.x_axis, status);
-  if (f.y_axis != nullptr) KRFcopy_axis(*f.y_axis, d.y_axis, status);
-  if (f.z_axis != nullptr) KRFcopy_axis(*f.z_axis, d.z_axis, status);
+  if (f.s_axis != nullptr) KRFcopy(*f.s_axis, d.s_axis, status);
+  if (f.x_axis != nullptr) KRFcopy(*f.x_axis, d.x_axis, status);
+  if (f.y_axis != nullptr) KRFcopy(*f.y_axis, d.y_axis, status);
+  if (f.z_axis != nullptr) KRFcopy(*f.z_axis, d.z_axis, status);
   KRFset_real(d.x, f.x, status);
   KRFset_real(d.y, f.y, status);
   KRFset_real(d.z, f.z, status);
@@ -76,7 +76,7 @@ void KRFcreate_dataset_3d(KRTdataset_3d& d, const TextLines& title, Grid<const d
                           KRTstatus& status) {
   KRFreset(d, status);
   for (const KRTaxis* axis : {&s_axis, &x_axis, &y_axis, &z_axis})
-    if (!KRFvalid_axis(*axis))
+    if (!KRFvalid(*axis))
       add_error(status, "KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_3d)");
   KRFmark_valid(d.base);
   KRFset_dataset_3d(d, status,

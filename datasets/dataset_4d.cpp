@@ -49,11 +49,11 @@ void KRFset_dataset_4d(KRTdataset_4d& d, KRTstatus& status, const Dataset4dField
   if (f.x2_distribution) d.x2_distribution = *f.x2_distribution;
   if (f.x3_distribution) d.x3_distribution = *f.x3_distribution;
   if (f.x4_distribution) d.x4_distribution = *f.x4_distribution;
-  if (f.s_axis != nullptr) KRFcopy_axis(*f.s_axis, d.s_axis, status);
-  if (f.x1_axis != nullptr) KRFcopy_axis(*f.x1_axis, d.x1_axis, status);
-  if (f.x2_axis != nullptr) KRFcopy_axis(*f.x2_axis, d.x2_axis, status);
-  if (f.x3_axis != nullptr) KRFcopy_axis(*f.x3_axis, d.x3_axis, status);
-  if (f.x4_axis != nullptr) KRFcopy_axis(*f.x4_axis, d.x4_axis, status);
+  if (f.s_axis != nullptr) KRFcopy(*f.s_axis, d.s_axis, status);
+  if (f.x1_axis != nullptr) KRFcopy(*f.x1_axis, d.x1_axis, status);
+  if (f.x2_axis != nullptr) KRFcopy(*f.x2_axis, d.x2_axis, status);
+  if (f.x3_axis != nullptr) KRFcopy(*f.x3_axis, d.x3_axis, status);
+  if (f.x4_axis != nullptr) KRFcopy(*f.x4_axis, d.x4_axis, status);
   KRFset_real(d.x1, f.x1, status);
   KRFset_real(d.x2, f.x2, status);
   KRFset_real(d.x3, f.x3, status);
@@ -70,7 +70,7 @@ void KRFcreate_dataset_4d(KRTdataset_4d& d, std::string_view title, Grid<const d
                           const KRTaxis& x4_axis, bool x4_distribution, KRTstatus& status) {
   KRFreset(d, status);
   for (const KRTaxis* axis : {&s_axis, &x1_axis, &x2_axis, &x3_axis, &x4_axis})
-    if (!KRFvalid_axis(*axis))
+    if (!KRFvalid(*axis))
       add_error(status, "KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_4d)");
   KRFmark_valid(d.base);
   KRFset_dataset_4d(d, status,

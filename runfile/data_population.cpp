@@ -177,7 +177,7 @@ void number_workspaces(KRTdataset_2d& d, const KRTws_bridge& b, std::span<const 
   for (std::size_t i = 0; i < workspaces.size(); ++i) d.y(y0 + static_cast<Index>(i)) = b.work_no(workspaces[i] - 1);
   KRTaxis axis;
   KRFcreate_code_axis(axis, "$wkno", status);
-  KRFcopy_axis(axis, d.y_axis, status);
+  KRFcopy(axis, d.y_axis, status);
 }
 
 /// Dataset d of spectrum rows grouped into its workspaces' rows, in place when the rows allow it;

@@ -10,7 +10,7 @@ namespace vx {
 
 void KRTmoments::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
-  for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2}) KRFcheck_datum_array(*d, status);
+  for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2}) KRFcheck(*d, status);
 }
 
 void KRFcreate_moments(KRTmoments& m, const KRTdatum_array& area, std::span<const double> bkgd_xmean,

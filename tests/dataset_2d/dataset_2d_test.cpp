@@ -239,8 +239,8 @@ TEST_F(Dataset2d, RowGuardRefusesWhatTheRowsCannotBeWalkedBy) {
 TEST_F(Dataset2d, MakeLabelJoinsCaptionsAndUnits) {
   KRTdataset_2d d = test::dataset_of({0, 1}, {0}, {{1}}, {{1}});
   const TextLines cap = lines_of({"energy transfer"});
-  KRFcreate_caption_units_code_axis(d.x_axis, cap, "meV", "$w", status);
-  KRFcreate_caption_units_code_axis(d.s_axis, lines_of({"Intensity"}), "Counts", "$", status);
+  KRFcreate_fields(d.x_axis, Given<KRTaxis>().with(&KRTaxis::caption, cap).with(&KRTaxis::units, "meV").with(&KRTaxis::code, "$w"), status);
+  KRFcreate_fields(d.s_axis, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({"Intensity"})).with(&KRTaxis::units, "Counts").with(&KRTaxis::code, "$"), status);
   d.x_distribution = true;
   TextLines xl, yl, sl;
   KRFmake_label_dataset_2d(d, xl, yl, sl, status);

@@ -45,7 +45,7 @@ std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_re
 KRTaxis axis_of(const char* caption, const char* units, const char* code) {
   KRTstatus s;
   KRTaxis a;
-  KRFcreate_caption_units_code_axis(a, lines_of({caption}), units, code, s);
+  KRFcreate_fields(a, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({caption})).with(&KRTaxis::units, units).with(&KRTaxis::code, code), s);
   return a;
 }
 

@@ -70,7 +70,7 @@ KRTdataset_2d make(const Doubles& x, const Doubles& y, const Rows& signal, const
                    bool x_distribution = false, bool y_distribution = false) {
   KRTstatus s;
   KRTaxis s_axis, x_axis, y_axis;
-  KRFcreate_caption_units_code_axis(s_axis, lines_of({"neutron", "counts"}), "per frame", "$cts", s);
+  KRFcreate_fields(s_axis, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({"neutron", "counts"})).with(&KRTaxis::units, "per frame").with(&KRTaxis::code, "$cts"), s);
   KRFcreate_code_axis(x_axis, "$t", s);
   KRFcreate_code_axis(y_axis, "$w", s);
   const Doubles fs = flat_of(signal), fe = flat_of(error);

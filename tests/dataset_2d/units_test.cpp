@@ -70,7 +70,7 @@ KRTdataset_2d tof(const Doubles& x, const Doubles& y, const Rows& signal, const 
                   bool x_distribution = false, bool y_distribution = true) {
   KRTstatus s;
   KRTaxis s_axis;
-  KRFcreate_caption_units_code_axis(s_axis, lines_of({"neutron", "counts"}), "per frame", "$cts", s);
+  KRFcreate_fields(s_axis, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({"neutron", "counts"})).with(&KRTaxis::units, "per frame").with(&KRTaxis::code, "$cts"), s);
   const Doubles fs = test::flat_of(signal), fe = test::flat_of(error);
   const auto rows = [](const Doubles& f, const Rows& r) {
     const Index n = r.empty() ? 0 : static_cast<Index>(r.front().size());

@@ -42,7 +42,7 @@ bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, fa
 KRTaxis axis_of(const char* caption, const char* units, const char* code) {
   KRTstatus s;
   KRTaxis a;
-  KRFcreate_caption_units_code_axis(a, lines_of({caption}), units, code, s);
+  KRFcreate_fields(a, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({caption})).with(&KRTaxis::units, units).with(&KRTaxis::code, code), s);
   return a;
 }
 

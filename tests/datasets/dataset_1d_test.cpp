@@ -51,7 +51,7 @@ KRTaxis axis_of(const Texts& caption, const char* units, const char* code) {
   TextLines lines;
   lines.allocate({static_cast<Index>(caption.size())});
   for (std::size_t i = 0; i < caption.size(); ++i) lines(static_cast<Index>(i)) = caption[i];
-  KRFcreate_caption_units_code_axis(a, lines, units, code, s);
+  KRFcreate_fields(a, Given<KRTaxis>().with(&KRTaxis::caption, lines).with(&KRTaxis::units, units).with(&KRTaxis::code, code), s);
   return a;
 }
 
