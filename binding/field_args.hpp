@@ -14,7 +14,21 @@
 //     output as it was;
 //   static constexpr bool whole_lists = true;
 //     its lists of texts are given and handed out whole (`const PlainArray<T, 1>*`), so that an
-//     unallocated list stays unallocated in the object and in the caller's list.
+//     unallocated list stays unallocated in the object and in the caller's list;
+//   static constexpr bool lists_in_place = true;
+//     its get fills a caller's list of texts over the caller's length, blank past the object's
+//     lines, without resizing it (its get_alloc sizes the list first);
+//   static constexpr bool get_stops_at_array_error = true;
+//     its get hands out the arrays first and nothing more when one of them fails;
+//   static constexpr bool reference_absent_as_empty = true;
+//     its set with a reference takes an absent array or an unallocated list of it as an empty one;
+//   static constexpr bool reference_checked_first = true;
+//     its set with a reference also checks the object once it holds the reference's fields, before
+//     the fields given go in;
+//   static constexpr bool create_resets = true;
+//     its create starts from the default object though it holds nested objects, then tests them;
+//   static constexpr bool create_valid_on_refusal = true;
+//     (with create_resets) that default object is marked valid even when a nested object is refused.
 #pragma once
 
 #include <algorithm>
@@ -76,12 +90,15 @@ struct field_slot<M, Use> {
   using type = std::conditional_t<is_given<Use>, const M*, M*>;
 };
 
+/// A list of plain elements (texts), not of objects.
+template <class M>
+inline constexpr bool is_text_list = false;
+template <class T>
+inline constexpr bool is_text_list<PlainArray<T, 1>> = !Record<T>;
+
 /// A list of texts of a class that takes its lists whole.
 template <class C, class M>
-inline constexpr bool whole_list = false;
-template <class C, class T>
-  requires(!Record<T>)
-inline constexpr bool whole_list<C, PlainArray<T, 1>> = requires { requires C::whole_lists; };
+inline constexpr bool whole_list = is_text_list<M> && requires { requires C::whole_lists; };
 
 template <class C, class M, class Use>
 using slot_of = std::conditional_t<whole_list<C, M>, std::conditional_t<is_given<Use>, const M*, M*>,
@@ -182,6 +199,22 @@ void fill_list(PlainArray<T, 1>& list, std::span<const T> values, KRTstatus& sta
   }
 }
 
+/// Every absent array of the object an empty one, every unallocated list of texts an empty list.
+template <Record C>
+void fill_absent(C& object, KRTstatus& status) {
+  for_each_field(object, [&](std::string_view, auto& m) {
+    using M = std::remove_cvref_t<decltype(m)>;
+    if constexpr (is_ptr<M>::value) {
+      if (!m.associated()) {
+        const Grid<const typename is_ptr<M>::element, is_ptr<M>::rank> empty(m.grid());
+        KRFset_array(m, &empty, status);
+      }
+    } else if constexpr (is_text_list<M>) {
+      if (!m.allocated()) m.allocate({0});
+    }
+  });
+}
+
 /// Applies f(slot, member, name) to every field of the object with its slot.
 template <Record C, class Object, class Slots, class F>
 void for_each_slot(Object& object, const Slots& slots, F&& f) {
@@ -202,6 +235,10 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
   if constexpr (HasBase<C>) {
     if (!detail::set_may_proceed(object, reference, status)) return;
     if (reference != nullptr) detail::take_reference(object, *reference, status);
+    if constexpr (requires { requires C::reference_absent_as_empty; })
+      if (reference != nullptr) detail::fill_absent(object, status);
+    if constexpr (requires { requires C::reference_checked_first; })
+      if (reference != nullptr) KRFcheck(object, status);
   } else if (reference != nullptr) {
     KRFcopy(*reference, object, status);
   }
@@ -234,31 +271,49 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
 template <Record C>
 void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) {
   if (wanted.whole() != nullptr) KRFcopy(object, *wanted.whole(), status);
-  detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view name) {
-    using S = std::remove_cvref_t<decltype(slot)>;
-    using M = std::remove_cvref_t<decltype(member)>;
-    if constexpr (std::is_same_v<S, std::monostate>) {
-    } else if constexpr (detail::whole_list<C, M>) {
-      if (slot != nullptr) *slot = member;
-    } else if constexpr (detail::is_plain<M>::value) {
-      if (slot != nullptr) detail::fill_list(*slot, member.flat(), status);
-    } else if constexpr (std::is_pointer_v<S> && Record<M>) {
-      if (slot != nullptr) KRFcopy(member, *slot, status);
-    } else if constexpr (std::is_pointer_v<S>) {
-      if (slot != nullptr) *slot = member;
-    } else {
-      if (!slot) return;
-      auto target = detail::grid_view(*slot);
-      if constexpr (requires { requires C::get_names_field; }) {
-        if (target.extents() != member.extents()) {
-          add_error(status, "supplied array must be correct size to receive " + std::string(name) + " array (" +
-                                detail::routine_of<C>("get") + ")");
-          return;
+  constexpr bool arrays_first = requires { requires C::get_stops_at_array_error; };
+  // Pass 0 hands out everything, or, for a class that hands out its arrays first, the arrays;
+  // pass 1 the rest.
+  const auto hand_out = [&](int pass) {
+    detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view name) {
+      using S = std::remove_cvref_t<decltype(slot)>;
+      using M = std::remove_cvref_t<decltype(member)>;
+      if constexpr (arrays_first)
+        if ((pass == 0) != detail::is_ptr<M>::value) return;
+      if constexpr (std::is_same_v<S, std::monostate>) {
+      } else if constexpr (detail::whole_list<C, M>) {
+        if (slot != nullptr) *slot = member;
+      } else if constexpr (detail::is_text_list<M> && requires { requires C::lists_in_place; }) {
+        if (slot == nullptr) return;
+        const auto lines = member.flat();
+        const auto target = slot->flat();
+        for (std::size_t i = 0; i < target.size(); ++i)
+          target[i] = i < lines.size() ? lines[i] : typename M::value_type();
+      } else if constexpr (detail::is_plain<M>::value) {
+        if (slot != nullptr) detail::fill_list(*slot, member.flat(), status);
+      } else if constexpr (std::is_pointer_v<S> && Record<M>) {
+        if (slot != nullptr) KRFcopy(member, *slot, status);
+      } else if constexpr (std::is_pointer_v<S>) {
+        if (slot != nullptr) *slot = member;
+      } else {
+        if (!slot) return;
+        auto target = detail::grid_view(*slot);
+        if constexpr (requires { requires C::get_names_field; }) {
+          if (target.extents() != member.extents()) {
+            add_error(status, "supplied array must be correct size to receive " + std::string(name) + " array (" +
+                                  detail::routine_of<C>("get") + ")");
+            return;
+          }
         }
+        KRFget_array(member, &target, status);
       }
-      KRFget_array(member, &target, status);
-    }
-  });
+    });
+  };
+  hand_out(0);
+  if constexpr (arrays_first) {
+    if (failed(status)) return;
+    hand_out(1);
+  }
 }
 
 /// As `KRFget_fields`, with caller-owned outputs sized by the routine: the whole-object output reset
@@ -277,6 +332,9 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
           using M = std::remove_cvref_t<decltype(object.*(f.member))>;
           if constexpr (std::is_same_v<S, std::monostate>) {
           } else if constexpr (!detail::is_ptr<M>::value) {
+            if constexpr (detail::is_text_list<M> && requires { requires C::lists_in_place; })
+              if (plain != nullptr)
+                realloc_plain_array(*plain, {static_cast<std::int32_t>((object.*(f.member)).size())}, false, status);
             if (plain != nullptr) sized.with(f.member, plain);
           } else {
             if (plain == nullptr) return;
@@ -304,6 +362,8 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
                     !std::is_same_v<typename std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>::Member,
                                     KRTbase>));
   }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>>>{});
+  constexpr bool resets = requires { requires C::create_resets; };
+  if constexpr (resets) KRFreset(object, status);
   if constexpr (nests) {
     detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto&, std::string_view) {
       using S = std::remove_cvref_t<decltype(slot)>;
@@ -315,8 +375,9 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
                                   detail::routine_of<C>("create") + ")");
       }
     });
+    if constexpr (requires { requires C::create_valid_on_refusal; }) KRFmark_valid(object);
     if (failed(status)) return;
-  } else {
+  } else if constexpr (!resets) {
     KRFreset(object, status);
   }
   if constexpr (HasBase<C>) KRFmark_valid(object);
@@ -342,7 +403,8 @@ auto KRFget_ptr_fields(const C& object) {
         return std::tuple<const M&>(member);
       }
     }()...);
-  }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>> - first>{});
+  }
+  (std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>> - first>{});
 }
 
 }  // namespace vx

@@ -114,7 +114,9 @@ void KRFcreate_code_axis(KRTaxis& axis, std::string_view code, KRTstatus& status
     return;
   }
   KRFset_fields(axis, status,
-                Given<KRTaxis>().with(&KRTaxis::caption, one_line(row->caption)).with(&KRTaxis::units, row->units)
+                Given<KRTaxis>()
+                    .with(&KRTaxis::caption, one_line(row->caption))
+                    .with(&KRTaxis::units, row->units)
                     .with(&KRTaxis::code, code));
 }
 
@@ -128,7 +130,9 @@ void KRFcreate_code_units_axis(KRTaxis& axis, std::string_view code, std::string
     return;
   }
   KRFset_fields(axis, status,
-                Given<KRTaxis>().with(&KRTaxis::caption, one_line(row->caption)).with(&KRTaxis::units, units)
+                Given<KRTaxis>()
+                    .with(&KRTaxis::caption, one_line(row->caption))
+                    .with(&KRTaxis::units, units)
                     .with(&KRTaxis::code, code));
 }
 

@@ -45,7 +45,7 @@ void copy_descriptive(const KRTdataset_1d& from, KRTdataset_1d& to, KRTstatus& s
 /// Marked valid, then checked: an inconsistent result is reported but stays valid.
 void end_result(KRTdataset_1d& result, KRTstatus& status) {
   KRFmark_valid(result.base);
-  KRFcheck_dataset_1d(result, status);
+  KRFcheck(result, status);
 }
 
 /// The abscissae the point kernels take: the bin centres of histogram data (into the work array),
@@ -250,7 +250,12 @@ void KRFunits_dataset_1d(KRTdataset_1d& d, KRTstatus& status, std::int32_t emode
     return Grid<const double, 1>(v.data(), {static_cast<Index>(v.size())});
   };
   const Grid<const double, 1> gx = grid(x), gs = grid(signal), ge = grid(error);
-  KRFset_dataset_1d(d, status, {.signal = &gs, .error = &ge, .x = &gx, .x_axis = &target});
+  KRFset_fields(d, status,
+                Given<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::signal, gs.flat())
+                    .with(&KRTdataset_1d::error, ge.flat())
+                    .with(&KRTdataset_1d::x, gx.flat())
+                    .with(&KRTdataset_1d::x_axis, target));
 }
 
 }  // namespace vx

@@ -251,15 +251,24 @@ void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& sta
     e.signal = signal;
     e.error = error;
     KRFcopy(axis, e.x_axis, status);
-    if (KRFcheck_dataset_2d(e, status)) return;
+    KRFcheck(e, status);
+    if (failed(status)) return;
   }
 }
 
 void KRFexpand_arrayd1d_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, PlainArray<KRTdataset_1d, 1>& results,
                                    std::optional<Vec<const std::int32_t>> index) {
   expand(d, status, results, index, kExpand1d, [&](KRTdataset_1d& e, Index j) {
-    KRFcreate_dataset_1d(e, d.title, row_1d(d.signal, j), row_1d(d.error, j), d.s_axis, d.x.grid(), d.x_axis,
-                         d.x_distribution, status);
+    KRFcreate_fields(e,
+                     Given<KRTdataset_1d>()
+                         .with(&KRTdataset_1d::title, d.title.flat())
+                         .with(&KRTdataset_1d::signal, row_1d(d.signal, j).flat())
+                         .with(&KRTdataset_1d::error, row_1d(d.error, j).flat())
+                         .with(&KRTdataset_1d::s_axis, d.s_axis)
+                         .with(&KRTdataset_1d::x, d.x.grid().flat())
+                         .with(&KRTdataset_1d::x_axis, d.x_axis)
+                         .with(&KRTdataset_1d::x_distribution, d.x_distribution),
+                     status);
   });
 }
 
@@ -269,8 +278,19 @@ void KRFexpand_arrayd2d_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, Pl
   expand(d, status, results, index, kExpand2d, [&](KRTdataset_2d& e, Index j) {
     const double* y = d.y.data();
     const double value = centres ? (y[j] + y[j + 1]) * 0.5 : y[j];
-    KRFcreate_dataset_2d(e, d.title, row_2d(d.signal, j), row_2d(d.error, j), d.s_axis, d.x.grid(), d.x_axis,
-                         d.x_distribution, Grid<const double, 1>(&value, {1}), d.y_axis, false, status);
+    KRFcreate_fields(e,
+                     Given<KRTdataset_2d>()
+                         .with(&KRTdataset_2d::title, d.title.flat())
+                         .with(&KRTdataset_2d::signal, row_2d(d.signal, j))
+                         .with(&KRTdataset_2d::error, row_2d(d.error, j))
+                         .with(&KRTdataset_2d::s_axis, d.s_axis)
+                         .with(&KRTdataset_2d::x, d.x.grid().flat())
+                         .with(&KRTdataset_2d::x_axis, d.x_axis)
+                         .with(&KRTdataset_2d::x_distribution, d.x_distribution)
+                         .with(&KRTdataset_2d::y, Grid<const double, 1>(&value, {1}).flat())
+                         .with(&KRTdataset_2d::y_axis, d.y_axis)
+                         .with(&KRTdataset_2d::y_distribution, false),
+                     status);
   });
 }
 

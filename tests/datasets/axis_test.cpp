@@ -153,20 +153,37 @@ TEST_F(Axis, CreateFromCaptionUnitsAndCode) {
   KRTaxis a = axis_of({"old", "caption", "lines"}, "old", "$t");
   a.base.entry_name = "old";
   const TextLines caption = lines_of({"scattering angle", "two theta"});
-  KRFcreate_fields(a, Given<KRTaxis>().with(&KRTaxis::caption, caption).with(&KRTaxis::units, "degrees").with(&KRTaxis::code, "$2thetaX"), status);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, caption)
+                       .with(&KRTaxis::units, "degrees")
+                       .with(&KRTaxis::code, "$2thetaX"),
+                   status);
   expect_fields(a, {"scattering angle", "two theta"}, "degrees", "$2the");  // first 5 characters of the code
   EXPECT_TRUE(a.base.valid);
   EXPECT_EQ(a.base.entry_name, "unknown");
 
-  KRFcreate_fields(a, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({"angle"})).with(&KRTaxis::units, " ").with(&KRTaxis::code, "$"), status);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"angle"}))
+                       .with(&KRTaxis::units, " ")
+                       .with(&KRTaxis::code, "$"),
+                   status);
   expect_fields(a, {"angle"}, "", "$");
   EXPECT_TRUE(a.base.valid);
 
-  KRFcreate_fields(a, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({"angle"})).with(&KRTaxis::units, "rad").with(&KRTaxis::code, "$"), status);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"angle"}))
+                       .with(&KRTaxis::units, "rad")
+                       .with(&KRTaxis::code, "$"),
+                   status);
   expect_fields(a, {"angle"}, "rad", "$");
 
   // An unallocated caption leaves the new axis without caption lines.
-  KRFcreate_fields(a, Given<KRTaxis>().with(&KRTaxis::caption, TextLines{}).with(&KRTaxis::units, "rad").with(&KRTaxis::code, "$"), status);
+  KRFcreate_fields(
+      a, Given<KRTaxis>().with(&KRTaxis::caption, TextLines{}).with(&KRTaxis::units, "rad").with(&KRTaxis::code, "$"),
+      status);
   EXPECT_FALSE(a.caption.allocated());
   EXPECT_TRUE(a.base.valid);
   EXPECT_FALSE(failed(status));
@@ -217,7 +234,8 @@ TEST_F(Axis, SetFromAReferenceThenTheFieldsGiven) {
 
 TEST_F(Axis, SetRefusalsChangeNothing) {
   const TextLines caption = lines_of({"new"});
-  const auto fields = Given<KRTaxis>().with(&KRTaxis::caption, caption).with(&KRTaxis::units, "new").with(&KRTaxis::code, "$new");
+  const auto fields =
+      Given<KRTaxis>().with(&KRTaxis::caption, caption).with(&KRTaxis::units, "new").with(&KRTaxis::code, "$new");
   struct Case {
     const char* name;
     bool axis_valid;
@@ -253,7 +271,11 @@ TEST_F(Axis, GetHandsOutTheFieldsAskedFor) {
   UnitCode code = "$xx";
   KRTaxis copy;
   KRFget_fields(a, status,
-                Wanted<KRTaxis>().with(&KRTaxis::caption, &caption).with(&KRTaxis::units, &units).with(&KRTaxis::code, &code).whole(&copy));
+                Wanted<KRTaxis>()
+                    .with(&KRTaxis::caption, &caption)
+                    .with(&KRTaxis::units, &units)
+                    .with(&KRTaxis::code, &code)
+                    .whole(&copy));
   EXPECT_EQ(texts_of(caption), (Texts{"Energy", "transfer"}));
   EXPECT_EQ(units, "meV");
   EXPECT_EQ(code, "$w");

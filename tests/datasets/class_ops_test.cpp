@@ -32,7 +32,12 @@ class ClassOps : public testing::StandinTest {
   static KRTaxis energy_axis() {
     KRTstatus s;
     KRTaxis a;
-    KRFcreate_fields(a, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({"Energy", "transfer"})).with(&KRTaxis::units, "meV").with(&KRTaxis::code, "$w"), s);
+    KRFcreate_fields(a,
+                     Given<KRTaxis>()
+                         .with(&KRTaxis::caption, lines_of({"Energy", "transfer"}))
+                         .with(&KRTaxis::units, "meV")
+                         .with(&KRTaxis::code, "$w"),
+                     s);
     a.base.entry_name = "energy";
     return a;
   }

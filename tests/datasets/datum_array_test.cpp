@@ -60,7 +60,11 @@ TEST_F(DatumArray, CreateMakesAValidObjectOfMatlabBackedCopies) {
   Doubles signal{1, 2, 3}, error{0.1, 0.2, 0.3};
   KRTdatum_array d;
   d.base.entry_name = "old";
-  KRFcreate_fields(d, Given<KRTdatum_array>().with(&KRTdatum_array::signal, grid_of(signal).flat()).with(&KRTdatum_array::error, grid_of(error).flat()), status);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of(signal).flat())
+                       .with(&KRTdatum_array::error, grid_of(error).flat()),
+                   status);
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(d.base.entry_name, "unknown");
   EXPECT_EQ(values_of(d.signal), signal);
@@ -74,7 +78,11 @@ TEST_F(DatumArray, CreateMakesAValidObjectOfMatlabBackedCopies) {
 
 TEST_F(DatumArray, CreateWithLengthsThatDifferIsValidAndReported) {
   KRTdatum_array d;
-  KRFcreate_fields(d, Given<KRTdatum_array>().with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat()).with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()), status);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()),
+                   status);
   EXPECT_EQ(printed(), Lines{E(kCheckMessage)});
   EXPECT_TRUE(failed(status));
   EXPECT_TRUE(d.base.valid);
@@ -140,7 +148,8 @@ TEST_F(DatumArray, SetRefusalsChangeNothing) {
     d.base.valid = c.object_valid;
     KRTdatum_array ref = make({5}, {0.5});
     ref.base.valid = c.reference_valid;
-    KRFset_fields(d, s, Given<KRTdatum_array>().with(&KRTdatum_array::signal, gs.flat()), c.with_reference ? &ref : nullptr);
+    KRFset_fields(d, s, Given<KRTdatum_array>().with(&KRTdatum_array::signal, gs.flat()),
+                  c.with_reference ? &ref : nullptr);
     EXPECT_TRUE(failed(s));
     EXPECT_EQ(printed(), *c.message ? Lines{E(c.message)} : Lines{});
     EXPECT_EQ(values_of(d.signal), (Doubles{1, 2, 3}));
@@ -155,7 +164,11 @@ TEST_F(DatumArray, GetCopiesIntoArraysOfTheRightLength) {
   Doubles signal(3), error(3);
   Grid<double, 1> gs(signal.data(), {3}), ge(error.data(), {3});
   KRTdatum_array copy;
-  KRFget_fields(d, status, Wanted<KRTdatum_array>().with(&KRTdatum_array::signal, gs.flat()).with(&KRTdatum_array::error, ge.flat()).whole(&copy));
+  KRFget_fields(d, status,
+                Wanted<KRTdatum_array>()
+                    .with(&KRTdatum_array::signal, gs.flat())
+                    .with(&KRTdatum_array::error, ge.flat())
+                    .whole(&copy));
   EXPECT_EQ(signal, (Doubles{1, 2, 3}));
   EXPECT_EQ(error, (Doubles{0.1, 0.2, 0.3}));
   EXPECT_TRUE(copy.base.valid);
@@ -170,7 +183,9 @@ TEST_F(DatumArray, GetIntoAWrongLengthFillsNaN) {
   const KRTdatum_array d = make({1, 2, 3}, {0.1, 0.2, 0.3});
   Doubles signal(2, 7.0), error(3);
   Grid<double, 1> gs(signal.data(), {2}), ge(error.data(), {3});
-  KRFget_fields(d, status, Wanted<KRTdatum_array>().with(&KRTdatum_array::signal, gs.flat()).with(&KRTdatum_array::error, ge.flat()));
+  KRFget_fields(
+      d, status,
+      Wanted<KRTdatum_array>().with(&KRTdatum_array::signal, gs.flat()).with(&KRTdatum_array::error, ge.flat()));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct length to receivearray (KRFget_real)")});
   EXPECT_TRUE(std::isnan(signal[0]) && std::isnan(signal[1]));
   EXPECT_EQ(error, (Doubles{0.1, 0.2, 0.3}));  // the other array is still copied
@@ -182,7 +197,9 @@ TEST_F(DatumArray, GetAllocBringsTheCallersArraysToTheObjectsLengths) {
   standin::take_output();
   PlainArray<double, 1> signal, error;
   error.allocate({7});
-  KRFget_alloc_fields(d, status, WantedAlloc<KRTdatum_array>().with(&KRTdatum_array::signal, &signal).with(&KRTdatum_array::error, &error));
+  KRFget_alloc_fields(
+      d, status,
+      WantedAlloc<KRTdatum_array>().with(&KRTdatum_array::signal, &signal).with(&KRTdatum_array::error, &error));
   ASSERT_TRUE(signal.allocated() && error.allocated());
   EXPECT_EQ(Doubles(signal.flat().begin(), signal.flat().end()), (Doubles{1, 2, 3}));
   EXPECT_EQ(Doubles(error.flat().begin(), error.flat().end()), (Doubles{0.1, 0.2}));
@@ -222,14 +239,26 @@ struct Operands {
 Operands operands() {
   KRTstatus s;
   Operands o;
-  KRFcreate_fields(o.a, Given<KRTdatum_array>().with(&KRTdatum_array::signal, grid_of({2, -2, 0}).flat()).with(&KRTdatum_array::error, grid_of({0.1, 0.1, 0.1}).flat()), s);
-  KRFcreate_fields(o.b, Given<KRTdatum_array>().with(&KRTdatum_array::signal, grid_of({3, 3, 3}).flat()).with(&KRTdatum_array::error, grid_of({0.2, 0.3, 0.3}).flat()), s);
+  KRFcreate_fields(o.a,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({2, -2, 0}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.1, 0.1, 0.1}).flat()),
+                   s);
+  KRFcreate_fields(o.b,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({3, 3, 3}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.2, 0.3, 0.3}).flat()),
+                   s);
   return o;
 }
 KRTdatum_array one(const Doubles& w, const Doubles& e) {
   KRTstatus s;
   KRTdatum_array d;
-  KRFcreate_fields(d, Given<KRTdatum_array>().with(&KRTdatum_array::signal, grid_of(w).flat()).with(&KRTdatum_array::error, grid_of(e).flat()), s);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of(w).flat())
+                       .with(&KRTdatum_array::error, grid_of(e).flat()),
+                   s);
   return d;
 }
 

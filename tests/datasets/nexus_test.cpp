@@ -69,7 +69,12 @@ class Nexus : public testing::StandinTest {
 
 TEST_F(Nexus, AxisReadsBackEqual) {
   KRTaxis out;
-  KRFcreate_fields(out, Given<KRTaxis>().with(&KRTaxis::caption, lines_of({"Energy", "transfer"})).with(&KRTaxis::units, "meV").with(&KRTaxis::code, "$w"), status);
+  KRFcreate_fields(out,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"Energy", "transfer"}))
+                       .with(&KRTaxis::units, "meV")
+                       .with(&KRTaxis::code, "$w"),
+                   status);
   out.base.entry_name = "x axis";
   Text256 entry = "xaxis";
   write(out, entry);
@@ -120,7 +125,11 @@ TEST_F(Nexus, DatumReadsBackEqualUnderTheNameDatum) {
 
 TEST_F(Nexus, DatumArrayReadsBackEqualUnderTheNameDatumArray) {
   KRTdatum_array out;
-  KRFcreate_fields(out, Given<KRTdatum_array>().with(&KRTdatum_array::signal, grid_of({1, -2, 3.5}).flat()).with(&KRTdatum_array::error, grid_of({0.1, 0.2, 0.3}).flat()), status);
+  KRFcreate_fields(out,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({1, -2, 3.5}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.1, 0.2, 0.3}).flat()),
+                   status);
   out.base.entry_name = "peaks";
   Text256 entry;
   write(out, entry);
@@ -139,7 +148,11 @@ TEST_F(Nexus, DatumArrayReadsBackEqualUnderTheNameDatumArray) {
 TEST_F(Nexus, ReadByFileNameRunsTheCheck) {
   KRTdatum_array out;
   KRTstatus created;
-  KRFcreate_fields(out, Given<KRTdatum_array>().with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat()).with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()), created);  // valid, and reported
+  KRFcreate_fields(out,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()),
+                   created);  // valid, and reported
   printed();
   Text256 entry;
   write(out, entry);

@@ -359,7 +359,11 @@ TEST_F(RunFiles, HeaderCopyKeepsTheDataAndEntryNameAndMakesTheDestinationValid) 
 KRTdatum_array datum_array_of(const std::vector<double>& v) {
   KRTstatus s;
   KRTdatum_array d;
-  KRFcreate_fields(d, Given<KRTdatum_array>().with(&KRTdatum_array::signal, std::span<const double>(v)).with(&KRTdatum_array::error, std::span<const double>(v)), s);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, std::span<const double>(v))
+                       .with(&KRTdatum_array::error, std::span<const double>(v)),
+                   s);
   return d;
 }
 
