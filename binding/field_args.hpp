@@ -6,10 +6,29 @@
 //   const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_fields(map);
 //
 // Integer and real arrays travel as spans at rank 1 and as grids above it (the object keeps
-// MATLAB-backed copies); nested objects
-// are copied with their class's copy. A class whose get refuses an output of the wrong length with a
-// message naming the field, leaving the output as it was, declares
+// MATLAB-backed copies); nested objects are copied with their class's copy. A class without a base part (no valid flag) is set without
+// any test and has no check. Where a class differs, it says so in its record:
 //   static constexpr bool get_names_field = true;
+//     its get refuses an output of the wrong length with a message naming the field, leaving the
+//     output as it was;
+//   static constexpr bool whole_lists = true;
+//     its lists of texts are given and handed out whole (`const PlainArray<T, 1>*`), so that an
+//     unallocated list stays unallocated in the object and in the caller's list;
+//   static constexpr bool lists_in_place = true;
+//     its get fills a caller's list of texts over the caller's length, blank past the object's
+//     lines, without resizing it (its get_alloc sizes the list first);
+//   static constexpr bool get_stops_at_array_error = true;
+//     its get hands out the arrays first and nothing more when one of them fails;
+//   static constexpr bool reference_absent_as_empty = true;
+//     its set with a reference takes an absent array or an unallocated list of it as an empty one;
+//   static constexpr bool reference_checked_first = true;
+//     its set with a reference also checks the object once it holds the reference's fields, before
+//     the fields given go in;
+//   static constexpr bool create_resets = true;  (or false)
+//     its create starts from the default object though it holds nested objects, then tests them
+//     (false: starts from the object as it stands though it holds none);
+//   static constexpr bool create_valid_on_refusal = true;
+//     (with create_resets) that default object is marked valid even when a nested object is refused.
 #pragma once
 
 #include <algorithm>
@@ -71,17 +90,31 @@ struct field_slot<M, Use> {
   using type = std::conditional_t<is_given<Use>, const M*, M*>;
 };
 
+/// A list of plain elements (texts), not of objects.
+template <class M>
+inline constexpr bool is_text_list = false;
+template <class T>
+inline constexpr bool is_text_list<PlainArray<T, 1>> = !Record<T>;
+
+/// A list of texts of a class that takes its lists whole.
+template <class C, class M>
+inline constexpr bool whole_list = is_text_list<M> && requires { requires C::whole_lists; };
+
+template <class C, class M, class Use>
+using slot_of = std::conditional_t<whole_list<C, M>, std::conditional_t<is_given<Use>, const M*, M*>,
+                                   typename field_slot<M, Use>::type>;
+
 template <class Use, class Fields>
 struct slot_tuple;
 template <class Use, class... C, class... M>
 struct slot_tuple<Use, std::tuple<FieldRef<C, M>...>> {
-  using type = std::tuple<typename field_slot<M, Use>::type...>;
+  using type = std::tuple<slot_of<C, M, Use>...>;
 };
 
 }  // namespace detail
 
 /// The fields of C a routine is given (`Given`) or fills (`Wanted`, `WantedAlloc`), by member.
-template <HasBase C, class Use>
+template <Record C, class Use>
 class FieldSlots {
  public:
   using Slots = typename detail::slot_tuple<Use, std::remove_const_t<decltype(C::fields)>>::type;
@@ -128,11 +161,11 @@ class FieldSlots {
   C* whole_ = nullptr;
 };
 
-template <HasBase C>
+template <Record C>
 using Given = FieldSlots<C, detail::GivenUse>;
-template <HasBase C>
+template <Record C>
 using Wanted = FieldSlots<C, detail::WantedUse>;
-template <HasBase C>
+template <Record C>
 using WantedAlloc = FieldSlots<C, detail::WantedAllocUse>;
 
 namespace detail {
@@ -166,8 +199,24 @@ void fill_list(PlainArray<T, 1>& list, std::span<const T> values, KRTstatus& sta
   }
 }
 
+/// Every absent array of the object an empty one, every unallocated list of texts an empty list.
+template <Record C>
+void fill_absent(C& object, KRTstatus& status) {
+  for_each_field(object, [&](std::string_view, auto& m) {
+    using M = std::remove_cvref_t<decltype(m)>;
+    if constexpr (is_ptr<M>::value) {
+      if (!m.associated()) {
+        const Grid<const typename is_ptr<M>::element, is_ptr<M>::rank> empty(m.grid());
+        KRFset_array(m, &empty, status);
+      }
+    } else if constexpr (is_text_list<M>) {
+      if (!m.allocated()) m.allocate({0});
+    }
+  });
+}
+
 /// Applies f(slot, member, name) to every field of the object with its slot.
-template <HasBase C, class Object, class Slots, class F>
+template <Record C, class Object, class Slots, class F>
 void for_each_slot(Object& object, const Slots& slots, F&& f) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (f(std::get<I>(slots), object.*(std::get<I>(C::fields).member), std::get<I>(C::fields).name), ...);
@@ -176,18 +225,29 @@ void for_each_slot(Object& object, const Slots& slots, F&& f) {
 
 }  // namespace detail
 
-/// The set of every class with a base part. With a reference (which must be valid) the object
-/// becomes valid and takes every field of the reference; without one the object itself must be
-/// valid. Nothing changes when the status then holds an error (also one from before the call).
-/// Each field given then replaces the object's, and the class's check runs last.
-template <HasBase C>
+/// The set of every class. With a reference (which must be valid) the object becomes valid and
+/// takes every field of the reference; without one the object itself must be valid. Nothing
+/// changes when the status then holds an error (also one from before the call). Each field given
+/// then replaces the object's, and the class's check runs last. An object without a base part
+/// takes the reference's fields with no test.
+template <Record C>
 void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, const C* reference = nullptr) {
-  if (!detail::set_may_proceed(object, reference, status)) return;
-  if (reference != nullptr) detail::take_reference(object, *reference, status);
+  if constexpr (HasBase<C>) {
+    if (!detail::set_may_proceed(object, reference, status)) return;
+    if (reference != nullptr) detail::take_reference(object, *reference, status);
+    if constexpr (requires { requires C::reference_absent_as_empty; })
+      if (reference != nullptr) detail::fill_absent(object, status);
+    if constexpr (requires { requires C::reference_checked_first; })
+      if (reference != nullptr) KRFcheck(object, status);
+  } else if (reference != nullptr) {
+    KRFcopy(*reference, object, status);
+  }
   detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto& member, std::string_view) {
     using S = std::remove_cvref_t<decltype(slot)>;
     using M = std::remove_cvref_t<decltype(member)>;
-    if constexpr (std::is_pointer_v<S>) {
+    if constexpr (detail::whole_list<C, M>) {
+      if (slot != nullptr) member = *slot;  // an unallocated list leaves the object without one
+    } else if constexpr (std::is_pointer_v<S>) {
       if (slot != nullptr) KRFcopy(*slot, member, status);
     } else if constexpr (std::is_same_v<S, std::monostate>) {
     } else if constexpr (detail::is_ptr<M>::value) {
@@ -204,41 +264,61 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
   KRFcheck(object, status);
 }
 
-/// The get of every class with a base part: the whole object first, then each field asked for in
+/// The get of every class: the whole object first, then each field asked for in
 /// field order. An array output must have the field's length: otherwise it is filled with zeros
 /// (NaN for reals) beside the core getter's error, or, for a class that names the field in its
 /// message, left as it was.
-template <HasBase C>
+template <Record C>
 void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) {
   if (wanted.whole() != nullptr) KRFcopy(object, *wanted.whole(), status);
-  detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view name) {
-    using S = std::remove_cvref_t<decltype(slot)>;
-    using M = std::remove_cvref_t<decltype(member)>;
-    if constexpr (std::is_same_v<S, std::monostate>) {
-    } else if constexpr (detail::is_plain<M>::value) {
-      if (slot != nullptr) detail::fill_list(*slot, member.flat(), status);
-    } else if constexpr (std::is_pointer_v<S> && Record<M>) {
-      if (slot != nullptr) KRFcopy(member, *slot, status);
-    } else if constexpr (std::is_pointer_v<S>) {
-      if (slot != nullptr) *slot = member;
-    } else {
-      if (!slot) return;
-      auto target = detail::grid_view(*slot);
-      if constexpr (requires { requires C::get_names_field; }) {
-        if (target.extents() != member.extents()) {
-          add_error(status, "supplied array must be correct size to receive " + std::string(name) + " array (" +
-                                detail::routine_of<C>("get") + ")");
-          return;
+  constexpr bool arrays_first = requires { requires C::get_stops_at_array_error; };
+  // Pass 0 hands out everything, or, for a class that hands out its arrays first, the arrays;
+  // pass 1 the rest.
+  const auto hand_out = [&](int pass) {
+    detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view name) {
+      using S = std::remove_cvref_t<decltype(slot)>;
+      using M = std::remove_cvref_t<decltype(member)>;
+      if constexpr (arrays_first)
+        if ((pass == 0) != detail::is_ptr<M>::value) return;
+      if constexpr (std::is_same_v<S, std::monostate>) {
+      } else if constexpr (detail::whole_list<C, M>) {
+        if (slot != nullptr) *slot = member;
+      } else if constexpr (detail::is_text_list<M> && requires { requires C::lists_in_place; }) {
+        if (slot == nullptr) return;
+        const auto lines = member.flat();
+        const auto target = slot->flat();
+        for (std::size_t i = 0; i < target.size(); ++i)
+          target[i] = i < lines.size() ? lines[i] : typename M::value_type();
+      } else if constexpr (detail::is_plain<M>::value) {
+        if (slot != nullptr) detail::fill_list(*slot, member.flat(), status);
+      } else if constexpr (std::is_pointer_v<S> && Record<M>) {
+        if (slot != nullptr) KRFcopy(member, *slot, status);
+      } else if constexpr (std::is_pointer_v<S>) {
+        if (slot != nullptr) *slot = member;
+      } else {
+        if (!slot) return;
+        auto target = detail::grid_view(*slot);
+        if constexpr (requires { requires C::get_names_field; }) {
+          if (target.extents() != member.extents()) {
+            add_error(status, "supplied array must be correct size to receive " + std::string(name) + " array (" +
+                                  detail::routine_of<C>("get") + ")");
+            return;
+          }
         }
+        KRFget_array(member, &target, status);
       }
-      KRFget_array(member, &target, status);
-    }
-  });
+    });
+  };
+  hand_out(0);
+  if constexpr (arrays_first) {
+    if (failed(status)) return;
+    hand_out(1);
+  }
 }
 
 /// As `KRFget_fields`, with caller-owned outputs sized by the routine: the whole-object output reset
 /// to the default object, each array output resized to its field's length (contents not kept).
-template <HasBase C>
+template <Record C>
 void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C>& wanted) {
   if (wanted.whole() != nullptr) KRFreset(*wanted.whole(), status);
   Wanted<C> sized;
@@ -252,6 +332,9 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
           using M = std::remove_cvref_t<decltype(object.*(f.member))>;
           if constexpr (std::is_same_v<S, std::monostate>) {
           } else if constexpr (!detail::is_ptr<M>::value) {
+            if constexpr (detail::is_text_list<M> && requires { requires C::lists_in_place; })
+              if (plain != nullptr)
+                realloc_plain_array(*plain, {static_cast<std::int32_t>((object.*(f.member)).size())}, false, status);
             if (plain != nullptr) sized.with(f.member, plain);
           } else {
             if (plain == nullptr) return;
@@ -271,8 +354,9 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
 /// The create of a class from its values. A class holding nested objects first requires every
 /// nested object given to be valid (a message for each that is not; a list of objects must be
 /// valid from its first element to its last) and keeps its fields otherwise; a class without
-/// starts from its default object. Then marked valid and set with the values.
-template <HasBase C>
+/// starts from its default object. Then marked valid (when it has a valid flag) and set with the
+/// values.
+template <Record C>
 void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
   constexpr bool nests = []<std::size_t... I>(std::index_sequence<I...>) {
     return (... || (Record<typename std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>::Member> &&
@@ -306,19 +390,21 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
             if (slot && !KRFvalid_array(*slot)) refuse(std::remove_cv_t<typename V::element_type>::class_name);
       }
     });
+    if constexpr (requires { requires C::create_valid_on_refusal; }) KRFmark_valid(object);
     if (failed(status)) return;
   }
-  KRFmark_valid(object);
+  if constexpr (HasBase<C>) KRFmark_valid(object);
   KRFset_fields(object, status, given);
 }
 
 /// Views of the object's own fields after the base part, in field order: a span (a grid above rank 1) for each array, a
 /// reference for each nested object. No copy.
-template <HasBase C>
+template <Record C>
 auto KRFget_ptr_fields(const C& object) {
+  constexpr std::size_t first = HasBase<C> ? 1 : 0;
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return std::tuple_cat([&]() {
-      const auto& member = object.*(std::get<I + 1>(C::fields).member);
+      const auto& member = object.*(std::get<I + first>(C::fields).member);
       using M = std::remove_cvref_t<decltype(member)>;
       if constexpr (detail::is_ptr<M>::value) {
         using E = typename detail::is_ptr<M>::element;
@@ -330,7 +416,8 @@ auto KRFget_ptr_fields(const C& object) {
         return std::tuple<const M&>(member);
       }
     }()...);
-  }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>> - 1>{});
+  }
+  (std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>> - first>{});
 }
 
 }  // namespace vx

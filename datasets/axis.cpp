@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "binding/class_template.hpp"
+#include "binding/field_args.hpp"
 
 namespace vx {
 
@@ -106,42 +106,6 @@ void KRFset_lines(TextLines& lines, const TextLines& given, KRTstatus& status) {
   if (lines.allocated()) std::copy(given.flat().begin(), given.flat().end(), lines.flat().begin());
 }
 
-void KRFcopy_axis(const KRTaxis& source, KRTaxis& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
-
-void KRFset_axis(KRTaxis& axis, KRTstatus& status, const AxisFields& fields, const KRTaxis* reference) {
-  if (reference != nullptr) {
-    if (!reference->base.valid) add_error(status, "Reference object MUST be initialised (KRFset_axis)");
-    if (failed(status)) return;
-    KRFmark_valid(axis.base);
-    // The reference's fields are copied before they can be replaced: the reference may be the axis.
-    const TextLines caption = reference->caption;
-    const Text256 units = reference->units;
-    const UnitCode code = reference->code;
-    KRFset_axis(axis, status, {.caption = &caption, .units = units.view(), .code = code.view()});
-  } else {
-    if (!axis.base.valid) add_error(status, "Set can only be called on an initialised object (KRFset_axis)");
-    if (failed(status)) return;
-  }
-  if (fields.caption != nullptr) axis.caption = *fields.caption;  // unallocated: no caption lines
-  if (fields.units) axis.units = *fields.units;
-  if (fields.code) axis.code = *fields.code;
-  KRFcheck_axis(axis, status);
-}
-
-void KRFget_axis(const KRTaxis& axis, KRTstatus& status, TextLines* caption, Text256* units, UnitCode* code,
-                 KRTaxis* copy) {
-  if (copy != nullptr) KRFcopy(axis, *copy, status);
-  if (caption != nullptr) *caption = axis.caption;
-  if (code != nullptr) *code = axis.code;
-  if (units != nullptr) *units = axis.units;
-}
-
-void KRFcreate_caption_units_code_axis(KRTaxis& axis, const TextLines& caption, std::string_view units,
-                                       std::string_view code, KRTstatus& status) {
-  reset(axis, status);
-  KRFset_axis(axis, status, {.caption = &caption, .units = units, .code = code});
-}
-
 void KRFcreate_code_axis(KRTaxis& axis, std::string_view code, KRTstatus& status) {
   reset(axis, status);
   const UnitLabel* row = find_code(code, kUnitLabels.size());
@@ -149,8 +113,11 @@ void KRFcreate_code_axis(KRTaxis& axis, std::string_view code, KRTstatus& status
     KRFstatus_add(status, kFacClass, kFatal, 3, "Invalid units code supplied(KRFcreate_code_axis)");
     return;
   }
-  const TextLines caption = one_line(row->caption);
-  KRFset_axis(axis, status, {.caption = &caption, .units = row->units, .code = code});
+  KRFset_fields(axis, status,
+                Given<KRTaxis>()
+                    .with(&KRTaxis::caption, one_line(row->caption))
+                    .with(&KRTaxis::units, row->units)
+                    .with(&KRTaxis::code, code));
 }
 
 void KRFcreate_code_units_axis(KRTaxis& axis, std::string_view code, std::string_view units, KRTstatus& status) {
@@ -162,17 +129,11 @@ void KRFcreate_code_units_axis(KRTaxis& axis, std::string_view code, std::string
     KRFclear_valid(axis.base);
     return;
   }
-  const TextLines caption = one_line(row->caption);
-  KRFset_axis(axis, status, {.caption = &caption, .units = units, .code = code});
-}
-
-void KRFcreate_caption_axis(KRTaxis& axis, const TextLines& caption, KRTstatus& status) {
-  KRFcreate_caption_units_code_axis(axis, caption, " ", "$", status);
-}
-
-void KRFcreate_caption_units_axis(KRTaxis& axis, const TextLines& caption, std::string_view units,
-                                  KRTstatus& status) {
-  KRFcreate_caption_units_code_axis(axis, caption, units, "$", status);
+  KRFset_fields(axis, status,
+                Given<KRTaxis>()
+                    .with(&KRTaxis::caption, one_line(row->caption))
+                    .with(&KRTaxis::units, units)
+                    .with(&KRTaxis::code, code));
 }
 
 bool KRFcompare_units_axis(const KRTaxis& a, const KRTaxis& b) { return a.code == b.code && a.units == b.units; }

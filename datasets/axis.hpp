@@ -3,9 +3,9 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string_view>
 
+#include "binding/field_args.hpp"
 #include "core/array.hpp"
 #include "core/base.hpp"
 #include "core/record.hpp"
@@ -43,6 +43,8 @@ struct KRTaxis {
 
   static constexpr auto fields = field_list(field("base", &KRTaxis::base), field("caption", &KRTaxis::caption),
                                             field("units", &KRTaxis::units), field("code", &KRTaxis::code));
+  // An unallocated caption given or handed out leaves the axis or the caller without caption lines.
+  static constexpr bool whole_lists = true;
 };
 
 /// One unit code with the caption and units an axis of that code takes.
@@ -57,39 +59,10 @@ struct UnitLabel {
 inline constexpr std::size_t kQuantityCodes = 26;
 extern const std::array<UnitLabel, kQuantityCodes + 4> kUnitLabels;
 
-/// The standard routines other classes call by these names.
-inline bool KRFvalid_axis(const KRTaxis& axis) { return axis.base.valid; }
-void KRFcopy_axis(const KRTaxis& source, KRTaxis& copy, KRTstatus& status);
-
-/// The class check accepts every axis.
-inline void KRFcheck_axis(const KRTaxis& /*axis*/, KRTstatus& /*status*/) {}
-
-/// Optional fields of `KRFset_axis` and the create routines; an absent one is left as it is.
-struct AxisFields {
-  const TextLines* caption = nullptr;  // an unallocated list leaves the axis without caption lines
-  std::optional<std::string_view> units;
-  std::optional<std::string_view> code;  // its first 5 characters are stored
-};
-
-/// With a reference (which must be valid) the axis becomes valid and takes its fields first; without
-/// one the axis must be valid. Then each field given replaces the axis's, and the check runs.
-void KRFset_axis(KRTaxis& axis, KRTstatus& status, const AxisFields& fields, const KRTaxis* reference = nullptr);
-/// A copy into `copy`, then each field asked for (texts padded or cut to the caller's length).
-void KRFget_axis(const KRTaxis& axis, KRTstatus& status, TextLines* caption = nullptr, Text256* units = nullptr,
-                 UnitCode* code = nullptr, KRTaxis* copy = nullptr);
-
-/// The create routines reset the axis to the default image, mark it valid and set it.
-void KRFcreate_caption_units_code_axis(KRTaxis& axis, const TextLines& caption, std::string_view units,
-                                       std::string_view code, KRTstatus& status);
 /// Caption and units from the unit-code table; an unknown code is fatal and leaves a valid default axis.
 void KRFcreate_code_axis(KRTaxis& axis, std::string_view code, KRTstatus& status);
 /// Caption from the 26 quantity codes, the units given; an unknown code leaves a default axis not valid.
 void KRFcreate_code_units_axis(KRTaxis& axis, std::string_view code, std::string_view units, KRTstatus& status);
-/// Caption given, blank units, code "$".
-void KRFcreate_caption_axis(KRTaxis& axis, const TextLines& caption, KRTstatus& status);
-/// Caption and units given, code "$".
-void KRFcreate_caption_units_axis(KRTaxis& axis, const TextLines& caption, std::string_view units,
-                                  KRTstatus& status);
 
 /// Equal codes and equal units, trailing blanks ignored, case regarded; captions are not compared.
 bool KRFcompare_units_axis(const KRTaxis& a, const KRTaxis& b);

@@ -2,7 +2,6 @@
 // Histogram data hold one x value more than signal values (bin boundaries), point data as many.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "core/array.hpp"
@@ -36,69 +35,23 @@ struct KRTdataset_1d {
   /// as the signal or one longer.
   void check(KRTstatus& status) const;
   void after_destroy() { x_distribution = false; }
+  // The get hands out the arrays first, nothing more when one fails, and the title over the
+  // caller's lines; the create starts from the default object.
+  static constexpr bool get_stops_at_array_error = true;
+  static constexpr bool lists_in_place = true;
+  static constexpr bool create_resets = true;
+  static constexpr bool reference_checked_first = true;  // the reference's fields, then the given
 };
 
-/// The class check; true when the status then holds an error.
-bool KRFcheck_dataset_1d(const KRTdataset_1d& d, KRTstatus& status);
 /// x holds one value more than the signal.
 bool KRFhist_x_dataset_1d(const KRTdataset_1d& d);
 
-/// Fields of `KRFset_dataset_1d` and `KRFget_dataset_1d`; an absent one is left alone.
-struct Dataset1dFields {
-  const TextLines* title = nullptr;
-  const Grid<const double, 1>* signal = nullptr;
-  const Grid<const double, 1>* error = nullptr;
-  const KRTaxis* s_axis = nullptr;
-  const Grid<const double, 1>* x = nullptr;
-  const KRTaxis* x_axis = nullptr;
-  std::optional<bool> x_distribution;
-};
-struct Dataset1dOutputs {
-  TextLines* title = nullptr;
-  Grid<double, 1>* signal = nullptr;
-  Grid<double, 1>* error = nullptr;
-  KRTaxis* s_axis = nullptr;
-  Grid<double, 1>* x = nullptr;
-  KRTaxis* x_axis = nullptr;
-  bool* x_distribution = nullptr;
-  KRTdataset_1d* copy = nullptr;
-};
-struct Dataset1dPlainOutputs {
-  TextLines* title = nullptr;
-  PlainArray<double, 1>* signal = nullptr;
-  PlainArray<double, 1>* error = nullptr;
-  KRTaxis* s_axis = nullptr;
-  PlainArray<double, 1>* x = nullptr;
-  KRTaxis* x_axis = nullptr;
-  bool* x_distribution = nullptr;
-};
-
-/// With a reference (which must be valid) the dataset becomes valid and takes all its fields first;
-/// without one the dataset must be valid. Then each field given replaces the dataset's, and the
-/// check runs. Nothing changes when the status already holds an error.
-void KRFset_dataset_1d(KRTdataset_1d& d, KRTstatus& status, const Dataset1dFields& fields = {},
-                       const KRTdataset_1d* reference = nullptr);
-/// A copy, then the arrays into caller arrays of their length (else an error and NaN), then, unless
-/// that failed, the title lines (a longer caller list is blanked past the title), axes and flag.
-void KRFget_dataset_1d(const KRTdataset_1d& d, KRTstatus& status, const Dataset1dOutputs& out);
-/// The caller's lists and arrays are first sized to the dataset's, then `KRFget_dataset_1d`.
-void KRFget_alloc_dataset_1d(const KRTdataset_1d& d, KRTstatus& status, const Dataset1dPlainOutputs& out);
-/// References to the dataset's own arrays, no copy.
-void KRFget_ptr_dataset_1d(const KRTdataset_1d& d, PtrArray<double, 1>* x = nullptr,
-                           PtrArray<double, 1>* signal = nullptr, PtrArray<double, 1>* error = nullptr);
 /// Arrays for nx x values (one signal value fewer for histogram data), marked valid; nothing else
 /// changes and no check runs: the caller fills the arrays in place, then sets title and axes.
 void KRFmake_dataset_1d(KRTdataset_1d& d, std::int32_t nx, bool x_distribution, bool histogram, KRTstatus& status);
-/// A dataset from all its fields; both axes must be valid.
-void KRFcreate_dataset_1d(KRTdataset_1d& d, const TextLines& title, Grid<const double, 1> signal,
-                          Grid<const double, 1> error, const KRTaxis& s_axis, Grid<const double, 1> x,
-                          const KRTaxis& x_axis, bool x_distribution, KRTstatus& status);
 /// A dataset from three arrays: title "title", axes of one blank caption line, blank units, code "$".
 void KRFcreatexye_dataset_1d(KRTdataset_1d& d, Grid<const double, 1> x, Grid<const double, 1> signal,
                              Grid<const double, 1> error, KRTstatus& status);
-/// The entry name only, blank-padded or cut to 256 characters.
-void KRFset_entry_name_dataset_1d(KRTdataset_1d& d, std::string_view name, KRTstatus& status);
-
 // Arithmetic and elementary functions on the rank-1 kernels. The result is reset first and must be
 // neither operand; everything but its signal and error (x, axes, flag, title and the whole base part,
 // valid flag included) comes from its dataset operand, the left one of two.

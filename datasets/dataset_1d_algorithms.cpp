@@ -37,15 +37,15 @@ void copy_values(Vec<const double> from, const PtrArray<double, 1>& to) {
 /// Title, signal axis, distribution flag and x axis, in this order.
 void copy_descriptive(const KRTdataset_1d& from, KRTdataset_1d& to, KRTstatus& status) {
   to.title = from.title;  // none when the source has none
-  KRFcopy_axis(from.s_axis, to.s_axis, status);
+  KRFcopy(from.s_axis, to.s_axis, status);
   to.x_distribution = from.x_distribution;
-  KRFcopy_axis(from.x_axis, to.x_axis, status);
+  KRFcopy(from.x_axis, to.x_axis, status);
 }
 
 /// Marked valid, then checked: an inconsistent result is reported but stays valid.
 void end_result(KRTdataset_1d& result, KRTstatus& status) {
   KRFmark_valid(result.base);
-  KRFcheck_dataset_1d(result, status);
+  KRFcheck(result, status);
 }
 
 /// The abscissae the point kernels take: the bin centres of histogram data (into the work array),
@@ -221,8 +221,8 @@ void KRFcat_dataset_1d(std::span<const KRTdataset_1d> datasets, KRTdataset_1d& r
     at += len;
   }
   const KRTdataset_1d& first = datasets.front();
-  KRFcopy_axis(first.s_axis, result.s_axis, status);
-  KRFcopy_axis(first.x_axis, result.x_axis, status);
+  KRFcopy(first.s_axis, result.s_axis, status);
+  KRFcopy(first.x_axis, result.x_axis, status);
   result.title = first.title;
   result.x_distribution = first.x_distribution;
   end_result(result, status);
@@ -233,9 +233,7 @@ void KRFunits_dataset_1d(KRTdataset_1d& d, KRTstatus& status, std::int32_t emode
   if (!KRFhist_x_dataset_1d(d)) add_error(status, "units change only permitted on histogram data ", kFacClass, 3);
   if (KRFcompare_units_axis(target, d.x_axis)) return;
 
-  UnitCode code_out, code_in;
-  KRFget_axis(target, status, nullptr, nullptr, &code_out);
-  KRFget_axis(d.x_axis, status, nullptr, nullptr, &code_in);
+  const UnitCode code_out = target.code, code_in = d.x_axis.code;
   UnitsConversion conversion;
   KRFunits_get_len_arr(code_in.view(), d.x.vec(), code_out.view(), emode, delta, x1, x2, twotheta, efix, conversion,
                        status);
@@ -252,7 +250,12 @@ void KRFunits_dataset_1d(KRTdataset_1d& d, KRTstatus& status, std::int32_t emode
     return Grid<const double, 1>(v.data(), {static_cast<Index>(v.size())});
   };
   const Grid<const double, 1> gx = grid(x), gs = grid(signal), ge = grid(error);
-  KRFset_dataset_1d(d, status, {.signal = &gs, .error = &ge, .x = &gx, .x_axis = &target});
+  KRFset_fields(d, status,
+                Given<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::signal, gs.flat())
+                    .with(&KRTdataset_1d::error, ge.flat())
+                    .with(&KRTdataset_1d::x, gx.flat())
+                    .with(&KRTdataset_1d::x_axis, target));
 }
 
 }  // namespace vx

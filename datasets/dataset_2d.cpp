@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "binding/class_template.hpp"
+#include "binding/field_args.hpp"
 
 namespace vx {
 
@@ -17,9 +17,6 @@ void copy_values(const PtrArray<double, 1>& from, const PtrArray<double, 1>& to)
 }  // namespace
 
 void KRTdataset_2d::check(KRTstatus& status) const {
-  KRFcheck_axis(x_axis, status);
-  KRFcheck_axis(s_axis, status);
-  KRFcheck_axis(y_axis, status);
   if (!y.associated()) add_error(status, "dataset_2d%y must be associated with an array (KRFcheck_dataset_2d)");
   if (!x.associated()) add_error(status, "dataset_2d%x must be associated with an array (KRFcheck_dataset_2d)");
   if (!signal.associated())
@@ -33,13 +30,6 @@ void KRTdataset_2d::check(KRTstatus& status) const {
   if (!fits_axis(x, nx())) add_error(status, "neither histogram or point data defined along x-axis (KRFcheck_dataset_2d)");
   if (!fits_axis(y, ny())) add_error(status, "neither histogram or point data defined along y-axis (KRFcheck_dataset_2d)");
 }
-
-bool KRFcheck_dataset_2d(const KRTdataset_2d& d, KRTstatus& status) {
-  d.check(status);
-  return failed(status);
-}
-
-void KRFdestroy_dataset_2d(KRTdataset_2d& d, KRTstatus& status) { KRFdestroy(d, status); }
 
 bool KRFhist_x_dataset_2d(const KRTdataset_2d& d) { return d.x.size() == d.nx() + 1; }
 bool KRFhist_y_dataset_2d(const KRTdataset_2d& d) { return d.y.size() == d.ny() + 1; }
@@ -62,81 +52,6 @@ bool KRFrows_readable_dataset_2d(const KRTdataset_2d& d, std::string_view routin
   return ok;
 }
 
-void KRFset_dataset_2d(KRTdataset_2d& d, KRTstatus& status, const Dataset2dFields& f, const KRTdataset_2d* reference) {
-  if (reference != nullptr) {
-    if (!reference->base.valid) add_error(status, "Reference object MUST be initialised (KRFset_dataset_2d)");
-    if (failed(status)) return;
-    KRFmark_valid(d.base);
-    // Copies first: the reference may be the dataset itself. What it does not hold goes in empty.
-    const KRTdataset_2d ref = *reference;
-    TextLines title = ref.title;
-    if (!title.allocated()) title.allocate({0});
-    const Grid<const double, 2> s(ref.signal.grid()), e(ref.error.grid());
-    const Grid<const double, 1> x(ref.x.grid()), y(ref.y.grid());
-    KRFset_dataset_2d(d, status,
-                      {.title = &title, .signal = &s, .error = &e, .s_axis = &ref.s_axis, .x = &x,
-                       .x_axis = &ref.x_axis, .x_distribution = ref.x_distribution, .y = &y, .y_axis = &ref.y_axis,
-                       .y_distribution = ref.y_distribution});
-  } else {
-    if (!d.base.valid) add_error(status, "Set can only be called on an initialised object (KRFset_dataset_2d)");
-    if (failed(status)) return;
-  }
-  if (f.title != nullptr) KRFset_lines(d.title, *f.title, status);
-  if (f.x_distribution) d.x_distribution = *f.x_distribution;
-  if (f.y_distribution) d.y_distribution = *f.y_distribution;
-  if (f.s_axis != nullptr) KRFcopy_axis(*f.s_axis, d.s_axis, status);
-  if (f.x_axis != nullptr) KRFcopy_axis(*f.x_axis, d.x_axis, status);
-  if (f.y_axis != nullptr) KRFcopy_axis(*f.y_axis, d.y_axis, status);
-  KRFset_real(d.x, f.x, status);
-  KRFset_real(d.y, f.y, status);
-  KRFset_real(d.signal, f.signal, status);
-  KRFset_real(d.error, f.error, status);
-  KRFcheck_dataset_2d(d, status);
-}
-
-void KRFget_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, const Dataset2dOutputs& out) {
-  if (out.copy != nullptr) KRFcopy(d, *out.copy, status);
-  KRFget_real(d.x, out.x, status);
-  KRFget_real(d.y, out.y, status);
-  KRFget_real(d.signal, out.signal, status);
-  KRFget_real(d.error, out.error, status);
-  if (out.title != nullptr) {
-    // The lines there are; a longer caller list is blank beyond them.
-    const std::span<const Text256> lines = d.title.flat();
-    std::span<Text256> target = out.title->flat();
-    for (std::size_t i = 0; i < target.size(); ++i) target[i] = i < lines.size() ? lines[i] : Text256();
-  }
-  if (out.x_distribution != nullptr) *out.x_distribution = d.x_distribution;
-  if (out.y_distribution != nullptr) *out.y_distribution = d.y_distribution;
-  if (out.s_axis != nullptr) KRFcopy_axis(d.s_axis, *out.s_axis, status);
-  if (out.x_axis != nullptr) KRFcopy_axis(d.x_axis, *out.x_axis, status);
-  if (out.y_axis != nullptr) KRFcopy_axis(d.y_axis, *out.y_axis, status);
-}
-
-void KRFget_alloc_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, const Dataset2dPlainOutputs& out) {
-  Grid<double, 1> x, y;
-  Grid<double, 2> s, e;
-  const auto sized = [&]<int R>(PlainArray<double, R>* a, const PtrArray<double, R>& from, Grid<double, R>& g) {
-    if (a == nullptr) return static_cast<Grid<double, R>*>(nullptr);
-    std::array<std::int32_t, R> ext{};
-    for (int k = 0; k < R; ++k) ext[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(from.extent(k));
-    realloc_plain_array(*a, std::span<const std::int32_t>(ext), false, status);
-    g = a->grid();
-    return &g;
-  };
-  if (out.title != nullptr) realloc_plain_array(*out.title, {static_cast<std::int32_t>(d.title.size())}, false, status);
-  KRFget_dataset_2d(d, status,
-                    {.title = out.title, .signal = sized(out.signal, d.signal, s), .error = sized(out.error, d.error, e),
-                     .s_axis = out.s_axis, .x = sized(out.x, d.x, x), .x_axis = out.x_axis,
-                     .x_distribution = out.x_distribution, .y = sized(out.y, d.y, y), .y_axis = out.y_axis,
-                     .y_distribution = out.y_distribution, .copy = out.copy});
-}
-
-Dataset2dRefs KRFget_ptr_dataset_2d(KRTdataset_2d& d) {
-  return {.x = d.x, .y = d.y, .signal = d.signal, .error = d.error, .x_axis = &d.x_axis, .y_axis = &d.y_axis,
-          .s_axis = &d.s_axis};
-}
-
 void KRFmake_dataset_2d(KRTdataset_2d& d, std::int32_t lx, std::int32_t ly, bool x_distribution, bool x_histogram,
                         bool y_distribution, bool y_histogram, KRTstatus& status) {
   KRFreset(d, status);
@@ -151,30 +66,26 @@ void KRFmake_dataset_2d(KRTdataset_2d& d, std::int32_t lx, std::int32_t ly, bool
   KRFmark_valid(d.base);
 }
 
-void KRFcreate_dataset_2d(KRTdataset_2d& d, const TextLines& title, Grid<const double, 2> signal,
-                          Grid<const double, 2> error, const KRTaxis& s_axis, Grid<const double, 1> x,
-                          const KRTaxis& x_axis, bool x_distribution, Grid<const double, 1> y, const KRTaxis& y_axis,
-                          bool y_distribution, KRTstatus& status) {
-  KRFreset(d, status);
-  for (const KRTaxis* axis : {&s_axis, &x_axis, &y_axis})
-    if (!KRFvalid_axis(*axis))
-      add_error(status, "KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_2d)");
-  KRFmark_valid(d.base);
-  KRFset_dataset_2d(d, status,
-                    {.title = &title, .signal = &signal, .error = &error, .s_axis = &s_axis, .x = &x,
-                     .x_axis = &x_axis, .x_distribution = x_distribution, .y = &y, .y_axis = &y_axis,
-                     .y_distribution = y_distribution});
-}
-
 void KRFcreatexyze_dataset_2d(KRTdataset_2d& d, Grid<const double, 1> x, Grid<const double, 1> y,
                               Grid<const double, 2> signal, Grid<const double, 2> error, KRTstatus& status) {
-  TextLines title, blank;
+  TextLines title;
   title.allocate({1});
   title.flat()[0] = "title";
-  blank.allocate({1});
-  KRTaxis s_axis, x_axis, y_axis;
-  for (KRTaxis* axis : {&s_axis, &x_axis, &y_axis}) KRFcreate_caption_units_code_axis(*axis, blank, " ", "$", status);
-  KRFcreate_dataset_2d(d, title, signal, error, s_axis, x, x_axis, false, y, y_axis, false, status);
+  KRTaxis s_axis, x_axis, y_axis;  // one blank caption line, blank units, code "$"
+  for (KRTaxis* axis : {&s_axis, &x_axis, &y_axis}) KRFcreate_code_axis(*axis, "$", status);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_2d>()
+                       .with(&KRTdataset_2d::title, title.flat())
+                       .with(&KRTdataset_2d::signal, signal)
+                       .with(&KRTdataset_2d::error, error)
+                       .with(&KRTdataset_2d::s_axis, s_axis)
+                       .with(&KRTdataset_2d::x, x.flat())
+                       .with(&KRTdataset_2d::x_axis, x_axis)
+                       .with(&KRTdataset_2d::x_distribution, false)
+                       .with(&KRTdataset_2d::y, y.flat())
+                       .with(&KRTdataset_2d::y_axis, y_axis)
+                       .with(&KRTdataset_2d::y_distribution, false),
+                   status);
 }
 
 void KRFmake_label_dataset_2d(const KRTdataset_2d& d, TextLines& x_label, TextLines& y_label, TextLines& s_label,
@@ -199,10 +110,10 @@ void setup_unary_op_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& sourc
 
 void finish_op_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KRTstatus& status) {
   copy_values(source.x, result.x);
-  KRFcopy_axis(source.x_axis, result.x_axis, status);
+  KRFcopy(source.x_axis, result.x_axis, status);
   copy_values(source.y, result.y);
-  KRFcopy_axis(source.y_axis, result.y_axis, status);
-  KRFcopy_axis(source.s_axis, result.s_axis, status);
+  KRFcopy(source.y_axis, result.y_axis, status);
+  KRFcopy(source.s_axis, result.s_axis, status);
   result.x_distribution = source.x_distribution;
   result.y_distribution = source.y_distribution;
   result.title = source.title;  // none when the source has none
@@ -212,11 +123,11 @@ void finish_op_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KR
 
 void label_result_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source, KeptAxis kept, KRTstatus& status) {
   result.title = source.title;  // none when the source has none
-  KRFcopy_axis(source.s_axis, result.s_axis, status);
+  KRFcopy(source.s_axis, result.s_axis, status);
   result.x_distribution = source.x_distribution;
-  KRFcopy_axis(source.x_axis, result.x_axis, status);
+  KRFcopy(source.x_axis, result.x_axis, status);
   result.y_distribution = source.y_distribution;
-  KRFcopy_axis(source.y_axis, result.y_axis, status);
+  KRFcopy(source.y_axis, result.y_axis, status);
   if (kept == KeptAxis::none) return;
   const PtrArray<double, 1>& from = kept == KeptAxis::x ? source.x : source.y;
   PtrArray<double, 1>& to = kept == KeptAxis::x ? result.x : result.y;
@@ -226,7 +137,7 @@ void label_result_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& source,
 
 void complete_result_dataset_2d(KRTdataset_2d& result, KRTstatus& status) {
   KRFmark_valid(result.base);
-  KRFcheck_dataset_2d(result, status);
+  KRFcheck(result, status);
 }
 
 }  // namespace vx

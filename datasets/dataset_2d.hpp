@@ -5,7 +5,6 @@
 // value more than the signal's extent, point data when it has as many.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "core/array.hpp"
@@ -44,15 +43,19 @@ struct KRTdataset_2d {
   /// and y each as long as the signal's extent along them or one longer.
   void check(KRTstatus& status) const;
   void after_destroy() { x_distribution = y_distribution = false; }
+  // A set from a reference takes an absent title or array of it as an empty one; the get hands out
+  // the title over the caller's lines; the create starts from the default object, valid even when
+  // an axis is refused (the error then stops the set).
+  static constexpr bool reference_absent_as_empty = true;
+  static constexpr bool reference_checked_first = true;  // the reference's fields, then the given
+  static constexpr bool lists_in_place = true;
+  static constexpr bool create_resets = true;
+  static constexpr bool create_valid_on_refusal = true;
 
   [[nodiscard]] Index nx() const { return signal.extent(0); }
   [[nodiscard]] Index ny() const { return signal.extent(1); }
 };
 
-/// The class check; true when the status then holds an error.
-bool KRFcheck_dataset_2d(const KRTdataset_2d& d, KRTstatus& status);
-/// Releases arrays, title and captions; clears the valid flag and both distribution flags.
-void KRFdestroy_dataset_2d(KRTdataset_2d& d, KRTstatus& status);
 /// x holds one value more than the signal's first extent (no association test).
 bool KRFhist_x_dataset_2d(const KRTdataset_2d& d);
 /// y holds one value more than the number of rows.
@@ -71,75 +74,10 @@ bool KRFaxes_fit_dataset_2d(const KRTdataset_2d& d);
 /// The refusal of `KRFrows_readable_dataset_2d`, naming the routine.
 void KRFrefuse_sizes_dataset_2d(std::string_view routine, KRTstatus& status);
 
-/// Fields of `KRFset_dataset_2d` and `KRFget_dataset_2d`; an absent one is left alone.
-struct Dataset2dFields {
-  const TextLines* title = nullptr;
-  const Grid<const double, 2>* signal = nullptr;
-  const Grid<const double, 2>* error = nullptr;
-  const KRTaxis* s_axis = nullptr;
-  const Grid<const double, 1>* x = nullptr;
-  const KRTaxis* x_axis = nullptr;
-  std::optional<bool> x_distribution;
-  const Grid<const double, 1>* y = nullptr;
-  const KRTaxis* y_axis = nullptr;
-  std::optional<bool> y_distribution;
-};
-struct Dataset2dOutputs {
-  TextLines* title = nullptr;
-  Grid<double, 2>* signal = nullptr;
-  Grid<double, 2>* error = nullptr;
-  KRTaxis* s_axis = nullptr;
-  Grid<double, 1>* x = nullptr;
-  KRTaxis* x_axis = nullptr;
-  bool* x_distribution = nullptr;
-  Grid<double, 1>* y = nullptr;
-  KRTaxis* y_axis = nullptr;
-  bool* y_distribution = nullptr;
-  KRTdataset_2d* copy = nullptr;
-};
-struct Dataset2dPlainOutputs {
-  TextLines* title = nullptr;
-  PlainArray<double, 2>* signal = nullptr;
-  PlainArray<double, 2>* error = nullptr;
-  KRTaxis* s_axis = nullptr;
-  PlainArray<double, 1>* x = nullptr;
-  KRTaxis* x_axis = nullptr;
-  bool* x_distribution = nullptr;
-  PlainArray<double, 1>* y = nullptr;
-  KRTaxis* y_axis = nullptr;
-  bool* y_distribution = nullptr;
-  KRTdataset_2d* copy = nullptr;
-};
-/// The dataset's own storage, for callers that fill or read it in place.
-struct Dataset2dRefs {
-  PtrArray<double, 1> x, y;
-  PtrArray<double, 2> signal, error;
-  KRTaxis* x_axis = nullptr;
-  KRTaxis* y_axis = nullptr;
-  KRTaxis* s_axis = nullptr;
-};
-
-/// With a reference (which must be valid) the dataset becomes valid and takes all its fields first;
-/// without one the dataset must be valid. Then each field given replaces the dataset's, and the
-/// check runs. Nothing changes when the status already holds an error.
-void KRFset_dataset_2d(KRTdataset_2d& d, KRTstatus& status, const Dataset2dFields& fields = {},
-                       const KRTdataset_2d* reference = nullptr);
-/// A copy, then the arrays into caller arrays of their shapes (else an error and NaN), the title
-/// lines (a longer caller list is blank past the title), flags and axes.
-void KRFget_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, const Dataset2dOutputs& out);
-/// The caller's lists and arrays are first sized to the dataset's, then `KRFget_dataset_2d`.
-void KRFget_alloc_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, const Dataset2dPlainOutputs& out);
-/// References to the dataset's own arrays and axes, no copy.
-Dataset2dRefs KRFget_ptr_dataset_2d(KRTdataset_2d& d);
 /// The default image with arrays of zeros for lx x values and ly y values (one signal value fewer
 /// along an axis of histogram data), marked valid; the title stays absent, so the caller sets one.
 void KRFmake_dataset_2d(KRTdataset_2d& d, std::int32_t lx, std::int32_t ly, bool x_distribution, bool x_histogram,
                         bool y_distribution, bool y_histogram, KRTstatus& status);
-/// A dataset from all its fields; the three axes must be valid.
-void KRFcreate_dataset_2d(KRTdataset_2d& d, const TextLines& title, Grid<const double, 2> signal,
-                          Grid<const double, 2> error, const KRTaxis& s_axis, Grid<const double, 1> x,
-                          const KRTaxis& x_axis, bool x_distribution, Grid<const double, 1> y, const KRTaxis& y_axis,
-                          bool y_distribution, KRTstatus& status);
 /// A dataset from its four arrays: title "title", axes of one blank caption line, blank units and
 /// code "$", count data along both axes.
 void KRFcreatexyze_dataset_2d(KRTdataset_2d& d, Grid<const double, 1> x, Grid<const double, 1> y,

@@ -94,7 +94,7 @@ void rows_with_1d(D& d, std::span<const D1> a, KRTstatus& status) {
     // The dataset takes the work arrays over rather than a copy of them: its own storage may be
     // shared with the MATLAB value it was read from, which must not change. The set refuses a
     // dataset that is not valid and checks it; the new arrays have the shapes of the old.
-    KRFset_dataset_2d(d, status);
+    KRFset_fields(d, status);
     if (!failed(status)) {
       d.signal = ws;
       d.error = we;

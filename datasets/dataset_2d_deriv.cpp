@@ -36,7 +36,7 @@ void derivative(KRTdataset_2d& result, const KRTdataset_2d& d, Axis along, Deriv
     if (failed(status)) return;
   }
   finish_op_dataset_2d(result, d, status);
-  KRFcheck_dataset_2d(result, status);
+  KRFcheck(result, status);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void KRFcorr_dataset2d(KRTdataset_2d& d, double factor, double ei, std::int32_t 
       s[i] = w;
     }
   }
-  KRFcheck_dataset_2d(d, status);
+  KRFcheck(d, status);
 }
 
 }  // namespace vx

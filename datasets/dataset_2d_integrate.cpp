@@ -73,8 +73,12 @@ void integrate_to_1d(KRTdataset_1d& result, const KRTdataset_2d& d, Axis integra
     KRFclear_valid(result.base);
     return;
   }
-  KRFset_dataset_1d(result, status,
-                    {.title = &d.title, .s_axis = &d.s_axis, .x_axis = &kept.labels, .x_distribution = false});
+  KRFset_fields(result, status,
+                Given<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::title, d.title.flat())
+                    .with(&KRTdataset_1d::s_axis, d.s_axis)
+                    .with(&KRTdataset_1d::x_axis, kept.labels)
+                    .with(&KRTdataset_1d::x_distribution, false));
 }
 
 }  // namespace
@@ -113,9 +117,15 @@ void KRFintegrate_x_d2d_dataset_2d(KRTdataset_2d& result, const KRTdataset_2d& d
 
   KRFmark_valid(result.base);
   const Grid<const double, 1> y(d.y.grid());
-  KRFset_dataset_2d(result, status,
-                    {.title = &d.title, .s_axis = &d.s_axis, .x_axis = &d.x_axis, .x_distribution = false, .y = &y,
-                     .y_axis = &d.y_axis, .y_distribution = false});
+  KRFset_fields(result, status,
+                Given<KRTdataset_2d>()
+                    .with(&KRTdataset_2d::title, d.title.flat())
+                    .with(&KRTdataset_2d::s_axis, d.s_axis)
+                    .with(&KRTdataset_2d::x_axis, d.x_axis)
+                    .with(&KRTdataset_2d::x_distribution, false)
+                    .with(&KRTdataset_2d::y, y.flat())
+                    .with(&KRTdataset_2d::y_axis, d.y_axis)
+                    .with(&KRTdataset_2d::y_distribution, false));
 }
 
 void integrate_x_arr_dataset_2d(KRTdataset_1d& result, const KRTdataset_2d& d, Vec<const double> x1,
@@ -150,7 +160,11 @@ void integrate_x_arr_dataset_2d(KRTdataset_1d& result, const KRTdataset_2d& d, V
     KRFclear_valid(result.base);
     return;
   }
-  KRFset_dataset_1d(result, status, {.title = &d.title, .s_axis = &d.s_axis, .x_axis = &d.y_axis});
+  KRFset_fields(result, status,
+                Given<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::title, d.title.flat())
+                    .with(&KRTdataset_1d::s_axis, d.s_axis)
+                    .with(&KRTdataset_1d::x_axis, d.y_axis));
 }
 
 void KRFintegrate_xy_dataset_2d(KRTdatum& result, const KRTdataset_2d& d, double xmin, double xmax, double ymin,

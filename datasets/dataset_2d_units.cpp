@@ -31,12 +31,6 @@ std::string named(std::string_view text, std::string_view routine) {
 
 std::int32_t int32_of(Index n) { return static_cast<std::int32_t>(n); }
 
-UnitCode code_of(const KRTaxis& axis, KRTstatus& status) {
-  UnitCode code;
-  KRFget_axis(axis, status, nullptr, nullptr, &code);
-  return code;
-}
-
 /// The kernels take x as bin boundaries: point data along x would lose their last value and come
 /// back as bins, so they are refused whatever y holds.
 bool convertible(const KRTdataset_2d& d, std::string_view routine, KRTstatus& status) {
@@ -74,7 +68,7 @@ struct Geometry {
 /// back as new MATLAB-backed arrays of the converted lengths. False when a kernel failed.
 bool convert_row(const KRTdataset_2d& d, Index j, const UnitCode& target, const Geometry& g, PtrArray<double, 1>& x,
                  PtrArray<double, 2>& signal, PtrArray<double, 2>& error, KRTstatus& status) {
-  const UnitCode source = code_of(d.x_axis, status);
+  const UnitCode source = d.x_axis.code;
   UnitsConversion conversion;
   KRFunits_get_len_arr(source.view(), d.x.vec(), target.view(), g.emode, g.delaytime, g.L1, g.L2, g.theta, g.efix,
                        conversion, status);
@@ -99,7 +93,7 @@ void convert_spectrum(const KRTdataset_2d& d, Index j, KRTdataset_2d& result, co
   if (failed(status)) return;
   result.y.data()[0] = d.y.data()[j];  // as it stands, also when y holds boundaries
   label_result_dataset_2d(result, d, KeptAxis::none, status);
-  KRFcopy_axis(axis, result.x_axis, status);
+  KRFcopy(axis, result.x_axis, status);
   complete_result_dataset_2d(result, status);
 }
 
@@ -188,7 +182,7 @@ void KRFunits_dataset_2d(const KRTdataset_2d& d, PlainArray<KRTdataset_2d, 1>& r
   KRFalloc(results, int32_of(ny), status);
   if (failed(status)) return;
   // The dataset and the target were tested above, once for all rows.
-  const UnitCode target = code_of(axis, status);
+  const UnitCode target = axis.code;
   for (Index j = 0; j < ny; ++j) {
     KRTdataset_2d& result = results.flat()[static_cast<std::size_t>(j)];
     convert_spectrum(d, j, result, {emode, efix, L1, L2[j], theta[j], delaytime[j]}, target, axis, status);
@@ -210,7 +204,7 @@ void KRFunits_spectrum_dataset_2d(const KRTdataset_2d& d, std::int32_t j, KRTdat
     return;
   }
   if (!convertible(d, kSpectrum, status)) return;
-  convert_spectrum(d, j - 1, result, {emode, efix, L1, L2, theta, delaytime}, code_of(axis, status), axis, status);
+  convert_spectrum(d, j - 1, result, {emode, efix, L1, L2, theta, delaytime}, axis.code, axis, status);
 }
 
 void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& status, std::int32_t emode, double efix,
@@ -238,7 +232,7 @@ void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& sta
     }
   }
 
-  const UnitCode target = code_of(axis, status);
+  const UnitCode target = axis.code;
   for (Index k = 0; k < m; ++k) {
     KRTdataset_2d& e = datasets[static_cast<std::size_t>(k)];
     // The old arrays are the kernel's input: the row goes into new ones, which then replace them.
@@ -256,16 +250,25 @@ void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& sta
     e.x = x;
     e.signal = signal;
     e.error = error;
-    KRFcopy_axis(axis, e.x_axis, status);
-    if (KRFcheck_dataset_2d(e, status)) return;
+    KRFcopy(axis, e.x_axis, status);
+    KRFcheck(e, status);
+    if (failed(status)) return;
   }
 }
 
 void KRFexpand_arrayd1d_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, PlainArray<KRTdataset_1d, 1>& results,
                                    std::optional<Vec<const std::int32_t>> index) {
   expand(d, status, results, index, kExpand1d, [&](KRTdataset_1d& e, Index j) {
-    KRFcreate_dataset_1d(e, d.title, row_1d(d.signal, j), row_1d(d.error, j), d.s_axis, d.x.grid(), d.x_axis,
-                         d.x_distribution, status);
+    KRFcreate_fields(e,
+                     Given<KRTdataset_1d>()
+                         .with(&KRTdataset_1d::title, d.title.flat())
+                         .with(&KRTdataset_1d::signal, row_1d(d.signal, j).flat())
+                         .with(&KRTdataset_1d::error, row_1d(d.error, j).flat())
+                         .with(&KRTdataset_1d::s_axis, d.s_axis)
+                         .with(&KRTdataset_1d::x, d.x.grid().flat())
+                         .with(&KRTdataset_1d::x_axis, d.x_axis)
+                         .with(&KRTdataset_1d::x_distribution, d.x_distribution),
+                     status);
   });
 }
 
@@ -275,8 +278,19 @@ void KRFexpand_arrayd2d_dataset_2d(const KRTdataset_2d& d, KRTstatus& status, Pl
   expand(d, status, results, index, kExpand2d, [&](KRTdataset_2d& e, Index j) {
     const double* y = d.y.data();
     const double value = centres ? (y[j] + y[j + 1]) * 0.5 : y[j];
-    KRFcreate_dataset_2d(e, d.title, row_2d(d.signal, j), row_2d(d.error, j), d.s_axis, d.x.grid(), d.x_axis,
-                         d.x_distribution, Grid<const double, 1>(&value, {1}), d.y_axis, false, status);
+    KRFcreate_fields(e,
+                     Given<KRTdataset_2d>()
+                         .with(&KRTdataset_2d::title, d.title.flat())
+                         .with(&KRTdataset_2d::signal, row_2d(d.signal, j))
+                         .with(&KRTdataset_2d::error, row_2d(d.error, j))
+                         .with(&KRTdataset_2d::s_axis, d.s_axis)
+                         .with(&KRTdataset_2d::x, d.x.grid().flat())
+                         .with(&KRTdataset_2d::x_axis, d.x_axis)
+                         .with(&KRTdataset_2d::x_distribution, d.x_distribution)
+                         .with(&KRTdataset_2d::y, Grid<const double, 1>(&value, {1}).flat())
+                         .with(&KRTdataset_2d::y_axis, d.y_axis)
+                         .with(&KRTdataset_2d::y_distribution, false),
+                     status);
   });
 }
 
@@ -320,7 +334,7 @@ bool KRFunits_rebin_x_dataset_2d(const KRTdataset_2d& d, KRTdataset_2d& result, 
     KRFcontract_arrayd2d_dataset_2d({}, result, status);
     return true;
   }
-  const UnitCode target = code_of(axis, status);
+  const UnitCode target = axis.code;
   // The first two rows are converted into datasets of their own and rebinned as datasets: the
   // first onto the descriptor or the reference, the second onto the first's boundaries, as every
   // later row is. Whatever would refuse a later row but its own geometry refuses one of these two
@@ -338,7 +352,7 @@ bool KRFunits_rebin_x_dataset_2d(const KRTdataset_2d& d, KRTdataset_2d& result, 
     }
   }
   // All rows are converted before any is rebinned: so a row whose geometry fails stops the whole.
-  const UnitCode source = code_of(d.x_axis, status);
+  const UnitCode source = d.x_axis.code;
   std::vector<UnitsConversion> conversions(static_cast<std::size_t>(ny));
   for (Index j = whole; j < ny; ++j) {
     KRFunits_get_len_arr(source.view(), d.x.vec(), target.view(), emode, delaytime[j], L1, L2[j], theta[j], efix,

@@ -2,7 +2,6 @@
 // axis is histogram data (one boundary more than the signal's extent) or point data on its own.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "core/array.hpp"
@@ -44,41 +43,12 @@ struct KRTdataset_3d {
   /// each axis as long as its extent or one longer.
   void check(KRTstatus& status) const;
   void after_destroy() { x_distribution = y_distribution = z_distribution = false; }
+  // A set from a reference takes an absent title or array of it as an empty one; the create starts from
+  // the default object, valid even when an axis is refused (the error then stops the set).
+  static constexpr bool reference_absent_as_empty = true;
+  static constexpr bool reference_checked_first = true;  // the reference's fields, then the given
+  static constexpr bool create_resets = true;
+  static constexpr bool create_valid_on_refusal = true;
 };
-
-/// The class check; true when the status then holds an error.
-bool KRFcheck_dataset_3d(const KRTdataset_3d& d, KRTstatus& status);
-/// Releases the arrays, title and captions and clears the valid flag and the distribution flags.
-void KRFdestroy_dataset_3d(KRTdataset_3d& d, KRTstatus& status);
-
-/// Fields of `KRFset_dataset_3d`; an absent one is left alone.
-struct Dataset3dFields {
-  const TextLines* title = nullptr;
-  const Grid<const double, 3>* signal = nullptr;
-  const Grid<const double, 3>* error = nullptr;
-  const KRTaxis* s_axis = nullptr;
-  const Grid<const double, 1>* x = nullptr;
-  const KRTaxis* x_axis = nullptr;
-  std::optional<bool> x_distribution;
-  const Grid<const double, 1>* y = nullptr;
-  const KRTaxis* y_axis = nullptr;
-  std::optional<bool> y_distribution;
-  const Grid<const double, 1>* z = nullptr;
-  const KRTaxis* z_axis = nullptr;
-  std::optional<bool> z_distribution;
-};
-
-/// With a reference (which must be valid) the dataset becomes valid and takes all its fields first,
-/// an absent title or array as an empty one; without one the dataset must be valid. Then each field
-/// given replaces the dataset's, and the check runs. Nothing changes when the status already holds
-/// an error.
-void KRFset_dataset_3d(KRTdataset_3d& d, KRTstatus& status, const Dataset3dFields& fields = {},
-                       const KRTdataset_3d* reference = nullptr);
-/// A dataset from all its fields, marked valid even when an axis is not (the error then stops the set).
-void KRFcreate_dataset_3d(KRTdataset_3d& d, const TextLines& title, Grid<const double, 3> signal,
-                          Grid<const double, 3> error, const KRTaxis& s_axis, Grid<const double, 1> x,
-                          const KRTaxis& x_axis, bool x_distribution, Grid<const double, 1> y, const KRTaxis& y_axis,
-                          bool y_distribution, Grid<const double, 1> z, const KRTaxis& z_axis, bool z_distribution,
-                          KRTstatus& status);
 
 }  // namespace vx

@@ -2,7 +2,6 @@
 // class tests nothing: any shapes, and absent arrays, are accepted.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "core/array.hpp"
@@ -51,45 +50,11 @@ struct KRTdataset_4d {
     title = "title";
     x1_distribution = x2_distribution = x3_distribution = x4_distribution = false;
   }
+  // A set from a reference takes an absent array of it as an empty one; the create starts from
+  // the default object, valid even when an axis is refused (the error then stops the set).
+  static constexpr bool reference_absent_as_empty = true;
+  static constexpr bool create_resets = true;
+  static constexpr bool create_valid_on_refusal = true;
 };
-
-/// The class check, which tests nothing; true when the status holds an error.
-bool KRFcheck_dataset_4d(const KRTdataset_4d& d, KRTstatus& status);
-/// Releases the arrays and captions, gives back the title "title" and clears the valid flag and the
-/// distribution flags.
-void KRFdestroy_dataset_4d(KRTdataset_4d& d, KRTstatus& status);
-
-/// Fields of `KRFset_dataset_4d`; an absent one is left alone.
-struct Dataset4dFields {
-  std::optional<std::string_view> title;  // cut to 256 characters or padded
-  const Grid<const double, 4>* signal = nullptr;
-  const Grid<const double, 4>* error = nullptr;
-  const KRTaxis* s_axis = nullptr;
-  const Grid<const double, 1>* x1 = nullptr;
-  const KRTaxis* x1_axis = nullptr;
-  std::optional<bool> x1_distribution;
-  const Grid<const double, 1>* x2 = nullptr;
-  const KRTaxis* x2_axis = nullptr;
-  std::optional<bool> x2_distribution;
-  const Grid<const double, 1>* x3 = nullptr;
-  const KRTaxis* x3_axis = nullptr;
-  std::optional<bool> x3_distribution;
-  const Grid<const double, 1>* x4 = nullptr;
-  const KRTaxis* x4_axis = nullptr;
-  std::optional<bool> x4_distribution;
-};
-
-/// With a reference (which must be valid) the dataset becomes valid and takes all its fields first,
-/// an absent array as an empty one; without one the dataset must be valid. Then each field given
-/// replaces the dataset's. Nothing changes when the status already holds an error.
-void KRFset_dataset_4d(KRTdataset_4d& d, KRTstatus& status, const Dataset4dFields& fields = {},
-                       const KRTdataset_4d* reference = nullptr);
-/// A dataset from all its fields, marked valid even when an axis is not (the error then stops the set).
-void KRFcreate_dataset_4d(KRTdataset_4d& d, std::string_view title, Grid<const double, 4> signal,
-                          Grid<const double, 4> error, const KRTaxis& s_axis, Grid<const double, 1> x1,
-                          const KRTaxis& x1_axis, bool x1_distribution, Grid<const double, 1> x2,
-                          const KRTaxis& x2_axis, bool x2_distribution, Grid<const double, 1> x3,
-                          const KRTaxis& x3_axis, bool x3_distribution, Grid<const double, 1> x4,
-                          const KRTaxis& x4_axis, bool x4_distribution, KRTstatus& status);
 
 }  // namespace vx

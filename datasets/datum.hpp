@@ -2,9 +2,9 @@
 // datum holds 0 and 0 and is usable as it is.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
+#include "binding/field_args.hpp"
 #include "core/record.hpp"
 #include "core/status.hpp"
 #include "kernels/arith.hpp"
@@ -20,19 +20,6 @@ struct KRTdatum {
 
   static constexpr auto fields = field_list(field("val", &KRTdatum::val), field("err", &KRTdatum::err));
 };
-
-/// Copies the reference's value and error first, then each one given over it; no test, no message.
-void KRFset_datum(KRTdatum& datum, KRTstatus& status, std::optional<double> val = {}, std::optional<double> err = {},
-                  const KRTdatum* reference = nullptr);
-/// The datum into `copy`, then its value and error where asked.
-void KRFget_datum(const KRTdatum& datum, KRTstatus& status, double* val = nullptr, double* err = nullptr,
-                  KRTdatum* copy = nullptr);
-/// (0, 0), then the value and error given.
-void KRFcreate_datum(KRTdatum& datum, std::optional<double> val, std::optional<double> err, KRTstatus& status);
-/// Nothing to free.
-inline void KRFdestroy_datum(KRTdatum& /*datum*/, KRTstatus& /*status*/) {}
-/// Nothing to check: true when the status already holds an error.
-inline bool KRFcheck_datum(const KRTdatum& /*datum*/, KRTstatus& status) { return failed(status); }
 
 // Arithmetic and elementary functions, on the element formulas of the array kernels: the result's
 // value, then its error from it. Nothing is tested or reported; IEEE results are returned as they are.

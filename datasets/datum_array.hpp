@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "binding/field_args.hpp"
 #include "core/array.hpp"
 #include "core/base.hpp"
 #include "core/memory.hpp"
@@ -28,26 +29,6 @@ struct KRTdatum_array {
   void check(KRTstatus& status) const;
 };
 
-/// The class check; true when the status then holds an error.
-bool KRFcheck_datum_array(const KRTdatum_array& d, KRTstatus& status);
-
-/// With a reference (which must be valid) the object becomes valid and takes its arrays first;
-/// without one the object must be valid. Then each array given replaces the object's, and the
-/// check runs. Nothing changes when the status already holds an error.
-void KRFset_datum_array(KRTdatum_array& d, KRTstatus& status, const Grid<const double, 1>* signal = nullptr,
-                        const Grid<const double, 1>* error = nullptr, const KRTdatum_array* reference = nullptr);
-/// A valid object from the default image, set from the two arrays.
-void KRFcreate_datum_array(KRTdatum_array& d, Grid<const double, 1> signal, Grid<const double, 1> error,
-                           KRTstatus& status);
-/// A copy into `copy`, then the arrays into caller arrays of their length (else an error and NaN).
-void KRFget_datum_array(const KRTdatum_array& d, KRTstatus& status, Grid<double, 1>* signal = nullptr,
-                        Grid<double, 1>* error = nullptr, KRTdatum_array* copy = nullptr);
-/// The caller's arrays are first brought to the lengths of the object's (nothing kept).
-void KRFget_alloc_datum_array(const KRTdatum_array& d, KRTstatus& status, PlainArray<double, 1>* signal = nullptr,
-                              PlainArray<double, 1>* error = nullptr);
-/// References to the object's own arrays, no copy.
-void KRFget_ptr_datum_array(const KRTdatum_array& d, PtrArray<double, 1>* signal = nullptr,
-                            PtrArray<double, 1>* error = nullptr);
 /// Number of values.
 inline Index KRFsize_datum_array(const KRTdatum_array& d) { return d.signal.size(); }
 

@@ -1,4 +1,5 @@
 // The operations of KRTaxis: axes from unit codes or captions, and plot labels made from axes.
+#include "binding/field_args.hpp"
 #include "datasets/axis.hpp"
 #include "gateways/class_rows.hpp"
 
@@ -37,12 +38,14 @@ void axis_create(const GatewayArgs& a, KRTstatus& status) {
   if (!failed(status)) {
     if constexpr (From == AxisFrom::code)
       KRFcreate_code_axis(axis, code_text.view(), status);
-    else if constexpr (From == AxisFrom::caption)
-      KRFcreate_caption_axis(axis, lines, status);
-    else if constexpr (From == AxisFrom::caption_units)
-      KRFcreate_caption_units_axis(axis, lines, units_text.view(), status);
     else
-      KRFcreate_caption_units_code_axis(axis, lines, units_text.view(), code_text.view(), status);
+      // Without units the axis's are blank, without a code it is "$".
+      KRFcreate_fields(axis,
+                       Given<KRTaxis>()
+                           .with(&KRTaxis::caption, lines)
+                           .with(&KRTaxis::units, units ? units_text : Text256(" "))
+                           .with(&KRTaxis::code, code ? code_text : UnitCode("$")),
+                       status);
     send_result(a, axis, status);
   }
   KRFdestroy(axis, status);

@@ -22,7 +22,7 @@ void KRFread_nexus_aperture(KRTaperture& a, std::string_view file_name, KRTstatu
   KRFread_nexus(a, file_name, status, entry_name);
 }
 
-void KRTattenuator::check(KRTstatus& status) const { KRFcheck_dataset_1d(attenuation, status); }
+void KRTattenuator::check(KRTstatus& status) const { KRFcheck(attenuation, status); }
 
 // An invalid dataset keeps what it holds: its lists go with the attenuator's storage, its
 // MATLAB-backed arrays with the call's memory registry.

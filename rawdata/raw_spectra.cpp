@@ -95,15 +95,19 @@ struct Axes {
 
 /// The two-dimensional dataset's title, axes and flags, then its check.
 void finish_2d(KRTdataset_2d& d, const TextLines& title, std::span<const std::int32_t> spectra, KRTstatus& status) {
-  Dataset2dRefs refs = KRFget_ptr_dataset_2d(d);
-  for (std::size_t j = 0; j < spectra.size(); ++j) refs.y.vec()[static_cast<Index>(j)] = spectra[j];
+  for (std::size_t j = 0; j < spectra.size(); ++j) d.y.vec()[static_cast<Index>(j)] = spectra[j];
   Axes axes;
   KRFcreate_code_axis(axes.x, "$t", status);
   KRFcreate_code_axis(axes.s, "$cts", status);
   KRFcreate_code_axis(axes.y, "$spno", status);
-  KRFset_dataset_2d(d, status,
-                    {.title = &title, .s_axis = &axes.s, .x_axis = &axes.x, .x_distribution = true,
-                     .y_axis = &axes.y, .y_distribution = false});
+  KRFset_fields(d, status,
+                Given<KRTdataset_2d>()
+                    .with(&KRTdataset_2d::title, title.flat())
+                    .with(&KRTdataset_2d::s_axis, axes.s)
+                    .with(&KRTdataset_2d::x_axis, axes.x)
+                    .with(&KRTdataset_2d::x_distribution, true)
+                    .with(&KRTdataset_2d::y_axis, axes.y)
+                    .with(&KRTdataset_2d::y_distribution, false));
 }
 
 /// The listed spectra of one period from a session already opened.
@@ -114,15 +118,14 @@ void spectrum_d2(RawSession& session, std::span<const std::int32_t> spectra, KRT
   const auto n = static_cast<std::int32_t>(spectra.size());
   KRFmake_dataset_2d(d, raw.ntc1 + 1, n, true, true, false, false, status);
   if (failed(status)) return;
-  Dataset2dRefs refs = KRFget_ptr_dataset_2d(d);
   TextLines title;
-  read_x_and_title(session, refs.x.vec(), title);
-  const CountRates rates(refs.x.vec());
+  read_x_and_title(session, d.x.vec(), title);
+  const CountRates rates(d.x.vec());
   const bool read = for_each_block(session, spectra, period_offset(raw, period), "KRFget_data_i2",
                                    [&](Index j0, Grid<const std::int32_t, 2> c) {
                                      for (Index j = 0; j < c.extent(1); ++j)
-                                       rates.convert(c.column(j).data() + 1, refs.signal.column(j0 + j).data(),
-                                                     refs.error.column(j0 + j).data());
+                                       rates.convert(c.column(j).data() + 1, d.signal.column(j0 + j).data(),
+                                                     d.error.column(j0 + j).data());
                                    });
   if (read) finish_2d(d, title, spectra, status);
 }
@@ -155,7 +158,12 @@ void spectrum_d1(RawSession& session, std::int32_t spectrum, KRTdataset_1d& d, s
   KRTaxis x_axis, s_axis;
   KRFcreate_code_axis(x_axis, "$t", status);
   KRFcreate_code_axis(s_axis, "$cts", status);
-  KRFset_dataset_1d(d, status, {.title = &title, .s_axis = &s_axis, .x_axis = &x_axis, .x_distribution = true});
+  KRFset_fields(d, status,
+                Given<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::title, title.flat())
+                    .with(&KRTdataset_1d::s_axis, s_axis)
+                    .with(&KRTdataset_1d::x_axis, x_axis)
+                    .with(&KRTdataset_1d::x_distribution, true));
 }
 
 }  // namespace
@@ -176,7 +184,6 @@ void KRFget_raw(std::span<KRTraw_file> raws, std::span<const std::int32_t> spect
     return;
   }
   const KRTraw_file& first = raws[0];
-  Dataset2dRefs refs;
   TextLines title;
   std::int64_t offset = 0;
   std::optional<CountRates> rates;
@@ -191,8 +198,8 @@ void KRFget_raw(std::span<KRTraw_file> raws, std::span<const std::int32_t> spect
     return for_each_block(session, spectra, offset, "KRFget_data_i2", [&](Index j0, Grid<const std::int32_t, 2> c) {
       for (Index j = 0; j < c.extent(1); ++j) {
         const std::int32_t* counts = c.column(j).data() + 1;
-        double* s = refs.signal.column(j0 + j).data();
-        double* e = refs.error.column(j0 + j).data();
+        double* s = d.signal.column(j0 + j).data();
+        double* e = d.error.column(j0 + j).data();
         if (opening && closing) {
           all_unsigned &= rates->convert(counts, s, e);
           continue;
@@ -210,9 +217,8 @@ void KRFget_raw(std::span<KRTraw_file> raws, std::span<const std::int32_t> spect
     if (!session.ok() || !valid_request(first, spectra, period, "KRFget_raw", status)) return;
     KRFmake_dataset_2d(d, first.ntc1 + 1, static_cast<std::int32_t>(spectra.size()), true, true, false, false, status);
     if (failed(status)) return;
-    refs = KRFget_ptr_dataset_2d(d);
-    read_x_and_title(session, refs.x.vec(), title);
-    rates.emplace(refs.x.vec());
+    read_x_and_title(session, d.x.vec(), title);
+    rates.emplace(d.x.vec());
     offset = period_offset(first, period);
     if (!take_counts(session, 0)) return;
   }
@@ -304,7 +310,12 @@ void KRFsumspec_raw_file(KRTraw_file& raw, std::span<const std::int32_t> spectra
   KRTaxis x_axis, s_axis;
   KRFcreate_code_axis(x_axis, "$spno", status);
   KRFcreate_code_axis(s_axis, "$cts", status);
-  KRFset_dataset_1d(d, status, {.title = &title, .s_axis = &s_axis, .x_axis = &x_axis, .x_distribution = false});
+  KRFset_fields(d, status,
+                Given<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::title, title.flat())
+                    .with(&KRTdataset_1d::s_axis, s_axis)
+                    .with(&KRTdataset_1d::x_axis, x_axis)
+                    .with(&KRTdataset_1d::x_distribution, false));
 }
 
 }  // namespace vx

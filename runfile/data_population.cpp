@@ -177,7 +177,7 @@ void number_workspaces(KRTdataset_2d& d, const KRTws_bridge& b, std::span<const 
   for (std::size_t i = 0; i < workspaces.size(); ++i) d.y(y0 + static_cast<Index>(i)) = b.work_no(workspaces[i] - 1);
   KRTaxis axis;
   KRFcreate_code_axis(axis, "$wkno", status);
-  KRFcopy_axis(axis, d.y_axis, status);
+  KRFcopy(axis, d.y_axis, status);
 }
 
 /// Dataset d of spectrum rows grouped into its workspaces' rows, in place when the rows allow it;
@@ -186,7 +186,7 @@ void number_workspaces(KRTdataset_2d& d, const KRTws_bridge& b, std::span<const 
 void group_dataset(const KRTdata& data, KRTdataset_2d& d, std::span<const std::int32_t> workspaces,
                    std::string_view routine, KRTstatus& status, bool unsigned_errors = false) {
   if (!KRFvalid(d)) {
-    KRFset_dataset_2d(d, status);  // the set's refusal of a dataset that is not valid
+    KRFset_fields(d, status);  // the set's refusal of a dataset that is not valid
     return;
   }
   if (!KRFrows_readable_dataset_2d(d, routine, status)) return;
@@ -215,7 +215,7 @@ void group_dataset(const KRTdata& data, KRTdataset_2d& d, std::span<const std::i
     if (failed(status)) return;
   }
   number_workspaces(d, b, workspaces, 0, status);
-  KRFcheck_dataset_2d(d, status);
+  KRFcheck(d, status);
 }
 
 // ---------------------------------------------------------------------------------------------

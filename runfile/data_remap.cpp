@@ -126,7 +126,7 @@ void KRFremap_data(KRTdata& data, const KRTmap& map, const KRTmask& mask, const 
   d.signal = signal;
   d.error = error;
   d.y = y;
-  KRFcopy_axis(y_axis, d.y_axis, status);
+  KRFcopy(y_axis, d.y_axis, status);
   KRFdestroy(data.workspace, status);
   std::swap(data.workspace, workspace);
   KRFdestroy(data.bridge, status);

@@ -10,7 +10,7 @@ namespace vx {
 
 void KRTmoments::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
-  for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2}) KRFcheck_datum_array(*d, status);
+  for (const KRTdatum_array* d : {&area, &xmean, &sigma, &g1, &g2}) KRFcheck(*d, status);
 }
 
 void KRFei_moments(const KRTmoments& m, std::array<std::int32_t, 2> monitors, double d1, double d2, double& ei,

@@ -6,7 +6,7 @@ namespace vx {
 
 void KRTpeaks::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
-  KRFcheck_datum_array(integral, status);
+  KRFcheck(integral, status);
   KRFcheck(moments, status);
 }
 

@@ -51,11 +51,12 @@ struct PeakRows {
 };
 
 KRTdatum_array datum_array_of(const std::vector<double>& signal, const std::vector<double>& error, KRTstatus& status) {
-  const auto grid = [](const std::vector<double>& v) {
-    return Grid<const double, 1>(v.data(), {static_cast<Index>(v.size())});
-  };
   KRTdatum_array d;
-  KRFcreate_datum_array(d, grid(signal), grid(error), status);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, std::span<const double>(signal))
+                       .with(&KRTdatum_array::error, std::span<const double>(error)),
+                   status);
   return d;
 }
 

@@ -67,7 +67,8 @@ TEST_P(Dataset2dCheck, ReportsInItsOrderAndChangesNothing) {
   if (c.sx >= 0) KRFallocDims(d.signal, {c.sx, c.sy}, status);
   if (c.ex >= 0) KRFallocDims(d.error, {c.ex, c.ey}, status);
   if (c.title) d.title.allocate({0});
-  EXPECT_EQ(KRFcheck_dataset_2d(d, status), !c.want.empty());
+  KRFcheck(d, status);
+  EXPECT_EQ(failed(status), !c.want.empty());
   EXPECT_EQ(printed(), shown_all(c.want));
   EXPECT_FALSE(d.base.valid);
 }
@@ -90,7 +91,7 @@ TEST_F(Dataset2d, HistogramTestsFollowTheSignalsExtents) {
   EXPECT_FALSE(KRFhist_y_dataset_2d(d));
   EXPECT_EQ(KRFsize_x_dataset_2d(d), 4);
   EXPECT_EQ(KRFsize_y_dataset_2d(d), 2);
-  KRFdestroy_dataset_2d(d, status);
+  KRFdestroy(d, status);
   EXPECT_EQ(KRFsize_y_dataset_2d(d), 0);
   EXPECT_FALSE(d.base.valid || d.title.allocated() || d.x_distribution || d.y_distribution);
 }
@@ -106,7 +107,7 @@ TEST_F(Dataset2d, MakeReportsOnlyTheMissingTitle) {
   EXPECT_EQ(d.error.extents(), (std::array<Index, 2>{100, 5}));
   EXPECT_TRUE(std::all_of(d.signal.flat().begin(), d.signal.flat().end(), [](double v) { return v == 0; }));
   EXPECT_TRUE(matlab_backed(d.signal) && matlab_backed(d.x));
-  KRFcheck_dataset_2d(d, status);
+  KRFcheck(d, status);
   EXPECT_EQ(printed(), shown_all({kNoTitle}));
 }
 
@@ -127,7 +128,7 @@ TEST_F(Dataset2d, CreatexyzeGivesTitleAndBlankAxes) {
 TEST_F(Dataset2d, CreatexyzeOfInconsistentArraysIsValidAndReported) {
   KRTdataset_2d d = test::dataset_of({0}, {10, 20}, {{1, 3, 5}, {2, 4, 6}}, {{1, 1}, {1, 1}});
   EXPECT_TRUE(d.base.valid);
-  KRFcheck_dataset_2d(d, status);
+  KRFcheck(d, status);
   EXPECT_EQ(printed(), shown_all({kShapes, kXLength}));
 }
 
@@ -136,8 +137,19 @@ TEST_F(Dataset2d, CreateWithAnInvalidAxisLeavesTheDefaultImageMarkedValid) {
   KRTdataset_2d d;
   const Doubles one{1};
   const Grid<const double, 2> s(one.data(), {1, 1});
-  KRFcreate_dataset_2d(d, good.title, s, s, good.s_axis, good.x.grid(), KRTaxis{}, false, good.y.grid(), good.y_axis,
-                       false, status);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_2d>()
+                       .with(&KRTdataset_2d::title, good.title.flat())
+                       .with(&KRTdataset_2d::signal, s)
+                       .with(&KRTdataset_2d::error, s)
+                       .with(&KRTdataset_2d::s_axis, good.s_axis)
+                       .with(&KRTdataset_2d::x, good.x.grid().flat())
+                       .with(&KRTdataset_2d::x_axis, KRTaxis{})
+                       .with(&KRTdataset_2d::x_distribution, false)
+                       .with(&KRTdataset_2d::y, good.y.grid().flat())
+                       .with(&KRTdataset_2d::y_axis, good.y_axis)
+                       .with(&KRTdataset_2d::y_distribution, false),
+                   status);
   EXPECT_EQ(printed(), shown_all({"KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_2d)"}));
   EXPECT_TRUE(d.base.valid);
   EXPECT_FALSE(d.x.associated() || d.title.allocated());
@@ -147,16 +159,16 @@ TEST_F(Dataset2d, SetRefusalsChangeNothing) {
   KRTdataset_2d d;
   const Doubles x{1, 2};
   const Grid<const double, 1> gx = grid_of(x);
-  KRFset_dataset_2d(d, status, {.x = &gx});
+  KRFset_fields(d, status, Given<KRTdataset_2d>().with(&KRTdataset_2d::x, gx.flat()));
   EXPECT_EQ(printed(), shown_all({"Set can only be called on an initialised object (KRFset_dataset_2d)"}));
   EXPECT_FALSE(d.x.associated());
   KRTdataset_2d ref;
   KRTstatus s2;
-  KRFset_dataset_2d(d, s2, {}, &ref);
+  KRFset_fields(d, s2, {}, &ref);
   EXPECT_EQ(printed(), shown_all({"Reference object MUST be initialised (KRFset_dataset_2d)"}));
   // An error already in the status stops a set on a valid dataset too.
   KRTdataset_2d v = test::dataset_of({0, 1}, {0}, {{1}}, {{1}});
-  KRFset_dataset_2d(v, s2, {.x = &gx});
+  KRFset_fields(v, s2, Given<KRTdataset_2d>().with(&KRTdataset_2d::x, gx.flat()));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(values_of(v.x), (Doubles{0, 1}));
 }
@@ -165,7 +177,7 @@ TEST_F(Dataset2d, SetOfANewXLengthLeavesTheSignalAndReports) {
   KRTdataset_2d d = test::dataset_of({0, 1, 2}, {0}, {{1, 2}}, {{1, 1}});
   const Doubles x{0, 1, 2, 3, 4};
   const Grid<const double, 1> gx = grid_of(x);
-  KRFset_dataset_2d(d, status, {.x = &gx});
+  KRFset_fields(d, status, Given<KRTdataset_2d>().with(&KRTdataset_2d::x, gx.flat()));
   EXPECT_EQ(printed(), shown_all({kXLength}));
   EXPECT_EQ(values_of(d.x), x);
   EXPECT_EQ(rows_of(d.signal), (Rows{{1, 2}}));
@@ -174,7 +186,7 @@ TEST_F(Dataset2d, SetOfANewXLengthLeavesTheSignalAndReports) {
 TEST_F(Dataset2d, SetFromAReferenceTakesEveryField) {
   const KRTdataset_2d ref = test::dataset_of({0, 1, 2}, {7, 8}, {{1, 2}, {3, 4}}, {{.1, .2}, {.3, .4}});
   KRTdataset_2d d;
-  KRFset_dataset_2d(d, status, {}, &ref);
+  KRFset_fields(d, status, {}, &ref);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(rows_of(d.error), (Rows{{.1, .2}, {.3, .4}}));
@@ -185,7 +197,7 @@ TEST_F(Dataset2d, SetFromAReferenceTakesEveryField) {
 TEST_F(Dataset2d, GetFillsALongerTitleListWithBlankLines) {
   const KRTdataset_2d d = test::dataset_of({0, 1}, {0}, {{1}}, {{1}});
   TextLines title = lines_of({"a", "b", "c"});
-  KRFget_dataset_2d(d, status, {.title = &title});
+  KRFget_fields(d, status, Wanted<KRTdataset_2d>().with(&KRTdataset_2d::title, &title));
   EXPECT_EQ(texts_of(title), (Texts{"title", "", ""}));
 }
 
@@ -195,7 +207,11 @@ TEST_F(Dataset2d, GetIntoAWrongShapeFillsNaNAndCopiesTheRest) {
   Grid<double, 2> gs(s.data(), {3, 1});
   Grid<double, 1> gy(y.data(), {1});
   bool xd = true;
-  KRFget_dataset_2d(d, status, {.signal = &gs, .x_distribution = &xd, .y = &gy});
+  KRFget_fields(d, status,
+                Wanted<KRTdataset_2d>()
+                    .with(&KRTdataset_2d::signal, gs)
+                    .with(&KRTdataset_2d::x_distribution, &xd)
+                    .with(&KRTdataset_2d::y, gy.flat()));
   EXPECT_EQ(printed(), shown_all({"supplied array must be correct shape to receivearray (KRFget_real)"}));
   EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](double v) { return std::isnan(v); }));
   EXPECT_EQ(y, Doubles{5});
@@ -207,7 +223,11 @@ TEST_F(Dataset2d, GetAllocSizesTheCallersArrays) {
   PlainArray<double, 2> s;
   PlainArray<double, 1> x;
   TextLines title;
-  KRFget_alloc_dataset_2d(d, status, {.title = &title, .signal = &s, .x = &x});
+  KRFget_alloc_fields(d, status,
+                      WantedAlloc<KRTdataset_2d>()
+                          .with(&KRTdataset_2d::title, &title)
+                          .with(&KRTdataset_2d::signal, &s)
+                          .with(&KRTdataset_2d::x, &x));
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(s.extents(), (std::array<Index, 2>{2, 2}));
   EXPECT_EQ(Doubles(s.flat().begin(), s.flat().end()), (Doubles{1, 2, 3, 4}));
@@ -217,11 +237,12 @@ TEST_F(Dataset2d, GetAllocSizesTheCallersArrays) {
 
 TEST_F(Dataset2d, GetPtrRefersToTheDatasetsOwnStorage) {
   KRTdataset_2d d = test::dataset_of({0, 1, 2}, {5}, {{1, 2}}, {{1, 1}});
-  const Dataset2dRefs r = KRFget_ptr_dataset_2d(d);
-  r.signal(1, 0) = 9;
-  EXPECT_EQ(d.signal(1, 0), 9);
-  EXPECT_EQ(r.y.data(), d.y.data());
-  EXPECT_EQ(r.x_axis, &d.x_axis);
+  const auto& [title, signal, error, s_axis, x, x_axis, x_distribution, y, y_axis, y_distribution] =
+      KRFget_ptr_fields(d);
+  d.signal(1, 0) = 9;
+  EXPECT_EQ(signal(1, 0), 9);
+  EXPECT_EQ(y.data(), d.y.data());
+  EXPECT_EQ(&x_axis, &d.x_axis);
 }
 
 TEST_F(Dataset2d, RowGuardRefusesWhatTheRowsCannotBeWalkedBy) {
@@ -239,8 +260,15 @@ TEST_F(Dataset2d, RowGuardRefusesWhatTheRowsCannotBeWalkedBy) {
 TEST_F(Dataset2d, MakeLabelJoinsCaptionsAndUnits) {
   KRTdataset_2d d = test::dataset_of({0, 1}, {0}, {{1}}, {{1}});
   const TextLines cap = lines_of({"energy transfer"});
-  KRFcreate_caption_units_code_axis(d.x_axis, cap, "meV", "$w", status);
-  KRFcreate_caption_units_code_axis(d.s_axis, lines_of({"Intensity"}), "Counts", "$", status);
+  KRFcreate_fields(
+      d.x_axis, Given<KRTaxis>().with(&KRTaxis::caption, cap).with(&KRTaxis::units, "meV").with(&KRTaxis::code, "$w"),
+      status);
+  KRFcreate_fields(d.s_axis,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"Intensity"}))
+                       .with(&KRTaxis::units, "Counts")
+                       .with(&KRTaxis::code, "$"),
+                   status);
   d.x_distribution = true;
   TextLines xl, yl, sl;
   KRFmake_label_dataset_2d(d, xl, yl, sl, status);

@@ -45,7 +45,12 @@ std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_re
 KRTaxis axis_of(const char* caption, const char* units, const char* code) {
   KRTstatus s;
   KRTaxis a;
-  KRFcreate_caption_units_code_axis(a, lines_of({caption}), units, code, s);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({caption}))
+                       .with(&KRTaxis::units, units)
+                       .with(&KRTaxis::code, code),
+                   s);
   return a;
 }
 
@@ -57,9 +62,14 @@ KRTdataset_2d labelled(const Doubles& x, const Doubles& y, const Rows& signal, c
   const TextLines title = lines_of({"run 7", "sample"});
   const KRTaxis s_axis = axis_of("intensity", "counts", "$cts"), x_axis = axis_of("time", "us", "$t"),
                 y_axis = axis_of("spectrum", "", "$spno");
-  KRFset_dataset_2d(d, s,
-                    {.title = &title, .s_axis = &s_axis, .x_axis = &x_axis, .x_distribution = true,
-                     .y_axis = &y_axis, .y_distribution = true});
+  KRFset_fields(d, s,
+                Given<KRTdataset_2d>()
+                    .with(&KRTdataset_2d::title, title.flat())
+                    .with(&KRTdataset_2d::s_axis, s_axis)
+                    .with(&KRTdataset_2d::x_axis, x_axis)
+                    .with(&KRTdataset_2d::x_distribution, true)
+                    .with(&KRTdataset_2d::y_axis, y_axis)
+                    .with(&KRTdataset_2d::y_distribution, true));
   d.base.entry_name = "own";
   return d;
 }

@@ -299,7 +299,7 @@ TEST_P(Moments2dRefusal, RefusesBeforeReadingTheRow) {
     Doubles centres;
     for (Index i = 0; i < d.nx(); ++i) centres.push_back(10.0 * static_cast<double>(i) + 5);
     const Grid<const double, 1> g = test::grid_of(centres);
-    KRFset_dataset_2d(d, status, {.x = &g});
+    KRFset_fields(d, status, Given<KRTdataset_2d>().with(&KRTdataset_2d::x, g.flat()));
     ASSERT_FALSE(failed(status));
   }
   double xmean = -1, area = -1;
@@ -485,7 +485,12 @@ class Unspike2d : public PeakTest {
     KRTdataset_2d d = test::dataset_of(x, {10, 20, 30}, kSignal, kError);
     KRTstatus s;
     KRFcreate_code_axis(d.x_axis, "$t", s);
-    KRFcreate_caption_units_code_axis(d.s_axis, lines_of({"monitor", "counts"}), "per frame", "$cts", s);
+    KRFcreate_fields(d.s_axis,
+                     Given<KRTaxis>()
+                         .with(&KRTaxis::caption, lines_of({"monitor", "counts"}))
+                         .with(&KRTaxis::units, "per frame")
+                         .with(&KRTaxis::code, "$cts"),
+                     s);
     d.title = lines_of({"run 7", "monitors"});
     d.base.entry_name = "own";
     d.x_distribution = true;

@@ -70,7 +70,12 @@ KRTdataset_2d make(const Doubles& x, const Doubles& y, const Rows& signal, const
                    bool x_distribution = false, bool y_distribution = false) {
   KRTstatus s;
   KRTaxis s_axis, x_axis, y_axis;
-  KRFcreate_caption_units_code_axis(s_axis, lines_of({"neutron", "counts"}), "per frame", "$cts", s);
+  KRFcreate_fields(s_axis,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
+                       .with(&KRTaxis::units, "per frame")
+                       .with(&KRTaxis::code, "$cts"),
+                   s);
   KRFcreate_code_axis(x_axis, "$t", s);
   KRFcreate_code_axis(y_axis, "$w", s);
   const Doubles fs = flat_of(signal), fe = flat_of(error);
@@ -79,8 +84,19 @@ KRTdataset_2d make(const Doubles& x, const Doubles& y, const Rows& signal, const
     return Grid<const double, 2>(f.data(), {n, static_cast<Index>(r.size())});
   };
   KRTdataset_2d d;
-  KRFcreate_dataset_2d(d, lines_of({"run 7", "vanadium"}), grid2(fs, signal), grid2(fe, error), s_axis, grid_of(x),
-                       x_axis, x_distribution, grid_of(y), y_axis, y_distribution, s);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_2d>()
+                       .with(&KRTdataset_2d::title, lines_of({"run 7", "vanadium"}).flat())
+                       .with(&KRTdataset_2d::signal, grid2(fs, signal))
+                       .with(&KRTdataset_2d::error, grid2(fe, error))
+                       .with(&KRTdataset_2d::s_axis, s_axis)
+                       .with(&KRTdataset_2d::x, grid_of(x).flat())
+                       .with(&KRTdataset_2d::x_axis, x_axis)
+                       .with(&KRTdataset_2d::x_distribution, x_distribution)
+                       .with(&KRTdataset_2d::y, grid_of(y).flat())
+                       .with(&KRTdataset_2d::y_axis, y_axis)
+                       .with(&KRTdataset_2d::y_distribution, y_distribution),
+                   s);
   d.base.entry_name = "own";
   EXPECT_FALSE(failed(s));
   standin::take_output();

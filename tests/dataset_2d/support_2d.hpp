@@ -45,9 +45,24 @@ inline KRTdataset_2d labelled(const Doubles& x, const Doubles& y, const Rows& si
                        bool x_distribution = false, bool y_distribution = false) {
   KRTdataset_2d d = dataset_of(x, y, signal, error);
   KRTstatus s;
-  KRFcreate_caption_units_code_axis(d.s_axis, lines_of({"neutron", "counts"}), "per frame", "$cts", s);
-  KRFcreate_caption_units_code_axis(d.x_axis, lines_of({"time-of-flight"}), "microseconds", "$t", s);
-  KRFcreate_caption_units_code_axis(d.y_axis, lines_of({"spectrum"}), "number", "$sp", s);
+  KRFcreate_fields(d.s_axis,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
+                       .with(&KRTaxis::units, "per frame")
+                       .with(&KRTaxis::code, "$cts"),
+                   s);
+  KRFcreate_fields(d.x_axis,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"time-of-flight"}))
+                       .with(&KRTaxis::units, "microseconds")
+                       .with(&KRTaxis::code, "$t"),
+                   s);
+  KRFcreate_fields(d.y_axis,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"spectrum"}))
+                       .with(&KRTaxis::units, "number")
+                       .with(&KRTaxis::code, "$sp"),
+                   s);
   EXPECT_FALSE(failed(s));
   d.title = lines_of({"run 7", "sample"});
   d.x_distribution = x_distribution;

@@ -70,15 +70,31 @@ KRTdataset_2d tof(const Doubles& x, const Doubles& y, const Rows& signal, const 
                   bool x_distribution = false, bool y_distribution = true) {
   KRTstatus s;
   KRTaxis s_axis;
-  KRFcreate_caption_units_code_axis(s_axis, lines_of({"neutron", "counts"}), "per frame", "$cts", s);
+  KRFcreate_fields(s_axis,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
+                       .with(&KRTaxis::units, "per frame")
+                       .with(&KRTaxis::code, "$cts"),
+                   s);
   const Doubles fs = test::flat_of(signal), fe = test::flat_of(error);
   const auto rows = [](const Doubles& f, const Rows& r) {
     const Index n = r.empty() ? 0 : static_cast<Index>(r.front().size());
     return Grid<const double, 2>(f.data(), {n, static_cast<Index>(r.size())});
   };
   KRTdataset_2d d;
-  KRFcreate_dataset_2d(d, lines_of({"run 1", "vanadium"}), rows(fs, signal), rows(fe, error), s_axis, grid_of(x),
-                       code_axis("$t"), x_distribution, grid_of(y), code_axis("$spno"), y_distribution, s);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_2d>()
+                       .with(&KRTdataset_2d::title, lines_of({"run 1", "vanadium"}).flat())
+                       .with(&KRTdataset_2d::signal, rows(fs, signal))
+                       .with(&KRTdataset_2d::error, rows(fe, error))
+                       .with(&KRTdataset_2d::s_axis, s_axis)
+                       .with(&KRTdataset_2d::x, grid_of(x).flat())
+                       .with(&KRTdataset_2d::x_axis, code_axis("$t"))
+                       .with(&KRTdataset_2d::x_distribution, x_distribution)
+                       .with(&KRTdataset_2d::y, grid_of(y).flat())
+                       .with(&KRTdataset_2d::y_axis, code_axis("$spno"))
+                       .with(&KRTdataset_2d::y_distribution, y_distribution),
+                   s);
   d.base.entry_name = "own";
   standin::take_output();
   return d;

@@ -153,20 +153,37 @@ TEST_F(Axis, CreateFromCaptionUnitsAndCode) {
   KRTaxis a = axis_of({"old", "caption", "lines"}, "old", "$t");
   a.base.entry_name = "old";
   const TextLines caption = lines_of({"scattering angle", "two theta"});
-  KRFcreate_caption_units_code_axis(a, caption, "degrees", "$2thetaX", status);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, caption)
+                       .with(&KRTaxis::units, "degrees")
+                       .with(&KRTaxis::code, "$2thetaX"),
+                   status);
   expect_fields(a, {"scattering angle", "two theta"}, "degrees", "$2the");  // first 5 characters of the code
   EXPECT_TRUE(a.base.valid);
   EXPECT_EQ(a.base.entry_name, "unknown");
 
-  KRFcreate_caption_axis(a, lines_of({"angle"}), status);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"angle"}))
+                       .with(&KRTaxis::units, " ")
+                       .with(&KRTaxis::code, "$"),
+                   status);
   expect_fields(a, {"angle"}, "", "$");
   EXPECT_TRUE(a.base.valid);
 
-  KRFcreate_caption_units_axis(a, lines_of({"angle"}), "rad", status);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"angle"}))
+                       .with(&KRTaxis::units, "rad")
+                       .with(&KRTaxis::code, "$"),
+                   status);
   expect_fields(a, {"angle"}, "rad", "$");
 
   // An unallocated caption leaves the new axis without caption lines.
-  KRFcreate_caption_units_code_axis(a, TextLines{}, "rad", "$", status);
+  KRFcreate_fields(
+      a, Given<KRTaxis>().with(&KRTaxis::caption, TextLines{}).with(&KRTaxis::units, "rad").with(&KRTaxis::code, "$"),
+      status);
   EXPECT_FALSE(a.caption.allocated());
   EXPECT_TRUE(a.base.valid);
   EXPECT_FALSE(failed(status));
@@ -176,13 +193,13 @@ TEST_F(Axis, CreateFromCaptionUnitsAndCode) {
 TEST_F(Axis, SetReplacesOnlyTheFieldsGiven) {
   KRTaxis a = axis_of({"old"}, "meV", "$e");
   const std::string long_units(300, 'u');
-  KRFset_axis(a, status, {.units = long_units});
+  KRFset_fields(a, status, Given<KRTaxis>().with(&KRTaxis::units, long_units));
   expect_fields(a, {"old"}, std::string(256, 'u'), "$e");
   const TextLines two = lines_of({"first", "second"});
-  KRFset_axis(a, status, {.caption = &two, .code = "$w"});
+  KRFset_fields(a, status, Given<KRTaxis>().with(&KRTaxis::caption, two).with(&KRTaxis::code, "$w"));
   expect_fields(a, {"first", "second"}, std::string(256, 'u'), "$w");
   const TextLines none;
-  KRFset_axis(a, status, {.caption = &none});
+  KRFset_fields(a, status, Given<KRTaxis>().with(&KRTaxis::caption, none));
   EXPECT_FALSE(a.caption.allocated());
   EXPECT_EQ(a.base.entry_name, "own");
   EXPECT_TRUE(a.base.valid);
@@ -195,20 +212,20 @@ TEST_F(Axis, SetFromAReferenceThenTheFieldsGiven) {
   KRTaxis a = axis_of({"x", "y", "z"}, "meV", "$e");
   a.base.valid = false;
   a.base.entry_name = "mine";
-  KRFset_axis(a, status, {.units = "ms"}, &ref);
+  KRFset_fields(a, status, Given<KRTaxis>().with(&KRTaxis::units, "ms"), &ref);
   expect_fields(a, {"time-of-flight"}, "ms", "$t");
   EXPECT_TRUE(a.base.valid);
   EXPECT_EQ(a.base.entry_name, "mine");  // the base part is not the reference's
 
   // The reference may be the axis itself: its fields are taken before they are replaced.
   const TextLines other = lines_of({"other"});
-  KRFset_axis(a, status, {.caption = &other}, &a);
+  KRFset_fields(a, status, Given<KRTaxis>().with(&KRTaxis::caption, other), &a);
   expect_fields(a, {"other"}, "ms", "$t");
 
   // A reference without caption lines takes the axis's away.
   KRTaxis bare = axis_of({}, "meV", "$e");
   bare.caption.release();
-  KRFset_axis(a, status, {}, &bare);
+  KRFset_fields(a, status, {}, &bare);
   EXPECT_FALSE(a.caption.allocated());
   expect_fields(a, {}, "meV", "$e");
   EXPECT_FALSE(failed(status));
@@ -217,7 +234,8 @@ TEST_F(Axis, SetFromAReferenceThenTheFieldsGiven) {
 
 TEST_F(Axis, SetRefusalsChangeNothing) {
   const TextLines caption = lines_of({"new"});
-  const AxisFields fields{.caption = &caption, .units = "new", .code = "$new"};
+  const auto fields =
+      Given<KRTaxis>().with(&KRTaxis::caption, caption).with(&KRTaxis::units, "new").with(&KRTaxis::code, "$new");
   struct Case {
     const char* name;
     bool axis_valid;
@@ -238,7 +256,7 @@ TEST_F(Axis, SetRefusalsChangeNothing) {
     a.base.valid = c.axis_valid;
     KRTaxis ref = axis_of({"ref"}, "ref", "$ref");
     ref.base.valid = c.reference_valid;
-    KRFset_axis(a, s, fields, c.with_reference ? &ref : nullptr);
+    KRFset_fields(a, s, fields, c.with_reference ? &ref : nullptr);
     EXPECT_TRUE(failed(s));
     EXPECT_EQ(printed(), *c.message ? test::Lines{E(c.message)} : test::Lines{});
     expect_fields(a, {"old"}, "meV", "$e");
@@ -252,7 +270,12 @@ TEST_F(Axis, GetHandsOutTheFieldsAskedFor) {
   Text256 units = "xx";
   UnitCode code = "$xx";
   KRTaxis copy;
-  KRFget_axis(a, status, &caption, &units, &code, &copy);
+  KRFget_fields(a, status,
+                Wanted<KRTaxis>()
+                    .with(&KRTaxis::caption, &caption)
+                    .with(&KRTaxis::units, &units)
+                    .with(&KRTaxis::code, &code)
+                    .whole(&copy));
   EXPECT_EQ(texts_of(caption), (Texts{"Energy", "transfer"}));
   EXPECT_EQ(units, "meV");
   EXPECT_EQ(code, "$w");
@@ -262,7 +285,7 @@ TEST_F(Axis, GetHandsOutTheFieldsAskedFor) {
 
   // An axis without caption lines releases the caller's list.
   KRTaxis bare;
-  KRFget_axis(bare, status, &caption, &units);
+  KRFget_fields(bare, status, Wanted<KRTaxis>().with(&KRTaxis::caption, &caption).with(&KRTaxis::units, &units));
   EXPECT_FALSE(caption.allocated());
   EXPECT_TRUE(units.blank());
   EXPECT_FALSE(failed(status));

@@ -32,7 +32,12 @@ class ClassOps : public testing::StandinTest {
   static KRTaxis energy_axis() {
     KRTstatus s;
     KRTaxis a;
-    KRFcreate_caption_units_code_axis(a, lines_of({"Energy", "transfer"}), "meV", "$w", s);
+    KRFcreate_fields(a,
+                     Given<KRTaxis>()
+                         .with(&KRTaxis::caption, lines_of({"Energy", "transfer"}))
+                         .with(&KRTaxis::units, "meV")
+                         .with(&KRTaxis::code, "$w"),
+                     s);
     a.base.entry_name = "energy";
     return a;
   }
@@ -84,7 +89,7 @@ TEST_F(ClassOps, DestroyOfAnAxisReleasesTheCaptionOnly) {
   EXPECT_EQ(a.base.initialised, kInitialisedMarker);
   // The destroyed axis can be set again once marked valid.
   KRFmark_valid(a);
-  KRFset_axis(a, status, {.units = "eV"});
+  KRFset_fields(a, status, Given<KRTaxis>().with(&KRTaxis::units, "eV"));
   EXPECT_EQ(a.units, "eV");
   EXPECT_FALSE(failed(status));
 }

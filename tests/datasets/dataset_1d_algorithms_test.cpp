@@ -65,11 +65,24 @@ class Algorithms : public testing::StandinTest {
   static KRTdataset_1d make(const Doubles& x, const Doubles& signal, const Doubles& error, bool distribution = false) {
     KRTstatus s;
     KRTaxis s_axis, x_axis;
-    KRFcreate_caption_units_code_axis(s_axis, lines_of({"neutron", "counts"}), "per frame", "$cts", s);
+    KRFcreate_fields(s_axis,
+                     Given<KRTaxis>()
+                         .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
+                         .with(&KRTaxis::units, "per frame")
+                         .with(&KRTaxis::code, "$cts"),
+                     s);
     KRFcreate_code_axis(x_axis, "$t", s);
     KRTdataset_1d d;
-    KRFcreate_dataset_1d(d, lines_of({"run 1", "vanadium"}), grid_of(signal), grid_of(error), s_axis, grid_of(x),
-                         x_axis, distribution, s);
+    KRFcreate_fields(d,
+                     Given<KRTdataset_1d>()
+                         .with(&KRTdataset_1d::title, lines_of({"run 1", "vanadium"}).flat())
+                         .with(&KRTdataset_1d::signal, grid_of(signal).flat())
+                         .with(&KRTdataset_1d::error, grid_of(error).flat())
+                         .with(&KRTdataset_1d::s_axis, s_axis)
+                         .with(&KRTdataset_1d::x, grid_of(x).flat())
+                         .with(&KRTdataset_1d::x_axis, x_axis)
+                         .with(&KRTdataset_1d::x_distribution, distribution),
+                     s);
     d.base.entry_name = "own";
     EXPECT_FALSE(failed(s));
     standin::take_output();
@@ -677,7 +690,7 @@ TEST_F(Algorithms, CatJoinsPointsUnderTheFirstsAxesTitleAndFlag) {
   KRTdataset_1d datasets[2] = {make({0, 1, 2}, {1, 2, 3}, {0.1, 0.2, 0.3}), make({10, 11}, {4, 5}, {0.4, 0.5}, true)};
   KRTaxis energy;
   KRFcreate_code_axis(energy, "$e", status);
-  KRFcopy_axis(energy, datasets[1].x_axis, status);
+  KRFcopy(energy, datasets[1].x_axis, status);
   datasets[1].title = lines_of({"other"});
   KRTdataset_1d result = used_result();
   KRFcat_dataset_1d(datasets, result, status);
@@ -729,7 +742,12 @@ TEST_F(Algorithms, UnitsToTheSameCodeAndUnitsChangeNothing) {
   KRTdataset_1d d = make({1000, 2000, 3000}, {4, 6}, {0.2, 0.3});
   const double* x = d.x.data();
   KRTaxis target;  // a caption of its own: captions are not compared
-  KRFcreate_caption_units_code_axis(target, lines_of({"flight time"}), "Microsecond", "$t", status);
+  KRFcreate_fields(target,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"flight time"}))
+                       .with(&KRTaxis::units, "Microsecond")
+                       .with(&KRTaxis::code, "$t"),
+                   status);
   KRFunits_dataset_1d(d, status, 0, 0, 10, 2, 0.5, 0, target);
   EXPECT_TRUE(printed().empty());
   EXPECT_FALSE(failed(status));

@@ -42,7 +42,12 @@ bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, fa
 KRTaxis axis_of(const char* caption, const char* units, const char* code) {
   KRTstatus s;
   KRTaxis a;
-  KRFcreate_caption_units_code_axis(a, lines_of({caption}), units, code, s);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({caption}))
+                       .with(&KRTaxis::units, units)
+                       .with(&KRTaxis::code, code),
+                   s);
   return a;
 }
 
@@ -52,8 +57,16 @@ KRTdataset_1d dataset_of(const Doubles& x, const Doubles& signal, const Doubles&
                          const char* caption = "Time-of-flight") {
   KRTstatus s;
   KRTdataset_1d d;
-  KRFcreate_dataset_1d(d, lines_of({std::string(name) + " title"}), grid_of(signal), grid_of(error),
-                       axis_of("Counts", "counts", "$"), grid_of(x), axis_of(caption, "microseconds", "$t"), true, s);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_1d>()
+                       .with(&KRTdataset_1d::title, lines_of({std::string(name) + " title"}).flat())
+                       .with(&KRTdataset_1d::signal, grid_of(signal).flat())
+                       .with(&KRTdataset_1d::error, grid_of(error).flat())
+                       .with(&KRTdataset_1d::s_axis, axis_of("Counts", "counts", "$"))
+                       .with(&KRTdataset_1d::x, grid_of(x).flat())
+                       .with(&KRTdataset_1d::x_axis, axis_of(caption, "microseconds", "$t"))
+                       .with(&KRTdataset_1d::x_distribution, true),
+                   s);
   d.base.entry_name = name;
   standin::take_output();
   return d;

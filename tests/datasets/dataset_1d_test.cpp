@@ -51,7 +51,8 @@ KRTaxis axis_of(const Texts& caption, const char* units, const char* code) {
   TextLines lines;
   lines.allocate({static_cast<Index>(caption.size())});
   for (std::size_t i = 0; i < caption.size(); ++i) lines(static_cast<Index>(i)) = caption[i];
-  KRFcreate_caption_units_code_axis(a, lines, units, code, s);
+  KRFcreate_fields(
+      a, Given<KRTaxis>().with(&KRTaxis::caption, lines).with(&KRTaxis::units, units).with(&KRTaxis::code, code), s);
   return a;
 }
 
@@ -60,9 +61,16 @@ KRTaxis axis_of(const Texts& caption, const char* units, const char* code) {
 KRTdataset_1d dataset_of(const Doubles& x, const Doubles& signal, const Doubles& error, const char* name = "own") {
   KRTstatus s;
   KRTdataset_1d d;
-  KRFcreate_dataset_1d(d, lines_of({"run 1234", "monitor 2"}), grid_of(signal), grid_of(error),
-                       axis_of({"Counts"}, "counts", "$"), grid_of(x), axis_of({"Time-of-flight"}, "microseconds", "$t"),
-                       true, s);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_1d>()
+                       .with(&KRTdataset_1d::title, lines_of({"run 1234", "monitor 2"}).flat())
+                       .with(&KRTdataset_1d::signal, grid_of(signal).flat())
+                       .with(&KRTdataset_1d::error, grid_of(error).flat())
+                       .with(&KRTdataset_1d::s_axis, axis_of({"Counts"}, "counts", "$"))
+                       .with(&KRTdataset_1d::x, grid_of(x).flat())
+                       .with(&KRTdataset_1d::x_axis, axis_of({"Time-of-flight"}, "microseconds", "$t"))
+                       .with(&KRTdataset_1d::x_distribution, true),
+                   s);
   d.base.entry_name = name;
   standin::take_output();
   return d;
@@ -106,7 +114,8 @@ TEST_P(Dataset1dCheck, ReportsInItsOrderAndChangesNothing) {
   if (c.ne >= 0) KRFallocDims_ext_d1(d.error, c.ne, status);
   if (c.title) d.title.allocate({0});
   const double* x = d.x.data();
-  EXPECT_EQ(KRFcheck_dataset_1d(d, status), !c.want.empty());
+  KRFcheck(d, status);
+  EXPECT_EQ(failed(status), !c.want.empty());
   Lines want;
   for (const std::string& m : c.want) want.push_back(shown(m));
   EXPECT_EQ(printed(), want);
@@ -141,8 +150,16 @@ TEST_F(Dataset1dClass, HistTestIsTrueOnlyForOneMoreXValue) {
 TEST_F(Dataset1dClass, CreateResetsThenStoresMatlabBackedCopies) {
   KRTdataset_1d d = dataset_of({9}, {9}, {9}, "old");
   const Doubles x{0, 1, 2}, signal{5, 6}, error{0.5, 0.6};
-  KRFcreate_dataset_1d(d, lines_of({"first", "second"}), grid_of(signal), grid_of(error),
-                       axis_of({"Counts"}, "counts", "$"), grid_of(x), axis_of({"Energy"}, "meV", "$w"), true, status);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_1d>()
+                       .with(&KRTdataset_1d::title, lines_of({"first", "second"}).flat())
+                       .with(&KRTdataset_1d::signal, grid_of(signal).flat())
+                       .with(&KRTdataset_1d::error, grid_of(error).flat())
+                       .with(&KRTdataset_1d::s_axis, axis_of({"Counts"}, "counts", "$"))
+                       .with(&KRTdataset_1d::x, grid_of(x).flat())
+                       .with(&KRTdataset_1d::x_axis, axis_of({"Energy"}, "meV", "$w"))
+                       .with(&KRTdataset_1d::x_distribution, true),
+                   status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
   EXPECT_TRUE(d.base.valid);
@@ -171,7 +188,16 @@ TEST_F(Dataset1dClass, CreateWithAnInvalidAxisLeavesTheDefaultObject) {
     KRTaxis s_axis = axis_of({"Counts"}, "counts", "$"), x_axis = axis_of({"Energy"}, "meV", "$w");
     s_axis.base.valid = c.s_valid;
     x_axis.base.valid = c.x_valid;
-    KRFcreate_dataset_1d(d, lines_of({"t"}), grid_of({1}), grid_of({1}), s_axis, grid_of({1}), x_axis, true, s);
+    KRFcreate_fields(d,
+                     Given<KRTdataset_1d>()
+                         .with(&KRTdataset_1d::title, lines_of({"t"}).flat())
+                         .with(&KRTdataset_1d::signal, grid_of({1}).flat())
+                         .with(&KRTdataset_1d::error, grid_of({1}).flat())
+                         .with(&KRTdataset_1d::s_axis, s_axis)
+                         .with(&KRTdataset_1d::x, grid_of({1}).flat())
+                         .with(&KRTdataset_1d::x_axis, x_axis)
+                         .with(&KRTdataset_1d::x_distribution, true),
+                     s);
     EXPECT_EQ(printed(), Lines(static_cast<std::size_t>(c.messages), E(kAxisFailure)));
     EXPECT_TRUE(failed(s));
     expect_default(d);
@@ -180,8 +206,16 @@ TEST_F(Dataset1dClass, CreateWithAnInvalidAxisLeavesTheDefaultObject) {
 
 TEST_F(Dataset1dClass, CreateWhoseCheckFailsIsValidAndReported) {
   KRTdataset_1d d;
-  KRFcreate_dataset_1d(d, lines_of({"t"}), grid_of({1, 2}), grid_of({1}), axis_of({"c"}, "counts", "$"),
-                       grid_of({0, 1}), axis_of({"e"}, "meV", "$w"), false, status);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_1d>()
+                       .with(&KRTdataset_1d::title, lines_of({"t"}).flat())
+                       .with(&KRTdataset_1d::signal, grid_of({1, 2}).flat())
+                       .with(&KRTdataset_1d::error, grid_of({1}).flat())
+                       .with(&KRTdataset_1d::s_axis, axis_of({"c"}, "counts", "$"))
+                       .with(&KRTdataset_1d::x, grid_of({0, 1}).flat())
+                       .with(&KRTdataset_1d::x_axis, axis_of({"e"}, "meV", "$w"))
+                       .with(&KRTdataset_1d::x_distribution, false),
+                   status);
   EXPECT_EQ(printed(), Lines{E(kErrorLength)});
   EXPECT_TRUE(failed(status));
   EXPECT_TRUE(d.base.valid);
@@ -224,7 +258,12 @@ TEST_F(Dataset1dClass, SetReplacesOnlyTheFieldsGivenThenChecks) {
   const KRTaxis x_axis = axis_of({"Wavelength"}, "Angstrom", "$l");
   const Doubles signal{7, 8, 9};
   const Grid<const double, 1> gs = grid_of(signal);
-  KRFset_dataset_1d(d, status, {.title = &title, .signal = &gs, .x_axis = &x_axis, .x_distribution = false});
+  KRFset_fields(d, status,
+                Given<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::title, title.flat())
+                    .with(&KRTdataset_1d::signal, gs.flat())
+                    .with(&KRTdataset_1d::x_axis, x_axis)
+                    .with(&KRTdataset_1d::x_distribution, false));
   EXPECT_EQ(texts_of(d.title), Texts{"new"});
   EXPECT_EQ(values_of(d.signal), signal);
   EXPECT_TRUE(matlab_backed(d.signal));
@@ -245,7 +284,7 @@ TEST_F(Dataset1dClass, SetFromAReferenceTakesItsFieldsAndTheExplicitOnesOverThem
   d.base.entry_name = "mine";
   const Doubles signal{7, 8};
   const Grid<const double, 1> gs = grid_of(signal);
-  KRFset_dataset_1d(d, status, {.signal = &gs}, &ref);
+  KRFset_fields(d, status, Given<KRTdataset_1d>().with(&KRTdataset_1d::signal, gs.flat()), &ref);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
   EXPECT_TRUE(d.base.valid);
@@ -264,7 +303,7 @@ TEST_F(Dataset1dClass, SetFromAReferenceTakesItsFieldsAndTheExplicitOnesOverThem
 TEST_F(Dataset1dClass, SetFromItselfKeepsItsFields) {
   KRTdataset_1d d = dataset_of({0, 1}, {5, 6}, {0.5, 0.6});
   const TextLines title = lines_of({"renamed"});
-  KRFset_dataset_1d(d, status, {.title = &title}, &d);
+  KRFset_fields(d, status, Given<KRTdataset_1d>().with(&KRTdataset_1d::title, title.flat()), &d);
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(values_of(d.signal), (Doubles{5, 6}));
   EXPECT_EQ(values_of(d.x), (Doubles{0, 1}));
@@ -279,7 +318,7 @@ TEST_F(Dataset1dClass, SetFromAReferenceThatFailsTheCheck) {
   // The inner set reports; the outer check then stops at the error already held, so the given x,
   // which repairs the dataset, is stored but the message stays.
   KRTdataset_1d d;
-  KRFset_dataset_1d(d, status, {.x = &gx}, &ref);
+  KRFset_fields(d, status, Given<KRTdataset_1d>().with(&KRTdataset_1d::x, gx.flat()), &ref);
   EXPECT_EQ(printed(), Lines{E(kXLength)});
   EXPECT_TRUE(failed(status));
   EXPECT_EQ(values_of(d.x), x);
@@ -287,7 +326,7 @@ TEST_F(Dataset1dClass, SetFromAReferenceThatFailsTheCheck) {
   EXPECT_TRUE(d.base.valid);
   KRTstatus s2;
   KRTdataset_1d unrepaired;
-  KRFset_dataset_1d(unrepaired, s2, {}, &ref);
+  KRFset_fields(unrepaired, s2, {}, &ref);
   EXPECT_EQ(printed(), Lines{E(kXLength)});
   EXPECT_EQ(values_of(unrepaired.x), (Doubles{0, 1, 2, 3}));
   EXPECT_TRUE(unrepaired.base.valid);
@@ -317,8 +356,12 @@ TEST_F(Dataset1dClass, SetRefusalsChangeNothing) {
     d.base.valid = c.object_valid;
     KRTdataset_1d ref = dataset_of({0}, {1}, {1}, "reference");
     ref.base.valid = c.reference_valid;
-    KRFset_dataset_1d(d, s, {.title = &title, .signal = &gs, .x_distribution = false},
-                      c.with_reference ? &ref : nullptr);
+    KRFset_fields(d, s,
+                  Given<KRTdataset_1d>()
+                      .with(&KRTdataset_1d::title, title.flat())
+                      .with(&KRTdataset_1d::signal, gs.flat())
+                      .with(&KRTdataset_1d::x_distribution, false),
+                  c.with_reference ? &ref : nullptr);
     EXPECT_TRUE(failed(s));
     EXPECT_EQ(printed(), *c.message ? Lines{E(c.message)} : Lines{});
     EXPECT_EQ(values_of(d.signal), (Doubles{5, 6}));
@@ -341,9 +384,16 @@ TEST_F(Dataset1dClass, GetCopiesTheFieldsAsked) {
   KRTaxis s_axis, x_axis;
   bool distribution = false;
   KRTdataset_1d copy;
-  KRFget_dataset_1d(d, status,
-                    {.title = &title, .signal = &gs, .error = &ge, .s_axis = &s_axis, .x = &gx, .x_axis = &x_axis,
-                     .x_distribution = &distribution, .copy = &copy});
+  KRFget_fields(d, status,
+                Wanted<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::title, &title)
+                    .with(&KRTdataset_1d::signal, gs.flat())
+                    .with(&KRTdataset_1d::error, ge.flat())
+                    .with(&KRTdataset_1d::s_axis, &s_axis)
+                    .with(&KRTdataset_1d::x, gx.flat())
+                    .with(&KRTdataset_1d::x_axis, &x_axis)
+                    .with(&KRTdataset_1d::x_distribution, &distribution)
+                    .whole(&copy));
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
   EXPECT_EQ(x, (Doubles{0, 1, 2}));
@@ -364,8 +414,8 @@ TEST_F(Dataset1dClass, GetFillsACallersTitleListAsFarAsTheTitleGoes) {
   const KRTdataset_1d d = dataset_of({0, 1}, {5, 6}, {0.5, 0.6});
   TextLines shorter = lines_of({"old"});
   TextLines longer = lines_of({"old", "old", "old"});
-  KRFget_dataset_1d(d, status, {.title = &shorter});
-  KRFget_dataset_1d(d, status, {.title = &longer});
+  KRFget_fields(d, status, Wanted<KRTdataset_1d>().with(&KRTdataset_1d::title, &shorter));
+  KRFget_fields(d, status, Wanted<KRTdataset_1d>().with(&KRTdataset_1d::title, &longer));
   EXPECT_EQ(texts_of(shorter), Texts{"run 1234"});
   EXPECT_EQ(texts_of(longer), (Texts{"run 1234", "monitor 2", ""}));
   EXPECT_FALSE(failed(status));
@@ -378,8 +428,13 @@ TEST_F(Dataset1dClass, GetIntoAWrongLengthFillsNaNAndHandsOutNothingElse) {
   TextLines title = lines_of({"old"});
   KRTaxis x_axis;
   bool distribution = false;
-  KRFget_dataset_1d(d, status,
-                    {.title = &title, .signal = &gs, .x = &gx, .x_axis = &x_axis, .x_distribution = &distribution});
+  KRFget_fields(d, status,
+                Wanted<KRTdataset_1d>()
+                    .with(&KRTdataset_1d::title, &title)
+                    .with(&KRTdataset_1d::signal, gs.flat())
+                    .with(&KRTdataset_1d::x, gx.flat())
+                    .with(&KRTdataset_1d::x_axis, &x_axis)
+                    .with(&KRTdataset_1d::x_distribution, &distribution));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct length to receivearray (KRFget_real)")});
   EXPECT_TRUE(failed(status));
   for (double v : signal) EXPECT_TRUE(std::isnan(v));
@@ -395,7 +450,13 @@ TEST_F(Dataset1dClass, GetAllocSizesTheCallersListsAndArrays) {
   PlainArray<double, 1> x, signal, error;
   error.allocate({7});
   KRTaxis s_axis;
-  KRFget_alloc_dataset_1d(d, status, {.title = &title, .signal = &signal, .error = &error, .s_axis = &s_axis, .x = &x});
+  KRFget_alloc_fields(d, status,
+                      WantedAlloc<KRTdataset_1d>()
+                          .with(&KRTdataset_1d::title, &title)
+                          .with(&KRTdataset_1d::signal, &signal)
+                          .with(&KRTdataset_1d::error, &error)
+                          .with(&KRTdataset_1d::s_axis, &s_axis)
+                          .with(&KRTdataset_1d::x, &x));
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
   EXPECT_EQ(texts_of(title), (Texts{"run 1234", "monitor 2"}));
@@ -407,17 +468,14 @@ TEST_F(Dataset1dClass, GetAllocSizesTheCallersListsAndArrays) {
 
 TEST_F(Dataset1dClass, GetPtrRefersToTheDatasetsOwnArrays) {
   const KRTdataset_1d d = dataset_of({0, 1, 2}, {5, 6}, {0.5, 0.6});
-  PtrArray<double, 1> x, signal, error;
-  KRFget_ptr_dataset_1d(d, &x, &signal, &error);
+  const auto& [title, signal, error, s_axis, x, x_axis, x_distribution] = KRFget_ptr_fields(d);
   EXPECT_EQ(x.data(), d.x.data());
   EXPECT_EQ(signal.data(), d.signal.data());
   EXPECT_EQ(error.data(), d.error.data());
-  EXPECT_EQ(x.size(), 3);
-  signal(1) = 42;  // a change shows through the dataset
-  EXPECT_EQ(d.signal(1), 42);
-  PtrArray<double, 1> only_error;
-  KRFget_ptr_dataset_1d(d, nullptr, nullptr, &only_error);
-  EXPECT_EQ(only_error.data(), d.error.data());
+  EXPECT_EQ(&s_axis, &d.s_axis);
+  EXPECT_EQ(x.size(), 3u);
+  d.signal(1) = 42;  // a change of the dataset shows through
+  EXPECT_EQ(signal[1], 42);
 }
 
 // Make, then filled in place and completed by a set, as the raw-data reader does.
@@ -437,13 +495,12 @@ TEST_F(Dataset1dClass, MakeAllocatesAndMarksValidWithoutACheck) {
   EXPECT_TRUE(d.x_distribution);
   EXPECT_FALSE(d.title.allocated());  // no check ran: it would have said so
 
-  PtrArray<double, 1> x, signal, error;
-  KRFget_ptr_dataset_1d(d, &x, &signal, &error);
-  for (Index i = 0; i < 4; ++i) x(i) = static_cast<double>(i);
-  for (Index i = 0; i < 3; ++i) signal(i) = 10.0 * static_cast<double>(i), error(i) = 1;
+  for (Index i = 0; i < 4; ++i) d.x(i) = static_cast<double>(i);
+  for (Index i = 0; i < 3; ++i) d.signal(i) = 10.0 * static_cast<double>(i), d.error(i) = 1;
   const TextLines title = lines_of({"spectrum 1"});
   const KRTaxis axis = axis_of({"Counts"}, "counts", "$");
-  KRFset_dataset_1d(d, status, {.title = &title, .s_axis = &axis});
+  KRFset_fields(d, status,
+                Given<KRTdataset_1d>().with(&KRTdataset_1d::title, title.flat()).with(&KRTdataset_1d::s_axis, axis));
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
   EXPECT_EQ(values_of(d.signal), (Doubles{0, 10, 20}));
@@ -465,7 +522,8 @@ TEST_F(Dataset1dClass, MakeOfOneHistogramBoundaryGivesAnEmptySignal) {
   EXPECT_TRUE(d.signal.associated());
   EXPECT_EQ(d.signal.size(), 0);
   d.title.allocate({0});
-  EXPECT_TRUE(KRFcheck_dataset_1d(d, status));
+  KRFcheck(d, status);
+  EXPECT_TRUE(failed(status));
   EXPECT_EQ(printed(), Lines{E(kEmpty)});
 }
 
@@ -473,12 +531,12 @@ TEST_F(Dataset1dClass, MakeOfOneHistogramBoundaryGivesAnEmptySignal) {
 
 TEST_F(Dataset1dClass, SetEntryNameOnlyChangesTheName) {
   KRTdataset_1d d = dataset_of({0, 1}, {5, 6}, {0.5, 0.6});
-  KRFset_entry_name_dataset_1d(d, "spectrum 7", status);
+  KRFset_base(d.base, status, {.entry_name = "spectrum 7"});
   EXPECT_EQ(d.base.entry_name, "spectrum 7");
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(values_of(d.signal), (Doubles{5, 6}));
   const std::string long_name = std::string(250, 'a') + "bcdefghij";
-  KRFset_entry_name_dataset_1d(d, long_name, status);
+  KRFset_base(d.base, status, {.entry_name = long_name});
   EXPECT_EQ(d.base.entry_name.str(), long_name.substr(0, 256));
   EXPECT_FALSE(failed(status));
 }
@@ -496,7 +554,7 @@ TEST_F(Dataset1dClass, DestroyKeepsOnlyTheEntryName) {
   EXPECT_FALSE(d.x_axis.base.valid || d.s_axis.base.valid);
   // It can be set from a reference again.
   const KRTdataset_1d ref = dataset_of({0}, {1}, {1});
-  KRFset_dataset_1d(d, status, {}, &ref);
+  KRFset_fields(d, status, {}, &ref);
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(values_of(d.signal), Doubles{1});
 }

@@ -61,7 +61,12 @@ bool matlab_backed(const auto& a) { return KRFmemory_lookup(a, false, false).mx_
 KRTaxis axis_of(const char* caption, const char* code) {
   KRTstatus s;
   KRTaxis a;
-  KRFcreate_caption_units_code_axis(a, lines_of({caption}), "units", code, s);
+  KRFcreate_fields(a,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({caption}))
+                       .with(&KRTaxis::units, "units")
+                       .with(&KRTaxis::code, code),
+                   s);
   return a;
 }
 
@@ -109,9 +114,22 @@ class Dataset3d : public testing::StandinTest {
     KRTdataset_3d d;
     const auto signal = block<3>({2, 3, nz}), error = block<3>({2, 3, nz}, 0.5);
     const Doubles x = count(3, 10), y = count(3, 20), z = count(static_cast<std::size_t>(nz + 1), 30);
-    KRFcreate_dataset_3d(d, lines_of({title, "second line"}), view(signal), view(error), axis_of("counts", "$"),
-                         grid_of(x), axis_of("time", "$t"), true, grid_of(y), axis_of("spectrum", "$spno"), false,
-                         grid_of(z), axis_of("energy", "$e"), true, s);
+    KRFcreate_fields(d,
+                     Given<KRTdataset_3d>()
+                         .with(&KRTdataset_3d::title, lines_of({title, "second line"}).flat())
+                         .with(&KRTdataset_3d::signal, view(signal))
+                         .with(&KRTdataset_3d::error, view(error))
+                         .with(&KRTdataset_3d::s_axis, axis_of("counts", "$"))
+                         .with(&KRTdataset_3d::x, grid_of(x).flat())
+                         .with(&KRTdataset_3d::x_axis, axis_of("time", "$t"))
+                         .with(&KRTdataset_3d::x_distribution, true)
+                         .with(&KRTdataset_3d::y, grid_of(y).flat())
+                         .with(&KRTdataset_3d::y_axis, axis_of("spectrum", "$spno"))
+                         .with(&KRTdataset_3d::y_distribution, false)
+                         .with(&KRTdataset_3d::z, grid_of(z).flat())
+                         .with(&KRTdataset_3d::z_axis, axis_of("energy", "$e"))
+                         .with(&KRTdataset_3d::z_distribution, true),
+                     s);
     d.base.entry_name = "own";
     standin::take_output();
     return d;
@@ -174,14 +192,14 @@ TEST_F(Dataset3d, ShapeTestsEachReportOnTheirOwn) {
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
     KRTstatus s;
-    EXPECT_EQ(KRFcheck_dataset_3d(shaped(c.signal, c.error, c.axes), s), !c.expected.empty());
+    EXPECT_EQ((KRFcheck(shaped(c.signal, c.error, c.axes), s), failed(s)), !c.expected.empty());
     EXPECT_EQ(printed(), c.expected);
   }
 }
 
 TEST_F(Dataset3d, PresenceTestsComeFirstAndStopTheShapeTests) {
   KRTdataset_3d none;
-  EXPECT_TRUE(KRFcheck_dataset_3d(none, status));
+  EXPECT_TRUE((KRFcheck(none, status), failed(status)));
   EXPECT_EQ(printed(),
             (Lines{absent("y"), absent("x"), absent("z"), absent("signal"), absent("error"), kNoTitle}));
 
@@ -190,19 +208,19 @@ TEST_F(Dataset3d, PresenceTestsComeFirstAndStopTheShapeTests) {
   KRFdeallocDims(partial.z, status);
   partial.title.release();
   KRTstatus s;
-  EXPECT_TRUE(KRFcheck_dataset_3d(partial, s));
+  EXPECT_TRUE((KRFcheck(partial, s), failed(s)));
   EXPECT_EQ(printed(), (Lines{absent("z"), kNoTitle}));
 
   // An error from before the call also ends the check before the shape tests.
   KRTstatus earlier = test::failed_status();
-  EXPECT_TRUE(KRFcheck_dataset_3d(shaped({2, 3, 4}, {2, 3, 4}, {7, 3, 4}), earlier));
+  EXPECT_TRUE((KRFcheck(shaped({2, 3, 4}, {2, 3, 4}, {7, 3, 4}), earlier), failed(earlier)));
   EXPECT_EQ(printed(), Lines{});
 
   // A title list of no lines is allocated, and enough.
   KRTdataset_3d untitled = shaped({2, 3, 4}, {2, 3, 4}, {2, 3, 4});
   untitled.title.allocate({0});
   KRTstatus ok;
-  EXPECT_FALSE(KRFcheck_dataset_3d(untitled, ok));
+  EXPECT_FALSE((KRFcheck(untitled, ok), failed(ok)));
   EXPECT_EQ(printed(), Lines{});
 }
 
@@ -210,9 +228,22 @@ TEST_F(Dataset3d, CreateMakesAValidDatasetOfMatlabBackedCopies) {
   const auto signal = block<3>({2, 3, 4}), error = block<3>({2, 3, 4}, 0.5);
   const Doubles x = count(3, 10), y = count(3, 20), z = count(5, 30);
   KRTdataset_3d d = created();  // something to replace
-  KRFcreate_dataset_3d(d, lines_of({"new"}), view(signal), view(error), axis_of("counts", "$"), grid_of(x),
-                       axis_of("time", "$t"), true, grid_of(y), axis_of("spectrum", "$spno"), false, grid_of(z),
-                       axis_of("energy", "$e"), true, status);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_3d>()
+                       .with(&KRTdataset_3d::title, lines_of({"new"}).flat())
+                       .with(&KRTdataset_3d::signal, view(signal))
+                       .with(&KRTdataset_3d::error, view(error))
+                       .with(&KRTdataset_3d::s_axis, axis_of("counts", "$"))
+                       .with(&KRTdataset_3d::x, grid_of(x).flat())
+                       .with(&KRTdataset_3d::x_axis, axis_of("time", "$t"))
+                       .with(&KRTdataset_3d::x_distribution, true)
+                       .with(&KRTdataset_3d::y, grid_of(y).flat())
+                       .with(&KRTdataset_3d::y_axis, axis_of("spectrum", "$spno"))
+                       .with(&KRTdataset_3d::y_distribution, false)
+                       .with(&KRTdataset_3d::z, grid_of(z).flat())
+                       .with(&KRTdataset_3d::z_axis, axis_of("energy", "$e"))
+                       .with(&KRTdataset_3d::z_distribution, true),
+                   status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(d.base.entry_name, "unknown");  // from the default image
@@ -239,9 +270,22 @@ TEST_F(Dataset3d, CreateWithAnInvalidAxisLeavesAValidDefaultImage) {
   KRTaxis bad = axis_of("spectrum", "$spno");
   bad.base.valid = false;
   KRTdataset_3d d = created();
-  KRFcreate_dataset_3d(d, lines_of({"new"}), view(signal), view(signal), axis_of("counts", "$"), grid_of(x),
-                       axis_of("time", "$t"), true, grid_of(y), bad, false, grid_of(z), axis_of("energy", "$e"), true,
-                       status);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_3d>()
+                       .with(&KRTdataset_3d::title, lines_of({"new"}).flat())
+                       .with(&KRTdataset_3d::signal, view(signal))
+                       .with(&KRTdataset_3d::error, view(signal))
+                       .with(&KRTdataset_3d::s_axis, axis_of("counts", "$"))
+                       .with(&KRTdataset_3d::x, grid_of(x).flat())
+                       .with(&KRTdataset_3d::x_axis, axis_of("time", "$t"))
+                       .with(&KRTdataset_3d::x_distribution, true)
+                       .with(&KRTdataset_3d::y, grid_of(y).flat())
+                       .with(&KRTdataset_3d::y_axis, bad)
+                       .with(&KRTdataset_3d::y_distribution, false)
+                       .with(&KRTdataset_3d::z, grid_of(z).flat())
+                       .with(&KRTdataset_3d::z_axis, axis_of("energy", "$e"))
+                       .with(&KRTdataset_3d::z_distribution, true),
+                   status);
   EXPECT_EQ(printed(), Lines{E(kAxisFailure3)});
   EXPECT_TRUE(d.base.valid);
   expect_default_fields(d);
@@ -249,9 +293,22 @@ TEST_F(Dataset3d, CreateWithAnInvalidAxisLeavesAValidDefaultImage) {
   // An error already in the status does the same, without a message of its own.
   KRTstatus earlier = test::failed_status();
   KRTdataset_3d e = created();
-  KRFcreate_dataset_3d(e, lines_of({"new"}), view(signal), view(signal), axis_of("counts", "$"), grid_of(x),
-                       axis_of("time", "$t"), true, grid_of(y), axis_of("s", "$"), false, grid_of(z),
-                       axis_of("energy", "$e"), true, earlier);
+  KRFcreate_fields(e,
+                   Given<KRTdataset_3d>()
+                       .with(&KRTdataset_3d::title, lines_of({"new"}).flat())
+                       .with(&KRTdataset_3d::signal, view(signal))
+                       .with(&KRTdataset_3d::error, view(signal))
+                       .with(&KRTdataset_3d::s_axis, axis_of("counts", "$"))
+                       .with(&KRTdataset_3d::x, grid_of(x).flat())
+                       .with(&KRTdataset_3d::x_axis, axis_of("time", "$t"))
+                       .with(&KRTdataset_3d::x_distribution, true)
+                       .with(&KRTdataset_3d::y, grid_of(y).flat())
+                       .with(&KRTdataset_3d::y_axis, axis_of("s", "$"))
+                       .with(&KRTdataset_3d::y_distribution, false)
+                       .with(&KRTdataset_3d::z, grid_of(z).flat())
+                       .with(&KRTdataset_3d::z_axis, axis_of("energy", "$e"))
+                       .with(&KRTdataset_3d::z_distribution, true),
+                   earlier);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(e.base.valid);
   expect_default_fields(e);
@@ -261,9 +318,22 @@ TEST_F(Dataset3d, CreateChecksAndStaysValidWhenTheCheckFails) {
   const auto signal = block<3>({2, 3, 4}), error = block<3>({2, 3, 5});
   const Doubles x = count(4), y = count(3), z = count(5);
   KRTdataset_3d d;
-  KRFcreate_dataset_3d(d, lines_of({"t"}), view(signal), view(error), axis_of("c", "$"), grid_of(x),
-                       axis_of("x", "$"), false, grid_of(y), axis_of("y", "$"), false, grid_of(z), axis_of("z", "$"),
-                       false, status);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_3d>()
+                       .with(&KRTdataset_3d::title, lines_of({"t"}).flat())
+                       .with(&KRTdataset_3d::signal, view(signal))
+                       .with(&KRTdataset_3d::error, view(error))
+                       .with(&KRTdataset_3d::s_axis, axis_of("c", "$"))
+                       .with(&KRTdataset_3d::x, grid_of(x).flat())
+                       .with(&KRTdataset_3d::x_axis, axis_of("x", "$"))
+                       .with(&KRTdataset_3d::x_distribution, false)
+                       .with(&KRTdataset_3d::y, grid_of(y).flat())
+                       .with(&KRTdataset_3d::y_axis, axis_of("y", "$"))
+                       .with(&KRTdataset_3d::y_distribution, false)
+                       .with(&KRTdataset_3d::z, grid_of(z).flat())
+                       .with(&KRTdataset_3d::z_axis, axis_of("z", "$"))
+                       .with(&KRTdataset_3d::z_distribution, false),
+                   status);
   EXPECT_EQ(printed(), (Lines{line(kIncompatible), E(kAlongX)}));
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(d.error.extents(), (PtrArray<double, 3>::Extents{2, 3, 5}));
@@ -272,7 +342,7 @@ TEST_F(Dataset3d, CreateChecksAndStaysValidWhenTheCheckFails) {
 TEST_F(Dataset3d, SetIsRefusedOnAnInvalidDatasetOrReference) {
   KRTdataset_3d invalid = created();
   invalid.base.valid = false;
-  KRFset_dataset_3d(invalid, status, {.z_distribution = false});
+  KRFset_fields(invalid, status, Given<KRTdataset_3d>().with(&KRTdataset_3d::z_distribution, false));
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_dataset_3d)")});
   EXPECT_TRUE(invalid.z_distribution);
 
@@ -280,7 +350,7 @@ TEST_F(Dataset3d, SetIsRefusedOnAnInvalidDatasetOrReference) {
   KRTdataset_3d reference = created(2, "reference");
   reference.base.valid = false;
   KRTstatus s;
-  KRFset_dataset_3d(d, s, {.z_distribution = false}, &reference);
+  KRFset_fields(d, s, Given<KRTdataset_3d>().with(&KRTdataset_3d::z_distribution, false), &reference);
   EXPECT_EQ(printed(), Lines{E("Reference object MUST be initialised (KRFset_dataset_3d)")});
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(texts_of(d.title), (Texts{"kept", "second line"}));
@@ -289,7 +359,7 @@ TEST_F(Dataset3d, SetIsRefusedOnAnInvalidDatasetOrReference) {
 
   // The same refusal leaves an invalid dataset invalid.
   KRTstatus s2;
-  KRFset_dataset_3d(invalid, s2, {}, &reference);
+  KRFset_fields(invalid, s2, {}, &reference);
   EXPECT_FALSE(invalid.base.valid);
   printed();
 
@@ -297,7 +367,7 @@ TEST_F(Dataset3d, SetIsRefusedOnAnInvalidDatasetOrReference) {
   KRTstatus earlier = test::failed_status();
   const Doubles z = count(9);
   const Grid<const double, 1> zg = grid_of(z);
-  KRFset_dataset_3d(d, earlier, {.z = &zg});
+  KRFset_fields(d, earlier, Given<KRTdataset_3d>().with(&KRTdataset_3d::z, zg.flat()));
   EXPECT_EQ(d.z.size(), 5);
   EXPECT_EQ(printed(), Lines{});
 }
@@ -305,7 +375,7 @@ TEST_F(Dataset3d, SetIsRefusedOnAnInvalidDatasetOrReference) {
 TEST_F(Dataset3d, SetReplacesOnlyTheFieldsGivenThenChecks) {
   KRTdataset_3d d = created();
   const Doubles z_before = values_of(d.z);
-  KRFset_dataset_3d(d, status, {.z_distribution = false});
+  KRFset_fields(d, status, Given<KRTdataset_3d>().with(&KRTdataset_3d::z_distribution, false));
   EXPECT_FALSE(d.z_distribution);
   EXPECT_TRUE(d.x_distribution);
   EXPECT_EQ(values_of(d.z), z_before);
@@ -314,7 +384,7 @@ TEST_F(Dataset3d, SetReplacesOnlyTheFieldsGivenThenChecks) {
   // The check runs on the result: a z too long for the signal is reported.
   const Doubles z = count(7);
   const Grid<const double, 1> zg = grid_of(z);
-  KRFset_dataset_3d(d, status, {.z = &zg});
+  KRFset_fields(d, status, Given<KRTdataset_3d>().with(&KRTdataset_3d::z, zg.flat()));
   EXPECT_EQ(values_of(d.z), z);
   EXPECT_EQ(printed(), Lines{E(kAlongZ)});
 
@@ -322,7 +392,7 @@ TEST_F(Dataset3d, SetReplacesOnlyTheFieldsGivenThenChecks) {
   KRTdataset_3d bare;
   KRFmark_valid(bare);
   KRTstatus s;
-  KRFset_dataset_3d(bare, s, {.z_distribution = true});
+  KRFset_fields(bare, s, Given<KRTdataset_3d>().with(&KRTdataset_3d::z_distribution, true));
   EXPECT_TRUE(bare.z_distribution);
   EXPECT_EQ(printed(),
             (Lines{absent("y"), absent("x"), absent("z"), absent("signal"), absent("error"), kNoTitle}));
@@ -333,7 +403,7 @@ TEST_F(Dataset3d, SetOfASignalKeepsItsMatlabArrayOnlyWhenTheExtentsAgree) {
   double* const old = d.signal.data();
   const auto same = block<3>({2, 3, 4}, 100);
   const Grid<const double, 3> sg = view(same);
-  KRFset_dataset_3d(d, status, {.signal = &sg});
+  KRFset_fields(d, status, Given<KRTdataset_3d>().with(&KRTdataset_3d::signal, sg));
   EXPECT_EQ(d.signal.data(), old);
   EXPECT_EQ(flat_of(d.signal), flat_of(same));
 
@@ -341,7 +411,7 @@ TEST_F(Dataset3d, SetOfASignalKeepsItsMatlabArrayOnlyWhenTheExtentsAgree) {
   const long arrays = live();
   const auto other = block<3>({2, 3, 2}, 200);
   const Grid<const double, 3> og = view(other);
-  KRFset_dataset_3d(d, status, {.signal = &og});
+  KRFset_fields(d, status, Given<KRTdataset_3d>().with(&KRTdataset_3d::signal, og));
   EXPECT_EQ(d.signal.extents(), (PtrArray<double, 3>::Extents{2, 3, 2}));
   EXPECT_EQ(flat_of(d.signal), flat_of(other));
   EXPECT_TRUE(matlab_backed(d.signal));
@@ -355,7 +425,7 @@ TEST_F(Dataset3d, SetWithAReferenceTakesEveryFieldThenChecks) {
   KRTdataset_3d reference = created(2, "reference");
   reference.base.entry_name = "reference";
   KRTdataset_3d d = created(4, "old");
-  KRFset_dataset_3d(d, status, {}, &reference);
+  KRFset_fields(d, status, {}, &reference);
   EXPECT_EQ(printed(), Lines{});
   expect_same_fields(d, reference);
   EXPECT_NE(d.signal.data(), reference.signal.data());
@@ -367,17 +437,17 @@ TEST_F(Dataset3d, SetWithAReferenceTakesEveryFieldThenChecks) {
   KRTdataset_3d bad = created(2, "bad");
   const Doubles x = count(9);
   const Grid<const double, 1> xg = grid_of(x);
-  KRFset_dataset_3d(bad, status, {.x = &xg});
+  KRFset_fields(bad, status, Given<KRTdataset_3d>().with(&KRTdataset_3d::x, xg.flat()));
   printed();
   KRTstatus s;
   KRTdataset_3d target;  // not valid: the reference makes it so
-  KRFset_dataset_3d(target, s, {}, &bad);
+  KRFset_fields(target, s, {}, &bad);
   EXPECT_TRUE(target.base.valid);
   EXPECT_EQ(printed(), Lines{E(kAlongX)});
 
   // Fields given with the reference are set after it.
   KRTstatus s2;
-  KRFset_dataset_3d(target, s2, {.x_distribution = false}, &reference);
+  KRFset_fields(target, s2, Given<KRTdataset_3d>().with(&KRTdataset_3d::x_distribution, false), &reference);
   EXPECT_FALSE(target.x_distribution);
   EXPECT_EQ(values_of(target.x), values_of(reference.x));
 }
@@ -386,7 +456,7 @@ TEST_F(Dataset3d, AReferenceWithoutTitleOrArraysGivesEmptyOnes) {
   KRTdataset_3d reference;
   KRFmark_valid(reference);
   KRTdataset_3d d = created();
-  KRFset_dataset_3d(d, status, {}, &reference);
+  KRFset_fields(d, status, {}, &reference);
   EXPECT_TRUE(d.title.allocated());
   EXPECT_EQ(d.title.size(), 0);
   for (const auto* a : {&d.x, &d.y, &d.z}) {
@@ -402,7 +472,7 @@ TEST_F(Dataset3d, SetFromItselfKeepsEveryField) {
   KRTdataset_3d d = created();
   const KRTdataset_3d before = d;
   const Doubles signal = flat_of(d.signal);
-  KRFset_dataset_3d(d, status, {}, &d);
+  KRFset_fields(d, status, {}, &d);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(flat_of(d.signal), signal);
   expect_same_fields(d, before);
@@ -421,13 +491,13 @@ TEST_F(Dataset3d, StandardCopyOfAValidDatasetIsCompleteWithItsOwnStorage) {
 
 TEST_F(Dataset3d, DestroyReleasesEverythingButTheEntryName) {
   KRTdataset_3d fresh;
-  KRFdestroy_dataset_3d(fresh, status);
+  KRFdestroy(fresh, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(failed(status));
 
   KRTdataset_3d d = created();
   const long arrays = live();
-  KRFdestroy_dataset_3d(d, status);
+  KRFdestroy(d, status);
   expect_default_fields(d);
   EXPECT_FALSE(d.base.valid);
   EXPECT_EQ(d.base.entry_name, "own");
@@ -461,9 +531,25 @@ class Dataset4d : public testing::StandinTest {
     KRTdataset_4d d;
     const auto signal = block<4>({2, 3, 4, 5}), error = block<4>({1, 1, 1, 1}, 0.5);
     const Doubles x1 = count(7, 10), x2 = count(3, 20), x3 = count(5, 30), x4 = count(5, 40);
-    KRFcreate_dataset_4d(d, "four", view(signal), view(error), axis_of("counts", "$"), grid_of(x1),
-                         axis_of("time", "$t"), true, grid_of(x2), axis_of("q", "$q"), false, grid_of(x3),
-                         axis_of("energy", "$e"), true, grid_of(x4), axis_of("spectrum", "$spno"), false, s);
+    KRFcreate_fields(d,
+                     Given<KRTdataset_4d>()
+                         .with(&KRTdataset_4d::title, "four")
+                         .with(&KRTdataset_4d::signal, view(signal))
+                         .with(&KRTdataset_4d::error, view(error))
+                         .with(&KRTdataset_4d::s_axis, axis_of("counts", "$"))
+                         .with(&KRTdataset_4d::x1, grid_of(x1).flat())
+                         .with(&KRTdataset_4d::x1_axis, axis_of("time", "$t"))
+                         .with(&KRTdataset_4d::x1_distribution, true)
+                         .with(&KRTdataset_4d::x2, grid_of(x2).flat())
+                         .with(&KRTdataset_4d::x2_axis, axis_of("q", "$q"))
+                         .with(&KRTdataset_4d::x2_distribution, false)
+                         .with(&KRTdataset_4d::x3, grid_of(x3).flat())
+                         .with(&KRTdataset_4d::x3_axis, axis_of("energy", "$e"))
+                         .with(&KRTdataset_4d::x3_distribution, true)
+                         .with(&KRTdataset_4d::x4, grid_of(x4).flat())
+                         .with(&KRTdataset_4d::x4_axis, axis_of("spectrum", "$spno"))
+                         .with(&KRTdataset_4d::x4_distribution, false),
+                     s);
     d.base.entry_name = "own";
     standin::take_output();
     return d;
@@ -498,16 +584,16 @@ TEST_F(Dataset4d, AnyShapesPassTheCheckAndTheArrayCreate) {
   KRFcheck_array<KRTdataset_4d>(both, status);
   KRFcreate_array<KRTdataset_4d>(both, status);
   EXPECT_TRUE(both[0].base.valid && both[1].base.valid);
-  EXPECT_FALSE(KRFcheck_dataset_4d(none, status));
+  EXPECT_FALSE((KRFcheck(none, status), failed(status)));
   EXPECT_EQ(printed(), Lines{});
 }
 
 TEST_F(Dataset4d, TitleIsCutOrPadded) {
   KRTdataset_4d d = created();
   const std::string long_title = std::string(256, 'a') + std::string(44, 'b');
-  KRFset_dataset_4d(d, status, {.title = long_title});
+  KRFset_fields(d, status, Given<KRTdataset_4d>().with(&KRTdataset_4d::title, long_title));
   EXPECT_EQ(d.title.view(), std::string(256, 'a'));
-  KRFset_dataset_4d(d, status, {.title = "abc"});
+  KRFset_fields(d, status, Given<KRTdataset_4d>().with(&KRTdataset_4d::title, "abc"));
   EXPECT_EQ(d.title.view(), "abc" + std::string(253, ' '));
   EXPECT_EQ(printed(), Lines{});
 }
@@ -528,13 +614,13 @@ TEST_F(Dataset4d, InitGivesUndefinedWhereTheDefaultImageHasTitle) {
 TEST_F(Dataset4d, DestroyGivesBackTheTitleAndClearsEverything) {
   KRTdataset_4d d = created();
   const long arrays = live();
-  KRFdestroy_dataset_4d(d, status);
+  KRFdestroy(d, status);
   expect_default_fields(d);
   EXPECT_FALSE(d.base.valid);
   EXPECT_EQ(d.base.entry_name, "own");
   EXPECT_EQ(live(), arrays - 6) << "the six MATLAB arrays destroyed";
   KRTdataset_4d fresh;
-  KRFdestroy_dataset_4d(fresh, status);
+  KRFdestroy(fresh, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(failed(status));
 }
@@ -545,9 +631,25 @@ TEST_F(Dataset4d, CreateWithAnInvalidAxisLeavesAValidDefaultImage) {
   KRTaxis bad = axis_of("energy", "$e");
   bad.base.valid = false;
   KRTdataset_4d d = created();
-  KRFcreate_dataset_4d(d, "new", view(signal), view(signal), axis_of("c", "$"), grid_of(x), axis_of("a", "$"), true,
-                       grid_of(x), axis_of("b", "$"), true, grid_of(x), bad, true, grid_of(x), axis_of("d", "$"), true,
-                       status);
+  KRFcreate_fields(d,
+                   Given<KRTdataset_4d>()
+                       .with(&KRTdataset_4d::title, "new")
+                       .with(&KRTdataset_4d::signal, view(signal))
+                       .with(&KRTdataset_4d::error, view(signal))
+                       .with(&KRTdataset_4d::s_axis, axis_of("c", "$"))
+                       .with(&KRTdataset_4d::x1, grid_of(x).flat())
+                       .with(&KRTdataset_4d::x1_axis, axis_of("a", "$"))
+                       .with(&KRTdataset_4d::x1_distribution, true)
+                       .with(&KRTdataset_4d::x2, grid_of(x).flat())
+                       .with(&KRTdataset_4d::x2_axis, axis_of("b", "$"))
+                       .with(&KRTdataset_4d::x2_distribution, true)
+                       .with(&KRTdataset_4d::x3, grid_of(x).flat())
+                       .with(&KRTdataset_4d::x3_axis, bad)
+                       .with(&KRTdataset_4d::x3_distribution, true)
+                       .with(&KRTdataset_4d::x4, grid_of(x).flat())
+                       .with(&KRTdataset_4d::x4_axis, axis_of("d", "$"))
+                       .with(&KRTdataset_4d::x4_distribution, true),
+                   status);
   EXPECT_EQ(printed(), Lines{E(kAxisFailure4)});
   EXPECT_TRUE(d.base.valid);
   expect_default_fields(d);
@@ -556,18 +658,18 @@ TEST_F(Dataset4d, CreateWithAnInvalidAxisLeavesAValidDefaultImage) {
 TEST_F(Dataset4d, SetRefusalsChangeNothing) {
   KRTdataset_4d invalid = created();
   invalid.base.valid = false;
-  KRFset_dataset_4d(invalid, status, {.title = "new"});
+  KRFset_fields(invalid, status, Given<KRTdataset_4d>().with(&KRTdataset_4d::title, "new"));
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_dataset_4d)")});
   EXPECT_EQ(invalid.title, "four");
 
   KRTdataset_4d d = created();
   KRTstatus s;
-  KRFset_dataset_4d(d, s, {.title = "new"}, &invalid);
+  KRFset_fields(d, s, Given<KRTdataset_4d>().with(&KRTdataset_4d::title, "new"), &invalid);
   EXPECT_EQ(printed(), Lines{E("Reference object MUST be initialised (KRFset_dataset_4d)")});
   EXPECT_EQ(d.title, "four");
   EXPECT_TRUE(d.base.valid);
   KRTstatus s2;
-  KRFset_dataset_4d(invalid, s2, {}, &invalid);
+  KRFset_fields(invalid, s2, {}, &invalid);
   EXPECT_FALSE(invalid.base.valid);
   EXPECT_EQ(printed(), Lines{E("Reference object MUST be initialised (KRFset_dataset_4d)")});
 }
@@ -577,14 +679,14 @@ TEST_F(Dataset4d, SetOfASignalKeepsItsMatlabArrayOnlyWhenTheExtentsAgree) {
   double* const old = d.signal.data();
   const auto same = block<4>({2, 3, 4, 5}, 100);
   const Grid<const double, 4> sg = view(same);
-  KRFset_dataset_4d(d, status, {.signal = &sg});
+  KRFset_fields(d, status, Given<KRTdataset_4d>().with(&KRTdataset_4d::signal, sg));
   EXPECT_EQ(d.signal.data(), old);
   EXPECT_EQ(flat_of(d.signal), flat_of(same));
 
   const long arrays = live();
   const auto other = block<4>({1, 2, 1, 3}, 200);
   const Grid<const double, 4> og = view(other);
-  KRFset_dataset_4d(d, status, {.signal = &og, .error = &og});
+  KRFset_fields(d, status, Given<KRTdataset_4d>().with(&KRTdataset_4d::signal, og).with(&KRTdataset_4d::error, og));
   EXPECT_EQ(d.signal.extents(), (PtrArray<double, 4>::Extents{1, 2, 1, 3}));
   EXPECT_EQ(flat_of(d.signal), flat_of(other));
   EXPECT_EQ(flat_of(d.error), flat_of(other));
@@ -596,7 +698,7 @@ TEST_F(Dataset4d, SetOfASignalKeepsItsMatlabArrayOnlyWhenTheExtentsAgree) {
 TEST_F(Dataset4d, SetWithAReferenceTakesEveryField) {
   const KRTdataset_4d reference = created();
   KRTdataset_4d d;
-  KRFset_dataset_4d(d, status, {.x4_distribution = true}, &reference);
+  KRFset_fields(d, status, Given<KRTdataset_4d>().with(&KRTdataset_4d::x4_distribution, true), &reference);
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(d.title, "four");
   EXPECT_EQ(d.signal.extents(), reference.signal.extents());
@@ -611,7 +713,7 @@ TEST_F(Dataset4d, SetWithAReferenceTakesEveryField) {
 
   KRTdataset_4d empty;
   KRFmark_valid(empty);
-  KRFset_dataset_4d(d, status, {}, &empty);
+  KRFset_fields(d, status, {}, &empty);
   EXPECT_TRUE(d.signal.associated());
   EXPECT_EQ(d.signal.size(), 0);
   EXPECT_TRUE(d.x2.associated());
@@ -661,7 +763,7 @@ TEST_F(DatasetFile, ThreeDimensionsReadBackEqual) {
     EXPECT_TRUE(matlab_backed(in.signal));
     EXPECT_EQ(in.base.entry_name, "own");
     EXPECT_TRUE(in.base.valid);
-    EXPECT_FALSE(KRFcheck_dataset_3d(in, status));
+    EXPECT_FALSE((KRFcheck(in, status), failed(status)));
     EXPECT_EQ(printed(), Lines{});
   }
 }
@@ -671,9 +773,25 @@ TEST_F(DatasetFile, FourDimensionsReadBackEqual) {
   KRTstatus s;
   const auto signal = block<4>({2, 1, 3, 2}), error = block<4>({2, 1, 3, 2}, -6);
   const Doubles x1 = count(3), x2 = count(1), x3 = count(4), x4 = count(2);
-  KRFcreate_dataset_4d(out, "four", view(signal), view(error), axis_of("c", "$"), grid_of(x1), axis_of("a", "$t"),
-                       true, grid_of(x2), axis_of("b", "$q"), false, grid_of(x3), axis_of("e", "$e"), true,
-                       grid_of(x4), axis_of("d", "$spno"), false, s);
+  KRFcreate_fields(out,
+                   Given<KRTdataset_4d>()
+                       .with(&KRTdataset_4d::title, "four")
+                       .with(&KRTdataset_4d::signal, view(signal))
+                       .with(&KRTdataset_4d::error, view(error))
+                       .with(&KRTdataset_4d::s_axis, axis_of("c", "$"))
+                       .with(&KRTdataset_4d::x1, grid_of(x1).flat())
+                       .with(&KRTdataset_4d::x1_axis, axis_of("a", "$t"))
+                       .with(&KRTdataset_4d::x1_distribution, true)
+                       .with(&KRTdataset_4d::x2, grid_of(x2).flat())
+                       .with(&KRTdataset_4d::x2_axis, axis_of("b", "$q"))
+                       .with(&KRTdataset_4d::x2_distribution, false)
+                       .with(&KRTdataset_4d::x3, grid_of(x3).flat())
+                       .with(&KRTdataset_4d::x3_axis, axis_of("e", "$e"))
+                       .with(&KRTdataset_4d::x3_distribution, true)
+                       .with(&KRTdataset_4d::x4, grid_of(x4).flat())
+                       .with(&KRTdataset_4d::x4_axis, axis_of("d", "$spno"))
+                       .with(&KRTdataset_4d::x4_distribution, false),
+                   s);
   out.base.entry_name = "own";
   KRTdataset_4d in;
   Text256 entry = "grid";

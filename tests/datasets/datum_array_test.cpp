@@ -41,15 +41,18 @@ class DatumArray : public testing::StandinTest {
 
 TEST_F(DatumArray, CheckComparesTheTwoLengths) {
   KRTdatum_array absent;
-  EXPECT_FALSE(KRFcheck_datum_array(absent, status));  // both absent: zero elements each
-  EXPECT_FALSE(KRFcheck_datum_array(make({1, 2}, {0.1, 0.2}), status));
+  KRFcheck(absent, status);  // both absent: zero elements each
+  KRFcheck(make({1, 2}, {0.1, 0.2}), status);
+  EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
   KRTdatum_array only_signal;
   KRFallocDims_ext_d1(only_signal.signal, 1, status);
-  EXPECT_TRUE(KRFcheck_datum_array(only_signal, status));
+  KRFcheck(only_signal, status);
+  EXPECT_TRUE(failed(status));
   EXPECT_EQ(printed(), Lines{E(kCheckMessage)});
   KRTstatus earlier = test::failed_status();
-  EXPECT_TRUE(KRFcheck_datum_array(absent, earlier));  // the status already holds an error
+  KRFcheck(absent, earlier);  // the status already holds an error
+  EXPECT_TRUE(failed(earlier));
   EXPECT_TRUE(printed().empty());
 }
 
@@ -57,7 +60,11 @@ TEST_F(DatumArray, CreateMakesAValidObjectOfMatlabBackedCopies) {
   Doubles signal{1, 2, 3}, error{0.1, 0.2, 0.3};
   KRTdatum_array d;
   d.base.entry_name = "old";
-  KRFcreate_datum_array(d, grid_of(signal), grid_of(error), status);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of(signal).flat())
+                       .with(&KRTdatum_array::error, grid_of(error).flat()),
+                   status);
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(d.base.entry_name, "unknown");
   EXPECT_EQ(values_of(d.signal), signal);
@@ -71,7 +78,11 @@ TEST_F(DatumArray, CreateMakesAValidObjectOfMatlabBackedCopies) {
 
 TEST_F(DatumArray, CreateWithLengthsThatDifferIsValidAndReported) {
   KRTdatum_array d;
-  KRFcreate_datum_array(d, grid_of({1, 2, 3}), grid_of({0.1, 0.2}), status);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()),
+                   status);
   EXPECT_EQ(printed(), Lines{E(kCheckMessage)});
   EXPECT_TRUE(failed(status));
   EXPECT_TRUE(d.base.valid);
@@ -83,13 +94,13 @@ TEST_F(DatumArray, SetReplacesTheArraysGiven) {
   KRTdatum_array d = make({1, 2, 3}, {0.1, 0.2, 0.3});
   const Doubles s4{4, 5, 6, 7}, e4{0.4, 0.5, 0.6, 0.7};
   const Grid<const double, 1> gs = grid_of(s4);
-  KRFset_datum_array(d, status, &gs);
+  KRFset_fields(d, status, Given<KRTdatum_array>().with(&KRTdatum_array::signal, gs.flat()));
   EXPECT_EQ(values_of(d.signal), s4);
   EXPECT_EQ(values_of(d.error), (Doubles{0.1, 0.2, 0.3}));
   EXPECT_EQ(printed(), Lines{E(kCheckMessage)});  // the check runs after the set
   KRTstatus s2;
   const Grid<const double, 1> ge = grid_of(e4);
-  KRFset_datum_array(d, s2, nullptr, &ge);
+  KRFset_fields(d, s2, Given<KRTdatum_array>().with(&KRTdatum_array::error, ge.flat()));
   EXPECT_EQ(values_of(d.error), e4);
   EXPECT_FALSE(failed(s2));
   EXPECT_EQ(d.base.entry_name, "own");
@@ -102,7 +113,7 @@ TEST_F(DatumArray, SetFromAReferenceWithANewErrorArray) {
   d.base.entry_name = "mine";
   const Doubles error{0.5, 0.6};
   const Grid<const double, 1> ge = grid_of(error);
-  KRFset_datum_array(d, status, nullptr, &ge, &ref);
+  KRFset_fields(d, status, Given<KRTdatum_array>().with(&KRTdatum_array::error, ge.flat()), &ref);
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(d.base.entry_name, "mine");
   EXPECT_EQ(values_of(d.signal), (Doubles{1, 2}));
@@ -137,7 +148,8 @@ TEST_F(DatumArray, SetRefusalsChangeNothing) {
     d.base.valid = c.object_valid;
     KRTdatum_array ref = make({5}, {0.5});
     ref.base.valid = c.reference_valid;
-    KRFset_datum_array(d, s, &gs, nullptr, c.with_reference ? &ref : nullptr);
+    KRFset_fields(d, s, Given<KRTdatum_array>().with(&KRTdatum_array::signal, gs.flat()),
+                  c.with_reference ? &ref : nullptr);
     EXPECT_TRUE(failed(s));
     EXPECT_EQ(printed(), *c.message ? Lines{E(c.message)} : Lines{});
     EXPECT_EQ(values_of(d.signal), (Doubles{1, 2, 3}));
@@ -152,7 +164,11 @@ TEST_F(DatumArray, GetCopiesIntoArraysOfTheRightLength) {
   Doubles signal(3), error(3);
   Grid<double, 1> gs(signal.data(), {3}), ge(error.data(), {3});
   KRTdatum_array copy;
-  KRFget_datum_array(d, status, &gs, &ge, &copy);
+  KRFget_fields(d, status,
+                Wanted<KRTdatum_array>()
+                    .with(&KRTdatum_array::signal, gs.flat())
+                    .with(&KRTdatum_array::error, ge.flat())
+                    .whole(&copy));
   EXPECT_EQ(signal, (Doubles{1, 2, 3}));
   EXPECT_EQ(error, (Doubles{0.1, 0.2, 0.3}));
   EXPECT_TRUE(copy.base.valid);
@@ -167,7 +183,9 @@ TEST_F(DatumArray, GetIntoAWrongLengthFillsNaN) {
   const KRTdatum_array d = make({1, 2, 3}, {0.1, 0.2, 0.3});
   Doubles signal(2, 7.0), error(3);
   Grid<double, 1> gs(signal.data(), {2}), ge(error.data(), {3});
-  KRFget_datum_array(d, status, &gs, &ge);
+  KRFget_fields(
+      d, status,
+      Wanted<KRTdatum_array>().with(&KRTdatum_array::signal, gs.flat()).with(&KRTdatum_array::error, ge.flat()));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct length to receivearray (KRFget_real)")});
   EXPECT_TRUE(std::isnan(signal[0]) && std::isnan(signal[1]));
   EXPECT_EQ(error, (Doubles{0.1, 0.2, 0.3}));  // the other array is still copied
@@ -179,7 +197,9 @@ TEST_F(DatumArray, GetAllocBringsTheCallersArraysToTheObjectsLengths) {
   standin::take_output();
   PlainArray<double, 1> signal, error;
   error.allocate({7});
-  KRFget_alloc_datum_array(d, status, &signal, &error);
+  KRFget_alloc_fields(
+      d, status,
+      WantedAlloc<KRTdatum_array>().with(&KRTdatum_array::signal, &signal).with(&KRTdatum_array::error, &error));
   ASSERT_TRUE(signal.allocated() && error.allocated());
   EXPECT_EQ(Doubles(signal.flat().begin(), signal.flat().end()), (Doubles{1, 2, 3}));
   EXPECT_EQ(Doubles(error.flat().begin(), error.flat().end()), (Doubles{0.1, 0.2}));
@@ -189,13 +209,12 @@ TEST_F(DatumArray, GetAllocBringsTheCallersArraysToTheObjectsLengths) {
 
 TEST_F(DatumArray, GetPtrRefersToTheObjectsOwnArrays) {
   const KRTdatum_array d = make({1, 2}, {0.1, 0.2});
-  PtrArray<double, 1> signal, error;
-  KRFget_ptr_datum_array(d, &signal, &error);
+  const auto [signal, error] = KRFget_ptr_fields(d);
   EXPECT_EQ(signal.data(), d.signal.data());
   EXPECT_EQ(error.data(), d.error.data());
-  EXPECT_EQ(signal.size(), 2);
+  EXPECT_EQ(signal.size(), 2u);
   d.signal(1) = 5;  // a change shows through the reference
-  EXPECT_EQ(signal(1), 5);
+  EXPECT_EQ(signal[1], 5);
 }
 
 // Arithmetic.
@@ -220,14 +239,26 @@ struct Operands {
 Operands operands() {
   KRTstatus s;
   Operands o;
-  KRFcreate_datum_array(o.a, grid_of({2, -2, 0}), grid_of({0.1, 0.1, 0.1}), s);
-  KRFcreate_datum_array(o.b, grid_of({3, 3, 3}), grid_of({0.2, 0.3, 0.3}), s);
+  KRFcreate_fields(o.a,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({2, -2, 0}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.1, 0.1, 0.1}).flat()),
+                   s);
+  KRFcreate_fields(o.b,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({3, 3, 3}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.2, 0.3, 0.3}).flat()),
+                   s);
   return o;
 }
 KRTdatum_array one(const Doubles& w, const Doubles& e) {
   KRTstatus s;
   KRTdatum_array d;
-  KRFcreate_datum_array(d, grid_of(w), grid_of(e), s);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of(w).flat())
+                       .with(&KRTdatum_array::error, grid_of(e).flat()),
+                   s);
   return d;
 }
 

@@ -34,7 +34,10 @@ TEST_F(Datum, CreateStartsFromZeroAndZero) {
   for (const Case& c : cases) {
     KRTstatus status;
     KRTdatum d{7, 7};
-    KRFcreate_datum(d, c.val, c.err, status);
+    Given<KRTdatum> given;
+    if (c.val) given.with(&KRTdatum::val, *c.val);
+    if (c.err) given.with(&KRTdatum::err, *c.err);
+    KRFcreate_fields(d, given, status);
     EXPECT_EQ(d.val, c.want_val);
     EXPECT_EQ(d.err, c.want_err);
     EXPECT_FALSE(failed(status));
@@ -46,13 +49,13 @@ TEST_F(Datum, SetTakesTheReferenceThenTheValuesGiven) {
   KRTstatus status;
   const KRTdatum ref{3, 0.3};
   KRTdatum d{1, 0.1};
-  KRFset_datum(d, status, {}, 0.9, &ref);
+  KRFset_fields(d, status, Given<KRTdatum>().with(&KRTdatum::err, 0.9), &ref);
   EXPECT_EQ(d.val, 3);
   EXPECT_EQ(d.err, 0.9);
-  KRFset_datum(d, status, 4.0);
+  KRFset_fields(d, status, Given<KRTdatum>().with(&KRTdatum::val, 4.0));
   EXPECT_EQ(d.val, 4);
   EXPECT_EQ(d.err, 0.9);
-  KRFset_datum(d, status);
+  KRFset_fields(d, status);
   EXPECT_EQ(d.val, 4);
   EXPECT_EQ(d.err, 0.9);
   EXPECT_FALSE(failed(status));
@@ -64,13 +67,13 @@ TEST_F(Datum, GetHandsOutWhatIsAskedFor) {
   const KRTdatum d{-2, 0.25};
   double val = 0, err = 0;
   KRTdatum copy{9, 9};
-  KRFget_datum(d, status, &val, &err, &copy);
+  KRFget_fields(d, status, Wanted<KRTdatum>().with(&KRTdatum::val, &val).with(&KRTdatum::err, &err).whole(&copy));
   EXPECT_EQ(val, -2);
   EXPECT_EQ(err, 0.25);
   EXPECT_EQ(copy.val, -2);
   EXPECT_EQ(copy.err, 0.25);
   double only_err = 0;
-  KRFget_datum(d, status, nullptr, &only_err);
+  KRFget_fields(d, status, Wanted<KRTdatum>().with(&KRTdatum::err, &only_err));
   EXPECT_EQ(only_err, 0.25);
   EXPECT_FALSE(failed(status));
 }

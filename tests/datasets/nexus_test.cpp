@@ -69,7 +69,12 @@ class Nexus : public testing::StandinTest {
 
 TEST_F(Nexus, AxisReadsBackEqual) {
   KRTaxis out;
-  KRFcreate_caption_units_code_axis(out, lines_of({"Energy", "transfer"}), "meV", "$w", status);
+  KRFcreate_fields(out,
+                   Given<KRTaxis>()
+                       .with(&KRTaxis::caption, lines_of({"Energy", "transfer"}))
+                       .with(&KRTaxis::units, "meV")
+                       .with(&KRTaxis::code, "$w"),
+                   status);
   out.base.entry_name = "x axis";
   Text256 entry = "xaxis";
   write(out, entry);
@@ -121,7 +126,11 @@ TEST_F(Nexus, DatumReadsBackEqualUnderTheNameDatum) {
 TEST_F(Nexus, ReadByFileNameRunsTheCheck) {
   KRTdatum_array out;
   KRTstatus created;
-  KRFcreate_datum_array(out, grid_of({1, 2, 3}), grid_of({0.1, 0.2}), created);  // valid, and reported
+  KRFcreate_fields(out,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat())
+                       .with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()),
+                   created);  // valid, and reported
   printed();
   Text256 entry;
   write(out, entry);

@@ -68,7 +68,11 @@ inline Grid<const double, 1> grid_of(const Doubles& d) {
 inline KRTdatum_array datum_array_of(const Doubles& signal, const Doubles& error, const char* name = "own") {
   KRTstatus s;
   KRTdatum_array d;
-  KRFcreate_datum_array(d, grid_of(signal), grid_of(error), s);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, grid_of(signal).flat())
+                       .with(&KRTdatum_array::error, grid_of(error).flat()),
+                   s);
   d.base.entry_name = name;
   standin::take_output();
   return d;

@@ -400,8 +400,11 @@ TEST_F(RunFiles, HeaderCopyKeepsTheDataAndEntryNameAndMakesTheDestinationValid) 
 KRTdatum_array datum_array_of(const std::vector<double>& v) {
   KRTstatus s;
   KRTdatum_array d;
-  KRFcreate_datum_array(d, Grid<const double, 1>(v.data(), {static_cast<Index>(v.size())}),
-                        Grid<const double, 1>(v.data(), {static_cast<Index>(v.size())}), s);
+  KRFcreate_fields(d,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, std::span<const double>(v))
+                       .with(&KRTdatum_array::error, std::span<const double>(v)),
+                   s);
   return d;
 }
 

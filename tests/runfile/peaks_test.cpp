@@ -248,8 +248,11 @@ TEST_F(PeaksFromMonitors, EnergyFromMeanTimes) {
   KRTmoments m;
   KRTstatus status;
   const Doubles times{1000, 1000 + dt, 1000 + dt}, errors{1, 1, 1};
-  KRFcreate_datum_array(m.xmean, Grid<const double, 1>(times.data(), {3}), Grid<const double, 1>(errors.data(), {3}),
-                        status);
+  KRFcreate_fields(m.xmean,
+                   Given<KRTdatum_array>()
+                       .with(&KRTdatum_array::signal, std::span<const double>(times))
+                       .with(&KRTdatum_array::error, std::span<const double>(errors)),
+                   status);
   KRFmark_valid(m);
   double ei = -1;
   KRFei_moments(m, {1, 2}, 0, 1, ei, status);
