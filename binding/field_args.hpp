@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +22,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "binding/class_template.hpp"
 #include "core/base.hpp"
@@ -96,7 +99,24 @@ class FieldSlots {
   }
 
   [[nodiscard]] const Slots& slots() const { return slots_; }
+  [[nodiscard]] Slots& slots() { return slots_; }
   [[nodiscard]] C* whole() const { return whole_; }
+
+  /// What one field was given (an empty slot when nothing was), for a class's own routines.
+  template <class M>
+  [[nodiscard]] typename detail::field_slot<M, Use>::type of(M C::*member) const {
+    typename detail::field_slot<M, Use>::type found{};
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (
+          [&] {
+            using Field = std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>;
+            if constexpr (std::is_same_v<typename Field::Member, M>)
+              if (std::get<I>(C::fields).member == member) found = std::get<I>(slots_);
+          }(),
+          ...);
+    }(std::make_index_sequence<std::tuple_size_v<Slots>>{});
+    return found;
+  }
 
  private:
   template <std::size_t I, class M, class V>
@@ -160,6 +180,47 @@ void for_each_slot(Object& object, const Slots& slots, F&& f) {
 
 }  // namespace detail
 
+namespace detail {
+
+/// Whether a block lies, in part, in storage of one of the object's own arrays.
+template <HasBase C>
+bool in_own_arrays(const C& object, const void* lo, const void* hi) {
+  const std::less<const void*> before;
+  bool shared = false;
+  for_each_field(object, [&](std::string_view, const auto& m) {
+    if constexpr (is_ptr<std::remove_cvref_t<decltype(m)>>::value)
+      if (m.associated() && m.size() > 0)
+        shared = shared || (before(lo, m.data() + m.size()) && before(m.data(), hi));
+  });
+  return shared;
+}
+
+/// The given arrays that lie in the object's own storage copied aside (into `aside`): resizing a
+/// field may release that storage before the value is read.
+template <HasBase C>
+Given<C> stage_own_arrays(const C& object, const Given<C>& given, std::vector<std::shared_ptr<void>>& aside) {
+  Given<C> staged = given;
+  std::apply(
+      [&](auto&... slot) {
+        (
+            [&](auto& s) {
+              using S = std::remove_cvref_t<decltype(s)>;
+              if constexpr (requires { s->data(); s->subspan(0); }) {
+                using T = std::remove_const_t<typename S::value_type::element_type>;
+                if (!s || s->empty() || !in_own_arrays(object, s->data(), s->data() + s->size())) return;
+                auto kept = std::make_shared<std::vector<T>>(s->begin(), s->end());
+                s = std::span<const T>(*kept);
+                aside.push_back(std::move(kept));
+              }
+            }(slot),
+            ...);
+      },
+      staged.slots());
+  return staged;
+}
+
+}  // namespace detail
+
 /// The set of every class with a base part. With a reference (which must be valid) the object
 /// becomes valid and takes every field of the reference; without one the object itself must be
 /// valid. Nothing changes when the status then holds an error (also one from before the call).
@@ -167,8 +228,10 @@ void for_each_slot(Object& object, const Slots& slots, F&& f) {
 template <HasBase C>
 void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, const C* reference = nullptr) {
   if (!detail::set_may_proceed(object, reference, status)) return;
+  std::vector<std::shared_ptr<void>> aside;
+  const Given<C> staged = detail::stage_own_arrays(object, given, aside);
   if (reference != nullptr) detail::take_reference(object, *reference, status);
-  detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto& member, std::string_view) {
+  detail::for_each_slot<C>(object, staged.slots(), [&](const auto& slot, auto& member, std::string_view) {
     using S = std::remove_cvref_t<decltype(slot)>;
     using M = std::remove_cvref_t<decltype(member)>;
     if constexpr (std::is_pointer_v<S>) {
@@ -192,13 +255,24 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
 /// field order. An array output must have the field's length: otherwise it is filled with zeros
 /// (NaN for reals) beside the core getter's error, or, for a class that names the field in its
 /// message, left as it was.
+//
+// A class whose nested objects reach the caller whatever an array output draws (a copy does nothing
+// once the status holds an error) declares
+//   static constexpr bool get_objects_first = true;
 template <HasBase C>
 void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) {
   if (wanted.whole() != nullptr) KRFcopy(object, *wanted.whole(), status);
+  constexpr bool objects_first = requires { C::get_objects_first; };
+  if constexpr (objects_first)
+    detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view) {
+      using M = std::remove_cvref_t<decltype(member)>;
+      if constexpr (Record<M> && !std::is_same_v<M, KRTbase>)
+        if (slot != nullptr) KRFcopy(member, *slot, status);
+    });
   detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view name) {
     using S = std::remove_cvref_t<decltype(slot)>;
     using M = std::remove_cvref_t<decltype(member)>;
-    if constexpr (std::is_same_v<S, std::monostate>) {
+    if constexpr (std::is_same_v<S, std::monostate> || (objects_first && Record<M>)) {
     } else if constexpr (detail::is_plain<M>::value) {
       if (slot != nullptr) detail::fill_list(*slot, member.flat(), status);
     } else if constexpr (std::is_pointer_v<S> && Record<M>) {
@@ -260,7 +334,14 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
                     !std::is_same_v<typename std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>::Member,
                                     KRTbase>));
   }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>>>{});
-  if constexpr (nests) {
+  // A class with its own conditions on the values of a create (one that needs some field given)
+  // states them, in place of the nested-object test, in
+  //   static void refuse_create(const Given<C>&, KRTstatus&);
+  if constexpr (requires { C::refuse_create(given, status); }) {
+    if (failed(status)) return;
+    C::refuse_create(given, status);
+    if (failed(status)) return;
+  } else if constexpr (nests) {
     detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto&, std::string_view) {
       using S = std::remove_cvref_t<decltype(slot)>;
       if constexpr (std::is_pointer_v<S>) {
@@ -272,9 +353,8 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
       }
     });
     if (failed(status)) return;
-  } else {
-    KRFreset(object, status);
   }
+  if constexpr (!nests) KRFreset(object, status);
   KRFmark_valid(object);
   KRFset_fields(object, status, given);
 }

@@ -264,10 +264,10 @@ void KRFpopulate_reference_detector(KRTdetector& d, std::string_view file_name, 
   }
 
   KRTdetector reference;
-  KRFread_nexus_detector(reference, file_name, status, kReferenceDetectorEntry);
+  KRFread_nexus(reference, file_name, status, kReferenceDetectorEntry);
   const auto release_reference = [&] {
     KRTstatus quiet;  // releasing the reference says nothing the caller needs
-    KRFdestroy_detector(reference, quiet);
+    KRFdestroy(reference, quiet);
   };
   // Rows are copied only for a list with entries; an empty list makes an empty detector whatever
   // the reference holds.

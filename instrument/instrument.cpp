@@ -157,7 +157,7 @@ void KRTinstrument::check(KRTstatus& status) const {
   if (attenuators.allocated() && KRFvalid_array<KRTattenuator>(attenuators.flat()))
     KRFcheck_array<KRTattenuator>(attenuators.flat(), status);
   KRFcheck_spectra(spectra, status);
-  KRFcheck_detector(detector, status);
+  KRFcheck(detector, status);
   if (int{c} + int{d} != 1) KRFstatus_add(status, kFacClass, kFatal, 2, kOneKind);
   if (inst_type + int{c} != 2 && inst_type + int{d} != 1) KRFstatus_add(status, kFacClass, kFatal, 2, kTypeDisagrees);
 }
@@ -175,7 +175,7 @@ void KRTinstrument::destroy(KRTstatus& status) {
   KRFdealloc(apertures, status);
   KRFdealloc(attenuators, status);
   if (KRFvalid_spectra(spectra)) KRFdestroy_spectra(spectra, status);
-  KRFdestroy_detector(detector, status);
+  KRFdestroy(detector, status);
   KRFclear_valid(*this);
 }
 
@@ -221,7 +221,7 @@ void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstr
   if (apertures) detail::fill_list(i.apertures, *apertures, status);
   if (attenuators) detail::fill_list(i.attenuators, *attenuators, status);
   if (spectra != nullptr) KRFcopy_spectra(*spectra, i.spectra, status);
-  if (detector != nullptr) KRFcopy_detector(*detector, i.detector, status);
+  if (detector != nullptr) KRFcopy(*detector, i.detector, status);
   KRFdealloc(apertures_aside, status);
   KRFdealloc(attenuators_aside, status);
   i.check(status);
@@ -238,7 +238,7 @@ void KRFcreate_instrument(KRTinstrument& i, std::string_view name, const KRTsour
   if (!KRFvalid_array(apertures)) refuse(KRTaperture::class_name);
   if (!KRFvalid_array(attenuators)) refuse(KRTattenuator::class_name);
   if (!KRFvalid_spectra(spectra)) refuse(KRTspectra::class_name);
-  if (!KRFvalid_detector(detector)) refuse(KRTdetector::class_name);
+  if (!KRFvalid(detector)) refuse(KRTdetector::class_name);
   if (ci == nullptr && di == nullptr) add_error(status, kNoKind);
   if (!failed(status) && ci != nullptr && di != nullptr) add_error(status, kBothKinds);
   // The kind given must be valid before the instrument is marked valid: an instrument never ends
@@ -284,12 +284,7 @@ bool KRFequal_spectra_instrument(const KRTinstrument& a, const KRTinstrument& b)
 }
 
 bool KRFcommensurate_instrument(const KRTinstrument& a, const KRTinstrument& b) {
-  const DetectorViews va = KRFget_ptr_detector(a.detector);
-  const DetectorViews vb = KRFget_ptr_detector(b.detector);
-  const auto numbers = [](Vec<const std::int32_t> v) {
-    return std::span<const std::int32_t>(v.data(), static_cast<std::size_t>(v.size()));
-  };
-  return KRFcommensurate_spectra(a.spectra, numbers(va.det_no), b.spectra, numbers(vb.det_no));
+  return KRFcommensurate_spectra(a.spectra, a.detector.det_no.flat(), b.spectra, b.detector.det_no.flat());
 }
 
 }  // namespace vx

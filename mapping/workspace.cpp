@@ -49,7 +49,7 @@ void KRTeffdet_index::check(KRTstatus& status) const {
 void KRTworkspace::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
   KRFcheck_effdet_index(effdet_index, status);
-  KRFcheck_detector(eff_det, status);
+  KRFcheck(eff_det, status);
 }
 
 void KRFcheck_effdet_index(const KRTeffdet_index& e, KRTstatus& status) { e.check(status); }
