@@ -354,7 +354,10 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
     });
     if (failed(status)) return;
   }
-  if constexpr (!nests) KRFreset(object, status);
+  // A class whose create keeps what the object holds beyond the values given (its base part, the
+  // fields not given) declares
+  //   static constexpr bool create_keeps_object = true;
+  if constexpr (!nests && !requires { C::create_keeps_object; }) KRFreset(object, status);
   KRFmark_valid(object);
   KRFset_fields(object, status, given);
 }

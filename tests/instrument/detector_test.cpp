@@ -84,18 +84,20 @@ struct RowsGiven {
 KRTdet_solid solid_table(const Ints& checksum, const Doubles& macro_xs) {
   KRTstatus s;
   KRTdet_solid t;
-  KRFcreate_det_solid(t, Grid<const std::int32_t, 1>(checksum.data(), {static_cast<Index>(checksum.size())}),
-                      Grid<const double, 1>(macro_xs.data(), {static_cast<Index>(macro_xs.size())}), s);
+  KRFcreate_fields(
+      t, vx::Given<KRTdet_solid>().with(&KRTdet_solid::checksum, checksum).with(&KRTdet_solid::macro_xs, macro_xs), s);
   EXPECT_FALSE(failed(s));
   return t;
 }
 KRTdet_he3 he3_table(const Ints& checksum, const Doubles& pressure, const Doubles& wall) {
   KRTstatus s;
   KRTdet_he3 t;
-  const auto n = [](const auto& v) { return std::array<Index, 1>{static_cast<Index>(v.size())}; };
-  KRFcreate_det_he3(t, Grid<const std::int32_t, 1>(checksum.data(), n(checksum)),
-                    Grid<const double, 1>(pressure.data(), n(pressure)), Grid<const double, 1>(wall.data(), n(wall)),
-                    s);
+  KRFcreate_fields(t,
+                   vx::Given<KRTdet_he3>()
+                       .with(&KRTdet_he3::checksum, checksum)
+                       .with(&KRTdet_he3::gas_pressure, pressure)
+                       .with(&KRTdet_he3::wall_thickness, wall),
+                   s);
   EXPECT_FALSE(failed(s));
   return t;
 }
