@@ -5,13 +5,15 @@
 //   KRFget_fields(map, status, Wanted<KRTmap>().with(&KRTmap::work_no, out).whole(&copy));
 //   const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_fields(map);
 //
-// Integer and real arrays travel as spans (the object keeps MATLAB-backed copies); nested objects
+// Integer and real arrays travel as spans at rank 1 and as grids above it (the object keeps
+// MATLAB-backed copies); nested objects
 // are copied with their class's copy. A class whose get refuses an output of the wrong length with a
 // message naming the field, leaving the output as it was, declares
 //   static constexpr bool get_names_field = true;
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -51,11 +53,14 @@ template <class Use>
 struct field_slot<KRTbase, Use> {
   using type = std::monostate;  // the base part is not a set's or a get's
 };
-template <class T, class Use>
-struct field_slot<PtrArray<T, 1>, Use> {
-  using type = std::conditional_t<is_given<Use>, std::optional<std::span<const T>>,
-                                  std::conditional_t<std::is_same_v<Use, WantedUse>, std::optional<std::span<T>>,
-                                                     PlainArray<T, 1>*>>;
+/// Arrays: a span at rank 1, a grid of the field's rank above it.
+template <class T, int R>
+using array_view = std::conditional_t<R == 1, std::span<T>, Grid<T, R>>;
+template <class T, int R, class Use>
+struct field_slot<PtrArray<T, R>, Use> {
+  using type = std::conditional_t<is_given<Use>, std::optional<array_view<const T, R>>,
+                                  std::conditional_t<std::is_same_v<Use, WantedUse>, std::optional<array_view<T, R>>,
+                                                     PlainArray<T, R>*>>;
 };
 /// Lists the object owns (arrays of objects, lists of texts): elements given, a list resized to the
 /// field's length and filled.
@@ -153,8 +158,19 @@ using WantedAlloc = FieldSlots<C, detail::WantedAllocUse>;
 namespace detail {
 
 template <class T>
-Grid<const T, 1> grid_view(std::span<const T> s) {
-  return Grid<const T, 1>(s.data(), {static_cast<Index>(s.size())});
+Grid<T, 1> grid_view(std::span<T> s) {
+  return Grid<T, 1>(s.data(), {static_cast<Index>(s.size())});
+}
+template <class T, int R>
+Grid<T, R> grid_view(const Grid<T, R>& g) {
+  return g;
+}
+/// A view's extents as the int32 extents an allocation takes.
+template <std::size_t R>
+std::array<std::int32_t, R> int_extents(const std::array<Index, R>& ext) {
+  std::array<std::int32_t, R> out{};
+  for (std::size_t d = 0; d < R; ++d) out[d] = static_cast<std::int32_t>(ext[d]);
+  return out;
 }
 
 /// The list resized to the values' length (contents not kept) and filled with them: objects through
@@ -281,16 +297,14 @@ void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) 
       if (slot != nullptr) *slot = member;
     } else {
       if (!slot) return;
-      const auto& out = *slot;
-      if constexpr (requires { C::get_names_field; }) {
-        if (static_cast<Index>(out.size()) != member.size()) {
+      auto target = detail::grid_view(*slot);
+      if constexpr (requires { requires C::get_names_field; }) {
+        if (target.extents() != member.extents()) {
           add_error(status, "supplied array must be correct size to receive " + std::string(name) + " array (" +
                                 detail::routine_of<C>("get") + ")");
           return;
         }
       }
-      using T = typename S::value_type::element_type;
-      Grid<T, 1> target(out.data(), {static_cast<Index>(out.size())});
       KRFget_array(member, &target, status);
     }
   });
@@ -315,8 +329,12 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
             if (plain != nullptr) sized.with(f.member, plain);
           } else {
             if (plain == nullptr) return;
-            realloc_plain_array(*plain, {static_cast<std::int32_t>((object.*(f.member)).size())}, false, status);
-            sized.with(f.member, plain->flat());
+            const auto extents = detail::int_extents((object.*(f.member)).extents());
+            realloc_plain_array(*plain, std::span<const std::int32_t>(extents), false, status);
+            if constexpr (detail::is_ptr<M>::rank == 1)
+              sized.with(f.member, plain->flat());
+            else
+              sized.with(f.member, plain->grid());
           }
         }(),
         ...);
@@ -362,7 +380,7 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
   KRFset_fields(object, status, given);
 }
 
-/// Views of the object's own fields after the base part, in field order: a span for each array, a
+/// Views of the object's own fields after the base part, in field order: a span (a grid above rank 1) for each array, a
 /// reference for each nested object. No copy.
 template <HasBase C>
 auto KRFget_ptr_fields(const C& object) {
@@ -370,10 +388,15 @@ auto KRFget_ptr_fields(const C& object) {
     return std::tuple_cat([&]() {
       const auto& member = object.*(std::get<I + 1>(C::fields).member);
       using M = std::remove_cvref_t<decltype(member)>;
-      if constexpr (detail::is_ptr<M>::value)
-        return std::tuple<std::span<const typename detail::is_ptr<M>::element>>(member.flat());
-      else
+      if constexpr (detail::is_ptr<M>::value) {
+        using E = typename detail::is_ptr<M>::element;
+        if constexpr (detail::is_ptr<M>::rank == 1)
+          return std::tuple<std::span<const E>>(member.flat());
+        else
+          return std::tuple<Grid<const E, detail::is_ptr<M>::rank>>(member.grid());
+      } else {
         return std::tuple<const M&>(member);
+      }
     }()...);
   }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>> - 1>{});
 }

@@ -1,5 +1,7 @@
 #include "files/hdf5_layout.hpp"
 
+#include "files/hdf5_owned.hpp"
+
 #include <hdf5.h>
 #include <napi.h>
 
@@ -27,23 +29,6 @@ class Quiet {
  private:
   H5E_auto2_t func_ = nullptr;
   void* data_ = nullptr;
-};
-
-/// An id that this module opened, closed when it goes.
-class Owned {
- public:
-  Owned(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
-  ~Owned() {
-    if (id_ >= 0) close_(id_);
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  [[nodiscard]] hid_t get() const { return id_; }
-  [[nodiscard]] bool ok() const { return id_ >= 0; }
-
- private:
-  hid_t id_;
-  herr_t (*close_)(hid_t);
 };
 
 /// The NeXus type that the library's HDF5 driver gives a datatype.

@@ -2,6 +2,8 @@
 
 #include <hdf5.h>
 
+#include "files/hdf5_owned.hpp"
+
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -13,22 +15,7 @@ namespace vx::test::alter {
 
 namespace {
 
-/// An HDF5 id closed at the end of the scope.
-class Id {
- public:
-  Id(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
-  ~Id() {
-    if (id_ >= 0) close_(id_);
-  }
-  Id(const Id&) = delete;
-  Id& operator=(const Id&) = delete;
-  operator hid_t() const { return id_; }  // NOLINT: used as the id it holds
-  [[nodiscard]] bool ok() const { return id_ >= 0; }
-
- private:
-  hid_t id_;
-  herr_t (*close_)(hid_t);
-};
+using hdf5::Owned;
 
 /// The file opened for writing, HDF5's error printing off while it is open.
 class Writable {
@@ -138,9 +125,9 @@ bool take_out(hid_t file, const std::string& path) {
 }
 
 herr_t collect(hid_t group, const char* name, const H5L_info_t*, void* out) {
-  const Id object(H5Oopen(group, name, H5P_DEFAULT), H5Oclose);
+  const Owned object(H5Oopen(group, name, H5P_DEFAULT), H5Oclose);
   if (!object.ok()) return 0;
-  const H5I_type_t t = H5Iget_type(object);
+  const H5I_type_t t = H5Iget_type(object.get());
   if (t == H5I_GROUP || t == H5I_DATASET)
     static_cast<std::vector<Entry>*>(out)->push_back(Entry{std::string("/") + name, t == H5I_GROUP});
   return 0;
@@ -203,25 +190,26 @@ std::optional<Replacement> parse_replacement(std::string_view word) {
 bool replace_item(const std::string& file, const std::string& path, const Replacement& r) {
   const Writable f(file);
   if (!f.ok() || !take_out(f, path)) return false;
-  const Id type(make_type(r), H5Tclose);
-  const Id space(make_space(r), H5Sclose);
+  const Owned type(make_type(r), H5Tclose);
+  const Owned space(make_space(r), H5Sclose);
   if (!type.ok() || !space.ok()) return false;
-  const Id data(H5Dcreate2(f, path.c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Dclose);
-  return data.ok() && fill(r, type, [&](hid_t mem, const void* buf) {
-           return H5Dwrite(data, mem, H5S_ALL, H5S_ALL, H5P_DEFAULT, buf) >= 0;
+  const Owned data(H5Dcreate2(f, path.c_str(), type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+                   H5Dclose);
+  return data.ok() && fill(r, type.get(), [&](hid_t mem, const void* buf) {
+           return H5Dwrite(data.get(), mem, H5S_ALL, H5S_ALL, H5P_DEFAULT, buf) >= 0;
          });
 }
 
 bool replace_with_group(const std::string& file, const std::string& path, const std::string& nx_class) {
   const Writable f(file);
   if (!f.ok() || !take_out(f, path)) return false;
-  const Id group(H5Gcreate2(f, path.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
+  const Owned group(H5Gcreate2(f, path.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose);
   if (!group.ok()) return false;
   Replacement text{Stored::fixed_text, {}, nx_class.size()};
-  const Id type(make_type(text), H5Tclose);
-  const Id space(H5Screate(H5S_SCALAR), H5Sclose);
-  const Id attr(H5Acreate2(group, "NX_class", type, space, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-  return attr.ok() && H5Awrite(attr, type, nx_class.data()) >= 0;
+  const Owned type(make_type(text), H5Tclose);
+  const Owned space(H5Screate(H5S_SCALAR), H5Sclose);
+  const Owned attr(H5Acreate2(group.get(), "NX_class", type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+  return attr.ok() && H5Awrite(attr.get(), type.get(), nx_class.data()) >= 0;
 }
 
 bool remove_entry(const std::string& file, const std::string& path) {
@@ -240,14 +228,15 @@ bool swap_entries(const std::string& file, const std::string& a, const std::stri
 bool set_attribute(const std::string& file, const std::string& path, const std::string& name, const Replacement& r) {
   const Writable f(file);
   if (!f.ok()) return false;
-  const Id object(H5Oopen(f, path.c_str(), H5P_DEFAULT), H5Oclose);
+  const Owned object(H5Oopen(f, path.c_str(), H5P_DEFAULT), H5Oclose);
   if (!object.ok()) return false;
-  if (H5Aexists(object, name.c_str()) > 0 && H5Adelete(object, name.c_str()) < 0) return false;
-  const Id type(make_type(r), H5Tclose);
-  const Id space(make_space(r), H5Sclose);
+  if (H5Aexists(object.get(), name.c_str()) > 0 && H5Adelete(object.get(), name.c_str()) < 0) return false;
+  const Owned type(make_type(r), H5Tclose);
+  const Owned space(make_space(r), H5Sclose);
   if (!type.ok() || !space.ok()) return false;
-  const Id attr(H5Acreate2(object, name.c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-  return attr.ok() && fill(r, type, [&](hid_t mem, const void* buf) { return H5Awrite(attr, mem, buf) >= 0; });
+  const Owned attr(H5Acreate2(object.get(), name.c_str(), type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+  return attr.ok() &&
+         fill(r, type.get(), [&](hid_t mem, const void* buf) { return H5Awrite(attr.get(), mem, buf) >= 0; });
 }
 
 bool truncate_file(const std::string& file, std::uintmax_t bytes) {
@@ -273,8 +262,8 @@ bool apply(const std::string& file, const std::string& path, std::string_view ch
 std::vector<Entry> entries(const std::string& file) {
   std::vector<Entry> out;
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  const Id f(H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
-  if (f.ok()) H5Lvisit(f, H5_INDEX_NAME, H5_ITER_INC, collect, &out);
+  const Owned f(H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+  if (f.ok()) H5Lvisit(f.get(), H5_INDEX_NAME, H5_ITER_INC, collect, &out);
   return out;
 }
 
