@@ -6,9 +6,9 @@ namespace vx {
 
 void KRTrunfile::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
-  if (KRFvalid_array_user(users.flat())) KRFcheck_array<KRTuser>(users.flat(), status);
-  KRFcheck_sample(sample, status);
-  KRFcheck_instrument(inst, status);
+  if (KRFvalid_array<KRTuser>(users.flat())) KRFcheck_array<KRTuser>(users.flat(), status);
+  KRFcheck(sample, status);
+  KRFcheck(inst, status);
   KRFcheck_data(det_data, status);
   KRFcheck_data(mon_data, status);
   KRFcheck_peaks(peaks, status);
@@ -20,9 +20,9 @@ void KRTrunfile::set_reference(const KRTrunfile& source, KRTstatus& status) {
 
 void KRTrunfile::destroy(KRTstatus& status) {
   KRFdestroy_base(base, status);
-  if (KRFvalid_array_user(users.flat())) KRFdealloc(users, status);
-  if (KRFvalid_sample(sample)) KRFdestroy_sample(sample, status);
-  if (KRFvalid_instrument(inst)) KRFdestroy_instrument(inst, status);
+  if (KRFvalid_array<KRTuser>(users.flat())) KRFdealloc(users, status);
+  if (KRFvalid(sample)) KRFdestroy(sample, status);
+  if (KRFvalid(inst)) KRFdestroy(inst, status);
   if (KRFvalid_data(det_data)) KRFdestroy_data(det_data, status);
   if (KRFvalid_data(mon_data)) KRFdestroy_data(mon_data, status);
   if (KRFvalid_peaks(peaks)) KRFdestroy_peaks(peaks, status);
@@ -39,8 +39,8 @@ void apply_parts(KRTrunfile& r, const RunfileParts& parts, KRTstatus& status) {
     KRFalloc(r.users, static_cast<std::int32_t>(parts.users->size()), status);
     KRFcopy_array<KRTuser>(*parts.users, r.users.flat(), status);
   }
-  if (parts.sample != nullptr) KRFcopy_sample(*parts.sample, r.sample, status);
-  if (parts.inst != nullptr) KRFcopy_instrument(*parts.inst, r.inst, status);
+  if (parts.sample != nullptr) KRFcopy(*parts.sample, r.sample, status);
+  if (parts.inst != nullptr) KRFcopy(*parts.inst, r.inst, status);
   if (parts.det_data != nullptr) KRFcopy_data(*parts.det_data, r.det_data, status);
   if (parts.mon_data != nullptr) KRFcopy_data(*parts.mon_data, r.mon_data, status);
   if (parts.peaks != nullptr) KRFcopy_peaks(*parts.peaks, r.peaks, status);
@@ -78,9 +78,9 @@ void KRFcreate_runfile(KRTrunfile& r, std::string_view title, std::span<const KR
                        const KRTdata& mon_data, const KRTpeaks& peaks, KRTstatus& status) {
   constexpr std::string_view tail = " failure, all nested objects MUST be initialised (KRFcreate_runfile)";
   const auto refuse = [&](std::string_view what) { add_error(status, std::string(what) + std::string(tail)); };
-  if (!KRFvalid_array_user(users)) refuse("KRTuser");
-  if (!KRFvalid_sample(sample)) refuse("KRTsample");
-  if (!KRFvalid_instrument(inst)) refuse("KRTinstrument");
+  if (!KRFvalid_array<KRTuser>(users)) refuse("KRTuser");
+  if (!KRFvalid(sample)) refuse("KRTsample");
+  if (!KRFvalid(inst)) refuse("KRTinstrument");
   if (!KRFvalid_data(det_data)) refuse("KRTdata");
   if (!KRFvalid_data(mon_data)) refuse("KRTdata");
   if (!KRFvalid_peaks(peaks)) refuse("KRTpeaks");
@@ -114,17 +114,17 @@ void KRFgetdetdata_runfile(const KRTrunfile& r, PlainArray<KRTdataset_2d, 1>& da
 
 void KRFgeteival_runfile(const KRTrunfile& r, double& ei, KRTstatus& status) {
   const auto refs = KRFget_ptr_instrument(r.inst);
-  if (!KRFvalid_chopper_instrument(refs.ci)) {
+  if (!KRFvalid(refs.ci)) {
     add_error(status, "runfile%inst%ci must be a valid KRTchopper_instrument(KRFgeteival_runfile)", kFacClass, 3);
     return;
   }
-  KRFget_fermi_chopper(KRFget_ptr_chopper_instrument(refs.ci), status,
+  KRFget_fields(KRFget_ptr_chopper_instrument(refs.ci), status,
                        Wanted<KRTfermi_chopper>().with(&KRTfermi_chopper::energy, &ei));
 }
 
 void KRFseteival_runfile(KRTrunfile& r, double ei, KRTstatus& status) {
   auto refs = KRFget_ptr_instrument(r.inst);
-  if (!KRFvalid_chopper_instrument(refs.ci)) {
+  if (!KRFvalid(refs.ci)) {
     add_error(status, "runfile%inst%ci must be a valid KRTchopper_instrument(KRFseteival_runfile)", kFacClass, 3);
     return;
   }
@@ -161,8 +161,8 @@ void KRFcopy_header_runfile(KRTrunfile& destination, const KRTrunfile& source, K
   copy_history(destination.command_line, source.command_line, status);
   KRFrealloc(destination.users, static_cast<std::int32_t>(source.users.size()), false, status);
   KRFcopy_array<KRTuser>(source.users.flat(), destination.users.flat(), status);
-  KRFcopy_sample(source.sample, destination.sample, status);
-  KRFcopy_instrument(source.inst, destination.inst, status);
+  KRFcopy(source.sample, destination.sample, status);
+  KRFcopy(source.inst, destination.inst, status);
   KRFcopy_peaks(source.peaks, destination.peaks, status);
   KRFmark_valid_runfile(destination);
 }

@@ -123,7 +123,6 @@ inline KRTdetector detector_of(const std::vector<Row>& rows, const Tables& t = {
       wall.push_back(w);
     }
     Ints checks(t.he3.size(), 0);
-    const auto n = static_cast<Index>(t.he3.size());
     KRFcreate_fields(d.det_he3,
                      Given<KRTdet_he3>()
                          .with(&KRTdet_he3::checksum, checks)
@@ -133,7 +132,6 @@ inline KRTdetector detector_of(const std::vector<Row>& rows, const Tables& t = {
   }
   if (!t.solid.empty()) {
     Ints checks(t.solid.size(), 0);
-    const auto n = static_cast<Index>(t.solid.size());
     KRFcreate_fields(
         d.det_solid,
         Given<KRTdet_solid>().with(&KRTdet_solid::checksum, checks).with(&KRTdet_solid::macro_xs, t.solid), s);
