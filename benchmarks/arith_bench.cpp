@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "benchmarks/kernel_paths.hpp"
 #include "core/status.hpp"
 #include "kernels/arith.hpp"
 #include "kernels/arith_broadcast.hpp"
+#include "kernels/array_utils.hpp"
 
 namespace {
 
@@ -60,7 +62,8 @@ void report_bytes(benchmark::State& state, int arrays) {
                           static_cast<std::int64_t>(sizeof(double)));
 }
 
-void BM_times_d2(benchmark::State& state) {
+void BM_times_d2(benchmark::State& state, vx::kernels::Path path) {
+  const auto forced = vx::bench::force_path(state, path);
   Operands& o = Operands::get();
   vx::KRTstatus status;
   for (auto _ : state) {
@@ -69,9 +72,10 @@ void BM_times_d2(benchmark::State& state) {
   }
   report_bytes(state, 6);
 }
-BENCHMARK(BM_times_d2)->Unit(benchmark::kMillisecond);
+VX_BENCHMARK_ON_EVERY_PATH(BM_times_d2, ->Unit(benchmark::kMillisecond));
 
-void BM_divide_d2(benchmark::State& state) {
+void BM_divide_d2(benchmark::State& state, vx::kernels::Path path) {
+  const auto forced = vx::bench::force_path(state, path);
   Operands& o = Operands::get();
   vx::KRTstatus status;
   for (auto _ : state) {
@@ -80,7 +84,16 @@ void BM_divide_d2(benchmark::State& state) {
   }
   report_bytes(state, 6);
 }
-BENCHMARK(BM_divide_d2)->Unit(benchmark::kMillisecond);
+VX_BENCHMARK_ON_EVERY_PATH(BM_divide_d2, ->Unit(benchmark::kMillisecond));
+
+// The exact comparison of two equal arrays, which reads both to the end.
+void BM_same_values(benchmark::State& state, vx::kernels::Path path) {
+  const auto forced = vx::bench::force_path(state, path);
+  const Operands& o = Operands::get();
+  for (auto _ : state) benchmark::DoNotOptimize(vx::KRFsame_values(o.w1, o.w1));
+  report_bytes(state, 2);
+}
+VX_BENCHMARK_ON_EVERY_PATH(BM_same_values, ->Unit(benchmark::kMillisecond));
 
 void BM_plus_scalar_d2(benchmark::State& state) {
   Operands& o = Operands::get();

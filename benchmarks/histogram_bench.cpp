@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "benchmarks/instrument.hpp"
+#include "benchmarks/kernel_paths.hpp"
 #include "core/status.hpp"
 #include "kernels/integrate.hpp"
 #include "kernels/rebin.hpp"
@@ -47,7 +48,8 @@ Instrument& instrument() {
   return data;
 }
 
-void BM_rebin_2d_hist(benchmark::State& state) {
+void BM_rebin_2d_hist(benchmark::State& state, vx::kernels::Path path) {
+  const auto forced = bench::force_path(state, path);
   Instrument& d = instrument();
   const bool distribution = state.range(0) != 0;
   const std::vector<double> xout = bench::rebin_x_boundaries();
@@ -62,7 +64,7 @@ void BM_rebin_2d_hist(benchmark::State& state) {
   // Signal and errors read, m bins of each written.
   state.SetBytesProcessed(state.iterations() * 2 * (kChannels + m) * kSpectra * static_cast<Index>(sizeof(double)));
 }
-BENCHMARK(BM_rebin_2d_hist)->Arg(0)->Arg(1)->ArgName("distribution")->Unit(benchmark::kMillisecond);
+VX_BENCHMARK_ON_EVERY_PATH(BM_rebin_2d_hist, ->Arg(0)->Arg(1)->ArgName("distribution")->Unit(benchmark::kMillisecond));
 
 void BM_rebin_2d_hist_y(benchmark::State& state) {
   Instrument& d = instrument();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "benchmarks/instrument.hpp"
+#include "benchmarks/kernel_paths.hpp"
 #include "core/status.hpp"
 #include "kernels/moments.hpp"
 #include "kernels/units.hpp"
@@ -23,7 +24,8 @@ const Instrument& instrument(Index nx, Index ny) {
   return other;
 }
 
-void convert_all(benchmark::State& state, const char* code) {
+void convert_all(benchmark::State& state, const char* code, vx::kernels::Path path) {
+  const auto forced = vx::bench::force_path(state, path);
   const Index ny = state.range(0), nx = state.range(1);
   const Instrument& in = instrument(nx, ny);
   std::vector<double> xo(static_cast<std::size_t>(nx + 1)), so(static_cast<std::size_t>(nx)),
@@ -48,10 +50,12 @@ void convert_all(benchmark::State& state, const char* code) {
   state.SetItemsProcessed(state.iterations() * nx * ny);
 }
 
-void BM_UnitsTofToEnergyTransfer(benchmark::State& state) { convert_all(state, "$w"); }
-void BM_UnitsTofToMomentumTransfer(benchmark::State& state) { convert_all(state, "$q-"); }
-BENCHMARK(BM_UnitsTofToEnergyTransfer)->Args({20000, 2000})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnitsTofToMomentumTransfer)->Args({20000, 2000})->Unit(benchmark::kMillisecond);
+void BM_UnitsTofToEnergyTransfer(benchmark::State& state, vx::kernels::Path path) { convert_all(state, "$w", path); }
+void BM_UnitsTofToMomentumTransfer(benchmark::State& state, vx::kernels::Path path) {
+  convert_all(state, "$q-", path);
+}
+VX_BENCHMARK_ON_EVERY_PATH(BM_UnitsTofToEnergyTransfer, ->Args({20000, 2000})->Unit(benchmark::kMillisecond));
+VX_BENCHMARK_ON_EVERY_PATH(BM_UnitsTofToMomentumTransfer, ->Args({20000, 2000})->Unit(benchmark::kMillisecond));
 
 /// Monitor-like spectra: a peak on a flat background, its position moving from spectrum to spectrum.
 void BM_PeakSearch(benchmark::State& state) {

@@ -77,7 +77,10 @@ int domatlabcall(const Operation& operation, int nlhs, MxArray* plhs[], int nrhs
   return error_flag;
 }
 
-void mex_entry(std::span<const Operation> table, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]) {
+namespace {
+
+template <class Find>
+void entry(const Find& find, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]) {
   if (!g_locked) {
     g_locked = true;
     mexLock();
@@ -124,7 +127,7 @@ void mex_entry(std::span<const Operation> table, int nlhs, MxArray* plhs[], int 
     mexWarnMsgTxt("LIBVEMOEXC: Possible attempt to make re-entrant call");
     mexWarnMsgTxt("LIBVEMOEXC: This is often caused by a matlab class constructor not checking for nargin > 0");
   }
-  const Operation* op = find_operation(table, joined);
+  const Operation* op = find(joined);
   int error_flag = 0;
   if (op != nullptr) {
     // The invoker catches what the gateway throws; this catches what its own frame might (memory
@@ -138,6 +141,16 @@ void mex_entry(std::span<const Operation> table, int nlhs, MxArray* plhs[], int 
   --g_in_progress;
   if (op == nullptr) raise("LIBVEMOEXC: cannot find external function \"" + joined + "\"");
   if (error_flag == 1) raise("LIBVEMOEXC: error returned from function \"" + joined + "\"");
+}
+
+}  // namespace
+
+void mex_entry(OperationFinder find, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]) {
+  entry(find, nlhs, plhs, nrhs, prhs);
+}
+
+void mex_entry(std::span<const Operation> table, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]) {
+  entry([table](std::string_view joined) { return find_operation(table, joined); }, nlhs, plhs, nrhs, prhs);
 }
 
 }  // namespace vx

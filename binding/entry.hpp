@@ -32,7 +32,12 @@ int domatlabcall(const Operation& operation, int nlhs, MxArray* plhs[], int nrhs
 /// Calls made through the entry point that have not yet returned.
 int calls_in_progress();
 
-/// The whole of `mexFunction` over a given table (the library's own table in production).
+/// How an entry point finds the operation of a joined name (without regard to ASCII case), or null.
+using OperationFinder = const Operation* (*)(std::string_view joined_name);
+
+/// The whole of `mexFunction`, the operation found by `find` (the library's own table in production).
+void mex_entry(OperationFinder find, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]);
+/// The same over a small table of its own, searched slot by slot.
 void mex_entry(std::span<const Operation> table, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]);
 
 /// The first slot whose name equals the joined name without regard to ASCII case, or null.

@@ -93,7 +93,7 @@ using LibraryClasses = TypeList<                                  //
     ClassEntry<KRTmoments, Lifecycle, Stored>,                    //
     ClassEntry<KRTpeaks, Lifecycle, Stored>,                      //
     ClassEntry<KRTdata, Lifecycle, Stored>,                       //
-    ClassEntry<KRTrunfile, Lifecycle, Stored, Own>,               //
+    ClassEntry<KRTrunfile, Lifecycle, Stored, Unary, Binary, Own>, //
     ClassEntry<KRTtestclass, Lifecycle, Stored, Own>>;
 
 }  // namespace vx

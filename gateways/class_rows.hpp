@@ -44,6 +44,8 @@ template <Record C>
 std::span<const GatewayRow> class_rows() {
   using Entry = typename detail::find_entry<C, LibraryClasses>::type;
   static constexpr auto rows = detail::entry_families<Entry>::rows();
+  // A misspelt or repeated row stops the build here.
+  static_assert(first_misnamed_row(C::class_name, rows) == rows.size(), "a row is not an operation of the table");
   return rows;
 }
 

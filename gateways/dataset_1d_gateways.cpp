@@ -102,15 +102,11 @@ void regroup(D& r, std::span<const double> params, const D& d, KRTstatus& s) { K
 }  // namespace
 
 template <>
-struct Unary<D> {
-  static constexpr std::array rows{
-      unary<"exp", D, KRFexp_dataset_1d>(),   unary<"log", D, KRFlog_dataset_1d>(),
-      unary<"log10", D, KRFlog10_dataset_1d>(), unary<"sin", D, KRFsin_dataset_1d>(),
-      unary<"cos", D, KRFcos_dataset_1d>(),   unary<"tan", D, KRFtan_dataset_1d>(),
-      unary<"sinh", D, KRFsinh_dataset_1d>(), unary<"cosh", D, KRFcosh_dataset_1d>(),
-      unary<"tanh", D, KRFtanh_dataset_1d>(), unary<"deriv1", D, KRFderiv1_dataset_1d>(),
-      unary<"deriv2", D, KRFderiv2_dataset_1d>(),
-  };
+struct Functions<D> {
+  template <ArithOp op>
+  static constexpr auto function = &KRFfunction_dataset_1d<op>;
+  static constexpr std::array derivatives{unary<"deriv1", D, KRFderiv1_dataset_1d>(),
+                                          unary<"deriv2", D, KRFderiv2_dataset_1d>()};
 };
 
 template <>

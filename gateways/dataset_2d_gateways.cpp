@@ -160,16 +160,12 @@ constexpr GatewayRow along() {
 }  // namespace
 
 template <>
-struct Unary<D> {
-  static constexpr std::array rows{
-      unary<"log", D, KRFlog_dataset_2d>(),         unary<"log10", D, KRFlog10_dataset_2d>(),
-      unary<"exp", D, KRFexp_dataset_2d>(),         unary<"sin", D, KRFsin_dataset_2d>(),
-      unary<"cos", D, KRFcos_dataset_2d>(),         unary<"tan", D, KRFtan_dataset_2d>(),
-      unary<"sinh", D, KRFsinh_dataset_2d>(),       unary<"cosh", D, KRFcosh_dataset_2d>(),
-      unary<"tanh", D, KRFtanh_dataset_2d>(),       unary<"deriv1x", D, KRFderiv1x_dataset_2d>(),
-      unary<"deriv2x", D, KRFderiv2x_dataset_2d>(), unary<"deriv1y", D, KRFderiv1y_dataset_2d>(),
-      unary<"deriv2y", D, KRFderiv2y_dataset_2d>(),
-  };
+struct Functions<D> {
+  template <ArithOp op>
+  static constexpr auto function = &KRFfunction_dataset_2d<op>;
+  static constexpr std::array derivatives{
+      unary<"deriv1x", D, KRFderiv1x_dataset_2d>(), unary<"deriv2x", D, KRFderiv2x_dataset_2d>(),
+      unary<"deriv1y", D, KRFderiv1y_dataset_2d>(), unary<"deriv2y", D, KRFderiv2y_dataset_2d>()};
 };
 
 template <>

@@ -6,14 +6,16 @@
 
 namespace vx {
 
+namespace {
+/// Single values have no decimal logarithm.
+constexpr bool takes_without_log10(ArithOp op) { return op != ArithOp::log10; }
+}  // namespace
+
 template <>
-struct Unary<KRTdatum> {
-  static constexpr std::array rows{
-      unary<"exp", KRTdatum, KRFexp_datum>(),   unary<"log", KRTdatum, KRFlog_datum>(),
-      unary<"sin", KRTdatum, KRFsin_datum>(),   unary<"cos", KRTdatum, KRFcos_datum>(),
-      unary<"tan", KRTdatum, KRFtan_datum>(),   unary<"sinh", KRTdatum, KRFsinh_datum>(),
-      unary<"cosh", KRTdatum, KRFcosh_datum>(), unary<"tanh", KRTdatum, KRFtanh_datum>(),
-  };
+struct Functions<KRTdatum> {
+  template <ArithOp op>
+  static constexpr auto function = &KRFfunction_datum<op>;
+  static constexpr bool takes(ArithOp op) { return takes_without_log10(op); }
 };
 
 template <>
@@ -28,14 +30,10 @@ struct Binary<KRTdatum> {
 };
 
 template <>
-struct Unary<KRTdatum_array> {
-  using C = KRTdatum_array;
-  static constexpr std::array rows{
-      unary<"exp", C, KRFexp_datum_array>(),   unary<"log", C, KRFlog_datum_array>(),
-      unary<"sin", C, KRFsin_datum_array>(),   unary<"cos", C, KRFcos_datum_array>(),
-      unary<"tan", C, KRFtan_datum_array>(),   unary<"sinh", C, KRFsinh_datum_array>(),
-      unary<"cosh", C, KRFcosh_datum_array>(), unary<"tanh", C, KRFtanh_datum_array>(),
-  };
+struct Functions<KRTdatum_array> {
+  template <ArithOp op>
+  static constexpr auto function = &KRFfunction_datum_array<op>;
+  static constexpr bool takes(ArithOp op) { return takes_without_log10(op); }
 };
 
 template <>

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gateways/frame.hpp"
+#include "kernels/arith.hpp"
 
 namespace vx {
 
@@ -188,6 +190,73 @@ template <OperationName Name, Record C, void (*Routine)(C&, const C&, KRTstatus&
 constexpr GatewayRow unary() {
   return row<C, Name, gateway_unary<C, Routine>>();
 }
+
+/// The elementary functions: every value through the kernel of the operation, its error to first
+/// order through the kernel's derivative (kernels/arith_formulas.hpp). Each class of the unary
+/// family offers each of them under its name here.
+struct ElementaryFunction {
+  std::string_view name;
+  ArithOp kernel;
+};
+inline constexpr std::array kElementaryFunctions{
+    ElementaryFunction{"exp", ArithOp::exp}, ElementaryFunction{"log", ArithOp::log},
+    ElementaryFunction{"log10", ArithOp::log10}, ElementaryFunction{"sin", ArithOp::sin},
+    ElementaryFunction{"cos", ArithOp::cos},   ElementaryFunction{"tan", ArithOp::tan},
+    ElementaryFunction{"sinh", ArithOp::sinh}, ElementaryFunction{"cosh", ArithOp::cosh},
+    ElementaryFunction{"tanh", ArithOp::tanh},
+};
+
+/// What a class of the unary family computes, specialised beside the class's other rows:
+///   template <ArithOp op> static constexpr auto function    its routine of an elementary function;
+///   static constexpr bool takes(ArithOp)                   whether it offers one (all if absent);
+///   static constexpr std::array derivatives                the rows of its derivatives (if any).
+template <Record C>
+struct Functions;
+
+namespace detail {
+template <Record C>
+constexpr bool offers(ArithOp op) {
+  if constexpr (requires { Functions<C>::takes(ArithOp::exp); })
+    return Functions<C>::takes(op);
+  else
+    return true;
+}
+
+template <Record C>
+constexpr std::span<const GatewayRow> derivatives() {
+  if constexpr (requires { Functions<C>::derivatives; })
+    return Functions<C>::derivatives;
+  else
+    return {};
+}
+
+template <Record C, std::size_t I>
+constexpr GatewayRow function_row() {
+  constexpr ElementaryFunction f = kElementaryFunctions[I];
+  constexpr OperationName<f.name.size() + 1> name(f.name);
+  return row<C, name, gateway_unary<C, Functions<C>::template function<f.kernel>>>();
+}
+
+template <Record C, std::size_t... I>
+constexpr auto unary_rows(std::index_sequence<I...>) {
+  constexpr std::size_t offered = (static_cast<std::size_t>(offers<C>(kElementaryFunctions[I].kernel)) + ... + 0);
+  std::array<GatewayRow, offered + derivatives<C>().size()> rows{};
+  std::size_t k = 0;
+  (
+      [&] {
+        if constexpr (offers<C>(kElementaryFunctions[I].kernel)) rows[k++] = function_row<C, I>();
+      }(),
+      ...);
+  for (const GatewayRow& d : derivatives<C>()) rows[k++] = d;
+  return rows;
+}
+}  // namespace detail
+
+/// The unary family of every member: the elementary functions it offers, then its derivatives.
+template <Record C>
+struct Unary {
+  static constexpr auto rows = detail::unary_rows<C>(std::make_index_sequence<kElementaryFunctions.size()>{});
+};
 
 /// The row of a member of the plain-array family: its two module routines.
 template <OperationName Name, Record C, auto ObjectPlain, auto PlainObject>

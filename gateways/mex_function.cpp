@@ -2,5 +2,5 @@
 #include "gateways/operation_table.hpp"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  vx::mex_entry(vx::operation_table(), nlhs, plhs, nrhs, prhs);
+  vx::mex_entry(vx::find_operation, nlhs, plhs, nrhs, prhs);
 }

@@ -11,6 +11,7 @@
 
 #include "binding/entry.hpp"
 #include "core/record.hpp"
+#include "gateways/operation_table.hpp"
 
 namespace vx {
 
@@ -20,6 +21,8 @@ template <std::size_t N>
 struct OperationName {
   char text[N]{};
   constexpr OperationName(const char (&s)[N]) { std::copy_n(s, N, text); }  // NOLINT: from literals
+  /// From a name held elsewhere at compile time, N - 1 characters long.
+  constexpr explicit OperationName(std::string_view s) { std::copy_n(s.data(), N - 1, text); }
   [[nodiscard]] constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
@@ -28,6 +31,17 @@ struct GatewayRow {
   std::string_view operation;
   Gateway gateway = nullptr;
 };
+
+/// The first of the rows whose name the operation table does not hold after the class's name, or
+/// that an earlier row holds already; the number of rows when every row has a slot of its own.
+constexpr std::size_t first_misnamed_row(std::string_view class_name, std::span<const GatewayRow> rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (row_slot(class_name, rows[i].operation) == kOperationCount) return i;
+    for (std::size_t j = 0; j < i; ++j)
+      if (rows[j].operation == rows[i].operation) return i;
+  }
+  return rows.size();
+}
 
 /// Families of operations. A family is a class template over the record: its `rows` are the
 /// operations of that member. The generic families are defined once for every class; the others are

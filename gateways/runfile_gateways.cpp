@@ -596,22 +596,25 @@ struct Own<RF> {
       row<RF, "getdetdata", get_datasets<KRFgetdetdata_runfile>>(),
       row<RF, "geteival", geteival>(),
       row<RF, "moncorr", moncorr>(),
+  };
+};
+
+template <>
+struct Functions<RF> {
+  template <ArithOp op>
+  static constexpr auto function = &KRFfunction_runfile<KRFfunction_data<KRFfunction_dataset_2d<op>>>;
+  static constexpr std::array derivatives{unary<"deriv1x", RF, KRFderiv1x_runfile>(),
+                                          unary<"deriv2x", RF, KRFderiv2x_runfile>()};
+};
+
+template <>
+struct Binary<RF> {
+  static constexpr std::array rows{
       binary<"plus", RF, KRFplus_runfile, KRFplus_runfile_scalar, KRFplus_scalar_runfile>(),
       binary<"minus", RF, KRFminus_runfile, KRFminus_runfile_scalar, KRFminus_scalar_runfile>(),
       binary<"times", RF, KRFtimes_runfile, KRFtimes_runfile_scalar, KRFtimes_scalar_runfile>(),
       binary<"divide", RF, KRFdivide_runfile, KRFdivide_runfile_scalar, KRFdivide_scalar_runfile>(),
       binary<"power", RF, KRFpower_runfile, KRFpower_runfile_scalar, KRFpower_scalar_runfile>(),
-      unary<"log", RF, KRFlog_runfile>(),
-      unary<"log10", RF, KRFlog10_runfile>(),
-      unary<"exp", RF, KRFexp_runfile>(),
-      unary<"sin", RF, KRFsin_runfile>(),
-      unary<"cos", RF, KRFcos_runfile>(),
-      unary<"tan", RF, KRFtan_runfile>(),
-      unary<"sinh", RF, KRFsinh_runfile>(),
-      unary<"cosh", RF, KRFcosh_runfile>(),
-      unary<"tanh", RF, KRFtanh_runfile>(),
-      unary<"deriv1x", RF, KRFderiv1x_runfile>(),
-      unary<"deriv2x", RF, KRFderiv2x_runfile>(),
   };
 };
 

@@ -270,6 +270,7 @@ constexpr std::array kUtilityRows{
     utility<"translate_write", 1, translate<true>>(),
     utility<"test_regrid", 10, test_regrid>(),
 };
+static_assert(first_misnamed_row(kUtilityName, kUtilityRows) == kUtilityRows.size(), "a row is not an operation of the table");
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "core/status.hpp"
 #include "kernels/arith.hpp"
 #include "kernels/arith_formulas.hpp"
+#include "kernels/paths.hpp"
 
 namespace vx::arith {
 
@@ -130,18 +131,6 @@ auto function_of(A w1, EA e1) {
   };
 }
 
-// Kernels whose time goes into divisions and square roots have a second build for AVX-512, which
-// does eight of them at the cost of two: a function marked VX_AVX512, with everything it calls
-// inlined, chosen when avx512() holds. Contraction into fused multiply-adds, which AVX-512 brings,
-// would change the bits: the library is built without it.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define VX_AVX512 [[gnu::target("avx512f"), gnu::flatten]]
-inline bool avx512() { return __builtin_cpu_supports("avx512f"); }
-#else
-#define VX_AVX512
-inline bool avx512() { return false; }
-#endif
-
 /// The loop of the operations whose error has a zero case: a stretch of elements is first computed
 /// as if none were in it, a loop without branches that vectorises, and the few that are in it are
 /// computed again. A stretch is stored only when it is complete, so the results may take the
@@ -168,6 +157,8 @@ template <class WO, class EO, class Elem>
     }
   }
 }
+// Its time goes into divisions and square roots: a second build for AVX-512 does eight of them at
+// the cost of two.
 template <class WO, class EO, class Elem>
 VX_AVX512 void transform_regular_first_avx512(Index n, WO wout, EO eout, const Elem& elem) {
   transform_regular_first(n, wout, eout, elem);
@@ -179,7 +170,7 @@ VX_AVX512 void transform_regular_first_avx512(Index n, WO wout, EO eout, const E
 template <class WO, class EO, class Elem>
 void transform(Index n, WO wout, EO eout, const Elem& elem) {
   if constexpr (requires { elem.as_regular(Index{}); }) {
-    if (avx512())
+    if (kernels::avx512_in_force())
       transform_regular_first_avx512(n, wout, eout, elem);
     else
       transform_regular_first(n, wout, eout, elem);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/status.hpp"
-#include "kernels/arith_kernels.hpp"
+#include "kernels/paths.hpp"
 #include "kernels/rank.hpp"
 
 namespace vx {
@@ -165,7 +165,7 @@ VX_AVX512 bool differences_zero_avx512(const double* p, const double* q, std::si
 
 bool KRFsame_values(std::span<const double> a, std::span<const double> b) {
   const std::size_t n = std::min(a.size(), b.size());
-  return (arith::avx512() ? differences_zero_avx512 : differences_zero)(a.data(), b.data(), n);
+  return (kernels::avx512_in_force() ? differences_zero_avx512 : differences_zero)(a.data(), b.data(), n);
 }
 
 }  // namespace vx

@@ -532,7 +532,7 @@ void rebin_twos(const Plan& p, const Slots& slots, const Spectra& a) {
 }
 
 void rebin_spectra(const Plan& p, const Spectra& a) {
-  if (arith::avx512()) return rebin_panels_avx512(p, a);
+  if (kernels::avx512_in_force()) return rebin_panels_avx512(p, a);
   Index most = 0;
   for (const Index pairs : p.pairs) most = std::max(most, pairs);
   // None when no output bin is reached.

@@ -195,7 +195,7 @@ VX_AVX512 void power_law_avx512(int m, double d, double offset_in, double offset
   power_law_loop(m, d, offset_in, offset_out, count, from, to);
 }
 void power_law(int m, double d, double offset_in, double offset_out, Index count, Dense from, DenseOut to) {
-  (arith::avx512() ? power_law_avx512 : power_law_dense)(m, d, offset_in, offset_out, count, from, to);
+  (kernels::avx512_in_force() ? power_law_avx512 : power_law_dense)(m, d, offset_in, offset_out, count, from, to);
 }
 template <class From, class To>
 void power_law(int m, double d, double offset_in, double offset_out, Index count, From from, To to) {
@@ -211,7 +211,7 @@ VX_AVX512 void bins_avx512(bool distribution, Index count, Dense xi, Dense xo, D
   bins_loop(distribution, count, xi, xo, si, ei, so, eo);
 }
 void convert_bins(bool distribution, Index count, Dense xi, Dense xo, Dense si, Dense ei, DenseOut so, DenseOut eo) {
-  (arith::avx512() ? bins_avx512 : bins_dense)(distribution, count, xi, xo, si, ei, so, eo);
+  (kernels::avx512_in_force() ? bins_avx512 : bins_dense)(distribution, count, xi, xo, si, ei, so, eo);
 }
 template <class XI, class XO, class SI, class EI, class SO, class EO>
 void convert_bins(bool distribution, Index count, XI xi, XO xo, SI si, EI ei, SO so, EO eo) {

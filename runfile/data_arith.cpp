@@ -148,9 +148,8 @@ void DataArith<op>::number_data(KRTdata& result, double number, const KRTdata& d
   each_dataset(result, d, [&](D& r, const D& in) { Arith2d<op>::number_dataset(r, number, in, status); }, status);
 }
 
-template <void (*Function)(KRTdataset_2d&, const KRTdataset_2d&, KRTstatus&)>
-void KRFfunction_data(KRTdata& result, const KRTdata& d, KRTstatus& status) {
-  each_dataset(result, d, [&](D& r, const D& in) { Function(r, in, status); }, status);
+void KRFfunction_data(KRTdata& result, const KRTdata& d, DatasetFunction function, KRTstatus& status) {
+  each_dataset(result, d, [&](D& r, const D& in) { function(r, in, status); }, status);
 }
 
 template struct DataArith<ArithOp::plus>;
@@ -158,17 +157,5 @@ template struct DataArith<ArithOp::minus>;
 template struct DataArith<ArithOp::times>;
 template struct DataArith<ArithOp::divide>;
 template struct DataArith<ArithOp::power>;
-
-template void KRFfunction_data<KRFlog_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFlog10_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFexp_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFsin_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFcos_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFtan_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFsinh_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFcosh_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFtanh_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFderiv1x_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
-template void KRFfunction_data<KRFderiv2x_dataset_2d>(KRTdata&, const KRTdata&, KRTstatus&);
 
 }  // namespace vx

@@ -33,8 +33,12 @@ struct DataArith {
 };
 
 /// The function (or x-derivative) of every dataset.
-template <void (*Function)(KRTdataset_2d&, const KRTdataset_2d&, KRTstatus&)>
-void KRFfunction_data(KRTdata& result, const KRTdata& d, KRTstatus& status);
+using DatasetFunction = void (*)(KRTdataset_2d&, const KRTdataset_2d&, KRTstatus&);
+void KRFfunction_data(KRTdata& result, const KRTdata& d, DatasetFunction function, KRTstatus& status);
+template <DatasetFunction Function>
+void KRFfunction_data(KRTdata& result, const KRTdata& d, KRTstatus& status) {
+  KRFfunction_data(result, d, Function, status);
+}
 
 // clang-format off
 inline constexpr auto& KRFplus_data = DataArith<ArithOp::plus>::data;

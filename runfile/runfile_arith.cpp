@@ -148,9 +148,8 @@ void KRFnumber_runfile(KRTrunfile& result, double number, const KRTrunfile& r, K
   each_part(result, r, [&](KRTdata& out, const KRTdata& in) { DataOp(out, number, in, status); }, status);
 }
 
-template <void (*DataFunction)(KRTdata&, const KRTdata&, KRTstatus&)>
-void KRFfunction_runfile(KRTrunfile& result, const KRTrunfile& r, KRTstatus& status) {
-  each_part(result, r, [&](KRTdata& out, const KRTdata& in) { DataFunction(out, in, status); }, status);
+void KRFfunction_runfile(KRTrunfile& result, const KRTrunfile& r, DataFunction function, KRTstatus& status) {
+  each_part(result, r, [&](KRTdata& out, const KRTdata& in) { function(out, in, status); }, status);
 }
 
 #define VX_RUNFILE_ARITH(op)                                                                                  \
@@ -164,20 +163,5 @@ VX_RUNFILE_ARITH(times)
 VX_RUNFILE_ARITH(divide)
 VX_RUNFILE_ARITH(power)
 #undef VX_RUNFILE_ARITH
-
-#define VX_RUNFILE_FUNCTION(f) \
-  template void KRFfunction_runfile<KRF##f##_data>(KRTrunfile&, const KRTrunfile&, KRTstatus&);
-VX_RUNFILE_FUNCTION(log)
-VX_RUNFILE_FUNCTION(log10)
-VX_RUNFILE_FUNCTION(exp)
-VX_RUNFILE_FUNCTION(sin)
-VX_RUNFILE_FUNCTION(cos)
-VX_RUNFILE_FUNCTION(tan)
-VX_RUNFILE_FUNCTION(sinh)
-VX_RUNFILE_FUNCTION(cosh)
-VX_RUNFILE_FUNCTION(tanh)
-VX_RUNFILE_FUNCTION(deriv1x)
-VX_RUNFILE_FUNCTION(deriv2x)
-#undef VX_RUNFILE_FUNCTION
 
 }  // namespace vx

@@ -28,8 +28,12 @@ template <void (*DataOp)(KRTdata&, double, const KRTdata&, KRTstatus&)>
 void KRFnumber_runfile(KRTrunfile& result, double number, const KRTrunfile& r, KRTstatus& status);
 
 /// A function of each part that the run file holds.
-template <void (*DataFunction)(KRTdata&, const KRTdata&, KRTstatus&)>
-void KRFfunction_runfile(KRTrunfile& result, const KRTrunfile& r, KRTstatus& status);
+using DataFunction = void (*)(KRTdata&, const KRTdata&, KRTstatus&);
+void KRFfunction_runfile(KRTrunfile& result, const KRTrunfile& r, DataFunction function, KRTstatus& status);
+template <DataFunction Function>
+void KRFfunction_runfile(KRTrunfile& result, const KRTrunfile& r, KRTstatus& status) {
+  KRFfunction_runfile(result, r, Function, status);
+}
 
 // clang-format off
 inline constexpr auto& KRFplus_runfile = KRFcombine_runfile<KRFplus_data>;

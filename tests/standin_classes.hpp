@@ -47,6 +47,10 @@ void define_standin_class(std::string class_name = std::string(C::class_name)) {
       using E = typename detail::is_plain<M>::element;
       if constexpr (Record<E>) define_standin_class<E>();
     }
+    if constexpr (detail::is_std_array<M>::value) {
+      using E = typename detail::is_std_array<M>::element;
+      if constexpr (Record<E>) define_standin_class<E>();
+    }
     if constexpr (Record<M>) {
       define_standin_class<M>();
       def.properties.push_back({std::string(name), [] { return standin::object(std::string(M::class_name)); }});

@@ -32,6 +32,18 @@ else:
 # The kernels' targets, each a ratio of two figures of this run: (what, benchmark, measure, at most)
 # as a multiple of the measure's time, or (what, benchmark, None, at least) as a share of the triad.
 time = {r.get("run_name", r["name"]): r["real_time"] for r in runs}
+
+# The kernels with an AVX-512 build run as "<name>/plain" and "<name>/avx512": the gain of the second
+# build where the processor ran both (a lacking path is skipped with a time of 0). A second build
+# that gains nothing has no reason to stay.
+gains = [(k.replace("/plain", "", 1), t / time[k.replace("/plain", "/avx512", 1)]) for k, t in time.items()
+         if "/plain" in k and time.get(k.replace("/plain", "/avx512", 1))]
+if gains:
+    print("\nGain of the AVX-512 builds (time of the plain build / time of the AVX-512 build):")
+    for name, g in gains:
+        print(f"  {name:<58} {g:5.2f} x")
+elif any(k.endswith("/avx512") or "/avx512/" in k for k in time):
+    print("\nNo AVX-512 on this processor: the gain of the AVX-512 builds is not measured.")
 targets = [
     ("units with rebinning / the unit conversion of the same x", "BM_reduction_kernels/unitsrebin",
      "BM_reduction_kernels/units", 3.0),

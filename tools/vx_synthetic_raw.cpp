@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       SyntheticRaw r = vx::synthetic::instrument_run(*run);
-      // A name such as MAR01234.RAW gives its run; any other name keeps the run number.
+      // A name such as KST01234.RAW gives its run; any other name keeps the run number.
       const std::string stem = std::filesystem::path(argv[1]).filename().string();
       const bool numbered = stem.size() >= 8 && stem.substr(3, 5).find_first_not_of("0123456789") == std::string::npos;
       if (!run_given && numbered) name_run(r, argv[1]);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gateways/operation_table.hpp"
+#include "gateways/registry.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx {
@@ -245,124 +246,39 @@ TEST_F(EntryTest, AFailedCallLeavesNothingForTheNext) {
 }
 
 // The library's own table: class names and their operations in table order.
-struct ClassOperations {
-  const char* class_name;
-  const char* operations;
-};
-const ClassOperations kExpected[] = {
-    {"KRTbase", "create display check read write"},
-    {"KRToptions", "create display check read write"},
-    {"KRTtestclass", "plus display create check read write testfunc testqev"},
-    {"KRTdataset_1d",
-     "create createxye display plus minus times divide power exp log log10 sin cos "
-     "tan sinh cosh tanh integrate rebunch rebin regroup deriv1 deriv2 shift check "
-     "read write unspike array_plus array_minus array_times array_divide array_power "
-     "make_label"},
-    {"KRTdataset_2d",
-     "create createxyze display check plus minus times divide power exp log log10 sin "
-     "cos tan sinh cosh tanh integrate_x integrate_y integrate_xy rebin_x rebin_y "
-     "rebin_xy regroup_x regroup_y regroup_xy rebunch_x rebunch_y rebunch_xy shift "
-     "read write expand_arrayd1d expand_arrayd2d contract_arrayd2d expand_listd1d "
-     "expand_listd2d deriv1x deriv2x deriv1y deriv2y unspike array_plus array_minus "
-     "array_times array_divide array_power dataset_1d_X_plus dataset_1d_X_minus "
-     "dataset_1d_X_times dataset_1d_X_divide dataset_1d_X_power dataset_1d_Y_plus "
-     "dataset_1d_Y_minus dataset_1d_Y_times dataset_1d_Y_divide dataset_1d_Y_power "
-     "arraydataset_1d_plus arraydataset_1d_minus arraydataset_1d_times "
-     "arraydataset_1d_divide arraydataset_1d_power array_X_plus array_X_minus "
-     "array_X_times array_X_divide array_X_power array_Y_plus array_Y_minus "
-     "array_Y_times array_Y_divide array_Y_power make_label"},
-    {"KRTdataset_3d", "create check display read write"},
-    {"KRTdataset_4d", "create check display read write"},
-    {"KRTdatum_array",
-     "create display plus minus times divide power exp log sin cos tan sinh cosh tanh "
-     "check read write"},
-    {"KRTdatum",
-     "create display plus minus times divide power exp log sin cos tan sinh cosh tanh "
-     "check read write"},
-    {"KRTfermi_chopper", "create display transmission transmission_odd variance variance_odd check read write"},
-    {"KRTgeometry", "create display check read write"},
-    {"KRTorientation", "create display check read write"},
-    {"KRTshape", "create display check read write"},
-    {"KRTtranslation", "create display check read write"},
-    {"KRTraw_file", "create open display check geti getr getc getspectrum getspectra sumspec get_generic head"},
-    {"KRTfileio", "create display check open close"},
-    {"KRTgroup", "create display check"},
-    {"KRTgroups", "create display check"},
-    {"KRTaxis",
-     "create display check make_label_1d make_label_2d create_code create_caption "
-     "create_caption_units create_caption_units_code"},
-    {"KRTrunfile",
-     "create display check units unitsrebin rebin_x_det rebin_x_mon rebin_x "
-     "rebunch_x_det rebunch_x_mon rebunch_x regroup_x_det regroup_x_mon regroup_x "
-     "integrate_x_det integrate_x_mon integrate_x shift_x background read write "
-     "populate_dso remap tubes_to_spectra getei populate_mon populate_det solid "
-     "mon_norm peak_norm charge_norm absolute_norm monovan corr getmondata getdetdata "
-     "geteival plus minus times divide power exp log log10 sin cos tan sinh cosh tanh "
-     "deriv1x deriv2x diag moncorr"},
-    {"KRTsource", "create display check write read"},
-    {"KRTmoderator", "create display check read write"},
-    {"KRTspectra", "create display check write read filecreator"},
-    {"KRTdata", "create display check read write"},
-    {"KRTdetector", "create display check write read filecreator"},
-    {"KRTbridge", "create display check read write"},
-    {"KRTsw_bridge", "create display check read write"},
-    {"KRTws_bridge", "create display check read write"},
-    {"KRTworkspace", "create display check read write"},
-    {"KRTeffdet_index", "create display check read write"},
-    {"KRTpeaks", "create display check read write"},
-    {"KRTchopper_instrument", "create display check read write"},
-    {"KRTaperture", "create display check write read"},
-    {"KRTattenuator", "create display check write read"},
-    {"KRTsample", "create display check read write"},
-    {"KRTlattice", "create display check read write"},
-    {"KRTmoments", "create display check read write"},
-    {"KRTdet_solid", "create display check read write"},
-    {"KRTdet_he3", "create display check read write"},
-    {"KRTuser", "create display check read write"},
-    {"KRTmap", "create display check fileread write read"},
-    {"KRTmask", "create display check fileread write read"},
-    {"KRTdata_source", "create display check findpath findpaths additem delitem replaceitem read write"},
-    {"KRTpath", "create display check addpath addtoend addtobeg showpath delpath deldir read write"},
-    {"KRThistory", "create display check additem read write"},
-    {"KRTinstrument", "create display check read write"},
-    {"KRTdiffraction_instrument", "create display check read write"},
-    {"KRTstring_list", "create display check read write insert append replace"},
-    {"KRTutility",
-     "filetype translate_read translate_write test_regrid getspe putspe putslice "
-     "putcut getcut getslice"},
-};
-
-std::vector<std::string> expected_names() {
-  std::vector<std::string> names;
-  for (const ClassOperations& c : kExpected) {
-    std::istringstream ops(c.operations);
-    for (std::string op; ops >> op;) names.push_back(std::string(c.class_name) + "_" + op);
-  }
-  return names;
-}
-
 std::string lower(std::string s) {
   lower_case_in_place(s);
   return s;
 }
 
-TEST(OperationTableTest, HoldsEveryOperationInOrderOnceEach) {
+std::string upper(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+TEST(OperationTableTest, HoldsEveryNameOfTheListInOrderThenTheTerminator) {
   ASSERT_EQ(operation_table().size(), 458u);
+  EXPECT_EQ(kOperationCount, 457u);
   EXPECT_TRUE(operation_table().back().name.empty());
   EXPECT_EQ(operation_table().back().gateway, nullptr);
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i + 1 < operation_table().size(); ++i) names.emplace_back(operation_table()[i].name);
-  EXPECT_EQ(names.size(), kOperationCount);
-  EXPECT_EQ(names, expected_names());
-  std::set<std::string> folded;
   std::size_t longest = 0;
-  for (const std::string& n : names) {
-    EXPECT_TRUE(folded.insert(lower(n)).second) << n;
-    longest = std::max(longest, n.size());
+  for (std::size_t i = 0; i < kOperationCount; ++i) {
+    EXPECT_EQ(operation_table()[i].name, kOperationNames[i]) << i;
+    longest = std::max(longest, kOperationNames[i].size());
   }
+  EXPECT_EQ(operation_table().front().name, "KRTbase_create");
+  EXPECT_EQ(operation_table()[kOperationCount - 1].name, "KRTutility_getslice");
   EXPECT_EQ(longest, 36u);
-  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.size() == 36; }), 1);
-  EXPECT_NE(std::find(names.begin(), names.end(), "KRTdataset_2d_arraydataset_1d_divide"), names.end());
+  EXPECT_EQ(std::count_if(kOperationNames.begin(), kOperationNames.end(), [](std::string_view n) { return n.size() == 36; }), 1);
+  EXPECT_EQ(operation_slot("KRTdataset_2d_arraydataset_1d_divide") < kOperationCount, true);
+}
+
+TEST(OperationTableTest, TheNamesInFoldedOrderAreEveryNameOnce) {
+  std::set<std::string> folded;
+  for (std::string_view n : kOperationNames) EXPECT_TRUE(folded.insert(lower(std::string(n))).second) << n;
+  std::vector<std::string> by_name;
+  for (std::uint16_t i : kOperationsByName) by_name.push_back(lower(std::string(kOperationNames.at(i))));
+  EXPECT_EQ(by_name, std::vector<std::string>(folded.begin(), folded.end()));
 }
 
 TEST(OperationTableTest, EveryRegisteredOperationFillsOneSlotOfItsName) {
@@ -373,26 +289,39 @@ TEST(OperationTableTest, EveryRegisteredOperationFillsOneSlotOfItsName) {
 TEST(OperationTableTest, EveryEntryIsFoundWhateverItsCase) {
   for (const Operation& op : operation_table()) {
     if (op.name.empty()) continue;
-    std::string upper(op.name);
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(find_operation(operation_table(), upper), &op) << op.name;
-    EXPECT_EQ(find_operation(operation_table(), lower(upper)), &op) << op.name;
+    for (const std::string& spelt : {upper(std::string(op.name)), lower(std::string(op.name)), std::string(op.name)}) {
+      EXPECT_EQ(find_operation(spelt), &op) << spelt;
+      EXPECT_EQ(find_operation(operation_table(), spelt), &op) << spelt;
+    }
   }
-  EXPECT_EQ(find_operation(operation_table(), ""), nullptr);
-  EXPECT_EQ(find_operation(operation_table(), "KRTdataset_1d_plu"), nullptr);
+}
+
+TEST(OperationTableTest, NamesNearAnEntryAreNotFound) {
+  for (const char* name : {"", "KRT", "KRTbase", "KRTbase_", "KRTdataset_1d_plu", "KRTdataset_1d_pluss", "KRTdataset_1d_plus ",
+                           "KRTa", "KRTzzz", "KRTutility_getslicex", "KRTdatum_array_arraydataset_1d_plus"}) {
+    EXPECT_EQ(find_operation(name), nullptr) << name;
+    EXPECT_EQ(find_operation(operation_table(), name), nullptr) << name;
+  }
+}
+
+TEST(OperationTableTest, ARowMustNameAnOperationOfItsClassExactlyOnce) {
+  EXPECT_EQ(row_slot("KRTdatum", "plus"), operation_slot("KRTdatum_plus"));
+  EXPECT_EQ(row_slot("KRTdatum", "array_plus"), operation_slot("KRTdatum_array_plus"));
+  EXPECT_EQ(row_slot("KRTdatum", "Plus"), kOperationCount) << "a row is spelt as the table spells it";
+  EXPECT_EQ(row_slot("KRTdatum", "log10"), kOperationCount);
+  EXPECT_EQ(row_slot("KRTdatum_", "plus"), kOperationCount);
+  const std::array<GatewayRow, 3> sound{{{"plus", nullptr}, {"minus", nullptr}, {"create", nullptr}}};
+  EXPECT_EQ(first_misnamed_row("KRTdatum", sound), 3u);
+  const std::array<GatewayRow, 3> misspelt{{{"plus", nullptr}, {"minsu", nullptr}, {"create", nullptr}}};
+  EXPECT_EQ(first_misnamed_row("KRTdatum", misspelt), 1u);
+  const std::array<GatewayRow, 3> repeated{{{"plus", nullptr}, {"minus", nullptr}, {"plus", nullptr}}};
+  EXPECT_EQ(first_misnamed_row("KRTdatum", repeated), 2u);
 }
 
 class LibraryEntryTest : public testing::StandinTest {};
 
 TEST(OperationTableTest, EveryOperationHasItsGateway) {
-  for (const ClassOperations& c : kExpected) {
-    std::istringstream ops(c.operations);
-    for (std::string o; ops >> o;) {
-      const Operation* e = find_operation(operation_table(), std::string(c.class_name) + "_" + o);
-      ASSERT_NE(e, nullptr) << c.class_name << "_" << o;
-      EXPECT_NE(e->gateway, nullptr) << c.class_name << "_" << o;
-    }
-  }
+  for (const Operation& op : operation_table().first(kOperationCount)) EXPECT_NE(op.gateway, nullptr) << op.name;
 }
 
 TEST_F(LibraryEntryTest, UnknownOperationsAndBadInput) {

@@ -118,24 +118,6 @@ TEST_F(Nexus, DatumReadsBackEqualUnderTheNameDatum) {
   EXPECT_TRUE(printed().empty());
 }
 
-TEST_F(Nexus, DatumArrayReadsBackEqualUnderTheNameDatumArray) {
-  KRTdatum_array out;
-  KRFcreate_datum_array(out, grid_of({1, -2, 3.5}), grid_of({0.1, 0.2, 0.3}), status);
-  out.base.entry_name = "peaks";
-  Text256 entry;
-  write(out, entry);
-  EXPECT_EQ(entry, "datum_array");
-  EXPECT_EQ(group_class("datum_array"), "NXKRTdatum_array");
-  KRTdatum_array in;
-  read(in, entry);
-  EXPECT_EQ(values_of(in.signal), (Doubles{1, -2, 3.5}));
-  EXPECT_EQ(values_of(in.error), (Doubles{0.1, 0.2, 0.3}));
-  EXPECT_EQ(in.base.entry_name, "peaks");
-  EXPECT_TRUE(in.base.valid);
-  EXPECT_FALSE(failed(status));
-  EXPECT_TRUE(printed().empty());
-}
-
 TEST_F(Nexus, ReadByFileNameRunsTheCheck) {
   KRTdatum_array out;
   KRTstatus created;

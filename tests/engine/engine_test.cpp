@@ -10,6 +10,7 @@
 #include "binding/visit.hpp"
 #include "binding/class_template.hpp"
 #include "gateways/frame.hpp"
+#include "record_equal.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
 
@@ -87,40 +88,12 @@ class Engine : public testing::StandinTest {
   KRTstatus status;
 };
 
+/// Every field equal; with second_item_default the second item came back as the constructor made it
+/// (an invalid element is not written).
 void expect_same(const KRTprobe& a, const KRTprobe& b, bool second_item_default) {
-  EXPECT_EQ(a.base.entry_name, b.base.entry_name);
-  EXPECT_EQ(a.base.initialised, b.base.initialised);
-  EXPECT_EQ(a.base.valid, b.base.valid);
-  EXPECT_EQ(a.title, b.title);
-  EXPECT_EQ(a.x, b.x);
-  EXPECT_EQ(a.n, b.n);
-  EXPECT_EQ(a.flag, b.flag);
-  ASSERT_TRUE(b.values.associated());
-  EXPECT_EQ(std::vector<double>(a.values.flat().begin(), a.values.flat().end()),
-            std::vector<double>(b.values.flat().begin(), b.values.flat().end()));
-  ASSERT_TRUE(b.grid.associated());
-  EXPECT_EQ(a.grid.extents(), b.grid.extents());
-  EXPECT_EQ(std::vector<double>(a.grid.flat().begin(), a.grid.flat().end()),
-            std::vector<double>(b.grid.flat().begin(), b.grid.flat().end()));
-  EXPECT_EQ(a.lines, b.lines);
-  EXPECT_EQ(a.fixed, b.fixed);
-  EXPECT_EQ(a.inner.width, b.inner.width);
-  EXPECT_EQ(a.inner.base.valid, b.inner.base.valid);
-  ASSERT_TRUE(b.items.allocated());
-  ASSERT_EQ(b.items.size(), 3);
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    if (i == 1 && second_item_default) {
-      EXPECT_FALSE(b.items(i).base.valid);
-      EXPECT_EQ(b.items(i).width, 1.5);  // the constructor's default: an invalid element is not written
-      EXPECT_EQ(b.items(i).base.entry_name, "unknown");
-    } else {
-      EXPECT_EQ(a.items(i).width, b.items(i).width);
-      EXPECT_EQ(a.items(i).units, b.items(i).units);
-      EXPECT_EQ(a.items(i).base.entry_name, b.items(i).base.entry_name);
-      EXPECT_EQ(a.items(i).base.valid, b.items(i).base.valid);
-    }
-  }
+  KRTprobe want = a;
+  if (second_item_default) want.items(1) = KRTinner{};
+  EXPECT_TRUE(testing::fields_equal(want, b));
 }
 
 TEST_F(Engine, MatlabWriteThenReadGivesTheObjectBack) {

@@ -9,6 +9,7 @@
 #include "datasets/axis.hpp"
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
+#include "gateways/families.hpp"
 #include "gateways/operation_table.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
@@ -54,6 +55,46 @@ TEST_F(Families, EveryOperationOfTheNewClassesHasItsGateway) {
   }
   EXPECT_EQ(find_operation(operation_table(), "KRTdatum_log10"), nullptr) << "a datum has no log10";
   EXPECT_EQ(find_operation(operation_table(), "KRTaxis_read"), nullptr);
+}
+
+/// Every function each member of the unary family offers: the datums all but the decimal logarithm.
+TEST_F(Families, EveryMemberOfTheUnaryFamilyOffersTheFunctionsOfTheList) {
+  ASSERT_EQ(kElementaryFunctions.size(), 9u);
+  for (std::string_view cls : {"KRTdatum", "KRTdatum_array", "KRTdataset_1d", "KRTdataset_2d", "KRTrunfile"}) {
+    const bool single_values = cls.starts_with("KRTdatum");
+    for (const ElementaryFunction& f : kElementaryFunctions) {
+      const std::string name = std::string(cls) + "_" + std::string(f.name);
+      const Operation* op = find_operation(name);
+      if (single_values && f.name == "log10") {
+        EXPECT_EQ(op, nullptr) << name;
+        continue;
+      }
+      ASSERT_NE(op, nullptr) << name;
+      EXPECT_NE(op->gateway, nullptr) << name;
+    }
+  }
+}
+
+/// Each name computes its own function: the value, and the error through the function's derivative.
+TEST_F(Families, EachFunctionOfTheListComputesItsOwnFormula) {
+  struct Case {
+    const char* name;
+    double value, slope;  // of x = 0.5
+  };
+  const double x = 0.5;
+  const Case cases[] = {
+      {"exp", std::exp(x), std::exp(x)},          {"log", std::log(x), 1 / x},
+      {"sin", std::sin(x), std::cos(x)},          {"cos", std::cos(x), std::sin(x)},
+      {"tan", std::tan(x), 1 / (std::cos(x) * std::cos(x))},
+      {"sinh", std::sinh(x), std::cosh(x)},       {"cosh", std::cosh(x), std::sinh(x)},
+      {"tanh", std::tanh(x), 1 / (std::cosh(x) * std::cosh(x))},
+  };
+  for (const Case& c : cases) {
+    auto r = run("KRTdatum", c.name, {standin::object("KRTdatum"), datums({x}, {0.125})});
+    ASSERT_FALSE(r.failed) << c.name << standin::take_output();
+    EXPECT_DOUBLE_EQ(val(r.outputs[0], 1), c.value) << c.name;
+    EXPECT_DOUBLE_EQ(err(r.outputs[0], 1), c.slope * 0.125) << c.name;
+  }
 }
 
 TEST_F(Families, TheNumberKeepsItsSideOfTheOperation) {

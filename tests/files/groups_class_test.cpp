@@ -12,6 +12,7 @@
 #include "files/groups.hpp"
 #include "gateways/class_bindings.hpp"
 #include "standin_classes.hpp"
+#include "record_equal.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx {
@@ -51,13 +52,7 @@ class GroupClasses : public testing::StandinTest {
     g.base.entry_name = std::string("entry ") + name;
     return g;
   }
-  static bool same_places(const KRTgroups& a, const KRTgroups& b) {
-    if (a.n != b.n) return false;
-    for (std::size_t i = 0; i < a.list.size(); ++i)
-      if (a.list[i].name != b.list[i].name || a.list[i].id != b.list[i].id || a.list[i].parent != b.list[i].parent)
-        return false;
-    return true;
-  }
+  static bool same_places(const KRTgroups& a, const KRTgroups& b) { return testing::fields_equal(a, b); }
   /// A MATLAB KRTgroups object holding the tree (sent as a valid object).
   static mxArray* host_tree(KRTgroups g) {
     KRTstatus s;

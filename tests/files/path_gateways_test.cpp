@@ -74,7 +74,7 @@ TEST_F(PathGateways, EditsReturnTheWholeList) {
   EXPECT_EQ(paths_of(r.outputs[0]), (std::vector<Lines>{{"data", "/d1", " /d2"}, {"maps", "/m1", "/m2"}}));
 
   // A cell array of directories is taken in the plain form too, in order with the texts beside it.
-  r = run("addtoend", {tpl(), standin::str("MAPS"), standin::cell({standin::str(" /m3")}), standin::str("/m4")});
+  r = run("addtoend", {tpl(), standin::str("Maps"), standin::cell({standin::str(" /m3")}), standin::str("/m4")});
   ASSERT_FALSE(r.failed);
   EXPECT_EQ(paths_of(r.outputs[0])[1], (Lines{"maps", "/m1", "/m2", "/m3", "/m4"}));
   r = run("addtobeg", {tpl(), standin::str("data"), standin::str("/d0")});

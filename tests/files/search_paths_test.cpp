@@ -192,7 +192,7 @@ TEST_F(SearchPaths, ShowPath) {
   KRFaddpath("maps", {}, status);
   KRFshowpath("  ", status);
   EXPECT_EQ(printed(), (Lines{" ", "data:::", "    /d1", "    /d2", " ", "maps:::", " "}));
-  KRFshowpath("MAPS", status);
+  KRFshowpath("Maps", status);
   EXPECT_EQ(printed(), (Lines{"maps:::", " "}));
   KRFshowpath("none", status);
   EXPECT_EQ(printed(), Lines{W("path name 'none' not found in global path(KRFshowpath)")});

@@ -397,8 +397,8 @@ TEST_F(Components, SetTakesTheReferenceThenTheGivenFields) {
   expect_reference_then_given(moderator_made,
                               Given<KRTmoderator>().with(&KRTmoderator::pulse_pars, std::span<const double>(pars)),
                               {{"pulse_pars", "[5 6]"}});
-  expect_reference_then_given(source_made, Given<KRTsource>().with(&KRTsource::facility_name, "ISIS"),
-                              {{"facility_name", "'ISIS'"}});
+  expect_reference_then_given(source_made, Given<KRTsource>().with(&KRTsource::facility_name, "Northfell"),
+                              {{"facility_name", "'Northfell'"}});
 }
 
 /// Sets one text field of the made object and reads it back whole.

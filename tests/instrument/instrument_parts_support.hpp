@@ -66,7 +66,7 @@ inline KRTdetector numbered_detector(const Ints& numbers) {
 /// spectra and detectors 11, 12 and 13, with a moderator at 12 m and a monochromator at 45 meV.
 inline KRTinstrument valid_instrument(std::int32_t kind) {
   KRTinstrument i;
-  i.name = "MARI";
+  i.name = "KESTREL";
   i.source = valid(KRTsource{});
   i.source.frequency = 50;
   i.moderator = valid(KRTmoderator{});

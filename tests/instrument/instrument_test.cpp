@@ -101,7 +101,7 @@ TEST_F(Instrument, CheckTestsTheKindAndItsType) {
 // Create
 
 struct Parts {
-  Text256 name = "LET";
+  Text256 name = "BRACKEN";
   KRTsource source = valid(KRTsource{});
   KRTmoderator moderator = valid(KRTmoderator{});
   KRTchopper_instrument ci = valid(KRTchopper_instrument{});
@@ -190,7 +190,7 @@ TEST_F(Instrument, CreateInstallsTheKindGivenOrNothing) {
     EXPECT_EQ(i.inst_type, c.inst_type) << c.what;
     EXPECT_EQ(KRFvalid(i.ci), c.inst_type == 1) << c.what;
     EXPECT_EQ(KRFvalid(i.di), c.inst_type == 0) << c.what;
-    EXPECT_EQ(i.name, "LET") << c.what;
+    EXPECT_EQ(i.name, "BRACKEN") << c.what;
     ASSERT_EQ(i.apertures.size(), 2) << c.what;
     EXPECT_EQ(i.apertures.flat()[0].name, "first") << c.what;
     EXPECT_EQ(i.attenuators.size(), 1) << c.what;
@@ -223,7 +223,7 @@ TEST_F(Instrument, CreateStopsOnAnEarlierErrorAndTakesItsOwnParts) {
                        own.attenuators.flat(), own.spectra, own.detector, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(KRFvalid(own));
-  EXPECT_EQ(own.name, "MARI");
+  EXPECT_EQ(own.name, "KESTREL");
   EXPECT_EQ(own.moderator.distance, 12);
   EXPECT_EQ(own.ci.monochromator.energy, 45);
   ASSERT_EQ(own.apertures.size(), 1);
@@ -266,12 +266,12 @@ TEST_F(Instrument, SetInstallsTheGivenParts) {
       {"a valid reference and a name",
        [&](KRTinstrument& i, KRTstatus& s) {
          i = KRTinstrument{};
-         KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::name, Text256("GEM")), &diffraction);
+         KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::name, Text256("GORSE")), &diffraction);
        },
        {},
        [](const KRTinstrument& i) {
          EXPECT_TRUE(KRFvalid(i));
-         EXPECT_EQ(i.name, "GEM");
+         EXPECT_EQ(i.name, "GORSE");
          EXPECT_EQ(i.inst_type, 0);
          EXPECT_TRUE(KRFvalid(i.di));
          EXPECT_FALSE(KRFvalid(i.ci));
@@ -291,7 +291,7 @@ TEST_F(Instrument, SetInstallsTheGivenParts) {
          KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::name, Text256("not set")));
        },
        {E("Set can only be called on an initialised object (KRFset_instrument)")},
-       [](const KRTinstrument& i) { EXPECT_EQ(i.name, "MARI"); }},
+       [](const KRTinstrument& i) { EXPECT_EQ(i.name, "KESTREL"); }},
       {"inst_type is not given",
        [&](KRTinstrument& i, KRTstatus& s) {
          KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::inst_type, std::int32_t{0}));
@@ -350,7 +350,7 @@ TEST_F(Instrument, GetCopyAndDestroy) {
                         .whole(&whole));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(inst_type, 1);
-  EXPECT_EQ(name, "MARI");
+  EXPECT_EQ(name, "KESTREL");
   EXPECT_TRUE(KRFvalid(ci));
   EXPECT_EQ(ci.monochromator.energy, 45);
   ASSERT_EQ(apertures.size(), 2);

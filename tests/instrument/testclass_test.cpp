@@ -11,6 +11,7 @@
 #include "binding/class_template.hpp"
 #include "binding/matlab_classdef.hpp"
 #include "files/nexus_groups.hpp"
+#include "record_equal.hpp"
 #include "instrument/testclass.hpp"
 #include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
@@ -33,32 +34,7 @@ using test::values_of;
 constexpr const char* kSizes = "sizes of value and int arrays do not match(KRFcheck_testclass)";
 
 /// Every field of two objects equal, the nested ones by their contents.
-void expect_same(const KRTtestclass& got, const KRTtestclass& want) {
-  EXPECT_EQ(got.base.entry_name, want.base.entry_name);
-  EXPECT_EQ(got.base.valid, want.base.valid);
-  EXPECT_EQ(got.val, want.val);
-  EXPECT_EQ(got.nx, want.nx);
-  EXPECT_EQ(got.val_static, want.val_static);
-  EXPECT_EQ(got.int_static, want.int_static);
-  EXPECT_EQ(values_of(got.val_array), values_of(want.val_array));
-  EXPECT_EQ(got.int_arr.extents(), want.int_arr.extents());
-  EXPECT_EQ(ints_of(got.int_arr), ints_of(want.int_arr));
-  for (auto m : {&KRTspectra::spec_lookup, &KRTspectra::spec_no, &KRTspectra::ndet, &KRTspectra::det_index,
-                 &KRTspectra::det_no})
-    EXPECT_EQ(ints_of(got.spectra.*m), ints_of(want.spectra.*m));
-  EXPECT_EQ(got.spectra.base.valid, want.spectra.base.valid);
-  EXPECT_EQ(got.xhist, want.xhist);
-  EXPECT_EQ(got.label, want.label);
-  EXPECT_EQ(texts_of(got.cell_string), texts_of(want.cell_string));
-  ASSERT_EQ(got.d2d.size(), want.d2d.size());
-  for (Index i = 0; i < got.d2d.size(); ++i) {
-    EXPECT_EQ(got.d2d(i).base.valid, want.d2d(i).base.valid) << i;
-    EXPECT_EQ(Doubles(got.d2d(i).signal.flat().begin(), got.d2d(i).signal.flat().end()),
-              Doubles(want.d2d(i).signal.flat().begin(), want.d2d(i).signal.flat().end()))
-        << i;
-    EXPECT_EQ(values_of(got.d2d(i).x), values_of(want.d2d(i).x)) << i;
-  }
-}
+void expect_same(const KRTtestclass& got, const KRTtestclass& want) { EXPECT_TRUE(testing::fields_equal(got, want)); }
 
 class Testclass : public testing::StandinTest {
  protected:

@@ -31,7 +31,7 @@ struct Array2 {
   }
 };
 
-/// The operand of the section's examples: columns (1, 2) and (3, 4), errors 0.1.
+/// The operand of the examples below: columns (1, 2) and (3, 4), errors 0.1.
 Array2 w_example() { return Array2(2, 2, columns({{1, 2}, {3, 4}})); }
 Array2 e_example() { return Array2(2, 2, 0.1); }
 

@@ -175,7 +175,7 @@ TEST(Rank1Errors, ProductRuleWhereAValueIsZeroRelativeFormElsewhere) {
   EXPECT_TRUE(same_bits(e[0], (a * b) * std::sqrt((ea / a) * (ea / a) + (eb / b) * (eb / b))));
   KRFarray_divide_d1(w, e, in({a}), in({ea}), in({b}), in({eb}), status);
   EXPECT_TRUE(same_bits(e[0], (a / b) * std::sqrt((ea / a) * (ea / a) + (eb / b) * (eb / b))));
-  // A zero value: the product rule, also where the other error is zero (formerly NaN).
+  // A zero value: the product rule, also where the other error is zero (the relative form gives NaN).
   KRFarray_times_d1(w, e, in({0}), in({0}), in({3}), in({1}), status);
   EXPECT_TRUE(same_bits(e[0], 0.0));
   KRFarray_divide_d1(w, e, in({0}), in({0.5}), in({-4}), in({1}), status);

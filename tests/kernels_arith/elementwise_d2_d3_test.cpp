@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "kernel_paths.hpp"
 #include "kernels/arith.hpp"
 #include "kernels/arith_formulas.hpp"
 #include "support.hpp"
@@ -246,7 +247,7 @@ TEST(Rank2Times, ZeroCountBinsKeepTheirErrors) {
 }
 
 // Times and divide work through stretches of 512 elements as if no value were zero, and then give
-// the elements with a zero value the product rule, on AVX-512 where the processor has it. Every
+// the elements with a zero value the product rule, under every build of the kernel. Every
 // element of a long array must come out as the formula of the operation gives it: zeros at the
 // ends of stretches, in a run, as the last element, in either operand, a stretch full of special
 // values and one without any zero.
@@ -276,10 +277,13 @@ template <ArithOp op>
   return ::testing::AssertionSuccess();
 }
 
-TEST(Rank2TimesDivide, EveryElementOfALongArrayAsItsFormula) {
+class Rank2TimesDivide : public OnEveryPath<> {};
+
+TEST_P(Rank2TimesDivide, EveryElementOfALongArrayAsItsFormula) {
   EXPECT_TRUE(every_element_as_its_formula<ArithOp::times>(KRFarray_times_d2));
   EXPECT_TRUE(every_element_as_its_formula<ArithOp::divide>(KRFarray_divide_d2));
 }
+VX_ON_EVERY_PATH(Rank2TimesDivide);
 
 }  // namespace
 }  // namespace vx::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hist_support.hpp"
+#include "kernel_paths.hpp"
 
 namespace vx {
 namespace {
@@ -363,11 +364,13 @@ void expect_every_spectrum_as_alone(Random& r, const V& xin, const V& xout, Inde
 // The x kernel rebins many spectra together, with the merge of the boundaries worked out once and
 // the arithmetic in vector registers; every spectrum must still come out, bit for bit, as the
 // one-dimensional kernel makes it alone. Spectrum counts around the panels of eight the kernel
-// works in, and an output of more than 32 MiB, which it writes around the caches.
-TEST(Rebin2d, EverySpectrumAsAloneBitForBit) {
+// works in, and an output of more than 32 MiB, which it writes around the caches. Under every
+// build of the kernel.
+class Rebin2dOnEveryPath : public test::OnEveryPath<> {};
+
+TEST_P(Rebin2dOnEveryPath, EverySpectrumAsAloneBitForBit) {
   Random r;
   const V xin = r.boundaries(37, -3.0);
-  const Index n = static_cast<Index>(xin.size()) - 1;
   const double lo = xin.front(), hi = xin.back(), span = hi - lo;
   V on_input;  // every third input boundary
   for (std::size_t i = 0; i < xin.size(); i += 3) on_input.push_back(xin[i]);
@@ -409,11 +412,11 @@ V reversed(V v) {
   return v;
 }
 
-// Without AVX-512 the x kernel rebins two spectra at a time, output bins in stretches, and takes
+// On the plain path the x kernel rebins two spectra at a time, output bins in stretches, and takes
 // one of several ways through the overlaps by the most that an output bin has: one to four in
 // fixed slots, more in a loop. Every way, also on boundaries that do not increase, must give every
 // spectrum bit for bit as the one-dimensional kernel makes it alone.
-TEST(Rebin2d, EveryWayThroughTheOverlapsAsAloneBitForBit) {
+TEST_P(Rebin2dOnEveryPath, EveryWayThroughTheOverlapsAsAloneBitForBit) {
   Random r;
   const V unit = steps(0, 40, 1);  // 40 bins of width 1
   V with_empty = unit;             // bins of no width in between
@@ -447,6 +450,7 @@ TEST(Rebin2d, EveryWayThroughTheOverlapsAsAloneBitForBit) {
     for (Index spectra : {1, 2, 5, 11}) expect_every_spectrum_as_alone(r, c.xin, c.xout, spectra, c.name);
   EXPECT_TRUE(test::printed().empty());
 }
+VX_ON_EVERY_PATH(Rebin2dOnEveryPath);
 
 // ---------------------------------------------------------------------------------------------
 // Point data

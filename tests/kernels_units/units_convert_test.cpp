@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 
+#include "kernel_paths.hpp"
 #include "kernels/units.hpp"
 #include "support.hpp"
 
@@ -453,10 +454,12 @@ TEST_F(Units, DistributionsKeepTheirIntegral) {
   }
 }
 
-// Contiguous arrays run vectorised loops, built for AVX-512 as well where the processor has it;
-// sections of larger arrays run the plain loops. Every power of the law, the momentum transfers
-// both ways, counts and distributions: the same bits either way.
-TEST_F(Units, SectionsGiveTheBitsOfContiguousArrays) {
+// Contiguous arrays run vectorised loops, built for AVX-512 as well; sections of larger arrays run
+// the plain loops. Every power of the law, the momentum transfers both ways, counts and
+// distributions, under every build: the same bits either way.
+using UnitsOnEveryPath = test::OnEveryPath<KernelTest>;
+
+TEST_P(UnitsOnEveryPath, SectionsGiveTheBitsOfContiguousArrays) {
   const Geometry g{1, 3, 12, 4.5, 0.7, 60};
   const double t0 = 3 + 12 * std::sqrt(5227037.095243507 / 60);
   const D t = ramp(t0 + 200, 6.1, 204);
@@ -503,6 +506,7 @@ TEST_F(Units, SectionsGiveTheBitsOfContiguousArrays) {
     }
   }
 }
+VX_ON_EVERY_PATH(UnitsOnEveryPath);
 
 }  // namespace
 }  // namespace vx::units_test

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "kernel_paths.hpp"
 #include "util_support.hpp"
 
 namespace vx {
@@ -206,9 +207,11 @@ TEST_F(ArrayUtils, AllEqual) {
 }
 
 // Exactly equal or not: no tolerance, NaN and infinities never equal (their difference is not 0),
-// signed zeros equal; on the length of the shorter array. Long arrays reach the vector path and its
-// tail.
-TEST(SameValues, EveryDifferenceMustBeZero) {
+// signed zeros equal; on the length of the shorter array. Long arrays reach the vector loop and its
+// tail, under every build of it.
+class SameValues : public test::OnEveryPath<> {};
+
+TEST_P(SameValues, EveryDifferenceMustBeZero) {
   const double nan = kNaN;
   const double inf = kInf;
   struct Case {
@@ -231,6 +234,7 @@ TEST(SameValues, EveryDifferenceMustBeZero) {
     EXPECT_FALSE(KRFsame_values(a, c)) << "NaN at " << at;
   }
 }
+VX_ON_EVERY_PATH(SameValues);
 
 }  // namespace
 }  // namespace vx

@@ -64,7 +64,7 @@ class RawMaps : public test::RawFileTest {
     d.nmon = static_cast<std::int32_t>(mdet.size());
     d.spec = spec;
     d.mdet = mdet;
-    return opened(write("MAPS" + std::to_string(++files_) + ".RAW", d));
+    return opened(write("KEST" + std::to_string(++files_) + ".RAW", d));
   }
   int files_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "instrument/detector_builders.hpp"
 #include "instrument/detector_builders_support.hpp"
 #include "mapping/workspace.hpp"
+#include "record_equal.hpp"
 #include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
 
@@ -116,32 +117,9 @@ KRTdetector by_hand(const KRTdetector& reference, const std::vector<Ints>& group
   return e;
 }
 
-/// The same rows, tables and geometry elements; NaN matches NaN.
+/// Every field of two detectors equal; NaN matches NaN.
 void expect_same_detector(const KRTdetector& got, const KRTdetector& want, const std::string& what) {
-  EXPECT_EQ(got.base.valid, want.base.valid) << what;
-  const test::DetectorRows g = test::rows_of(got), w = test::rows_of(want);
-  EXPECT_EQ(g.checksum, w.checksum) << what;
-  EXPECT_EQ(g.det_no, w.det_no) << what;
-  EXPECT_EQ(g.group_index, w.group_index) << what;
-  EXPECT_EQ(g.det_type, w.det_type) << what;
-  EXPECT_EQ(g.type_index, w.type_index) << what;
-  for (const auto member : {&test::DetectorRows::delay_time, &test::DetectorRows::dead_time,
-                            &test::DetectorRows::theta, &test::DetectorRows::L2, &test::DetectorRows::phi,
-                            &test::DetectorRows::omega})
-    EXPECT_TRUE(near(g.*member, w.*member, 0)) << what;
-  EXPECT_EQ(got.det_he3.base.valid, want.det_he3.base.valid) << what;
-  EXPECT_EQ(values(got.det_he3.gas_pressure), values(want.det_he3.gas_pressure)) << what;
-  EXPECT_EQ(values(got.det_he3.wall_thickness), values(want.det_he3.wall_thickness)) << what;
-  EXPECT_EQ(got.det_solid.base.valid, want.det_solid.base.valid) << what;
-  EXPECT_EQ(values(got.det_solid.macro_xs), values(want.det_solid.macro_xs)) << what;
-  EXPECT_EQ(got.geometry.base.valid, want.geometry.base.valid) << what;
-  ASSERT_EQ(got.geometry.count(), want.geometry.count()) << what;
-  for (std::int32_t e = 1; e <= got.geometry.count(); ++e) {
-    const Vec3 a = test::vector_of(got.geometry, e), b = test::vector_of(want.geometry, e);
-    EXPECT_TRUE(near(Reals(a.begin(), a.end()), Reals(b.begin(), b.end()), 0)) << what << " element " << e;
-    EXPECT_EQ(test::type_of(got.geometry, e), test::type_of(want.geometry, e)) << what << " element " << e;
-    EXPECT_EQ(test::dims_of(got.geometry, e), test::dims_of(want.geometry, e)) << what << " element " << e;
-  }
+  EXPECT_TRUE(testing::fields_equal(got, want)) << what;
 }
 
 class Workspace : public testing::StandinTest {

@@ -18,7 +18,7 @@ made = {
   'KRTaperture',   {'name', 'slit', 'distance', 7.5, 'shape', 'rectangle', 'width', 0.05},                '', ''
   'KRTattenuator', {'name', 'absorber', 'material', 'B4C', 'thickness', 0.002, 'attenuation', att},       '', ''
   'KRTmoderator',  {'name', 'water', 'distance', 10.1, 'pulse_model', 'ikeda', 'pulse_pars', [1 2 3 4]}, '', ''
-  'KRTsource',     {'facility_name', 'ISIS', 'frequency', 50},                                           '', ''
+  'KRTsource',     {'facility_name', 'Northfell', 'frequency', 50},                                           '', ''
   'KRTmoderator',  {'name', 'bare', 'distance', 12},                                                   empty, 'bare'
 };
 objs = cell(rows(made), 1);
@@ -44,7 +44,7 @@ expect_equal(sample.lattice, lat, 'the sample holds its lattice');
 
 % Display: the engine's lines, one per field; a nested object by its type label.
 out = evalc('libvemoexc(''KRTsource'', ''display'', source);');
-expect_equal(out, sprintf(' KRTsource\n- base = KRTbase\n- facility_name = ''ISIS''\n- frequency =  50.0\n'), ...
+expect_equal(out, sprintf(' KRTsource\n- base = KRTbase\n- facility_name = ''Northfell''\n- frequency =  50.0\n'), ...
              'display of a source');
 out = evalc('libvemoexc(''KRTmoderator'', ''display'', moderator);');
 expect_equal(strsplit(strtrim(out), "\n")(end), {'- pulse_pars[4]'}, 'display of the pulse parameters');

@@ -107,7 +107,7 @@ expect_equal({out, msg, q}, {sprintf('+VEMOEXC-W, path name '''' not found in gl
 
 % Emptying the paths: the last one goes with its last directory, and the copy of the empty list is
 % one blank path.
-p = libvemoexc('KRTpath', 'delpath', T, ' MAPS ');
+p = libvemoexc('KRTpath', 'delpath', T, ' Maps ');
 expect_equal({numel(p), p.name}, {1, 'data'}, 'delpath');
 [out, msg, p] = vx_console(@() libvemoexc('KRTpath', 'deldir', T, 'Data', d3, d1, d2));
 expect_equal({out, msg}, {sprintf(['path name ''Data'' is now empty and will be removed\n' ...

@@ -35,7 +35,7 @@ TEST(ReaderNames, LiveNames) {
       {"/.../host_crpt  ", false, true},
       {"/data/host_crpt", false, false},
       {"/data/CURRENT.RUN", false, true},
-      {"/data/current.run/MAR00001.RAW", false, true},
+      {"/data/current.run/KST00001.RAW", false, true},
       {"current.run", false, true},
       {"/data/Current.Run", false, false},
       {"dae", false, false},

@@ -55,7 +55,7 @@ class InstrumentPopulation : public test::RawFileTest {
     monitor_map = test::map_of({{1, {2}}, {2, {1}}});
 
     KRTsource source = valid(KRTsource{});
-    source.facility_name = "ISIS";
+    source.facility_name = "Northfell";
     source.frequency = 50;
     test::write_object_file(file("source.nxs"), source, "source");
     KRTmoderator moderator = valid(KRTmoderator{});
@@ -169,7 +169,7 @@ TEST_F(InstrumentPopulation, SpectraOfTheMapsAndTheirDetectors) {
     EXPECT_EQ(i.inst_type, kInstrumentDiffraction) << c.what;
     EXPECT_TRUE(KRFvalid(i.di) && !KRFvalid(i.ci)) << c.what;
     EXPECT_TRUE(KRFvalid(i.source) && KRFvalid(i.moderator)) << c.what;
-    EXPECT_EQ(i.source.facility_name, "ISIS") << c.what;
+    EXPECT_EQ(i.source.facility_name, "Northfell") << c.what;
     EXPECT_EQ(i.moderator.distance, 10) << c.what;
     EXPECT_FALSE(i.apertures.allocated() || i.attenuators.allocated()) << c.what;
     EXPECT_TRUE(KRFvalid(i.spectra) && KRFvalid(i.detector)) << c.what;
@@ -225,7 +225,7 @@ TEST_F(InstrumentPopulation, ExactlyOneKindOfInstrument) {
     EXPECT_EQ(printed(), Lines{F(kKindCount)}) << c.what;
     EXPECT_FALSE(KRFvalid(i)) << c.what;
     // Filled before the test of the kind.
-    EXPECT_EQ(i.source.facility_name, "ISIS") << c.what;
+    EXPECT_EQ(i.source.facility_name, "Northfell") << c.what;
     EXPECT_EQ(i.moderator.distance, 10) << c.what;
     ASSERT_EQ(i.apertures.size(), 1) << c.what;
     EXPECT_EQ(i.apertures.flat()[0].name, "slit_a") << c.what;

@@ -50,7 +50,7 @@ class RunfilePopulationSteps : public test::RunfileTest {
   void SetUp() override {
     RunfileTest::SetUp();
     run = test::small_run();
-    raw_file = write_run("MAR12345.RAW", run);
+    raw_file = write_run("KST12345.RAW", run);
     write_instrument_files(run.L1, run.ei);
   }
 
@@ -546,7 +546,7 @@ TEST_F(PopulationMonitorReference, TheTimeOfTheFirstMonitorFromItsPeakFromEi2OrC
     EXPECT_TRUE(KRFvalid_peaks(r.peaks)) << c.what;
     EXPECT_EQ(ints_of(r.peaks.monitor_no), (Ints{1, 2})) << c.what;
   }
-  // The pair for ei 100 meV, L1 10 m and a monitor at -1.5 m, time computed.
+  // The time worked out by hand for ei 100 meV, L1 10 m and a monitor at -1.5 m.
   EXPECT_EQ(computed, 1943.3746729656973);
 }
 
@@ -799,7 +799,7 @@ TEST_F(RunfilePopulationSteps, ThreeRawFilesMakeOneRun) {
   second.seed = 2;
   third.seed = 3;
   third.run = 12347;
-  const std::string b = write_run("MAR12346.RAW", second), c = write_run("MAR12347.RAW", third);
+  const std::string b = write_run("KST12346.RAW", second), c = write_run("KST12347.RAW", third);
   const KRTdata_source source =
       source_of({{raw_file, "rawfile_mult", "undefined"},
                  {b, "rawfile_mult", "undefined"},

@@ -47,7 +47,7 @@ inline KRTrunfile run_of() {
   // Histories of one line each, for the header copy to carry.
   PlainArray<Text256, 1> lines;
   lines.allocate({1});
-  lines.flat()[0] = "homer";
+  lines.flat()[0] = "fellside";
   KRFset_history(r.program_name, status, &lines);
   KRFset_history(r.command_line, status, &lines);
   KRFcopy_data(data_of({{1, 2, 3, 4}, {10, 20, 30, 40}}, {-1.5, -4.5}), r.mon_data, status);
@@ -85,7 +85,7 @@ class PopulatedRunTest : public RunfileTest {
   void SetUp() override {
     RunfileTest::SetUp();
     description = small_run();
-    raw_file = write_run("MAR12345.RAW", description);
+    raw_file = write_run("KST12345.RAW", description);
     write_instrument_files(description.L1, description.ei);
   }
 

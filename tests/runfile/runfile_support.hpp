@@ -197,7 +197,7 @@ class RunfileTest : public RawFileTest {
   /// Source, moderator (at L1) and Fermi chopper (at ei) files.
   void write_instrument_files(double L1, double ei) {
     KRTsource source = valid(KRTsource{});
-    source.facility_name = "ISIS";
+    source.facility_name = "Northfell";
     source.frequency = 50;
     write_object_file(path("source.nxs"), source, "source");
     KRTmoderator moderator = valid(KRTmoderator{});
