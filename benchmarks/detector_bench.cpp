@@ -115,7 +115,11 @@ void BM_detector_subset(benchmark::State& state) {
     rows[k] = static_cast<std::int32_t>((k * 7) % s.detectors.flat().size()) + 1;
   vx::PlainArray<double, 1> delay, theta, l2;
   for (auto _ : state) {
-    vx::KRFget_subset_detector(d, s.status, rows, {.delay_time = &delay, .theta = &theta, .L2 = &l2});
+    vx::KRFget_subset_detector(d, s.status, rows,
+                               vx::WantedAlloc<vx::KRTdetector>()
+                                   .with(&vx::KRTdetector::delay_time, &delay)
+                                   .with(&vx::KRTdetector::theta, &theta)
+                                   .with(&vx::KRTdetector::L2, &l2));
     benchmark::DoNotOptimize(l2.data());
   }
   if (vx::failed(s.status)) state.SkipWithError("the subset failed");

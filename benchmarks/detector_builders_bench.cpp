@@ -173,9 +173,9 @@ void BM_reference_item_reads(benchmark::State& state) {
     std::vector<std::int32_t> udet(static_cast<std::size_t>(ndet));
     vx::KRFget_par_i1(r.raw, "UDET", vx::Vec<std::int32_t>(udet), r.status);
     vx::KRTdetector reference;
-    vx::KRFread_nexus_detector(reference, r.reference, r.status, vx::kReferenceDetectorEntry);
+    vx::KRFread_nexus(reference, r.reference, r.status, vx::kReferenceDetectorEntry);
     benchmark::DoNotOptimize(reference.det_no.data());
-    vx::KRFdestroy_detector(reference, r.status);
+    vx::KRFdestroy(reference, r.status);
   });
 }
 
@@ -231,7 +231,7 @@ void BM_effective_detectors(benchmark::State& state) {
     arrays_ms += arrays * 1e3;
     if (vx::failed(status) || !e.base.valid) state.SkipWithError("the build failed");
     benchmark::DoNotOptimize(e.L2.data());
-    vx::KRFdestroy_detector(e, status);
+    vx::KRFdestroy(e, status);
   }
   state.counters["arrays_ms"] = benchmark::Counter(arrays_ms, benchmark::Counter::kAvgIterations);
   state.SetComplexityN(state.range(0));

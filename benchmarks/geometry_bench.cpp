@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "binding/class_template.hpp"
 #include "core/status.hpp"
 #include "instrument/geometry.hpp"
 
@@ -91,7 +92,7 @@ void BM_GeometryFromFile(benchmark::State& state) {
     KRTgeometry g;
     vx::KRFcreate_fromfile_geometry(g, c.view(), static_cast<std::int32_t>(kElements), c.types, status);
     if (vx::failed(status) || g.shape.size() != 2) state.SkipWithError("not built");
-    vx::KRFdestroy_geometry(g, status);
+    vx::KRFdestroy(g, status);
   }
   state.SetItemsProcessed(state.iterations() * kElements);
 }

@@ -291,16 +291,28 @@ bool set_may_proceed(const C& object, const C* reference, KRTstatus& status) {
   return !failed(status);
 }
 /// The object valid, holding every field of the reference. A class whose reference passes only
-/// some fields takes them in a member `void take_reference(const C&, KRTstatus&)`.
+/// some fields takes them in a member `void take_reference(const C&, KRTstatus&)`; one whose set
+/// with a reference leaves some fields as they are (a reference count) names them in
+///   static constexpr std::array kept_by_set{std::string_view("ref_count")};
 template <HasBase C>
 void take_reference(C& object, const C& reference, KRTstatus& status) {
   KRFmark_valid(object);
   if (&reference == &object) return;
-  if constexpr (requires { object.take_reference(reference, status); })
+  if constexpr (requires { object.take_reference(reference, status); }) {
     object.take_reference(reference, status);
-  else
-    std::apply([&](const auto&... f) { (copy_member(object.*(f.member), reference.*(f.member), status), ...); },
-               C::fields);
+  } else {
+    const auto kept = [](std::string_view name) {
+      if constexpr (requires { C::kept_by_set; })
+        return std::find(C::kept_by_set.begin(), C::kept_by_set.end(), name) != C::kept_by_set.end();
+      else
+        return false;
+    };
+    std::apply(
+        [&](const auto&... f) {
+          ((kept(f.name) ? void() : copy_member(object.*(f.member), reference.*(f.member), status)), ...);
+        },
+        C::fields);
+  }
 }
 }  // namespace detail
 

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +43,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "binding/class_template.hpp"
 #include "core/base.hpp"
@@ -134,7 +137,24 @@ class FieldSlots {
   }
 
   [[nodiscard]] const Slots& slots() const { return slots_; }
+  [[nodiscard]] Slots& slots() { return slots_; }
   [[nodiscard]] C* whole() const { return whole_; }
+
+  /// What one field was given (an empty slot when nothing was), for a class's own routines.
+  template <class M>
+  [[nodiscard]] typename detail::field_slot<M, Use>::type of(M C::*member) const {
+    typename detail::field_slot<M, Use>::type found{};
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (
+          [&] {
+            using Field = std::tuple_element_t<I, std::remove_const_t<decltype(C::fields)>>;
+            if constexpr (std::is_same_v<typename Field::Member, M>)
+              if (std::get<I>(C::fields).member == member) found = std::get<I>(slots_);
+          }(),
+          ...);
+    }(std::make_index_sequence<std::tuple_size_v<Slots>>{});
+    return found;
+  }
 
  private:
   template <std::size_t I, class M, class V>
@@ -225,6 +245,53 @@ void for_each_slot(Object& object, const Slots& slots, F&& f) {
 
 }  // namespace detail
 
+namespace detail {
+
+/// Whether a block lies, in part, in storage of one of the object's own arrays.
+template <Record C>
+bool in_own_arrays(const C& object, const void* lo, const void* hi) {
+  const std::less<const void*> before;
+  bool shared = false;
+  for_each_field(object, [&](std::string_view, const auto& m) {
+    if constexpr (is_ptr<std::remove_cvref_t<decltype(m)>>::value)
+      if (m.associated() && m.size() > 0)
+        shared = shared || (before(lo, m.data() + m.size()) && before(m.data(), hi));
+  });
+  return shared;
+}
+
+/// The given arrays that lie in the object's own storage copied aside (into `aside`): resizing a
+/// field may release that storage before the value is read.
+template <Record C>
+Given<C> stage_own_arrays(const C& object, const Given<C>& given, std::vector<std::shared_ptr<void>>& aside) {
+  Given<C> staged = given;
+  std::apply(
+      [&](auto&... slot) {
+        (
+            [&](auto& s) {
+              using S = std::remove_cvref_t<decltype(s)>;
+              if constexpr (requires { s->data(); s->flat(); }) {  // a grid above rank 1
+                using T = std::remove_const_t<std::remove_pointer_t<decltype(s->data())>>;
+                if (!s || s->size() == 0 || !in_own_arrays(object, s->data(), s->data() + s->size())) return;
+                auto kept = std::make_shared<std::vector<T>>(s->flat().begin(), s->flat().end());
+                s = typename S::value_type(kept->data(), s->extents());
+                aside.push_back(std::move(kept));
+              } else if constexpr (requires { s->data(); s->subspan(0); }) {
+                using T = std::remove_const_t<typename S::value_type::element_type>;
+                if (!s || s->empty() || !in_own_arrays(object, s->data(), s->data() + s->size())) return;
+                auto kept = std::make_shared<std::vector<T>>(s->begin(), s->end());
+                s = std::span<const T>(*kept);
+                aside.push_back(std::move(kept));
+              }
+            }(slot),
+            ...);
+      },
+      staged.slots());
+  return staged;
+}
+
+}  // namespace detail
+
 /// The set of every class. With a reference (which must be valid) the object becomes valid and
 /// takes every field of the reference; without one the object itself must be valid. Nothing
 /// changes when the status then holds an error (also one from before the call). Each field given
@@ -232,8 +299,11 @@ void for_each_slot(Object& object, const Slots& slots, F&& f) {
 /// takes the reference's fields with no test.
 template <Record C>
 void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, const C* reference = nullptr) {
-  if constexpr (HasBase<C>) {
+  if constexpr (HasBase<C>)
     if (!detail::set_may_proceed(object, reference, status)) return;
+  std::vector<std::shared_ptr<void>> aside;  // given arrays lying in the object's own storage
+  const Given<C> staged = detail::stage_own_arrays(object, given, aside);
+  if constexpr (HasBase<C>) {
     if (reference != nullptr) detail::take_reference(object, *reference, status);
     if constexpr (requires { requires C::reference_absent_as_empty; })
       if (reference != nullptr) detail::fill_absent(object, status);
@@ -242,7 +312,7 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
   } else if (reference != nullptr) {
     KRFcopy(*reference, object, status);
   }
-  detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto& member, std::string_view) {
+  detail::for_each_slot<C>(object, staged.slots(), [&](const auto& slot, auto& member, std::string_view) {
     using S = std::remove_cvref_t<decltype(slot)>;
     using M = std::remove_cvref_t<decltype(member)>;
     if constexpr (detail::whole_list<C, M>) {
@@ -271,6 +341,15 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
 template <Record C>
 void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) {
   if (wanted.whole() != nullptr) KRFcopy(object, *wanted.whole(), status);
+  // A class whose nested objects reach the caller whatever an array output draws (a copy does
+  // nothing once the status holds an error) declares `static constexpr bool get_objects_first`.
+  constexpr bool objects_first = requires { requires C::get_objects_first; };
+  if constexpr (objects_first)
+    detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view) {
+      using M = std::remove_cvref_t<decltype(member)>;
+      if constexpr (Record<M> && !std::is_same_v<M, KRTbase>)
+        if (slot != nullptr) KRFcopy(member, *slot, status);
+    });
   constexpr bool arrays_first = requires { requires C::get_stops_at_array_error; };
   // Pass 0 hands out everything, or, for a class that hands out its arrays first, the arrays;
   // pass 1 the rest.
@@ -280,7 +359,7 @@ void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) 
       using M = std::remove_cvref_t<decltype(member)>;
       if constexpr (arrays_first)
         if ((pass == 0) != detail::is_ptr<M>::value) return;
-      if constexpr (std::is_same_v<S, std::monostate>) {
+      if constexpr (std::is_same_v<S, std::monostate> || (objects_first && Record<M>)) {
       } else if constexpr (detail::whole_list<C, M>) {
         if (slot != nullptr) *slot = member;
       } else if constexpr (detail::is_text_list<M> && requires { requires C::lists_in_place; }) {
@@ -372,7 +451,14 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
       return !nests;
   }();
   if constexpr (resets) KRFreset(object, status);
-  if constexpr (nests) {
+  // A class with its own conditions on the values of a create (one that needs some field given)
+  // states them, in place of the nested-object test, in
+  //   static void refuse_create(const Given<C>&, KRTstatus&);
+  if constexpr (requires { C::refuse_create(given, status); }) {
+    if (failed(status)) return;
+    C::refuse_create(given, status);
+    if (failed(status)) return;
+  } else if constexpr (nests) {
     const auto refuse = [&](std::string_view class_name) {
       add_error(status, std::string(class_name) + " failure, all nested objects MUST be initialised (" +
                             detail::routine_of<C>("create") + ")");

@@ -55,10 +55,6 @@ struct KRTgroups {
 
 // The class's own routines.
 
-inline bool KRFvalid_groups(const KRTgroups& g) { return g.base.valid; }
-inline bool KRFvalid_group(const KRTgroup& g) { return g.base.valid; }
-inline void KRFcheck_groups(const KRTgroups& /*g*/, KRTstatus& /*status*/) {}
-inline void KRFcheck_group(const KRTgroup& /*g*/, KRTstatus& /*status*/) {}
 inline void KRFdestroy_groups(KRTgroups& /*g*/, KRTstatus& /*status*/) {}
 inline void KRFdestroy_group(KRTgroup& /*g*/, KRTstatus& /*status*/) {}
 

@@ -45,8 +45,6 @@ struct KRTpath {
 
 // One path object
 
-inline void KRFcheck_path(const KRTpath& path, KRTstatus& status) { path.check(status); }
-
 /// What `KRFset_path` sets; an absent part is left as it is.
 struct PathFields {
   std::optional<std::string_view> name;  // stored lower-cased and left-adjusted

@@ -55,7 +55,6 @@ struct KRThistory {
 
 // String lists
 
-inline void KRFcheck_string_list(const KRTstring_list& object, KRTstatus& status) { object.check(status); }
 /// An unallocated list is an error; otherwise the object is set with the list.
 void KRFcreate_string_list(KRTstring_list& object, const PlainArray<Text256, 1>& list, KRTstatus& status);
 /// With a reference, the object takes its whole list (spare rooms included) and its count; with a
@@ -79,16 +78,9 @@ void KRFinsert_item_string_list(KRTstring_list& object, std::int32_t index, std:
 /// The text at the index (1 to count) replaced.
 void KRFreplace_item_string_list(KRTstring_list& object, std::int32_t index, std::string_view text,
                                  KRTstatus& status);
-inline void KRFfile_read_string_list(KRTstring_list& o, const KRTfileio& f, Text256& e, KRTstatus& s) {
-  KRTstring_list::file_read(o, f, e, s);
-}
-inline void KRFfile_write_string_list(KRTstring_list& o, const KRTfileio& f, Text256& e, KRTstatus& s) {
-  KRTstring_list::file_write(o, f, e, s);
-}
 
 // Histories
 
-inline void KRFcheck_history(const KRThistory& object, KRTstatus& status) { object.check(status); }
 void KRFcreate_history(KRThistory& object, const PlainArray<Text256, 1>& list, KRTstatus& status);
 /// As for string lists: a reference gives its whole list and its counter.
 void KRFset_history(KRThistory& object, KRTstatus& status, const PlainArray<Text256, 1>* list = nullptr,
@@ -98,11 +90,5 @@ void KRFget_history(const KRThistory& object, KRTstatus& status, PlainArray<Text
 inline std::span<Text256> KRFget_ptr_history(KRThistory& object) { return object.entry.flat(); }
 /// One more entry, left-adjusted: an empty history gets 5 blank rooms, a full one 5 more ("NaN").
 void KRFadditem_history(KRThistory& object, std::string_view text, KRTstatus& status);
-inline void KRFfile_read_history(KRThistory& o, const KRTfileio& f, Text256& e, KRTstatus& s) {
-  KRThistory::file_read(o, f, e, s);
-}
-inline void KRFfile_write_history(KRThistory& o, const KRTfileio& f, Text256& e, KRTstatus& s) {
-  KRThistory::file_write(o, f, e, s);
-}
 
 }  // namespace vx

@@ -11,17 +11,6 @@ constexpr std::string_view kAttenuationInvalid =
 
 }  // namespace
 
-void KRFcopy_aperture(const KRTaperture& source, KRTaperture& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-
-void KRFdestroy_aperture(KRTaperture& a, KRTstatus& status) { KRFdestroy(a, status); }
-
-void KRFread_nexus_aperture(KRTaperture& a, std::string_view file_name, KRTstatus& status,
-                            std::string_view entry_name) {
-  KRFread_nexus(a, file_name, status, entry_name);
-}
-
 void KRTattenuator::check(KRTstatus& status) const { KRFcheck(attenuation, status); }
 
 // An invalid dataset keeps what it holds: its lists go with the attenuator's storage, its
@@ -30,17 +19,6 @@ void KRTattenuator::destroy(KRTstatus& status) {
   KRFdestroy_base(base, status);
   if (KRFvalid(attenuation)) KRFdestroy(attenuation, status);
   KRFclear_valid(*this);
-}
-
-void KRFcopy_attenuator(const KRTattenuator& source, KRTattenuator& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-
-void KRFdestroy_attenuator(KRTattenuator& a, KRTstatus& status) { KRFdestroy(a, status); }
-
-void KRFread_nexus_attenuator(KRTattenuator& a, std::string_view file_name, KRTstatus& status,
-                              std::string_view entry_name) {
-  KRFread_nexus(a, file_name, status, entry_name);
 }
 
 void KRFcreate_attenuator(KRTattenuator& a, std::string_view name, double distance, std::string_view material,

@@ -54,47 +54,6 @@ struct KRTattenuator {
   void destroy(KRTstatus& status);
 };
 
-// Standard routines under the names the instrument calls.
-inline bool KRFvalid_aperture(const KRTaperture& a) { return a.base.valid; }
-/// An aperture always passes.
-inline void KRFcheck_aperture(const KRTaperture& /*a*/, KRTstatus& /*status*/) {}
-void KRFcopy_aperture(const KRTaperture& source, KRTaperture& copy, KRTstatus& status);
-void KRFdestroy_aperture(KRTaperture& a, KRTstatus& status);
-/// The aperture from a NeXus file (entry "aperture" unless named), then checked.
-void KRFread_nexus_aperture(KRTaperture& a, std::string_view file_name, KRTstatus& status,
-                            std::string_view entry_name = {});
-inline bool KRFvalid_array_aperture(std::span<const KRTaperture> a) { return KRFvalid_array(a); }
-inline void KRFcheck_array_aperture(std::span<const KRTaperture> a, KRTstatus& status) { KRFcheck_array(a, status); }
-inline void KRFrealloc_aperture(PlainArray<KRTaperture, 1>& a, std::int32_t n, bool preserve, KRTstatus& status) {
-  KRFrealloc(a, n, preserve, status);
-}
-inline void KRFdealloc_aperture(PlainArray<KRTaperture, 1>& a, KRTstatus& status) { KRFdealloc(a, status); }
-inline void KRFcopy_array_aperture(std::span<const KRTaperture> source, std::span<KRTaperture> copy,
-                                   KRTstatus& status) {
-  KRFcopy_array(source, copy, status);
-}
-
-inline bool KRFvalid_attenuator(const KRTattenuator& a) { return a.base.valid; }
-inline void KRFcheck_attenuator(const KRTattenuator& a, KRTstatus& status) { a.check(status); }
-void KRFcopy_attenuator(const KRTattenuator& source, KRTattenuator& copy, KRTstatus& status);
-void KRFdestroy_attenuator(KRTattenuator& a, KRTstatus& status);
-/// The attenuator from a NeXus file (entry "attenuator" unless named), then checked.
-void KRFread_nexus_attenuator(KRTattenuator& a, std::string_view file_name, KRTstatus& status,
-                              std::string_view entry_name = {});
-inline bool KRFvalid_array_attenuator(std::span<const KRTattenuator> a) { return KRFvalid_array(a); }
-inline void KRFcheck_array_attenuator(std::span<const KRTattenuator> a, KRTstatus& status) {
-  KRFcheck_array(a, status);
-}
-inline void KRFrealloc_attenuator(PlainArray<KRTattenuator, 1>& a, std::int32_t n, bool preserve,
-                                  KRTstatus& status) {
-  KRFrealloc(a, n, preserve, status);
-}
-inline void KRFdealloc_attenuator(PlainArray<KRTattenuator, 1>& a, KRTstatus& status) { KRFdealloc(a, status); }
-inline void KRFcopy_array_attenuator(std::span<const KRTattenuator> source, std::span<KRTattenuator> copy,
-                                     KRTstatus& status) {
-  KRFcopy_array(source, copy, status);
-}
-
 /// The default attenuator, then, when the attenuation given is valid, marked valid and set from the
 /// values (the set's check runs on the copied dataset). An invalid dataset is refused and leaves the
 /// default attenuator, invalid.

@@ -78,61 +78,6 @@ Index rows_of_det_table(const T& table) {
 }
 
 template <DetTable T>
-void KRFset_det_table(T& table, KRTstatus& status, const DetTableColumns<T>& given, const T* reference) {
-  // Both refusals look at the valid flag, whatever their words say.
-  if (reference != nullptr) {
-    if (!reference->base.valid) add_error(status, "Reference object MUST be initialised (" + routine<T>("set") + ")");
-  } else if (!table.base.valid) {
-    add_error(status, "Set can only be called on an initialised object (" + routine<T>("set") + ")");
-  }
-  if (failed(status)) return;
-  if (reference != nullptr) KRFmark_valid(table.base);
-  // A column given replaces the reference's outright; given values that lie in the table's own
-  // storage are copied out before any column is resized.
-  std::vector<std::int32_t> keep_checksum;
-  std::array<std::vector<double>, kRealColumns<T>> keep_reals;
-  std::array<Grid<const double, 1>, kRealColumns<T>> reals;
-  Grid<const std::int32_t, 1> checksum;
-  const auto own = [&]<class E>(const Grid<const E, 1>* g, std::vector<E>& keep, Grid<const E, 1>& out) {
-    if (g == nullptr) return static_cast<const Grid<const E, 1>*>(nullptr);
-    const Vec<const E> v = detached(g->vec(), table, keep);
-    out = Grid<const E, 1>(v.data(), {v.size()});
-    return static_cast<const Grid<const E, 1>*>(&out);
-  };
-  const Grid<const std::int32_t, 1>* given_checksum = own(given.checksum, keep_checksum, checksum);
-  std::array<const Grid<const double, 1>*, kRealColumns<T>> given_reals{};
-  for (std::size_t c = 0; c < kRealColumns<T>; ++c) given_reals[c] = own(given.reals[c], keep_reals[c], reals[c]);
-  const auto replace = [&]<class E>(PtrArray<E, 1>& column, const Grid<const E, 1>* source,
-                                    const PtrArray<E, 1>* from_reference) {
-    if (source != nullptr) {
-      KRFset_array(column, source, status);
-    } else if (from_reference != nullptr) {
-      if (!from_reference->associated()) {
-        column.nullify();  // the old storage may be shared: the registry releases it
-        return;
-      }
-      if (column.associated() && column.data() == from_reference->data() && column.size() == from_reference->size())
-        return;  // the reference is the table itself, or shares its storage
-      const Grid<const E, 1> view(from_reference->grid());
-      KRFset_array(column, &view, status);
-    }
-  };
-  replace(table.checksum, given_checksum, reference != nullptr ? &reference->checksum : nullptr);
-  for (std::size_t c = 0; c < kRealColumns<T>; ++c) {
-    const auto member = T::real_columns[c];
-    replace(table.*member, given_reals[c], reference != nullptr ? &(reference->*member) : nullptr);
-  }
-  KRFcheck(table, status);
-}
-
-template <DetTable T>
-void KRFget_det_table(const T& table, KRTstatus& status, const DetTableOutputs<T>& out) {
-  if (out.whole != nullptr) KRFcopy(table, *out.whole, status);
-  KRFget_integer(table.checksum, out.checksum, status);
-  for (std::size_t c = 0; c < kRealColumns<T>; ++c) KRFget_real(table.*(T::real_columns[c]), out.reals[c], status);
-}
-
-template <DetTable T>
 void KRFfilter_det_table(T& table, const std::array<Vec<const double>, kRealColumns<T>>& columns, Vec<const bool> mask,
                          KRTstatus& status) {
   for (const Vec<const double>& column : columns)
@@ -226,17 +171,8 @@ bool KRFsame_det_table(const T& reference, Vec<const std::int32_t> list, KRTstat
   return true;
 }
 
-void KRFcopy_det_he3(const KRTdet_he3& source, KRTdet_he3& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
-void KRFcopy_det_solid(const KRTdet_solid& source, KRTdet_solid& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-void KRFdestroy_det_he3(KRTdet_he3& t, KRTstatus& status) { KRFdestroy(t, status); }
-void KRFdestroy_det_solid(KRTdet_solid& t, KRTstatus& status) { KRFdestroy(t, status); }
-
 #define VX_DET_TABLE_INSTANCE(T)                                                                                   \
   template Index rows_of_det_table<T>(const T&);                                                                   \
-  template void KRFset_det_table<T>(T&, KRTstatus&, const DetTableColumns<T>&, const T*);                          \
-  template void KRFget_det_table<T>(const T&, KRTstatus&, const DetTableOutputs<T>&);                              \
   template void KRFfilter_det_table<T>(T&, const std::array<Vec<const double>, kRealColumns<T>>&, Vec<const bool>, \
                                        KRTstatus&);                                                                \
   template void KRFresize_det_table<T>(T&, std::int32_t, bool, KRTstatus&);                                        \

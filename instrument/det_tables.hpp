@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "binding/field_args.hpp"
 #include "core/array.hpp"
 #include "core/base.hpp"
 #include "core/record.hpp"
@@ -36,6 +37,8 @@ struct KRTdet_he3 {
   static constexpr auto fields = field_list(field("base", &KRTdet_he3::base), field("checksum", &KRTdet_he3::checksum),
                                             field("gas_pressure", &KRTdet_he3::gas_pressure),
                                             field("wall_thickness", &KRTdet_he3::wall_thickness));
+  /// A create keeps the base part (its entry name) and takes every column given.
+  static constexpr bool create_resets = false;
   static constexpr std::array real_columns{&KRTdet_he3::gas_pressure, &KRTdet_he3::wall_thickness};
 };
 
@@ -49,6 +52,8 @@ struct KRTdet_solid {
   static constexpr auto fields =
       field_list(field("base", &KRTdet_solid::base), field("checksum", &KRTdet_solid::checksum),
                  field("macro_xs", &KRTdet_solid::macro_xs));
+  /// A create keeps the base part (its entry name) and takes every column given.
+  static constexpr bool create_resets = false;
   static constexpr std::array real_columns{&KRTdet_solid::macro_xs};
 };
 
@@ -63,34 +68,10 @@ concept DetTable = Record<T> && requires(T t) {
 template <DetTable T>
 inline constexpr std::size_t kRealColumns = T::real_columns.size();
 
-/// One optional input per column (absent: null), in field order.
-template <DetTable T>
-struct DetTableColumns {
-  const Grid<const std::int32_t, 1>* checksum = nullptr;
-  std::array<const Grid<const double, 1>*, kRealColumns<T>> reals{};
-};
-/// One optional output per column, and a whole-table copy.
-template <DetTable T>
-struct DetTableOutputs {
-  Grid<std::int32_t, 1>* checksum = nullptr;
-  std::array<Grid<double, 1>*, kRealColumns<T>> reals{};
-  T* whole = nullptr;
-};
-
 /// The rows that every column holds: the shortest column's length (0 when one is absent).
 template <DetTable T>
 Index rows_of_det_table(const T& table);
 
-/// With a reference (which must be valid) the table becomes valid and every column not given takes
-/// the reference's (absent there, absent here); without one the table must be valid. Each column
-/// given then replaces the table's; its values may lie in the table's own storage. Nothing changes
-/// when the status already holds an error.
-template <DetTable T>
-void KRFset_det_table(T& table, KRTstatus& status, const DetTableColumns<T>& given, const T* reference = nullptr);
-/// Each output given receives its column; an output of another length draws the error of
-/// `KRFget_integer` or `KRFget_real` and is filled with 0 or NaN.
-template <DetTable T>
-void KRFget_det_table(const T& table, KRTstatus& status, const DetTableOutputs<T>& out);
 /// The entries of the given real columns whose mask entry is true, in order; the checksum column is
 /// only brought to that many rows (zeros when it is allocated anew). The table becomes valid. Columns
 /// and mask of different lengths are refused and the table is left as it was.
@@ -117,52 +98,8 @@ void KRFcreate_index_det_table(T& table, const T& reference, Vec<const std::int3
 template <DetTable T>
 bool KRFsame_det_table(const T& reference, Vec<const std::int32_t> list, KRTstatus& status);
 
-// The standard routines under the names callers use.
-
-inline bool KRFvalid_det_he3(const KRTdet_he3& t) { return t.base.valid; }
-inline bool KRFvalid_det_solid(const KRTdet_solid& t) { return t.base.valid; }
-/// The check accepts every table: column lengths are not compared.
-inline void KRFcheck_det_he3(const KRTdet_he3& /*t*/, KRTstatus& /*status*/) {}
-inline void KRFcheck_det_solid(const KRTdet_solid& /*t*/, KRTstatus& /*status*/) {}
-void KRFcopy_det_he3(const KRTdet_he3& source, KRTdet_he3& copy, KRTstatus& status);
-void KRFcopy_det_solid(const KRTdet_solid& source, KRTdet_solid& copy, KRTstatus& status);
-/// The valid flag cleared and the columns released.
-void KRFdestroy_det_he3(KRTdet_he3& t, KRTstatus& status);
-void KRFdestroy_det_solid(KRTdet_solid& t, KRTstatus& status);
-
 // The table routines of each class.
 
-using ChecksumColumn = Grid<const std::int32_t, 1>;
-using ParameterColumn = Grid<const double, 1>;
-
-inline void KRFset_det_he3(KRTdet_he3& t, KRTstatus& status, const ChecksumColumn* checksum = nullptr,
-                           const ParameterColumn* gas_pressure = nullptr,
-                           const ParameterColumn* wall_thickness = nullptr, const KRTdet_he3* reference = nullptr) {
-  KRFset_det_table(t, status, {checksum, {gas_pressure, wall_thickness}}, reference);
-}
-inline void KRFset_det_solid(KRTdet_solid& t, KRTstatus& status, const ChecksumColumn* checksum = nullptr,
-                             const ParameterColumn* macro_xs = nullptr, const KRTdet_solid* reference = nullptr) {
-  KRFset_det_table(t, status, {checksum, {macro_xs}}, reference);
-}
-/// A valid table set from every column.
-inline void KRFcreate_det_he3(KRTdet_he3& t, ChecksumColumn checksum, ParameterColumn gas_pressure,
-                              ParameterColumn wall_thickness, KRTstatus& status) {
-  KRFmark_valid(t.base);
-  KRFset_det_he3(t, status, &checksum, &gas_pressure, &wall_thickness);
-}
-inline void KRFcreate_det_solid(KRTdet_solid& t, ChecksumColumn checksum, ParameterColumn macro_xs, KRTstatus& status) {
-  KRFmark_valid(t.base);
-  KRFset_det_solid(t, status, &checksum, &macro_xs);
-}
-inline void KRFget_det_he3(const KRTdet_he3& t, KRTstatus& status, Grid<std::int32_t, 1>* checksum = nullptr,
-                           Grid<double, 1>* gas_pressure = nullptr, Grid<double, 1>* wall_thickness = nullptr,
-                           KRTdet_he3* whole = nullptr) {
-  KRFget_det_table(t, status, {checksum, {gas_pressure, wall_thickness}, whole});
-}
-inline void KRFget_det_solid(const KRTdet_solid& t, KRTstatus& status, Grid<std::int32_t, 1>* checksum = nullptr,
-                             Grid<double, 1>* macro_xs = nullptr, KRTdet_solid* whole = nullptr) {
-  KRFget_det_table(t, status, {checksum, {macro_xs}, whole});
-}
 inline void KRFfilter_det_he3(KRTdet_he3& t, Vec<const double> gas_pressure, Vec<const double> wall_thickness,
                               Vec<const bool> mask, KRTstatus& status) {
   KRFfilter_det_table(t, {gas_pressure, wall_thickness}, mask, status);
@@ -201,8 +138,6 @@ inline bool KRFsame_det_solid(const KRTdet_solid& reference, Vec<const std::int3
 
 #define VX_DET_TABLE_EXTERN(T)                                                                                \
   extern template Index rows_of_det_table<T>(const T&);                                                       \
-  extern template void KRFset_det_table<T>(T&, KRTstatus&, const DetTableColumns<T>&, const T*);              \
-  extern template void KRFget_det_table<T>(const T&, KRTstatus&, const DetTableOutputs<T>&);                  \
   extern template void KRFfilter_det_table<T>(T&, const std::array<Vec<const double>, kRealColumns<T>>&,      \
                                               Vec<const bool>, KRTstatus&);                                   \
   extern template void KRFresize_det_table<T>(T&, std::int32_t, bool, KRTstatus&);                            \

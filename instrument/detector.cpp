@@ -13,8 +13,6 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view kSetNotValid = "Set can only be called on an initialised object (KRFset_detector)";
-constexpr std::string_view kReferenceNotValid = "Reference object MUST be initialised (KRFset_detector)";
 constexpr std::string_view kNoTable = "either KRTdet_solid or KRTdet_he3 objects MUST be present (KRFcreate_detector)";
 constexpr std::string_view kHe3NotValid =
     "KRTdet_he3 failure, all nested objects MUST be initialised (KRFcreate_detector)";
@@ -29,20 +27,17 @@ void refuse(KRTstatus& status, const std::string& text) { add_error(status, text
 
 std::size_t at(Index i) { return static_cast<std::size_t>(i); }
 
-/// One per-detector array: its name and where it stands in the record and in the argument records.
+/// One per-detector array: its name and member.
 template <class E>
 struct Column {
   std::string_view name;
   PtrArray<E, 1> KRTdetector::*field;
-  const Vec<const E>* DetectorFields::*given;
-  Vec<E>* DetectorOutputs::*out;
-  PlainArray<E, 1>* DetectorPlainOutputs::*plain;
 };
 using IntColumn = Column<std::int32_t>;
 using RealColumn = Column<double>;
 
 #define VX_DETECTOR_COLUMN(T, name) \
-  T { #name, &KRTdetector::name, &DetectorFields::name, &DetectorOutputs::name, &DetectorPlainOutputs::name }
+  T { #name, &KRTdetector::name }
 constexpr IntColumn kChecksum = VX_DETECTOR_COLUMN(IntColumn, checksum);
 constexpr IntColumn kDetNo = VX_DETECTOR_COLUMN(IntColumn, det_no);
 constexpr RealColumn kDelayTime = VX_DETECTOR_COLUMN(RealColumn, delay_time);
@@ -75,136 +70,7 @@ void for_each_column(F&& f) {
 /// Whether a block of n elements from p shares storage with one of the detector's arrays.
 bool in_detector_storage(const KRTdetector& d, const void* p, std::size_t bytes) {
   if (p == nullptr || bytes == 0) return false;
-  const std::less<const char*> before;
-  const auto* lo = static_cast<const char*>(p);
-  const char* hi = lo + bytes;
-  bool shared = false;
-  for_each_column([&](const auto& c) {
-    const auto& a = d.*(c.field);
-    if (a.size() == 0 || a.data() == nullptr) return;
-    const auto* q = reinterpret_cast<const char*>(a.data());
-    const char* q_end = reinterpret_cast<const char*>(a.data() + a.size());
-    shared = shared || (before(lo, q_end) && before(q, hi));
-  });
-  return shared;
-}
-
-template <class E>
-bool in_detector_storage(const KRTdetector& d, Vec<const E> v) {
-  if (v.empty()) return false;
-  const E* first = v.data();
-  const E* last = v.data() + (v.size() - 1) * v.stride();
-  const E* lo = std::min(first, last, std::less<const E*>());
-  const E* hi = std::max(first, last, std::less<const E*>());
-  return in_detector_storage(d, lo, static_cast<std::size_t>(hi - lo + 1) * sizeof(E));
-}
-
-/// Values given for one array, copied aside when they lie in the detector's own storage, which
-/// resizing any of its arrays may let go.
-template <class E>
-struct Staged {
-  const Vec<const E>* given = nullptr;
-  Vec<const E> values;
-  std::vector<E> keep;
-
-  void stage(const Vec<const E>* g, const KRTdetector& d) {
-    given = g;
-    if (g == nullptr) return;
-    values = *g;
-    if (!in_detector_storage(d, values)) return;
-    keep.resize(at(values.size()));
-    for (Index i = 0; i < values.size(); ++i) keep[at(i)] = values[i];
-    values = Vec<const E>(keep.data(), values.size());
-  }
-};
-
-/// The staged values of every array, one slot per column in field order.
-struct StagedFields {
-  Staged<std::int32_t> checksum, det_no, group_index, det_type, type_index;
-  Staged<double> delay_time, dead_time, theta, L2, phi, omega;
-
-  StagedFields(const DetectorFields& f, const KRTdetector& d) {
-    for_each_column([&](const auto& c) { slot(c).stage(f.*(c.given), d); });
-  }
-  Staged<std::int32_t>& slot(const IntColumn& c) {
-    if (c.field == &KRTdetector::checksum) return checksum;
-    if (c.field == &KRTdetector::det_no) return det_no;
-    if (c.field == &KRTdetector::group_index) return group_index;
-    if (c.field == &KRTdetector::det_type) return det_type;
-    return type_index;
-  }
-  Staged<double>& slot(const RealColumn& c) {
-    if (c.field == &KRTdetector::delay_time) return delay_time;
-    if (c.field == &KRTdetector::dead_time) return dead_time;
-    if (c.field == &KRTdetector::theta) return theta;
-    if (c.field == &KRTdetector::L2) return L2;
-    if (c.field == &KRTdetector::phi) return phi;
-    return omega;
-  }
-};
-
-/// The array resized to the values' length (contents not kept) and the values copied in.
-template <class E>
-void assign(PtrArray<E, 1>& array, Vec<const E> values, KRTstatus& status) {
-  KRFreallocDims(array, {static_cast<std::int32_t>(values.size())}, false, status);
-  if (!array.associated() || array.size() != values.size()) return;  // the memory module has reported it
-  E* out = array.data();
-  if (out == values.data() && values.contiguous()) return;
-  for (Index i = 0; i < values.size(); ++i) out[i] = values[i];
-}
-
-/// The field into a caller array of its length; otherwise the length error of the getter and its fill.
-template <class E>
-void get_column(const PtrArray<E, 1>& array, Vec<E>* out, KRTstatus& status) {
-  if (out == nullptr) return;
-  if (out->contiguous()) {
-    Grid<E, 1> g(out->data(), {out->size()});
-    KRFget_array(array, &g, status);
-    return;
-  }
-  std::vector<E> copy(at(out->size()));
-  Grid<E, 1> g(copy.data(), {out->size()});
-  KRFget_array(array, &g, status);
-  for (Index i = 0; i < out->size(); ++i) (*out)[i] = copy[at(i)];
-}
-
-/// The inner set of a set with a reference: every field of the reference, arrays absent there
-/// absent here, then the check.
-void take_reference(KRTdetector& d, const KRTdetector& reference, KRTstatus& status) {
-  KRFcopy_geometry(reference.geometry, d.geometry, status);
-  KRFcopy_det_he3(reference.det_he3, d.det_he3, status);
-  KRFcopy_det_solid(reference.det_solid, d.det_solid, status);
-  // Taken aside before any array is resized: the two detectors may share storage.
-  std::array<std::vector<std::int32_t>, 5> ints;
-  std::array<std::vector<double>, 6> reals;
-  std::size_t next_int = 0, next_real = 0;
-  for_each_column([&](const auto& c) {
-    using E = typename std::decay_t<decltype(d.*(c.field))>::value_type;
-    const auto& from = reference.*(c.field);
-    auto& keep = [&]() -> std::vector<E>& {
-      if constexpr (std::is_same_v<E, std::int32_t>)
-        return ints[next_int++];
-      else
-        return reals[next_real++];
-    }();
-    keep.assign(from.flat().begin(), from.flat().end());
-  });
-  next_int = next_real = 0;
-  for_each_column([&](const auto& c) {
-    using E = typename std::decay_t<decltype(d.*(c.field))>::value_type;
-    auto& array = d.*(c.field);
-    const std::vector<E>* keep = nullptr;
-    if constexpr (std::is_same_v<E, std::int32_t>)
-      keep = &ints[next_int++];
-    else
-      keep = &reals[next_real++];
-    if (!(reference.*(c.field)).associated()) {
-      array.nullify();  // not released: the storage may be shared, and the registry frees it
-      return;
-    }
-    assign(array, Vec<const E>(keep->data(), static_cast<Index>(keep->size())), status);
-  });
-  KRFcheck_detector(d, status);
+  return detail::in_own_arrays(d, p, static_cast<const char*>(p) + bytes);
 }
 
 }  // namespace
@@ -212,132 +78,47 @@ void take_reference(KRTdetector& d, const KRTdetector& reference, KRTstatus& sta
 // ---------------------------------------------------------------------------------------------
 // Record
 
+template <class G>
+void KRTdetector::refuse_create(const G& given, KRTstatus& status) {
+  const KRTdet_he3* he3 = given.of(&KRTdetector::det_he3);
+  const KRTdet_solid* solid = given.of(&KRTdetector::det_solid);
+  const KRTgeometry* geometry = given.of(&KRTdetector::geometry);
+  if (he3 == nullptr && solid == nullptr) return add_error(status, kNoTable);
+  if (he3 != nullptr && !KRFvalid(*he3)) add_error(status, kHe3NotValid);
+  if (solid != nullptr && !KRFvalid(*solid)) add_error(status, kSolidNotValid);
+  if (geometry != nullptr && !KRFvalid(*geometry)) add_error(status, kGeometryNotValid);
+}
+template void KRTdetector::refuse_create(const Given<KRTdetector>&, KRTstatus&);
+
 void KRTdetector::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
-  if (KRFvalid_det_solid(det_solid)) KRFcheck_det_solid(det_solid, status);
-  if (KRFvalid_det_he3(det_he3)) KRFcheck_det_he3(det_he3, status);
-  if (KRFvalid_geometry(geometry)) KRFcheck_geometry(geometry, status);
+  if (KRFvalid(det_solid)) KRFcheck(det_solid, status);
+  if (KRFvalid(det_he3)) KRFcheck(det_he3, status);
+  if (KRFvalid(geometry)) KRFcheck(geometry, status);
 }
 
 void KRTdetector::destroy(KRTstatus& status) {
   KRFdestroy_base(base, status);
   KRFdeallocDims(checksum, status);
   KRFdeallocDims(det_no, status);
-  if (KRFvalid_geometry(geometry)) KRFdestroy_geometry(geometry, status);
+  if (KRFvalid(geometry)) KRFdestroy(geometry, status);
   for (auto* a : {&delay_time, &dead_time, &theta, &L2, &phi}) KRFdeallocDims(*a, status);
   KRFdeallocDims(group_index, status);
   KRFdeallocDims(det_type, status);
-  if (KRFvalid_det_he3(det_he3)) KRFdestroy_det_he3(det_he3, status);
-  if (KRFvalid_det_solid(det_solid)) KRFdestroy_det_solid(det_solid, status);
+  if (KRFvalid(det_he3)) KRFdestroy(det_he3, status);
+  if (KRFvalid(det_solid)) KRFdestroy(det_solid, status);
   KRFdeallocDims(type_index, status);
   KRFdeallocDims(omega, status);
   KRFclear_valid(base);
 }
 
-void KRTdetector::set_reference(const KRTdetector& source, KRTstatus& status) {
-  KRFset_detector(*this, status, {}, &source);
-}
-
 Index KRTdetector::rows() const { return checksum.size(); }
-
-void KRFcheck_detector(const KRTdetector& d, KRTstatus& status) { d.check(status); }
-void KRFdestroy_detector(KRTdetector& d, KRTstatus& status) { d.destroy(status); }
-void KRFcopy_detector(const KRTdetector& source, KRTdetector& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-void KRFread_nexus_detector(KRTdetector& d, std::string_view file_name, KRTstatus& status,
-                            std::string_view entry_name) {
-  KRFread_nexus(d, file_name, status, entry_name);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Class operations
 
 std::int32_t KRFadd_ref_detector(KRTdetector& d) { return ++d.ref_count; }
 std::int32_t KRFrelease_ref_detector(KRTdetector& d) { return --d.ref_count; }
-
-void KRFset_detector(KRTdetector& d, KRTstatus& status, const DetectorFields& f, const KRTdetector* reference) {
-  // Both refusals look at the valid flag, whatever their words say.
-  if (reference != nullptr) {
-    if (!KRFvalid_detector(*reference)) add_error(status, kReferenceNotValid);
-  } else if (!KRFvalid_detector(d)) {
-    add_error(status, kSetNotValid);
-  }
-  if (failed(status)) return;
-  StagedFields given(f, d);
-  if (reference != nullptr) {
-    KRFmark_valid(d.base);
-    if (reference != &d)
-      take_reference(d, *reference, status);
-    else
-      KRFcheck_detector(d, status);
-  }
-  if (f.geometry != nullptr && f.geometry != &d.geometry) KRFcopy_geometry(*f.geometry, d.geometry, status);
-  if (f.det_he3 != nullptr && f.det_he3 != &d.det_he3) KRFcopy_det_he3(*f.det_he3, d.det_he3, status);
-  if (f.det_solid != nullptr && f.det_solid != &d.det_solid) KRFcopy_det_solid(*f.det_solid, d.det_solid, status);
-  for_each_column([&](const auto& c) {
-    const auto& staged = given.slot(c);
-    if (staged.given != nullptr) assign(d.*(c.field), staged.values, status);
-  });
-  KRFcheck_detector(d, status);
-}
-
-void KRFcreate_detector(KRTdetector& d, const DetectorFields& f, KRTstatus& status) {
-  if (f.det_he3 == nullptr && f.det_solid == nullptr) add_error(status, kNoTable);
-  if (failed(status)) return;
-  if (f.det_he3 != nullptr && !KRFvalid_det_he3(*f.det_he3)) add_error(status, kHe3NotValid);
-  if (f.det_solid != nullptr && !KRFvalid_det_solid(*f.det_solid)) add_error(status, kSolidNotValid);
-  if (f.geometry != nullptr && !KRFvalid_geometry(*f.geometry)) add_error(status, kGeometryNotValid);
-  if (failed(status)) return;
-  KRFmark_valid(d.base);
-  KRFset_detector(d, status, f);
-}
-
-void KRFget_detector(const KRTdetector& d, KRTstatus& status, const DetectorOutputs& out) {
-  // The objects first: their copies stop at an error in the status, and a wrong-length array output
-  // must not stop them.
-  if (out.geometry != nullptr && out.geometry != &d.geometry) KRFcopy_geometry(d.geometry, *out.geometry, status);
-  if (out.det_he3 != nullptr && out.det_he3 != &d.det_he3) KRFcopy_det_he3(d.det_he3, *out.det_he3, status);
-  if (out.det_solid != nullptr && out.det_solid != &d.det_solid) KRFcopy_det_solid(d.det_solid, *out.det_solid, status);
-  for_each_column([&](const auto& c) { get_column(d.*(c.field), out.*(c.out), status); });
-}
-
-void KRFget_alloc_detector(const KRTdetector& d, KRTstatus& status, const DetectorPlainOutputs& out) {
-  std::array<Vec<std::int32_t>, 5> ints;
-  std::array<Vec<double>, 6> reals;
-  std::size_t next_int = 0, next_real = 0;
-  DetectorOutputs views{.geometry = out.geometry, .det_he3 = out.det_he3, .det_solid = out.det_solid};
-  for_each_column([&](const auto& c) {
-    auto* a = out.*(c.plain);
-    if (a == nullptr) return;
-    // An absent field counts as length 0.
-    realloc_plain_array(*a, {static_cast<std::int32_t>((d.*(c.field)).size())}, false, status);
-    auto& view = [&]() -> auto& {
-      if constexpr (std::is_same_v<std::decay_t<decltype(*a)>, PlainArray<std::int32_t, 1>>)
-        return ints[next_int++];
-      else
-        return reals[next_real++];
-    }
-    ();
-    view = a->vec();
-    views.*(c.out) = &view;
-  });
-  KRFget_detector(d, status, views);
-}
-
-DetectorViews KRFget_ptr_detector(const KRTdetector& d) {
-  return {.checksum = d.checksum.vec(),
-          .det_no = d.det_no.vec(),
-          .delay_time = d.delay_time.vec(),
-          .dead_time = d.dead_time.vec(),
-          .theta = d.theta.vec(),
-          .L2 = d.L2.vec(),
-          .phi = d.phi.vec(),
-          .group_index = d.group_index.vec(),
-          .det_type = d.det_type.vec(),
-          .type_index = d.type_index.vec(),
-          .omega = d.omega.vec()};
-}
 
 double KRFmean_indexed(Vec<const double> values, std::span<const std::int32_t> rows) {
   if (rows.empty()) return std::numeric_limits<double>::quiet_NaN();
@@ -448,7 +229,7 @@ void KRFpopulate_detector(KRTdetector& d, KRTraw_file& raw, std::span<const std:
 // Subsets and appending
 
 void KRFget_subset_detector(const KRTdetector& d, KRTstatus& status, std::span<const std::int32_t> rows,
-                            const DetectorPlainOutputs& out) {
+                            const WantedAlloc<KRTdetector>& out) {
   const auto m = static_cast<std::int32_t>(std::min<std::size_t>(rows.size(), kMaxRows));
   if (static_cast<std::int64_t>(rows.size()) > kMaxRows)
     return refuse(status, "More rows than one array can hold (KRFget_subset_detector)");
@@ -460,7 +241,7 @@ void KRFget_subset_detector(const KRTdetector& d, KRTstatus& status, std::span<c
   // Every field asked for is asked whether it holds the rows: set may have left the lengths unequal.
   bool outside = false;
   for_each_column([&](const auto& c) {
-    if (outside || out.*(c.plain) == nullptr) return;
+    if (outside || out.of(c.field) == nullptr) return;
     const Index n = (d.*(c.field)).size();
     if (lo >= 0 && hi <= n) return;
     const auto bad = std::find_if(rows.begin(), rows.end(), [&](std::int32_t r) { return r < 0 || r > n; });
@@ -472,7 +253,7 @@ void KRFget_subset_detector(const KRTdetector& d, KRTstatus& status, std::span<c
   // The list may lie in an output, which resizing may let go.
   std::vector<std::int32_t> own_rows;
   for_each_column([&](const auto& c) {
-    const auto* a = out.*(c.plain);
+    const auto* a = out.of(c.field);
     if (a == nullptr || !own_rows.empty() || rows.empty() || a->size() == 0) return;
     const std::less<const void*> before;
     const void* a_end = a->data() + a->size();
@@ -481,7 +262,7 @@ void KRFget_subset_detector(const KRTdetector& d, KRTstatus& status, std::span<c
   });
   if (!own_rows.empty()) rows = own_rows;
   for_each_column([&](const auto& c) {
-    auto* a = out.*(c.plain);
+    auto* a = out.of(c.field);
     if (a == nullptr) return;
     using E = typename std::decay_t<decltype(*a)>::value_type;
     realloc_plain_array(*a, {m}, false, status);
@@ -496,16 +277,17 @@ void KRFget_subset_detector(const KRTdetector& d, KRTstatus& status, std::span<c
 }
 
 void KRFappend_detector(KRTdetector& d, std::span<std::int32_t> first_index, std::span<std::int32_t> second_index,
-                        const DetectorFields& f, KRTstatus& status) {
-  if (!KRFvalid_detector(d)) return KRFcreate_detector(d, f, status);
+                        const Given<KRTdetector>& f, KRTstatus& status) {
+  if (!KRFvalid(d)) return KRFcreate_fields(d, f, status);
   constexpr std::string_view routine = " (KRFappend_detector)";
-  if (f.checksum == nullptr) return refuse(status, "checksum of the rows to append not given" + std::string(routine));
-  const Index k = f.checksum->size();
+  const auto given_checksum = f.of(&KRTdetector::checksum);
+  if (!given_checksum) return refuse(status, "checksum of the rows to append not given" + std::string(routine));
+  const auto k = static_cast<Index>(given_checksum->size());
   // Every array given must hold the rows to append: each is read for all k of them.
   bool short_array = false;
   for_each_column([&](const auto& c) {
-    const auto* given = f.*(c.given);
-    if (short_array || given == nullptr || given->size() == k) return;
+    const auto given = f.of(c.field);
+    if (short_array || !given || static_cast<Index>(given->size()) == k) return;
     refuse(status, std::string(c.name) + " of " + std::to_string(given->size()) + " entries against a checksum of " +
                        std::to_string(k) + std::string(routine));
     short_array = true;
@@ -517,22 +299,27 @@ void KRFappend_detector(KRTdetector& d, std::span<std::int32_t> first_index, std
       in_detector_storage(d, second_index.data(), second_index.size_bytes()))
     return refuse(status, "index arrays lie in the detector's own arrays" + std::string(routine));
 
-  StagedFields given(f, d);
+  std::vector<std::shared_ptr<void>> aside;
+  const Given<KRTdetector> given = detail::stage_own_arrays(d, f, aside);
   const auto total = static_cast<std::int32_t>(rows + k);
   for_each_column([&](const auto& c) {
     auto& a = d.*(c.field);
     KRFreallocDims(a, {total}, true, status);
-    const auto& staged = given.slot(c);
-    if (staged.given == nullptr || a.size() != total) return;
-    auto* out = a.data() + rows;
-    for (Index i = 0; i < k; ++i) out[i] = staged.values[i];
+    const auto values = given.of(c.field);
+    if (!values || a.size() != total) return;
+    std::copy(values->begin(), values->end(), a.data() + rows);
   });
-  KRFset_detector(d, status, {.det_he3 = f.det_he3, .det_solid = f.det_solid});
+  Given<KRTdetector> tables;
+  if (const KRTdet_he3* he3 = f.of(&KRTdetector::det_he3)) tables.with(&KRTdetector::det_he3, *he3);
+  if (const KRTdet_solid* solid = f.of(&KRTdetector::det_solid)) tables.with(&KRTdetector::det_solid, *solid);
+  KRFset_fields(d, status, tables);
   const auto shift = static_cast<std::int32_t>(rows);
   for (std::int32_t& e : first_index)
     if (e != 0) e += shift;
   for (std::int32_t& e : second_index) e += shift;
-  KRFset_detector(d, status, {.geometry = f.geometry});
+  Given<KRTdetector> geometry;
+  if (const KRTgeometry* g = f.of(&KRTdetector::geometry)) geometry.with(&KRTdetector::geometry, *g);
+  KRFset_fields(d, status, geometry);
 }
 
 }  // namespace vx

@@ -7,10 +7,12 @@
 // need radians (positions from angles, the unit conversion of the run-file pipeline) convert.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "binding/field_args.hpp"
 #include "core/array.hpp"
 #include "core/base.hpp"
 #include "core/memory.hpp"
@@ -60,107 +62,29 @@ struct KRTdetector {
       field("det_solid", &KRTdetector::det_solid), field("type_index", &KRTdetector::type_index),
       field("omega", &KRTdetector::omega));
 
+  /// A set with a reference, and so a copy, leaves the reference count.
+  static constexpr std::array kept_by_set{std::string_view("ref_count")};
+  /// A get copies the nested objects before any array output can draw an error.
+  static constexpr bool get_objects_first = true;
+  /// A create needs a table of either kind, and every nested object given valid.
+  template <class G>
+  static void refuse_create(const G& given, KRTstatus& status);
+
   /// The valid nested objects' own checks (solid table, helium-3 table, geometry); nothing else.
   void check(KRTstatus& status) const;
   /// The class's destroy: every array released, the nested objects destroyed when valid, the valid
   /// flag cleared; entry name, marker and `ref_count` stay.
   void destroy(KRTstatus& status);
-  /// The copy of a valid source: the set with the source as reference (`ref_count` stays).
-  void set_reference(const KRTdetector& source, KRTstatus& status);
 
   /// The number of rows: the length of `checksum`.
   [[nodiscard]] Index rows() const;
 };
 
 // ---------------------------------------------------------------------------------------------
-// Standard routines under the names other classes call
-
-inline bool KRFvalid_detector(const KRTdetector& d) { return d.base.valid; }
-void KRFcheck_detector(const KRTdetector& d, KRTstatus& status);
-void KRFdestroy_detector(KRTdetector& d, KRTstatus& status);
-void KRFcopy_detector(const KRTdetector& source, KRTdetector& copy, KRTstatus& status);
-/// The detector from a NeXus file (entry "detector" unless named), then its check.
-void KRFread_nexus_detector(KRTdetector& d, std::string_view file_name, KRTstatus& status,
-                            std::string_view entry_name = {});
-
-// ---------------------------------------------------------------------------------------------
 // Class operations
 
 std::int32_t KRFadd_ref_detector(KRTdetector& d);
 std::int32_t KRFrelease_ref_detector(KRTdetector& d);
-
-/// The contents of a detector, for set, create and append; an absent part is not given.
-struct DetectorFields {
-  const Vec<const std::int32_t>* checksum = nullptr;
-  const Vec<const std::int32_t>* det_no = nullptr;
-  const KRTgeometry* geometry = nullptr;
-  const Vec<const double>* delay_time = nullptr;
-  const Vec<const double>* dead_time = nullptr;
-  const Vec<const double>* theta = nullptr;
-  const Vec<const double>* L2 = nullptr;
-  const Vec<const double>* phi = nullptr;
-  const Vec<const std::int32_t>* group_index = nullptr;
-  const Vec<const std::int32_t>* det_type = nullptr;
-  const KRTdet_he3* det_he3 = nullptr;
-  const KRTdet_solid* det_solid = nullptr;
-  const Vec<const std::int32_t>* type_index = nullptr;
-  const Vec<const double>* omega = nullptr;
-};
-/// Outputs of `KRFget_detector`: arrays of the field's length (else an error and 0 or NaN), objects.
-struct DetectorOutputs {
-  Vec<std::int32_t>* checksum = nullptr;
-  Vec<std::int32_t>* det_no = nullptr;
-  KRTgeometry* geometry = nullptr;
-  Vec<double>* delay_time = nullptr;
-  Vec<double>* dead_time = nullptr;
-  Vec<double>* theta = nullptr;
-  Vec<double>* L2 = nullptr;
-  Vec<double>* phi = nullptr;
-  Vec<std::int32_t>* group_index = nullptr;
-  Vec<std::int32_t>* det_type = nullptr;
-  KRTdet_he3* det_he3 = nullptr;
-  KRTdet_solid* det_solid = nullptr;
-  Vec<std::int32_t>* type_index = nullptr;
-  Vec<double>* omega = nullptr;
-};
-/// Outputs of `KRFget_alloc_detector` and `KRFget_subset_detector`: sized by the routine.
-struct DetectorPlainOutputs {
-  PlainArray<std::int32_t, 1>* checksum = nullptr;
-  PlainArray<std::int32_t, 1>* det_no = nullptr;
-  KRTgeometry* geometry = nullptr;
-  PlainArray<double, 1>* delay_time = nullptr;
-  PlainArray<double, 1>* dead_time = nullptr;
-  PlainArray<double, 1>* theta = nullptr;
-  PlainArray<double, 1>* L2 = nullptr;
-  PlainArray<double, 1>* phi = nullptr;
-  PlainArray<std::int32_t, 1>* group_index = nullptr;
-  PlainArray<std::int32_t, 1>* det_type = nullptr;
-  KRTdet_he3* det_he3 = nullptr;
-  KRTdet_solid* det_solid = nullptr;
-  PlainArray<std::int32_t, 1>* type_index = nullptr;
-  PlainArray<double, 1>* omega = nullptr;
-};
-
-/// With a reference (which must be valid) the detector becomes valid and takes every field first;
-/// without one it must be valid. Nothing changes when the status then holds an error. Given fields
-/// replace the detector's; the check runs last.
-void KRFset_detector(KRTdetector& d, KRTstatus& status, const DetectorFields& fields = {},
-                     const KRTdetector* reference = nullptr);
-/// A valid detector from complete contents: at least one table, every given nested object valid.
-void KRFcreate_detector(KRTdetector& d, const DetectorFields& fields, KRTstatus& status);
-/// The object outputs are copied first (a copy does nothing but the base part while the status holds
-/// an error), then each array output by itself.
-void KRFget_detector(const KRTdetector& d, KRTstatus& status, const DetectorOutputs& out);
-void KRFget_alloc_detector(const KRTdetector& d, KRTstatus& status, const DetectorPlainOutputs& out);
-
-/// Views of the detector's own arrays, no copy.
-struct DetectorViews {
-  Vec<const std::int32_t> checksum, det_no;
-  Vec<const double> delay_time, dead_time, theta, L2, phi;
-  Vec<const std::int32_t> group_index, det_type, type_index;
-  Vec<const double> omega;
-};
-DetectorViews KRFget_ptr_detector(const KRTdetector& d);
 
 /// Fills the detector from the raw file's tables for the listed detector indices (1 to NDET), row i
 /// from entry i: kind 3, no table row, omega 1.0 and the placeholder geometry; the tables, the base
@@ -173,14 +97,14 @@ void KRFpopulate_detector(KRTdetector& d, KRTraw_file& raw, std::span<const std:
 /// and filled with the field's values at the listed rows (1-based), 1 for an entry 0. An entry
 /// outside 0 to the length of a field asked for is refused, and no output is changed.
 void KRFget_subset_detector(const KRTdetector& d, KRTstatus& status, std::span<const std::int32_t> rows,
-                            const DetectorPlainOutputs& out);
+                            const WantedAlloc<KRTdetector>& out);
 /// Adds the given rows (as many as the given `checksum` holds) after the detector's, each table given
 /// replacing the detector's, then the geometry given replacing its geometry; the caller's index
 /// arrays then count rows of the whole detector (first: entries other than 0 shifted, second: every
 /// entry). A detector that is not valid is created from the contents instead, the index arrays left
 /// alone. A missing `checksum`, or a given array of another length, is refused and nothing changes.
 void KRFappend_detector(KRTdetector& d, std::span<std::int32_t> first_index, std::span<std::int32_t> second_index,
-                        const DetectorFields& fields, KRTstatus& status);
+                        const Given<KRTdetector>& fields, KRTstatus& status);
 
 /// Means over listed rows (1-based); an empty list, or one holding a row outside the array, gives
 /// NaN.

@@ -264,10 +264,10 @@ void KRFpopulate_reference_detector(KRTdetector& d, std::string_view file_name, 
   }
 
   KRTdetector reference;
-  KRFread_nexus_detector(reference, file_name, status, kReferenceDetectorEntry);
+  KRFread_nexus(reference, file_name, status, kReferenceDetectorEntry);
   const auto release_reference = [&] {
     KRTstatus quiet;  // releasing the reference says nothing the caller needs
-    KRFdestroy_detector(reference, quiet);
+    KRFdestroy(reference, quiet);
   };
   // Rows are copied only for a list with entries; an empty list makes an empty detector whatever
   // the reference holds.
@@ -331,8 +331,8 @@ void KRFpopulate_reference_detector(KRTdetector& d, std::string_view file_name, 
   std::int32_t solid_row = 0, he3_row = 0;
   for (std::size_t r = 0; r < kinds.size(); ++r)
     type_index[r] = kinds[r] == kDetectorSolid ? ++solid_row : kinds[r] == kDetectorHe3 ? ++he3_row : 0;
-  KRFdestroy_det_he3(reference.det_he3, status);
-  KRFdestroy_det_solid(reference.det_solid, status);
+  KRFdestroy(reference.det_he3, status);
+  KRFdestroy(reference.det_solid, status);
 
   // Element rank(k) of the new geometry is reference element matched(k): the position map is the
   // identity over the rows.
@@ -601,11 +601,11 @@ void KRFfinish_effective_detector(KRTdetector& e, std::int32_t solid_rows, std::
   if (solid_rows > 0)
     KRFresize_det_solid(e.det_solid, solid_rows, true, status);
   else
-    KRFdestroy_det_solid(e.det_solid, status);
+    KRFdestroy(e.det_solid, status);
   if (he3_rows > 0)
     KRFresize_det_he3(e.det_he3, he3_rows, true, status);
   else
-    KRFdestroy_det_he3(e.det_he3, status);
+    KRFdestroy(e.det_he3, status);
   KRFfinish_effective_geometry(e.geometry, shape_types, dimensions, status);
   if (!KRFstatus_at_least(status, kError)) KRFmark_valid(e.base);
 }

@@ -41,16 +41,10 @@ struct KRTfermi_chopper {
       field("energy", &KRTfermi_chopper::energy));
 };
 
-inline bool KRFvalid_fermi_chopper(const KRTfermi_chopper& f) { return f.base.valid; }
-
 /// The template's set, where a frequency given also sets the period to its reciprocal; a period
 /// given in the same call wins (so a reference's period wins over its frequency's reciprocal).
 void KRFset_fermi_chopper(KRTfermi_chopper& chopper, KRTstatus& status, const Given<KRTfermi_chopper>& given = {},
                           const KRTfermi_chopper* reference = nullptr);
-inline void KRFget_fermi_chopper(const KRTfermi_chopper& chopper, KRTstatus& status,
-                                 const Wanted<KRTfermi_chopper>& wanted) {
-  KRFget_fields(chopper, status, wanted);
-}
 
 /// The two computations: one result per energy (meV), for the plain sense of rotation (the rotation
 /// compensating the slit curvature) or the odd one. Parameters no computation can use (a frequency

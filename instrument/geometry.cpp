@@ -141,15 +141,15 @@ constexpr Index kChunk = 1024;
 // Standard routines
 
 void KRTgeometry::check(KRTstatus& status) const {
-  KRFcheck_translation(translation, status);
-  KRFcheck_orientation(orientation, status);
+  KRFcheck(translation, status);
+  KRFcheck(orientation, status);
   for (const KRTshape& s : entries(shape))
-    if (KRFvalid_shape(s)) KRFcheck_shape(s, status);
+    if (KRFvalid(s)) KRFcheck(s, status);
 }
 
 void KRTgeometry::destroy(KRTstatus& status) {
-  if (KRFvalid_translation(translation)) KRFdestroy_translation(translation, status);
-  if (KRFvalid_orientation(orientation)) KRFdestroy_orientation(orientation, status);
+  if (KRFvalid(translation)) KRFdestroy(translation, status);
+  if (KRFvalid(orientation)) KRFdestroy(orientation, status);
   if (shape.allocated() && KRFvalid_array<KRTshape>(shape.flat())) KRFdealloc(shape, status);
   KRFdeallocDims_i1(elmt_to_shape, status);
   KRFdeallocDims_i1(elmt_to_index, status);
@@ -161,12 +161,6 @@ void KRTgeometry::set_reference(const KRTgeometry& source, KRTstatus& status) {
 }
 
 Index KRTgeometry::count() const { return elmt_to_shape.size(); }
-
-void KRFcheck_geometry(const KRTgeometry& g, KRTstatus& status) { g.check(status); }
-void KRFdestroy_geometry(KRTgeometry& g, KRTstatus& status) { KRFdestroy(g, status); }
-void KRFcopy_geometry(const KRTgeometry& source, KRTgeometry& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Class operations
@@ -187,9 +181,9 @@ void KRFcreate_geometry(KRTgeometry& g, const KRTtranslation& translation, const
     shape = entries(std::as_const(held.shape));
   }
   KRFreset(g, status);
-  if (!KRFvalid_translation(t))
+  if (!KRFvalid(t))
     refuse(status, "KRTtranslation failure, all nested objects MUST be initialised (KRFcreate_geometry)");
-  if (!KRFvalid_orientation(o))
+  if (!KRFvalid(o))
     refuse(status, "KRTorientation failure, all nested objects MUST be initialised (KRFcreate_geometry)");
   if (!KRFvalid_array<KRTshape>(shape))
     refuse(status, "KRTshape failure, all nested objects MUST be initialised (KRFcreate_geometry)");
@@ -202,19 +196,19 @@ void KRFcreate_geometry(KRTgeometry& g, const KRTtranslation& translation, const
 
 void KRFset_geometry(KRTgeometry& g, KRTstatus& status, const GeometryFields& fields, const KRTgeometry* reference) {
   if (reference != nullptr) {
-    if (!KRFvalid_geometry(*reference)) refuse(status, "Reference object MUST be initialised (KRFset_geometry)");
+    if (!KRFvalid(*reference)) refuse(status, "Reference object MUST be initialised (KRFset_geometry)");
     if (failed(status)) return;
     if (reference != &g) {
       KRFset_from_reference(g, *reference, status);  // valid, every part of the reference, checked
     }
   } else {
-    if (!KRFvalid_geometry(g)) refuse(status, "Set can only be called on an initialised object (KRFset_geometry)");
+    if (!KRFvalid(g)) refuse(status, "Set can only be called on an initialised object (KRFset_geometry)");
     if (failed(status)) return;
   }
   if (fields.translation != nullptr && fields.translation != &g.translation)
-    KRFcopy_translation(*fields.translation, g.translation, status);
+    KRFcopy(*fields.translation, g.translation, status);
   if (fields.orientation != nullptr && fields.orientation != &g.orientation)
-    KRFcopy_orientation(*fields.orientation, g.orientation, status);
+    KRFcopy(*fields.orientation, g.orientation, status);
   if (fields.shape != nullptr) {
     std::span<const KRTshape> given = *fields.shape;
     PlainArray<KRTshape, 1> aside;  // the geometry's own entries, before its table is remade
@@ -228,13 +222,13 @@ void KRFset_geometry(KRTgeometry& g, KRTstatus& status, const GeometryFields& fi
   }
   if (fields.elmt_to_shape != nullptr) set_map(g.elmt_to_shape, *fields.elmt_to_shape, status);
   if (fields.elmt_to_index != nullptr) set_map(g.elmt_to_index, *fields.elmt_to_index, status);
-  KRFcheck_geometry(g, status);
+  KRFcheck(g, status);
 }
 
 void KRFget_geometry(const KRTgeometry& g, KRTstatus& status, const GeometryOutputs& out) {
-  if (out.whole != nullptr) KRFcopy_geometry(g, *out.whole, status);
-  if (out.translation != nullptr) KRFcopy_translation(g.translation, *out.translation, status);
-  if (out.orientation != nullptr) KRFcopy_orientation(g.orientation, *out.orientation, status);
+  if (out.whole != nullptr) KRFcopy(g, *out.whole, status);
+  if (out.translation != nullptr) KRFcopy(g.translation, *out.translation, status);
+  if (out.orientation != nullptr) KRFcopy(g.orientation, *out.orientation, status);
   // The table before the maps: the copy of an entry does nothing once the status holds an error,
   // and a map output of the wrong length is one.
   if (out.shape != nullptr) KRFcopy_array<KRTshape>(entries(g.shape), *out.shape, status);
@@ -454,8 +448,8 @@ void KRFfinish_effective_geometry(KRTgeometry& effective, std::span<const std::i
            "collected shape types and dimensions must hold one entry per element (KRFfinish_effective_geometry)");
     return;
   }
-  KRFset_valid_translation(effective.translation);
-  KRFset_valid_orientation(effective.orientation);
+  KRFmark_valid(effective.translation);
+  KRFmark_valid(effective.orientation);
   const Index rows = dimensions.extent(0);
   std::vector<double> block(at(rows * n));
   group_elements(types, 0, effective, "KRFfinish_effective_geometry", status,

@@ -51,15 +51,6 @@ struct KRTgeometry {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Standard routines under the names other classes call
-
-inline bool KRFvalid_geometry(const KRTgeometry& g) { return g.base.valid; }
-void KRFcheck_geometry(const KRTgeometry& g, KRTstatus& status);
-void KRFdestroy_geometry(KRTgeometry& g, KRTstatus& status);
-/// A valid source is set into the copy as a reference; an invalid one gives only its base part.
-void KRFcopy_geometry(const KRTgeometry& source, KRTgeometry& copy, KRTstatus& status);
-
-// ---------------------------------------------------------------------------------------------
 // Class operations
 
 /// Parts of `KRFset_geometry`; an absent one is left as it is.

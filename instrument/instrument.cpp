@@ -156,8 +156,8 @@ void KRTinstrument::check(KRTstatus& status) const {
     KRFcheck_array<KRTaperture>(apertures.flat(), status);
   if (attenuators.allocated() && KRFvalid_array<KRTattenuator>(attenuators.flat()))
     KRFcheck_array<KRTattenuator>(attenuators.flat(), status);
-  KRFcheck_spectra(spectra, status);
-  KRFcheck_detector(detector, status);
+  KRFcheck(spectra, status);
+  KRFcheck(detector, status);
   if (int{c} + int{d} != 1) KRFstatus_add(status, kFacClass, kFatal, 2, kOneKind);
   if (inst_type + int{c} != 2 && inst_type + int{d} != 1) KRFstatus_add(status, kFacClass, kFatal, 2, kTypeDisagrees);
 }
@@ -174,16 +174,10 @@ void KRTinstrument::destroy(KRTstatus& status) {
   if (KRFvalid(di)) KRFdestroy(di, status);
   KRFdealloc(apertures, status);
   KRFdealloc(attenuators, status);
-  if (KRFvalid_spectra(spectra)) KRFdestroy_spectra(spectra, status);
-  KRFdestroy_detector(detector, status);
+  if (KRFvalid(spectra)) KRFdestroy(spectra, status);
+  KRFdestroy(detector, status);
   KRFclear_valid(*this);
 }
-
-void KRFcopy_instrument(const KRTinstrument& source, KRTinstrument& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-
-void KRFdestroy_instrument(KRTinstrument& i, KRTstatus& status) { KRFdestroy(i, status); }
 
 void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstrument>& given,
                        const KRTinstrument* reference) {
@@ -220,8 +214,8 @@ void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstr
   if (ci != nullptr) install_kind(i, *ci, status);
   if (apertures) detail::fill_list(i.apertures, *apertures, status);
   if (attenuators) detail::fill_list(i.attenuators, *attenuators, status);
-  if (spectra != nullptr) KRFcopy_spectra(*spectra, i.spectra, status);
-  if (detector != nullptr) KRFcopy_detector(*detector, i.detector, status);
+  if (spectra != nullptr) KRFcopy(*spectra, i.spectra, status);
+  if (detector != nullptr) KRFcopy(*detector, i.detector, status);
   KRFdealloc(apertures_aside, status);
   KRFdealloc(attenuators_aside, status);
   i.check(status);
@@ -237,8 +231,8 @@ void KRFcreate_instrument(KRTinstrument& i, std::string_view name, const KRTsour
   if (!KRFvalid(moderator)) refuse(KRTmoderator::class_name);
   if (!KRFvalid_array(apertures)) refuse(KRTaperture::class_name);
   if (!KRFvalid_array(attenuators)) refuse(KRTattenuator::class_name);
-  if (!KRFvalid_spectra(spectra)) refuse(KRTspectra::class_name);
-  if (!KRFvalid_detector(detector)) refuse(KRTdetector::class_name);
+  if (!KRFvalid(spectra)) refuse(KRTspectra::class_name);
+  if (!KRFvalid(detector)) refuse(KRTdetector::class_name);
   if (ci == nullptr && di == nullptr) add_error(status, kNoKind);
   if (!failed(status) && ci != nullptr && di != nullptr) add_error(status, kBothKinds);
   // The kind given must be valid before the instrument is marked valid: an instrument never ends
@@ -284,12 +278,7 @@ bool KRFequal_spectra_instrument(const KRTinstrument& a, const KRTinstrument& b)
 }
 
 bool KRFcommensurate_instrument(const KRTinstrument& a, const KRTinstrument& b) {
-  const DetectorViews va = KRFget_ptr_detector(a.detector);
-  const DetectorViews vb = KRFget_ptr_detector(b.detector);
-  const auto numbers = [](Vec<const std::int32_t> v) {
-    return std::span<const std::int32_t>(v.data(), static_cast<std::size_t>(v.size()));
-  };
-  return KRFcommensurate_spectra(a.spectra, numbers(va.det_no), b.spectra, numbers(vb.det_no));
+  return KRFcommensurate_spectra(a.spectra, a.detector.det_no.flat(), b.spectra, b.detector.det_no.flat());
 }
 
 }  // namespace vx

@@ -85,10 +85,6 @@ struct KRTinstrument {
   void destroy(KRTstatus& status);
 };
 
-inline bool KRFvalid_diffraction_instrument(const KRTdiffraction_instrument& d) { return d.base.valid; }
-inline bool KRFvalid_chopper_instrument(const KRTchopper_instrument& c) { return c.base.valid; }
-inline bool KRFvalid_instrument(const KRTinstrument& i) { return i.base.valid; }
-
 // ---------------------------------------------------------------------------------------------
 // Diffraction instrument
 
@@ -118,10 +114,6 @@ void KRFpopulate_chopper_instrument(KRTchopper_instrument& c, const KRTdata_sour
 // ---------------------------------------------------------------------------------------------
 // Instrument
 
-inline void KRFcheck_instrument(const KRTinstrument& i, KRTstatus& status) { i.check(status); }
-void KRFcopy_instrument(const KRTinstrument& source, KRTinstrument& copy, KRTstatus& status);
-void KRFdestroy_instrument(KRTinstrument& i, KRTstatus& status);
-
 /// A valid instrument from its parts, exactly one of ci and di given. The instrument first becomes
 /// the default object; every part must be valid (the lists not empty), each failure with its
 /// message; then it is marked valid with the given kind installed. On any error it stays the
@@ -137,10 +129,6 @@ void KRFcreate_instrument(KRTinstrument& i, std::string_view name, const KRTsour
 /// (1 or 0); `inst_type` itself is not given. The check runs last.
 void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstrument>& given = {},
                        const KRTinstrument* reference = nullptr);
-/// The whole instrument first, then each part asked for.
-inline void KRFget_instrument(const KRTinstrument& i, KRTstatus& status, const Wanted<KRTinstrument>& wanted) {
-  KRFget_fields(i, status, wanted);
-}
 
 /// The instrument's own chopper instrument, spectra and detector, not copies.
 struct InstrumentRefs {

@@ -44,27 +44,4 @@ struct KRTsource {
                                             field("frequency", &KRTsource::frequency));
 };
 
-// Standard routines under the names the instrument calls.
-inline bool KRFvalid_moderator(const KRTmoderator& m) { return m.base.valid; }
-inline bool KRFvalid_source(const KRTsource& s) { return s.base.valid; }
-/// Moderators and sources always pass.
-inline void KRFcheck_moderator(const KRTmoderator& /*m*/, KRTstatus& /*status*/) {}
-inline void KRFcheck_source(const KRTsource& /*s*/, KRTstatus& /*status*/) {}
-/// A copy of a valid moderator holds its own pulse_pars.
-void KRFcopy_moderator(const KRTmoderator& source, KRTmoderator& copy, KRTstatus& status);
-void KRFcopy_source(const KRTsource& source, KRTsource& copy, KRTstatus& status);
-/// Releases pulse_pars and clears the valid flag.
-void KRFdestroy_moderator(KRTmoderator& m, KRTstatus& status);
-void KRFdestroy_source(KRTsource& s, KRTstatus& status);
-/// The whole moderator first, then each field asked for. A pulse_pars output must have the
-/// parameters' length: otherwise it is filled with NaN beside an error, and the other outputs are
-/// filled all the same.
-inline void KRFget_moderator(const KRTmoderator& m, KRTstatus& status, const Wanted<KRTmoderator>& wanted) {
-  KRFget_fields(m, status, wanted);
-}
-/// The moderator and the source from the NeXus files the data source names for "moderator" and
-/// "source"; without such an item a warning, and the object stays as it was.
-void KRFpopulate_file_moderator(KRTmoderator& m, const KRTdata_source& source, KRTstatus& status);
-void KRFpopulate_file_source(KRTsource& s, const KRTdata_source& source, KRTstatus& status);
-
 }  // namespace vx

@@ -77,19 +77,6 @@ Index KRTorientation::count() const {
   return n < 0 ? 0 : n;
 }
 
-void KRFdestroy_orientation(KRTorientation& o, KRTstatus& status) { KRFdestroy(o, status); }
-void KRFvisit_orientation(KRToperation& op, std::string_view name, KRTorientation& o, KRTstatus& status) {
-  KRFvisit(op, name, o, status);
-}
-void KRFcheck_orientation(const KRTorientation& o, KRTstatus& status) { o.check(status); }
-bool KRFvalid_orientation(const KRTorientation& o) { return KRFvalid(o); }
-void KRFmark_valid_orientation(KRTorientation& o) { KRFmark_valid(o); }
-void KRFclear_valid_orientation(KRTorientation& o) { KRFclear_valid(o); }
-void KRFset_valid_orientation(KRTorientation& o) { KRFmark_valid(o); }
-void KRFcopy_orientation(const KRTorientation& source, KRTorientation& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-
 void KRFset_orientation(KRTorientation& o, KRTstatus& status, const Grid<const double, 3>* rotmat,
                         const KRTorientation* reference) {
   if (reference != nullptr) {

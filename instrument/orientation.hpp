@@ -39,16 +39,6 @@ struct KRTorientation {
 
 // Class operations
 
-/// Releases the matrices and clears the valid flag.
-void KRFdestroy_orientation(KRTorientation& o, KRTstatus& status);
-void KRFvisit_orientation(KRToperation& op, std::string_view name, KRTorientation& o, KRTstatus& status);
-void KRFcheck_orientation(const KRTorientation& o, KRTstatus& status);
-bool KRFvalid_orientation(const KRTorientation& o);
-void KRFmark_valid_orientation(KRTorientation& o);
-void KRFclear_valid_orientation(KRTorientation& o);
-void KRFset_valid_orientation(KRTorientation& o);
-void KRFcopy_orientation(const KRTorientation& source, KRTorientation& copy, KRTstatus& status);
-
 /// With a reference (which must be valid) the orientation becomes valid and takes its matrices,
 /// then is checked; without one it must be valid. A given array then replaces the matrices, and the
 /// check runs. Nothing changes when the status already holds an error.

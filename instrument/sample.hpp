@@ -64,17 +64,4 @@ struct KRTsample {
       field("xinc", &KRTsample::xinc), field("xabs", &KRTsample::xabs));
 };
 
-// Standard routines under the names other classes call (the run file's sample).
-inline bool KRFvalid_lattice(const KRTlattice& l) { return l.base.valid; }
-inline bool KRFvalid_sample(const KRTsample& s) { return s.base.valid; }
-/// A lattice always passes, and so does a sample.
-inline void KRFcheck_lattice(const KRTlattice& /*l*/, KRTstatus& /*status*/) {}
-inline void KRFcheck_sample(const KRTsample& s, KRTstatus& status) { KRFcheck_lattice(s.lattice, status); }
-void KRFcopy_lattice(const KRTlattice& source, KRTlattice& copy, KRTstatus& status);
-void KRFcopy_sample(const KRTsample& source, KRTsample& copy, KRTstatus& status);
-/// The valid flag cleared; the values stay.
-void KRFdestroy_lattice(KRTlattice& l, KRTstatus& status);
-/// The sample's flag and its lattice's cleared (an invalid lattice has nothing else to give up).
-void KRFdestroy_sample(KRTsample& s, KRTstatus& status);
-
 }  // namespace vx

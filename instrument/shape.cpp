@@ -194,12 +194,6 @@ void KRTshape::check(KRTstatus& status) const {
   }
 }
 
-void KRFcheck_shape(const KRTshape& shape, KRTstatus& status) { shape.check(status); }
-
-void KRFcopy_shape(const KRTshape& source, KRTshape& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
-
-void KRFdestroy_shape(KRTshape& shape, KRTstatus& status) { KRFdestroy(shape, status); }
-
 // Checks
 
 void KRFcheck_point(const ShapeDimensions& d, KRTstatus& status) {

@@ -50,13 +50,6 @@ using ShapeDimensions = Grid<const double, 2>;
 using ShapePositions = Grid<const double, 2>;
 
 // ---------------------------------------------------------------------------------------------
-// Standard routines under the names other classes call.
-
-inline bool KRFvalid_shape(const KRTshape& shape) { return shape.base.valid; }
-void KRFcopy_shape(const KRTshape& source, KRTshape& copy, KRTstatus& status);
-/// Releases the dimensions, sets the type to -50 and clears the valid flag.
-void KRFdestroy_shape(KRTshape& shape, KRTstatus& status);
-
 // ---------------------------------------------------------------------------------------------
 // Building and changing a shape
 
@@ -120,7 +113,6 @@ void KRFresize_shape(KRTshape& shape, std::int32_t n, KRTstatus& status);
 // ---------------------------------------------------------------------------------------------
 // Checks of the six types: the row count of the type and no negative length (NaN passes).
 
-void KRFcheck_shape(const KRTshape& shape, KRTstatus& status);
 void KRFcheck_point(const ShapeDimensions& dimensions, KRTstatus& status);
 void KRFcheck_box(const ShapeDimensions& dimensions, KRTstatus& status);
 void KRFcheck_cylinder(const ShapeDimensions& dimensions, KRTstatus& status);

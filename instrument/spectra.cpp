@@ -63,19 +63,11 @@ void KRTspectra::check(KRTstatus& status) const {
   if (std::accumulate(counts.begin(), counts.end(), std::int64_t{0}) != det_no.size()) refuse(status, kRowLengths);
 }
 
-void KRFcopy_spectra(const KRTspectra& source, KRTspectra& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
-
-void KRFdestroy_spectra(KRTspectra& s, KRTstatus& status) { KRFdestroy(s, status); }
-
-void KRFread_nexus_spectra(KRTspectra& s, std::string_view file_name, KRTstatus& status, std::string_view entry_name) {
-  KRFread_nexus(s, file_name, status, entry_name);
-}
-
 void KRFcreate_spectra(KRTspectra& s, std::span<const std::int32_t> spec_no, std::span<const std::int32_t> spec_lookup,
                        std::span<const std::int32_t> ndet, std::span<const std::int32_t> det_index,
                        std::span<const std::int32_t> det_no, KRTstatus& status) {
-  KRFmark_valid_spectra(s);
-  KRFset_spectra(s, status,
+  KRFmark_valid(s);
+  KRFset_fields(s, status,
                  Given<KRTspectra>()
                      .with(&KRTspectra::spec_lookup, spec_lookup)
                      .with(&KRTspectra::spec_no, spec_no)
@@ -210,7 +202,7 @@ void KRFpopulate_spectra(KRTspectra& s, KRTraw_file& raw, std::span<const std::i
   std::iota(built.det_no.flat().begin(), built.det_no.flat().end(), 1);
   // The arrays held before are not released: they may be shared, and the registry frees them.
   for (const auto member : kArrays) s.*member = built.*member;
-  KRFmark_valid_spectra(s);
+  KRFmark_valid(s);
 }
 
 bool KRFequal_spectra(const KRTspectra& a, const KRTspectra& b) {

@@ -38,28 +38,6 @@ struct KRTspectra {
   void check(KRTstatus& status) const;
 };
 
-// The standard routines other classes call by these names.
-inline bool KRFvalid_spectra(const KRTspectra& s) { return s.base.valid; }
-inline void KRFmark_valid_spectra(KRTspectra& s) { s.base.valid = true; }
-inline void KRFclear_valid_spectra(KRTspectra& s) { s.base.valid = false; }
-inline void KRFcheck_spectra(const KRTspectra& s, KRTstatus& status) { s.check(status); }
-void KRFcopy_spectra(const KRTspectra& source, KRTspectra& copy, KRTstatus& status);
-void KRFdestroy_spectra(KRTspectra& s, KRTstatus& status);
-/// The object from the NeXus file (entry "spectra" unless named), then the check.
-void KRFread_nexus_spectra(KRTspectra& s, std::string_view file_name, KRTstatus& status,
-                           std::string_view entry_name = {});
-
-/// The set, get and get_alloc of the class's field list.
-inline void KRFset_spectra(KRTspectra& s, KRTstatus& status, const Given<KRTspectra>& given = {},
-                           const KRTspectra* reference = nullptr) {
-  KRFset_fields(s, status, given, reference);
-}
-inline void KRFget_spectra(const KRTspectra& s, KRTstatus& status, const Wanted<KRTspectra>& wanted) {
-  KRFget_fields(s, status, wanted);
-}
-inline void KRFget_alloc_spectra(const KRTspectra& s, KRTstatus& status, const WantedAlloc<KRTspectra>& wanted) {
-  KRFget_alloc_fields(s, status, wanted);
-}
 /// Marked valid, then set from all five arrays.
 void KRFcreate_spectra(KRTspectra& s, std::span<const std::int32_t> spec_no, std::span<const std::int32_t> spec_lookup,
                        std::span<const std::int32_t> ndet, std::span<const std::int32_t> det_index,

@@ -144,19 +144,6 @@ Index KRTtranslation::count() const {
   return n < 0 ? 0 : n;
 }
 
-void KRFdestroy_translation(KRTtranslation& t, KRTstatus& status) { KRFdestroy(t, status); }
-void KRFvisit_translation(KRToperation& op, std::string_view name, KRTtranslation& t, KRTstatus& status) {
-  KRFvisit(op, name, t, status);
-}
-void KRFcheck_translation(const KRTtranslation& t, KRTstatus& status) { t.check(status); }
-bool KRFvalid_translation(const KRTtranslation& t) { return KRFvalid(t); }
-void KRFmark_valid_translation(KRTtranslation& t) { KRFmark_valid(t); }
-void KRFclear_valid_translation(KRTtranslation& t) { KRFclear_valid(t); }
-void KRFset_valid_translation(KRTtranslation& t) { KRFmark_valid(t); }
-void KRFcopy_translation(const KRTtranslation& source, KRTtranslation& copy, KRTstatus& status) {
-  KRFcopy(source, copy, status);
-}
-
 void KRFset_translation(KRTtranslation& t, KRTstatus& status, const Grid<const double, 2>* vector,
                         const KRTtranslation* reference) {
   if (reference != nullptr) {

@@ -44,15 +44,6 @@ struct KRTtranslation {
 /// True when the vectors form a 3 x n array (or there are none); else the shape error naming the
 /// routine.
 bool KRFshape_ok_translation(const KRTtranslation& t, std::string_view routine, KRTstatus& status);
-/// Releases the vectors and clears the valid flag.
-void KRFdestroy_translation(KRTtranslation& t, KRTstatus& status);
-void KRFvisit_translation(KRToperation& op, std::string_view name, KRTtranslation& t, KRTstatus& status);
-void KRFcheck_translation(const KRTtranslation& t, KRTstatus& status);
-bool KRFvalid_translation(const KRTtranslation& t);
-void KRFmark_valid_translation(KRTtranslation& t);
-void KRFclear_valid_translation(KRTtranslation& t);
-void KRFset_valid_translation(KRTtranslation& t);
-void KRFcopy_translation(const KRTtranslation& source, KRTtranslation& copy, KRTstatus& status);
 
 /// With a reference (which must be valid) the translation becomes valid and takes its vectors, then
 /// is checked; without one it must be valid. A given array then replaces the vectors, and the check

@@ -4,8 +4,4 @@
 
 namespace vx {
 
-void KRFcopy_user(const KRTuser& source, KRTuser& copy, KRTstatus& status) { KRFcopy(source, copy, status); }
-
-void KRFdestroy_user(KRTuser& u, KRTstatus& status) { KRFdestroy(u, status); }
-
 }  // namespace vx

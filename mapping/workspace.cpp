@@ -46,7 +46,7 @@ void KRTeffdet_index::check(KRTstatus& status) const {
 void KRTworkspace::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
   KRFcheck(effdet_index, status);
-  KRFcheck_detector(eff_det, status);
+  KRFcheck(eff_det, status);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -57,12 +57,12 @@ std::optional<MonitorPath> KRFmonitor_path_data(const KRTdata& monitors, std::in
                   " monitor workspaces");
   const std::int32_t entry = good[m - 1];
   if (entry == 0) return refuse(workspace + " has every spectrum masked, no flight path to it");
-  const DetectorViews eff = KRFget_ptr_detector(monitors.workspace.eff_det);
+  const KRTdetector& eff = monitors.workspace.eff_det;
   const Index held = std::min(eff.L2.size(), eff.delay_time.size());
   if (entry < 0 || entry > held)
     return refuse("the effective detector " + std::to_string(entry) + " of " + workspace + " is not among the " +
                   std::to_string(held) + " held");
-  return MonitorPath{eff.L2[entry - 1], eff.delay_time[entry - 1]};
+  return MonitorPath{eff.L2(entry - 1), eff.delay_time(entry - 1)};
 }
 
 void KRFequal_bridge_data(const KRTdata& a, const KRTdata& b, bool& equal, KRTstatus& /*status*/) {

@@ -173,7 +173,10 @@ void KRFeffective_geometry_data(const KRTdata& data, std::int32_t first, std::in
         good_index(w) != 0 || w >= total_index.size() ? good_index(w) : total_index(w);
   }
   KRFget_subset_detector(data.workspace.eff_det, status, rows,
-                         {.delay_time = &geometry.delay_time, .theta = &geometry.theta, .L2 = &geometry.L2});
+                         WantedAlloc<KRTdetector>()
+                             .with(&KRTdetector::delay_time, &geometry.delay_time)
+                             .with(&KRTdetector::theta, &geometry.theta)
+                             .with(&KRTdetector::L2, &geometry.L2));
   if (failed(status)) return;
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -168,10 +168,10 @@ void KRFpopulate_instrument(KRTinstrument& instrument, KRTraw_file& raw, const K
   const Item detector_file = look_up(source, kDetectorType, status);
 
   if (spectra_file.found && detector_file.found) {
-    KRFread_nexus_spectra(instrument.spectra, trim(spectra_file.path.view()), status,
+    KRFread_nexus(instrument.spectra, trim(spectra_file.path.view()), status,
                           entry_of(spectra_file.object_name));
     KRFwrite_line(std::string(kSpectraFrom) + std::string(spectra_file.path.view()), status);
-    KRFread_nexus_detector(instrument.detector, trim(detector_file.path.view()), status,
+    KRFread_nexus(instrument.detector, trim(detector_file.path.view()), status,
                            entry_of(detector_file.object_name));
     KRFwrite_line(std::string(kDetectorFrom) + std::string(detector_file.path.view()), status);
     if (!failed(status)) KRFmark_valid(instrument);

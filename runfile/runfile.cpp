@@ -7,8 +7,8 @@ namespace vx {
 void KRTrunfile::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
   if (KRFvalid_array<KRTuser>(users.flat())) KRFcheck_array<KRTuser>(users.flat(), status);
-  KRFcheck_sample(sample, status);
-  KRFcheck_instrument(inst, status);
+  KRFcheck(sample, status);
+  KRFcheck(inst, status);
   KRFcheck(det_data, status);
   KRFcheck(mon_data, status);
   KRFcheck(peaks, status);
@@ -62,17 +62,17 @@ void KRFgetdetdata_runfile(const KRTrunfile& r, PlainArray<KRTdataset_2d, 1>& da
 
 void KRFgeteival_runfile(const KRTrunfile& r, double& ei, KRTstatus& status) {
   const auto refs = KRFget_ptr_instrument(r.inst);
-  if (!KRFvalid_chopper_instrument(refs.ci)) {
+  if (!KRFvalid(refs.ci)) {
     add_error(status, "runfile%inst%ci must be a valid KRTchopper_instrument(KRFgeteival_runfile)", kFacClass, 3);
     return;
   }
-  KRFget_fermi_chopper(KRFget_ptr_chopper_instrument(refs.ci), status,
+  KRFget_fields(KRFget_ptr_chopper_instrument(refs.ci), status,
                        Wanted<KRTfermi_chopper>().with(&KRTfermi_chopper::energy, &ei));
 }
 
 void KRFseteival_runfile(KRTrunfile& r, double ei, KRTstatus& status) {
   auto refs = KRFget_ptr_instrument(r.inst);
-  if (!KRFvalid_chopper_instrument(refs.ci)) {
+  if (!KRFvalid(refs.ci)) {
     add_error(status, "runfile%inst%ci must be a valid KRTchopper_instrument(KRFseteival_runfile)", kFacClass, 3);
     return;
   }

@@ -33,7 +33,7 @@ class SearchPaths : public test::PathsTest {};
 TEST_F(SearchPaths, PathObjectSetCheckCreateGetDestroy) {
   KRTpath p;
   KRTstatus s1;
-  KRFcheck_path(p, s1);
+  KRFcheck(p, s1);
   EXPECT_EQ(printed(), Lines{E("directory list unallocated (KRFcheck_path)")});
 
   const auto dirs = texts({"  /a ", "/b"});
@@ -47,7 +47,7 @@ TEST_F(SearchPaths, PathObjectSetCheckCreateGetDestroy) {
 
   p.counter = 3;
   KRTstatus s2;
-  KRFcheck_path(p, s2);
+  KRFcheck(p, s2);
   EXPECT_EQ(printed(), Lines{E("length of directory incommensurate with its counter (KRFcheck_path)")});
   p.counter = 2;
 

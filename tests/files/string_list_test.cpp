@@ -171,11 +171,11 @@ TEST_F(StringLists, TheChecksRefuseAnUnallocatedListAndACountOutsideIt) {
     Lines lines;
   };
   const std::vector<Case> cases{
-      {[](KRTstatus& s) { KRFcheck_string_list(KRTstring_list{}, s); }, {E("string_list unallocated (KRFcheck)")}},
-      {[](KRTstatus& s) { KRFcheck_history(KRThistory{}, s); }, {E("entry list unallocated (KRFcheck_history)")}},
-      {[](KRTstatus& s) { KRFcheck_string_list(string_list({"a", "b"}, 3), s); },
+      {[](KRTstatus& s) { KRFcheck(KRTstring_list{}, s); }, {E("string_list unallocated (KRFcheck)")}},
+      {[](KRTstatus& s) { KRFcheck(KRThistory{}, s); }, {E("entry list unallocated (KRFcheck_history)")}},
+      {[](KRTstatus& s) { KRFcheck(string_list({"a", "b"}, 3), s); },
        {E("string_list count 3 outside 0 to 2, the length of its list (KRFcheck)")}},
-      {[](KRTstatus& s) { KRFcheck_history(history({"a"}, -2), s); },
+      {[](KRTstatus& s) { KRFcheck(history({"a"}, -2), s); },
        {E("entry list counter -2 outside 0 to 1, the length of its list (KRFcheck_history)")}},
       // The gateway check runs on every object, with no stop at the first error.
       {[](KRTstatus& s) {
@@ -191,8 +191,8 @@ TEST_F(StringLists, TheChecksRefuseAnUnallocatedListAndACountOutsideIt) {
     EXPECT_TRUE(failed(s)) << i;
     EXPECT_EQ(printed(), cases[i].lines) << i;
   }
-  KRFcheck_string_list(string_list({"a", "b"}, 0), status);
-  KRFcheck_history(history({"a", "b"}, 2), status);
+  KRFcheck(string_list({"a", "b"}, 0), status);
+  KRFcheck(history({"a", "b"}, 2), status);
   EXPECT_FALSE(failed(status));
 }
 

@@ -687,16 +687,16 @@ TEST_F(Components, TheTemplateCreateRunsTheClassCheck) {
 
   PlainArray<KRTuser, 1> users;
   KRTstatus status;
-  KRFalloc_user(users, 3, status);
+  KRFalloc(users, 3, status);
   KRFcreate_array(users.flat(), status);
-  EXPECT_TRUE(KRFvalid_array_user(users.flat())) << "every user marked valid";
-  KRFdealloc_user(users, status);
-  KRFalloc_user(users, 2, status);
+  EXPECT_TRUE(KRFvalid_array<KRTuser>(users.flat())) << "every user marked valid";
+  KRFdealloc(users, status);
+  KRFalloc(users, 2, status);
   KRTstatus earlier = test::failed_status();
   KRFcreate_array(users.flat(), earlier);
   EXPECT_FALSE(users.flat()[0].base.valid) << "none marked after an earlier error";
-  KRFdealloc_user(users, status);
-  EXPECT_FALSE(KRFvalid_array_user(users.flat())) << "an unallocated array is not valid";
+  KRFdealloc(users, status);
+  EXPECT_FALSE(KRFvalid_array<KRTuser>(users.flat())) << "an unallocated array is not valid";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -727,18 +727,18 @@ TEST_F(Components, DestroyClearsTheFlagsAndReleasesWhatTheObjectOwns) {
   KRTattenuator attenuator_plain = attenuator_made();
   attenuator_plain.attenuation.base.valid = false;
   const std::vector<Case> cases{
-      {"user", around(user_made, KRFdestroy_user), {{"base.valid", "false"}}},
-      {"lattice", around(lattice_made, KRFdestroy_lattice), {{"base.valid", "false"}}},
-      {"sample, valid lattice", around(sample_made, KRFdestroy_sample),
+      {"user", around(user_made, KRFdestroy<KRTuser>), {{"base.valid", "false"}}},
+      {"lattice", around(lattice_made, KRFdestroy<KRTlattice>), {{"base.valid", "false"}}},
+      {"sample, valid lattice", around(sample_made, KRFdestroy<KRTsample>),
        {{"base.valid", "false"}, {"lattice.base.valid", "false"}}},
-      {"sample, invalid lattice", around([&] { return sample_plain; }, KRFdestroy_sample), {{"base.valid", "false"}}},
-      {"aperture", around(aperture_made, KRFdestroy_aperture), {{"base.valid", "false"}}},
-      {"attenuator, valid dataset", around(attenuator_made, KRFdestroy_attenuator), released},
-      {"attenuator, invalid dataset", around([&] { return attenuator_plain; }, KRFdestroy_attenuator),
+      {"sample, invalid lattice", around([&] { return sample_plain; }, KRFdestroy<KRTsample>), {{"base.valid", "false"}}},
+      {"aperture", around(aperture_made, KRFdestroy<KRTaperture>), {{"base.valid", "false"}}},
+      {"attenuator, valid dataset", around(attenuator_made, KRFdestroy<KRTattenuator>), released},
+      {"attenuator, invalid dataset", around([&] { return attenuator_plain; }, KRFdestroy<KRTattenuator>),
        {{"base.valid", "false"}}},
-      {"moderator", around(moderator_made, KRFdestroy_moderator), {{"base.valid", "false"}, {"pulse_pars", "null"}}},
-      {"default moderator", around([] { return KRTmoderator{}; }, KRFdestroy_moderator), {}},
-      {"source", around(source_made, KRFdestroy_source), {{"base.valid", "false"}}},
+      {"moderator", around(moderator_made, KRFdestroy<KRTmoderator>), {{"base.valid", "false"}, {"pulse_pars", "null"}}},
+      {"default moderator", around([] { return KRTmoderator{}; }, KRFdestroy<KRTmoderator>), {}},
+      {"source", around(source_made, KRFdestroy<KRTsource>), {{"base.valid", "false"}}},
   };
   for (const Case& c : cases) {
     KRTstatus status;
@@ -771,21 +771,21 @@ void expect_copies(C (*make)(), void (*copy)(const C&, C&, KRTstatus&)) {
 }
 
 TEST_F(Components, CopyGivesAnEqualCopyOfAValidObjectAndTheBasePartOfAnInvalidOne) {
-  expect_copies(user_made, KRFcopy_user);
-  expect_copies(lattice_made, KRFcopy_lattice);
-  expect_copies(sample_made, KRFcopy_sample);
-  expect_copies(aperture_made, KRFcopy_aperture);
-  expect_copies(attenuator_made, KRFcopy_attenuator);
-  expect_copies(moderator_made, KRFcopy_moderator);
-  expect_copies(source_made, KRFcopy_source);
+  expect_copies(user_made, KRFcopy<KRTuser>);
+  expect_copies(lattice_made, KRFcopy<KRTlattice>);
+  expect_copies(sample_made, KRFcopy<KRTsample>);
+  expect_copies(aperture_made, KRFcopy<KRTaperture>);
+  expect_copies(attenuator_made, KRFcopy<KRTattenuator>);
+  expect_copies(moderator_made, KRFcopy<KRTmoderator>);
+  expect_copies(source_made, KRFcopy<KRTsource>);
 
   const KRTmoderator m = moderator_made();
   const KRTattenuator a = attenuator_made();
   KRTmoderator mc;
   KRTattenuator ac;
   KRTstatus status;
-  KRFcopy_moderator(m, mc, status);
-  KRFcopy_attenuator(a, ac, status);
+  KRFcopy(m, mc, status);
+  KRFcopy(a, ac, status);
   EXPECT_NE(mc.pulse_pars.data(), m.pulse_pars.data()) << "a moderator copy holds its own pulse_pars";
   EXPECT_NE(ac.attenuation.x.data(), a.attenuation.x.data()) << "an attenuator copy holds its own dataset";
   EXPECT_EQ(printed(), Lines{});
@@ -834,7 +834,7 @@ TEST_F(Components, GetOfThePulseParametersNeedsAReceiverOfTheirLength) {
     Text32 model = "unset";
     KRTmoderator whole;
     KRTstatus status;
-    KRFget_moderator(m, status,
+    KRFget_fields(m, status,
                      Wanted<KRTmoderator>()
                          .with(&KRTmoderator::distance, &distance)
                          .with(&KRTmoderator::pulse_model, &model)
@@ -938,8 +938,8 @@ TEST_F(ComponentFiles, EveryClassGoesToANexusFileAndComesBackEqual) {
   // data source.
   KRTaperture a;
   KRTattenuator t;
-  KRFread_nexus_aperture(a, file, status);
-  KRFread_nexus_attenuator(t, file, status);
+  KRFread_nexus(a, file, status);
+  KRFread_nexus(t, file, status);
   EXPECT_EQ(dump(a), dump(aperture));
   EXPECT_EQ(dump(t), dump(attenuator));
   KRTmoderator with_none = moderator_made();
@@ -950,8 +950,8 @@ TEST_F(ComponentFiles, EveryClassGoesToANexusFileAndComesBackEqual) {
   KRFadditem_data_source(ds, file, "moderator", "bare", status);
   KRTsource s;
   KRTmoderator m;
-  KRFpopulate_file_source(s, ds, status);
-  KRFpopulate_file_moderator(m, ds, status);
+  KRFpopulate_file(s, ds, status);
+  KRFpopulate_file(m, ds, status);
   EXPECT_FALSE(failed(status)) << ::testing::PrintToString(printed());
   EXPECT_EQ(dump(s), dump(source));
   EXPECT_EQ(dump(m), dump(moderator)) << "the entry is the class name, not the item's object name";
@@ -965,8 +965,8 @@ TEST_F(Components, PopulateWithoutAnItemOfTheClassWarnsAndLeavesTheObject) {
   KRTsource s = source_made();
   KRTmoderator m = moderator_made();
   const Dump source_before = dump(s), moderator_before = dump(m);
-  KRFpopulate_file_source(s, ds, status);
-  KRFpopulate_file_moderator(m, ds, status);
+  KRFpopulate_file(s, ds, status);
+  KRFpopulate_file(m, ds, status);
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(printed(), (Lines{W("KRTsource file not defined in data_source (KRFpopulate_file_source)"),
                               W("KRTmoderator file not defined in data_source (KRFpopulate_file_moderator)")}));
@@ -980,15 +980,15 @@ TEST_F(Components, PopulateWithoutAnItemOfTheClassWarnsAndLeavesTheObject) {
 TEST_F(Components, ArraysOfAttenuatorsGrowShrinkAndGoWithTheirDatasets) {
   PlainArray<KRTattenuator, 1> list;
   KRTstatus status;
-  KRFrealloc_attenuator(list, 3, true, status);
+  KRFrealloc(list, 3, true, status);
   ASSERT_EQ(list.size(), 3);
   std::vector<Dump> made;
   for (std::size_t i = 0; i < 3; ++i) {
-    KRFcopy_attenuator(attenuator_of(static_cast<double>(i + 1)), list.flat()[i], status);
+    KRFcopy(attenuator_of(static_cast<double>(i + 1)), list.flat()[i], status);
     made.push_back(dump(list.flat()[i]));
   }
-  EXPECT_TRUE(KRFvalid_array_attenuator(list.flat()));
-  KRFcheck_array_attenuator(list.flat(), status);
+  EXPECT_TRUE(KRFvalid_array<KRTattenuator>(list.flat()));
+  KRFcheck_array<KRTattenuator>(list.flat(), status);
   EXPECT_FALSE(failed(status));
 
   struct Step {
@@ -1005,7 +1005,7 @@ TEST_F(Components, ArraysOfAttenuatorsGrowShrinkAndGoWithTheirDatasets) {
       {"grown anew", 4, false, 0},
   };
   for (const Step& s : steps) {
-    KRFrealloc_attenuator(list, s.n, s.preserve, status);
+    KRFrealloc(list, s.n, s.preserve, status);
     ASSERT_EQ(list.size(), s.n) << s.what;
     for (std::size_t i = 0; i < static_cast<std::size_t>(s.n); ++i) {
       const KRTattenuator& a = list.flat()[i];
@@ -1019,23 +1019,23 @@ TEST_F(Components, ArraysOfAttenuatorsGrowShrinkAndGoWithTheirDatasets) {
     }
   }
   PlainArray<KRTattenuator, 1> three;
-  KRFrealloc_attenuator(three, 3, false, status);
+  KRFrealloc(three, 3, false, status);
   EXPECT_FALSE(failed(status));
-  KRFcopy_array_attenuator(three.flat(), list.flat(), status);
+  KRFcopy_array<KRTattenuator>(three.flat(), list.flat(), status);
   EXPECT_EQ(printed(), Lines{E("original and copy array of structures must be of same length (KRFcopy)")});
-  KRFdealloc_attenuator(list, status);
-  KRFdealloc_attenuator(three, status);
+  KRFdealloc(list, status);
+  KRFdealloc(three, status);
   EXPECT_FALSE(list.allocated());
-  EXPECT_FALSE(KRFvalid_array_attenuator(list.flat()));
+  EXPECT_FALSE(KRFvalid_array<KRTattenuator>(list.flat()));
 }
 
 TEST_F(ComponentFiles, AReadOfAnotherCountReplacesTheAttenuatorsAndTheirDatasets) {
   const std::string file = scratch.path("attenuators.nxs");
   PlainArray<KRTattenuator, 1> stored, list;
   KRTstatus status;
-  KRFrealloc_attenuator(stored, 3, false, status);
+  KRFrealloc(stored, 3, false, status);
   for (std::size_t i = 0; i < 3; ++i)
-    KRFcopy_attenuator(attenuator_of(static_cast<double>(i + 1)), stored.flat()[i], status);
+    KRFcopy(attenuator_of(static_cast<double>(i + 1)), stored.flat()[i], status);
   auto walk = [&](auto mode, PlainArray<KRTattenuator, 1>& array, int file_mode) {
     KRTfileio f;
     KRFfile_open(f, file, file_mode, status);
@@ -1051,15 +1051,15 @@ TEST_F(ComponentFiles, AReadOfAnotherCountReplacesTheAttenuatorsAndTheirDatasets
   };
   walk(KRTfile_write_target{}, stored, kFileCreate);
   for (const std::int32_t before : {1, 3, 5}) {
-    KRFrealloc_attenuator(list, before, false, status);
-    for (KRTattenuator& a : list.flat()) KRFcopy_attenuator(attenuator_of(9), a, status);
+    KRFrealloc(list, before, false, status);
+    for (KRTattenuator& a : list.flat()) KRFcopy(attenuator_of(9), a, status);
     walk(KRTfile_read_target{}, list, kFileRead);
     ASSERT_FALSE(failed(status)) << ::testing::PrintToString(printed());
     ASSERT_EQ(list.size(), 3) << before << " before";
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(dump(list.flat()[i]), dump(stored.flat()[i])) << before << " before";
   }
-  KRFdealloc_attenuator(list, status);
-  KRFdealloc_attenuator(stored, status);
+  KRFdealloc(list, status);
+  KRFdealloc(stored, status);
   EXPECT_EQ(printed(), Lines{});
 }
 

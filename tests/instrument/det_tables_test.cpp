@@ -51,6 +51,22 @@ Grid<const E, 1> view(const std::vector<E>& v) {
   return Grid<const E, 1>(v.data(), {static_cast<Index>(v.size())});
 }
 
+using ChecksumColumn = Grid<const std::int32_t, 1>;
+using ParameterColumn = Grid<const double, 1>;
+
+/// The columns given, in field order (null: not given).
+template <DetTable T>
+Given<T> columns(const ChecksumColumn* checksum, std::initializer_list<const ParameterColumn*> reals = {}) {
+  Given<T> g;
+  if (checksum != nullptr) g.with(&T::checksum, checksum->flat());
+  std::size_t k = 0;
+  for (const ParameterColumn* r : reals) {
+    if (r != nullptr) g.with(T::real_columns.at(k), r->flat());
+    ++k;
+  }
+  return g;
+}
+
 /// The contents of a table of either class: checksum, then the real columns in field order.
 struct Contents {
   Ints checksum;
@@ -79,13 +95,10 @@ T table_of(const Contents& c, const char* name = "own") {
   KRTstatus s;
   T t;
   KRFmark_valid(t.base);
-  DetTableColumns<T> given;
-  const ChecksumColumn checksum = view(c.checksum);
-  given.checksum = &checksum;
-  std::vector<ParameterColumn> reals;
-  for (const Doubles& r : c.reals) reals.push_back(view(r));
-  for (std::size_t k = 0; k < kRealColumns<T>; ++k) given.reals[k] = &reals.at(k);
-  KRFset_det_table(t, s, given);
+  Given<T> given;
+  given.with(&T::checksum, c.checksum);
+  for (std::size_t k = 0; k < kRealColumns<T>; ++k) given.with(T::real_columns.at(k), c.reals.at(k));
+  KRFset_fields(t, s, given);
   t.base.entry_name = name;
   EXPECT_FALSE(failed(s));
   return t;
@@ -128,7 +141,7 @@ TEST_F(He3Table, DefaultStateAndFieldNames) {
   const KRTdet_he3 t;
   EXPECT_EQ(t.base.entry_name, "unknown");
   EXPECT_TRUE(KRFinitialised(t.base));
-  EXPECT_FALSE(KRFvalid_det_he3(t));
+  EXPECT_FALSE(KRFvalid(t));
   EXPECT_FALSE(t.checksum.associated() || t.gas_pressure.associated() || t.wall_thickness.associated());
   std::vector<std::string> names;
   for_each_field(t, [&](std::string_view n, const auto&) { names.emplace_back(n); });
@@ -148,7 +161,7 @@ TEST_F(He3Table, CreateMakesAValidTableOfMatlabBackedCopies) {
   const Doubles gas{10, 10, 12}, wall{0.5, 0.5, 0.6};
   KRTdet_he3 t;
   t.base.entry_name = "kept";
-  KRFcreate_det_he3(t, view(cs), view(gas), view(wall), status);
+  KRFcreate_fields(t, Given<KRTdet_he3>().with(&KRTdet_he3::checksum, cs).with(&KRTdet_he3::gas_pressure, gas).with(&KRTdet_he3::wall_thickness, wall), status);
   EXPECT_TRUE(t.base.valid);
   EXPECT_EQ(t.base.entry_name, "kept");
   EXPECT_TRUE(holds(t, {cs, {gas, wall}}));
@@ -157,7 +170,7 @@ TEST_F(He3Table, CreateMakesAValidTableOfMatlabBackedCopies) {
   EXPECT_NE(KRFmemory_lookup(t.wall_thickness, false, false).mx_array, nullptr);
   // Columns of different lengths are accepted: nothing ties them together.
   KRTdet_solid s;
-  KRFcreate_det_solid(s, view(Ints{7, 8}), view(Doubles{0.25}), status);
+  KRFcreate_fields(s, Given<KRTdet_solid>().with(&KRTdet_solid::checksum, Ints{7, 8}).with(&KRTdet_solid::macro_xs, Doubles{0.25}), status);
   EXPECT_TRUE(s.base.valid);
   EXPECT_TRUE(holds(s, {{7, 8}, {{0.25}}}));
   EXPECT_FALSE(failed(status));
@@ -169,7 +182,7 @@ TEST_F(He3Table, SetWithAReferenceTakesItsColumnsUnlessGiven) {
   KRTdet_he3 t;
   const Doubles gas{5, 6};
   const ParameterColumn g = view(gas);
-  KRFset_det_he3(t, status, nullptr, &g, nullptr, &ref);
+  KRFset_fields(t, status, columns<KRTdet_he3>(nullptr, {&g, nullptr}), &ref);
   EXPECT_TRUE(t.base.valid);
   EXPECT_EQ(t.base.entry_name, "unknown");  // set leaves the base part alone
   EXPECT_TRUE(holds(t, {{1, 2, 3}, {{5, 6}, {0.1, 0.2, 0.3}}}));
@@ -177,19 +190,19 @@ TEST_F(He3Table, SetWithAReferenceTakesItsColumnsUnlessGiven) {
   // A column the reference lacks is absent afterwards too.
   KRTdet_he3 partial = ref;
   partial.wall_thickness.nullify();
-  KRFset_det_he3(t, status, nullptr, nullptr, nullptr, &partial);
+  KRFset_fields(t, status, {}, &partial);
   EXPECT_TRUE(holds(t, {{1, 2, 3}, {{10, 11, 12}, {}}}));
   EXPECT_FALSE(t.wall_thickness.associated());
   // A reference that is the table itself leaves it as it was.
-  KRFset_det_he3(t, status, nullptr, nullptr, nullptr, &t);
+  KRFset_fields(t, status, {}, &t);
   EXPECT_TRUE(holds(t, {{1, 2, 3}, {{10, 11, 12}, {}}}));
   // A given column may view the table's own storage, of another length than the reference's.
   const ParameterColumn own(t.gas_pressure.grid());
-  KRFset_det_he3(t, status, nullptr, &own, nullptr, &ref);
+  KRFset_fields(t, status, columns<KRTdet_he3>(nullptr, {&own}), &ref);
   EXPECT_TRUE(holds(t, {{1, 2, 3}, {{10, 11, 12}, {0.1, 0.2, 0.3}}}));
   const ParameterColumn part(t.gas_pressure.data() + 1, {2});
   const ParameterColumn other(t.gas_pressure.grid());
-  KRFset_det_he3(t, status, nullptr, &part, &other);
+  KRFset_fields(t, status, columns<KRTdet_he3>(nullptr, {&part, &other}));
   EXPECT_TRUE(holds(t, {{1, 2, 3}, {{11, 12}, {10, 11, 12}}}));
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
@@ -199,7 +212,7 @@ TEST_F(He3Table, SetWithoutAReferenceReplacesOnlyTheColumnsGiven) {
   KRTdet_he3 t = he3({1, 2}, {10, 11}, {0.1, 0.2});
   const Ints cs{9, 9, 9};
   const ChecksumColumn c = view(cs);
-  KRFset_det_he3(t, status, &c);
+  KRFset_fields(t, status, columns<KRTdet_he3>(&c));
   EXPECT_TRUE(holds(t, {{9, 9, 9}, {{10, 11}, {0.1, 0.2}}}));
   EXPECT_TRUE(t.base.valid);
   EXPECT_FALSE(failed(status));
@@ -229,18 +242,18 @@ TEST_F(He3Table, RefusedSetsChangeNothing) {
     KRTdet_he3 t = he3({4, 4}, {1, 2}, {3, 4});
     t.base.valid = c.table_valid;
     KRTstatus s = c.earlier_error ? test::failed_status() : KRTstatus{};
-    KRFset_det_he3(t, s, nullptr, &g, nullptr, c.reference);
+    KRFset_fields(t, s, columns<KRTdet_he3>(nullptr, {&g}), c.reference);
     EXPECT_TRUE(failed(s)) << c.name;
     EXPECT_EQ(printed(), c.lines) << c.name;
     EXPECT_EQ(t.base.valid, c.table_valid) << c.name;
     EXPECT_TRUE(holds(t, {{4, 4}, {{1, 2}, {3, 4}}})) << c.name;
   }
   KRTdet_solid s;
-  KRFset_det_solid(s, status);
+  KRFset_fields(s, status);
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_det_solid)")});
   KRTstatus s2;
   KRTdet_solid bad_ref;
-  KRFset_det_solid(s, s2, nullptr, nullptr, &bad_ref);
+  KRFset_fields(s, s2, {}, &bad_ref);
   EXPECT_EQ(printed(), Lines{E("Reference object MUST be initialised (KRFset_det_solid)")});
 }
 
@@ -254,20 +267,20 @@ TEST_F(He3Table, GetFillsOutputsOfTheRightLengthAndRefusesOthers) {
   Grid<std::int32_t, 1> c(cs.data(), {2});
   Grid<double, 1> g(gas.data(), {2}), w(wall.data(), {3});
   KRTdet_he3 whole;
-  KRFget_det_he3(t, status, &c, &g, nullptr, &whole);
+  KRFget_fields(t, status, Wanted<KRTdet_he3>().with(&KRTdet_he3::checksum, c.flat()).with(&KRTdet_he3::gas_pressure, g.flat()).whole(&whole));
   EXPECT_EQ(cs, (Ints{1, 2}));
   EXPECT_EQ(gas, (Doubles{10, 11}));
   EXPECT_TRUE(holds(whole, {{1, 2}, {{10, 11}, {0.1, 0.2}}}));
   EXPECT_EQ(whole.base.entry_name, "named");
   EXPECT_TRUE(whole.base.valid);
   EXPECT_FALSE(failed(status));
-  KRFget_det_he3(t, status, nullptr, nullptr, &w);
+  KRFget_fields(t, status, Wanted<KRTdet_he3>().with(&KRTdet_he3::wall_thickness, w.flat()));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct length to receivearray (KRFget_real)")});
   EXPECT_TRUE(same(wall, {kNaN, kNaN, kNaN}));
   KRTstatus s2;
   Ints short_cs(1, 5);
   Grid<std::int32_t, 1> sc(short_cs.data(), {1});
-  KRFget_det_solid(table_of<KRTdet_solid>({{1, 2}, {{3, 4}}}), s2, &sc);
+  KRFget_fields(table_of<KRTdet_solid>({{1, 2}, {{3, 4}}}), s2, Wanted<KRTdet_solid>().with(&KRTdet_solid::checksum, sc.flat()));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct length to receivearray (KRFget_integer)")});
   EXPECT_EQ(short_cs, Ints{0});
 }
@@ -566,26 +579,26 @@ TEST_F(He3Table, SameRefusesRowsOutsideTheRealColumns) {
 TEST_F(He3Table, CopyDestroyCheckAndDisplay) {
   const KRTdet_he3 src = he3({1, 2}, {10, 11}, {0.1, 0.2}, "src");
   KRTdet_he3 dst;
-  KRFcopy_det_he3(src, dst, status);
+  KRFcopy(src, dst, status);
   EXPECT_TRUE(holds(dst, {{1, 2}, {{10, 11}, {0.1, 0.2}}}));
   EXPECT_EQ(dst.base.entry_name, "src");
-  EXPECT_TRUE(KRFvalid_det_he3(dst));
+  EXPECT_TRUE(KRFvalid(dst));
   KRTdet_he3 invalid = src;
   invalid.base.valid = false;
   KRTdet_he3 other = he3({5}, {5}, {5});
-  KRFcopy_det_he3(invalid, other, status);  // only the base part comes across
+  KRFcopy(invalid, other, status);  // only the base part comes across
   EXPECT_TRUE(holds(other, {{5}, {{5}, {5}}}));
   EXPECT_FALSE(other.base.valid);
-  KRFcheck_det_he3(he3({1}, {1, 2}, {}), status);  // lengths are not compared
+  KRFcheck(he3({1}, {1, 2}, {}), status);  // lengths are not compared
   EXPECT_FALSE(failed(status));
   KRFdisplay(dst, status);
   EXPECT_EQ(printed(),
             (Lines{" KRTdet_he3", "- base = KRTbase", "- checksum[2]", "- gas_pressure[2]", "- wall_thickness[2]"}));
-  KRFdestroy_det_he3(dst, status);
+  KRFdestroy(dst, status);
   EXPECT_FALSE(dst.base.valid);
   EXPECT_FALSE(dst.checksum.associated() || dst.gas_pressure.associated() || dst.wall_thickness.associated());
   KRTdet_solid solid = table_of<KRTdet_solid>({{1}, {{2}}});
-  KRFdestroy_det_solid(solid, status);
+  KRFdestroy(solid, status);
   EXPECT_FALSE(solid.base.valid || solid.macro_xs.associated());
   EXPECT_FALSE(failed(status));
 }

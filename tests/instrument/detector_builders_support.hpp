@@ -123,14 +123,18 @@ inline KRTdetector detector_of(const std::vector<Row>& rows, const Tables& t = {
       wall.push_back(w);
     }
     Ints checks(t.he3.size(), 0);
-    const auto n = static_cast<Index>(t.he3.size());
-    KRFcreate_det_he3(d.det_he3, ChecksumColumn(checks.data(), {n}), ParameterColumn(gas.data(), {n}),
-                      ParameterColumn(wall.data(), {n}), s);
+    KRFcreate_fields(d.det_he3,
+                     Given<KRTdet_he3>()
+                         .with(&KRTdet_he3::checksum, checks)
+                         .with(&KRTdet_he3::gas_pressure, gas)
+                         .with(&KRTdet_he3::wall_thickness, wall),
+                     s);
   }
   if (!t.solid.empty()) {
     Ints checks(t.solid.size(), 0);
-    const auto n = static_cast<Index>(t.solid.size());
-    KRFcreate_det_solid(d.det_solid, ChecksumColumn(checks.data(), {n}), ParameterColumn(t.solid.data(), {n}), s);
+    KRFcreate_fields(
+        d.det_solid,
+        Given<KRTdet_solid>().with(&KRTdet_solid::checksum, checks).with(&KRTdet_solid::macro_xs, t.solid), s);
   }
   KRFmark_valid(d.base);
   EXPECT_FALSE(failed(s)) << ::testing::PrintToString(printed());

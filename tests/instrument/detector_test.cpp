@@ -52,46 +52,52 @@ const Rows kThree{{1, 2, 3},  {7, 8, 9}, {0.5, 0.25, 0.125}, {1e-3, 2e-3, 3e-3},
 const Rows kTwo{{4, 5},   {10, 11}, {0.75, 1}, {4e-3, 5e-3}, {40, 50},    {4.5, 5.5},
                 {10, 15}, {7, 8},   {2, 2},    {1, 2},       {0.04, 0.05}};
 
-/// Views of the rows as the arguments of set, create and append.
-struct Given {
-  explicit Given(const Rows& r)
-      : checksum(r.checksum),
-        det_no(r.det_no),
-        delay_time(r.delay_time),
-        dead_time(r.dead_time),
-        theta(r.theta),
-        L2(r.L2),
-        phi(r.phi),
-        group_index(r.group_index),
-        det_type(r.det_type),
-        type_index(r.type_index),
-        omega(r.omega) {}
-  [[nodiscard]] DetectorFields fields(const KRTgeometry* g = nullptr, const KRTdet_he3* he3 = nullptr,
-                                      const KRTdet_solid* solid = nullptr) const {
-    return {&checksum, &det_no,      g,         &delay_time, &dead_time, &theta,      &L2,
-            &phi,      &group_index, &det_type, he3,         solid,      &type_index, &omega};
+using Fields = vx::Given<KRTdetector>;
+using Outputs = Wanted<KRTdetector>;
+using PlainOutputs = WantedAlloc<KRTdetector>;
+
+/// The rows as the arguments of set, create and append.
+struct RowsGiven {
+  explicit RowsGiven(const Rows& r) : rows(r) {}
+  [[nodiscard]] Fields fields(const KRTgeometry* g = nullptr, const KRTdet_he3* he3 = nullptr,
+                              const KRTdet_solid* solid = nullptr) const {
+    Fields f;
+    f.with(&KRTdetector::checksum, rows.checksum)
+        .with(&KRTdetector::det_no, rows.det_no)
+        .with(&KRTdetector::delay_time, rows.delay_time)
+        .with(&KRTdetector::dead_time, rows.dead_time)
+        .with(&KRTdetector::theta, rows.theta)
+        .with(&KRTdetector::L2, rows.L2)
+        .with(&KRTdetector::phi, rows.phi)
+        .with(&KRTdetector::group_index, rows.group_index)
+        .with(&KRTdetector::det_type, rows.det_type)
+        .with(&KRTdetector::type_index, rows.type_index)
+        .with(&KRTdetector::omega, rows.omega);
+    if (g != nullptr) f.with(&KRTdetector::geometry, g);
+    if (he3 != nullptr) f.with(&KRTdetector::det_he3, he3);
+    if (solid != nullptr) f.with(&KRTdetector::det_solid, solid);
+    return f;
   }
-  Vec<const std::int32_t> checksum, det_no;
-  Vec<const double> delay_time, dead_time, theta, L2, phi;
-  Vec<const std::int32_t> group_index, det_type, type_index;
-  Vec<const double> omega;
+  Rows rows;
 };
 
 KRTdet_solid solid_table(const Ints& checksum, const Doubles& macro_xs) {
   KRTstatus s;
   KRTdet_solid t;
-  KRFcreate_det_solid(t, Grid<const std::int32_t, 1>(checksum.data(), {static_cast<Index>(checksum.size())}),
-                      Grid<const double, 1>(macro_xs.data(), {static_cast<Index>(macro_xs.size())}), s);
+  KRFcreate_fields(
+      t, vx::Given<KRTdet_solid>().with(&KRTdet_solid::checksum, checksum).with(&KRTdet_solid::macro_xs, macro_xs), s);
   EXPECT_FALSE(failed(s));
   return t;
 }
 KRTdet_he3 he3_table(const Ints& checksum, const Doubles& pressure, const Doubles& wall) {
   KRTstatus s;
   KRTdet_he3 t;
-  const auto n = [](const auto& v) { return std::array<Index, 1>{static_cast<Index>(v.size())}; };
-  KRFcreate_det_he3(t, Grid<const std::int32_t, 1>(checksum.data(), n(checksum)),
-                    Grid<const double, 1>(pressure.data(), n(pressure)), Grid<const double, 1>(wall.data(), n(wall)),
-                    s);
+  KRFcreate_fields(t,
+                   vx::Given<KRTdet_he3>()
+                       .with(&KRTdet_he3::checksum, checksum)
+                       .with(&KRTdet_he3::gas_pressure, pressure)
+                       .with(&KRTdet_he3::wall_thickness, wall),
+                   s);
   EXPECT_FALSE(failed(s));
   return t;
 }
@@ -113,8 +119,8 @@ class Detector : public testing::StandinTest {
     KRTdetector d;
     const KRTdet_solid solid = solid_table({1, 2, 3}, {0.1, 0.2, 0.3});
     const KRTgeometry g = geometry_of(static_cast<std::int32_t>(r.checksum.size()));
-    const Given given(r);
-    KRFcreate_detector(d, given.fields(&g, nullptr, &solid), s);
+    const RowsGiven given(r);
+    KRFcreate_fields(d, given.fields(&g, nullptr, &solid), s);
     EXPECT_FALSE(failed(s)) << standin::take_output();
     return d;
   }
@@ -128,7 +134,7 @@ TEST_F(Detector, DefaultStateFieldNamesAndReferenceCount) {
   KRTdetector d;
   EXPECT_EQ(d.base.entry_name, "unknown");
   EXPECT_TRUE(KRFinitialised(d.base));
-  EXPECT_FALSE(KRFvalid_detector(d));
+  EXPECT_FALSE(KRFvalid(d));
   EXPECT_EQ(rows_of(d), Rows{});
   EXPECT_FALSE(d.geometry.base.valid || d.det_he3.base.valid || d.det_solid.base.valid);
   EXPECT_EQ(d.rows(), 0);
@@ -154,7 +160,6 @@ TEST_F(Detector, DefaultStateFieldNamesAndReferenceCount) {
 TEST_F(Detector, RefusedSetsChangeNothing) {
   const KRTdetector valid = made();
   const Doubles l2{9, 9};
-  const Vec<const double> L2(l2);
   struct Case {
     const char* what;
     bool valid_target;
@@ -181,7 +186,7 @@ TEST_F(Detector, RefusedSetsChangeNothing) {
     KRTstatus s = c.earlier_error ? test::failed_status() : KRTstatus{};
     KRTdetector d = c.valid_target ? made() : KRTdetector{};
     const Rows before = rows_of(d);
-    KRFset_detector(d, s, {.L2 = &L2}, c.reference);
+    KRFset_fields(d, s, Fields().with(&KRTdetector::L2, l2), c.reference);
     EXPECT_TRUE(failed(s)) << c.what;
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_EQ(rows_of(d), before) << c.what;
@@ -192,34 +197,33 @@ TEST_F(Detector, RefusedSetsChangeNothing) {
 TEST_F(Detector, SetReplacesOnlyTheFieldsGiven) {
   KRTdetector d = made();
   const Doubles l2{4, 5, 6, 7};  // of another length: stored as it is
-  const Vec<const double> L2(l2);
-  KRFset_detector(d, status, {.L2 = &L2});
+  KRFset_fields(d, status, Fields().with(&KRTdetector::L2, l2));
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(printed(), Lines{});
   Rows want = kThree;
   want.L2 = l2;
   EXPECT_EQ(rows_of(d), want);
   EXPECT_TRUE(d.geometry.base.valid && d.det_solid.base.valid);
-  // A strided view, and values that lie in the detector's own storage.
-  const Doubles wide{1, -1, 2, -1, 3, -1};
-  const Vec<const double> every_other(wide.data(), 3, 2);
-  KRFset_detector(d, status, {.theta = &every_other});
-  const Vec<const double> own_tail(d.L2.data() + 1, 3);
-  KRFset_detector(d, status, {.L2 = &own_tail});
+  // Values that lie in the detector's own storage, the field's own and another's.
+  const std::span<const double> own_tail(d.L2.data() + 1, 3);
+  KRFset_fields(d, status, Fields().with(&KRTdetector::L2, own_tail));
+  const std::span<const double> other_head(d.L2.data(), 2);
+  KRFset_fields(d, status, Fields().with(&KRTdetector::theta, std::span<const double>(d.phi.flat()))
+                               .with(&KRTdetector::phi, other_head));
   EXPECT_FALSE(failed(status));
-  EXPECT_EQ(doubles_of(d.theta), (Doubles{1, 2, 3}));
   EXPECT_EQ(doubles_of(d.L2), (Doubles{5, 6, 7}));
+  EXPECT_EQ(doubles_of(d.theta), kThree.phi);
+  EXPECT_EQ(doubles_of(d.phi), (Doubles{5, 6}));
 }
 
 TEST_F(Detector, SetWithAReferenceTakesEveryFieldUnlessGiven) {
   KRTdetector reference = made();
   KRFadd_ref_detector(reference);
   const KRTdet_he3 tubes = he3_table({1}, {10}, {0.5});
-  KRFset_detector(reference, status, {.det_he3 = &tubes});
+  KRFset_fields(reference, status, Fields().with(&KRTdetector::det_he3, tubes));
   KRTdetector d;
   const Doubles theta{1, 2, 3};
-  const Vec<const double> given_theta(theta);
-  KRFset_detector(d, status, {.theta = &given_theta}, &reference);
+  KRFset_fields(d, status, Fields().with(&KRTdetector::theta, theta), &reference);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(d.base.valid);
   Rows want = kThree;
@@ -233,12 +237,12 @@ TEST_F(Detector, SetWithAReferenceTakesEveryFieldUnlessGiven) {
   EXPECT_EQ(doubles_of(d.det_solid.macro_xs), (Doubles{0.1, 0.2, 0.3}));
   EXPECT_EQ(d.ref_count, 1) << "the reference count does not travel with a set";
   // A detector set from itself keeps what it holds.
-  KRFset_detector(d, status, {}, &d);
+  KRFset_fields(d, status, {}, &d);
   EXPECT_EQ(rows_of(d), want);
   // An array absent in the reference becomes absent.
   KRTdetector sparse = made();
   KRFdeallocDims(sparse.omega, status);
-  KRFset_detector(d, status, {}, &sparse);
+  KRFset_fields(d, status, {}, &sparse);
   EXPECT_FALSE(d.omega.associated());
   EXPECT_FALSE(failed(status));
 }
@@ -268,13 +272,13 @@ TEST_F(Detector, CreateRefusalsAndTheirOrder) {
       {"he3 table and geometry not valid", &bad_geometry, &bad_he3, &solid, {E(he3_msg), E(geometry_msg)}},
       {"solid table not valid", &geometry, &he3, &bad_solid, {E(solid_msg)}},
   };
-  const Given given(kTwo);
+  const RowsGiven given(kTwo);
   for (const Case& c : cases) {
     for (const bool was_valid : {false, true}) {
       KRTstatus s;
       KRTdetector d = was_valid ? made() : KRTdetector{};
       const Rows before = rows_of(d);
-      KRFcreate_detector(d, given.fields(c.geometry, c.he3, c.solid), s);
+      KRFcreate_fields(d, given.fields(c.geometry, c.he3, c.solid), s);
       EXPECT_TRUE(failed(s)) << c.what;
       EXPECT_EQ(printed(), c.lines) << c.what;
       EXPECT_EQ(rows_of(d), before) << c.what;
@@ -283,7 +287,7 @@ TEST_F(Detector, CreateRefusalsAndTheirOrder) {
   }
   KRTstatus s = test::failed_status();
   KRTdetector d;
-  KRFcreate_detector(d, given.fields(&geometry, nullptr, &solid), s);
+  KRFcreate_fields(d, given.fields(&geometry, nullptr, &solid), s);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(d.base.valid);
 }
@@ -292,10 +296,10 @@ TEST_F(Detector, CreateWithEitherTable) {
   const KRTgeometry geometry = geometry_of(2);
   const KRTdet_solid solid = solid_table({1}, {0.5});
   const KRTdet_he3 he3 = he3_table({1}, {10}, {0.5});
-  const Given given(kTwo);
+  const RowsGiven given(kTwo);
   for (const bool use_he3 : {false, true}) {
     KRTdetector d;
-    KRFcreate_detector(d, given.fields(&geometry, use_he3 ? &he3 : nullptr, use_he3 ? nullptr : &solid), status);
+    KRFcreate_fields(d, given.fields(&geometry, use_he3 ? &he3 : nullptr, use_he3 ? nullptr : &solid), status);
     EXPECT_FALSE(failed(status));
     EXPECT_TRUE(d.base.valid);
     EXPECT_EQ(rows_of(d), kTwo);
@@ -308,8 +312,8 @@ TEST_F(Detector, CreateWithEitherTable) {
   ragged.phi = {1, 2, 3, 4};
   ragged.det_no = {9};
   KRTdetector d;
-  const Given r(ragged);
-  KRFcreate_detector(d, r.fields(&geometry, nullptr, &solid), status);
+  const RowsGiven r(ragged);
+  KRFcreate_fields(d, r.fields(&geometry, nullptr, &solid), status);
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(rows_of(d), ragged);
@@ -321,26 +325,25 @@ TEST_F(Detector, CreateWithEitherTable) {
 TEST_F(Detector, GetFillsEachOutputByItself) {
   const KRTdetector d = made();
   Ints checksum(3), det_no(2);
-  Doubles l2(4), theta(3), wide(6, 0.0);
-  Vec<std::int32_t> checksum_out(checksum), det_no_out(det_no);
-  Vec<double> l2_out(l2), theta_out(theta), phi_out(wide.data(), 3, 2);
+  Doubles l2(4), theta(3), phi(3, 0.0);
   KRTgeometry geometry;
   KRTdet_solid solid;
-  KRFget_detector(d, status,
-                  {.checksum = &checksum_out,
-                   .det_no = &det_no_out,
-                   .geometry = &geometry,
-                   .theta = &theta_out,
-                   .L2 = &l2_out,
-                   .phi = &phi_out,
-                   .det_solid = &solid});
+  KRFget_fields(d, status,
+                Outputs()
+                    .with(&KRTdetector::checksum, std::span<std::int32_t>(checksum))
+                    .with(&KRTdetector::det_no, std::span<std::int32_t>(det_no))
+                    .with(&KRTdetector::geometry, geometry)
+                    .with(&KRTdetector::theta, std::span<double>(theta))
+                    .with(&KRTdetector::L2, std::span<double>(l2))
+                    .with(&KRTdetector::phi, std::span<double>(phi))
+                    .with(&KRTdetector::det_solid, solid));
   EXPECT_EQ(printed(), (Lines{E("supplied array must be correct length to receivearray (KRFget_integer)"),
                               E("supplied array must be correct length to receivearray (KRFget_real)")}));
   EXPECT_EQ(checksum, kThree.checksum);
   EXPECT_EQ(det_no, (Ints{0, 0}));
   for (double v : l2) EXPECT_TRUE(std::isnan(v));
   EXPECT_EQ(theta, kThree.theta);
-  EXPECT_EQ(wide, (Doubles{-5, 0, 0, 0, 5, 0}));
+  EXPECT_EQ(phi, kThree.phi);
   EXPECT_TRUE(geometry.base.valid && solid.base.valid);
   EXPECT_EQ(geometry.count(), 3);
 }
@@ -352,8 +355,12 @@ TEST_F(Detector, GetWithAllocationSizesEveryOutput) {
   PlainArray<double, 1> omega, delay;
   checksum.allocate({5});
   delay.allocate({1});
-  KRFget_alloc_detector(d, status,
-                        {.checksum = &checksum, .delay_time = &delay, .type_index = &type_index, .omega = &omega});
+  KRFget_alloc_fields(d, status,
+                      PlainOutputs()
+                          .with(&KRTdetector::checksum, &checksum)
+                          .with(&KRTdetector::delay_time, &delay)
+                          .with(&KRTdetector::type_index, &type_index)
+                          .with(&KRTdetector::omega, &omega));
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(checksum.allocated());
   EXPECT_EQ(checksum.size(), 0);
@@ -364,15 +371,17 @@ TEST_F(Detector, GetWithAllocationSizesEveryOutput) {
 
 TEST_F(Detector, PointerGetterSharesTheStorage) {
   KRTdetector d = made();
-  const DetectorViews v = KRFget_ptr_detector(d);
-  EXPECT_EQ(v.det_no.data(), d.det_no.data());
-  EXPECT_EQ(v.L2.data(), d.L2.data());
-  EXPECT_EQ(values_of(v.delay_time), kThree.delay_time);
-  EXPECT_EQ(values_of(v.omega), kThree.omega);
+  const auto& [checksum, det_no, ref_count, geometry, delay_time, dead_time, theta, L2, phi, group_index, det_type,
+               det_he3, det_solid, type_index, omega] = KRFget_ptr_fields(d);
+  EXPECT_EQ(det_no.data(), d.det_no.data());
+  EXPECT_EQ(L2.data(), d.L2.data());
+  EXPECT_EQ(&geometry, &d.geometry);
+  EXPECT_EQ(std::vector<double>(delay_time.begin(), delay_time.end()), kThree.delay_time);
+  EXPECT_EQ(std::vector<double>(omega.begin(), omega.end()), kThree.omega);
   d.L2(1) = 42;
-  EXPECT_EQ(v.L2[1], 42);
-  const DetectorViews none = KRFget_ptr_detector(KRTdetector{});
-  EXPECT_EQ(none.checksum.size(), 0);
+  EXPECT_EQ(L2[1], 42);
+  const KRTdetector empty;
+  EXPECT_EQ(std::get<0>(KRFget_ptr_fields(empty)).size(), 0U);
 }
 
 TEST_F(Detector, MeansOverListsOfRows) {
@@ -419,11 +428,11 @@ TEST_F(Detector, CheckRunsTheChecksOfValidNestedObjectsOnly) {
   entry.shape_type = kShapeSphere;
   KRFallocDims(entry.dimensions, {1, 1}, status);
   entry.dimensions(0, 0) = -1;
-  KRFcheck_detector(d, status);
+  KRFcheck(d, status);
   EXPECT_EQ(printed(), Lines{E("Invalid sphere parameters - failed in KRFcheck_sphere")});
   d.geometry.base.valid = false;
   KRTstatus clean;
-  KRFcheck_detector(d, clean);
+  KRFcheck(d, clean);
   KRFcheck(d, clean);
   EXPECT_FALSE(failed(clean));
   EXPECT_EQ(printed(), Lines{});
@@ -434,9 +443,9 @@ TEST_F(Detector, DestroyReleasesArraysAndValidPartsOnly) {
   d.base.entry_name = "bank";
   KRFadd_ref_detector(d);
   const KRTdet_he3 tubes = he3_table({1}, {10}, {0.5});
-  KRFset_detector(d, status, {.det_he3 = &tubes});
+  KRFset_fields(d, status, Fields().with(&KRTdetector::det_he3, tubes));
   d.geometry.base.valid = false;
-  KRFdestroy_detector(d, status);
+  KRFdestroy(d, status);
   EXPECT_FALSE(failed(status));
   EXPECT_FALSE(d.base.valid);
   EXPECT_EQ(rows_of(d), Rows{});
@@ -463,7 +472,12 @@ TEST_F(Detector, SubsetsOfRows) {
   PlainArray<double, 1> l2, omega, untouched;
   PlainArray<std::int32_t, 1> det_no, type_index;
   untouched.allocate({2});
-  KRFget_subset_detector(d, status, list, {.det_no = &det_no, .L2 = &l2, .type_index = &type_index, .omega = &omega});
+  KRFget_subset_detector(d, status, list,
+                         PlainOutputs()
+                             .with(&KRTdetector::det_no, &det_no)
+                             .with(&KRTdetector::L2, &l2)
+                             .with(&KRTdetector::type_index, &type_index)
+                             .with(&KRTdetector::omega, &omega));
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(values_of(l2), (Doubles{3.5, 1.0, 1.5}));
@@ -473,11 +487,12 @@ TEST_F(Detector, SubsetsOfRows) {
   EXPECT_EQ(untouched.size(), 2);
   // An output that already has the list's length keeps its storage.
   const double* storage = l2.data();
-  KRFget_subset_detector(d, status, Ints{2, 2, 2}, {.L2 = &l2});
+  KRFget_subset_detector(d, status, Ints{2, 2, 2}, PlainOutputs().with(&KRTdetector::L2, &l2));
   EXPECT_EQ(l2.data(), storage);
   EXPECT_EQ(values_of(l2), (Doubles{2.5, 2.5, 2.5}));
   // An empty list gives empty outputs.
-  KRFget_subset_detector(d, status, Ints{}, {.det_no = &det_no, .L2 = &l2});
+  KRFget_subset_detector(d, status, Ints{},
+                         PlainOutputs().with(&KRTdetector::det_no, &det_no).with(&KRTdetector::L2, &l2));
   EXPECT_TRUE(l2.allocated() && det_no.allocated());
   EXPECT_EQ(l2.size() + det_no.size(), 0);
   EXPECT_FALSE(failed(status));
@@ -513,7 +528,9 @@ TEST_F(Detector, SubsetRefusesRowsOutsideTheFieldsAskedFor) {
     PlainArray<double, 1> theta, l2;
     theta.allocate({1});
     theta.flat()[0] = 77;
-    KRFget_subset_detector(d, s, c.list, {.theta = &theta, .L2 = c.ask_l2 ? &l2 : nullptr});
+    KRFget_subset_detector(
+        d, s, c.list,
+        PlainOutputs().with(&KRTdetector::theta, &theta).with(&KRTdetector::L2, c.ask_l2 ? &l2 : nullptr));
     if (c.line.empty()) {
       EXPECT_FALSE(failed(s)) << c.what;
       EXPECT_EQ(values_of(theta), (Doubles{20, 1, 10})) << c.what;
@@ -533,7 +550,7 @@ TEST_F(Detector, AppendAddsRowsAndShiftsTheIndexArrays) {
   KRTdetector d = made();
   const KRTdet_solid before_solid = d.det_solid;
   const KRTgeometry five = geometry_of(5);
-  const Given given(kTwo);
+  const RowsGiven given(kTwo);
   Ints first{0, 2}, second{1, 2};
   KRFappend_detector(d, first, second, given.fields(&five), status);
   EXPECT_FALSE(failed(status));
@@ -563,8 +580,11 @@ TEST_F(Detector, AppendAddsRowsAndShiftsTheIndexArrays) {
   // A table given replaces the detector's whole; a detector appended to itself.
   const KRTdet_he3 tubes = he3_table({1, 2}, {10, 11}, {0.5, 0.6});
   KRTdetector e = made();
-  const DetectorViews own = KRFget_ptr_detector(e);
-  DetectorFields self{.checksum = &own.checksum, .det_no = &own.det_no, .L2 = &own.L2, .det_he3 = &tubes};
+  Fields self;
+  self.with(&KRTdetector::checksum, std::span<const std::int32_t>(e.checksum.flat()))
+      .with(&KRTdetector::det_no, std::span<const std::int32_t>(e.det_no.flat()))
+      .with(&KRTdetector::L2, std::span<const double>(e.L2.flat()))
+      .with(&KRTdetector::det_he3, tubes);
   Ints none;
   KRFappend_detector(e, none, none, self, status);
   EXPECT_FALSE(failed(status));
@@ -579,7 +599,7 @@ TEST_F(Detector, AppendAddsRowsAndShiftsTheIndexArrays) {
 TEST_F(Detector, AppendToADetectorThatIsNotValidCreatesIt) {
   const KRTdet_solid solid = solid_table({1}, {0.5});
   const KRTgeometry two = geometry_of(2);
-  const Given given(kTwo);
+  const RowsGiven given(kTwo);
   Ints first{0, 2}, second{1, 2};
   KRTdetector d;
   KRFappend_detector(d, first, second, given.fields(&two), status);
@@ -617,9 +637,9 @@ TEST_F(Detector, AppendRefusesArraysThatDoNotHoldTheRows) {
   for (const Case& c : cases) {
     KRTstatus s;
     KRTdetector d = made();
-    const Given given(c.rows);
-    DetectorFields f = given.fields();
-    if (c.without_checksum) f.checksum = nullptr;
+    const RowsGiven given(c.rows);
+    Fields f = given.fields();
+    if (c.without_checksum) std::get<1>(f.slots()).reset();
     Ints first{0, 1}, second{1, 2};
     KRFappend_detector(d, first, second, f, s);
     EXPECT_EQ(printed(), Lines{E(c.line)}) << c.what;
@@ -630,7 +650,7 @@ TEST_F(Detector, AppendRefusesArraysThatDoNotHoldTheRows) {
   // Index arrays in the detector's own storage are refused too.
   KRTstatus s;
   KRTdetector d = made();
-  const Given given(kTwo);
+  const RowsGiven given(kTwo);
   KRFappend_detector(d, d.group_index.flat(), {}, given.fields(), s);
   EXPECT_EQ(printed(), Lines{E("index arrays lie in the detector's own arrays (KRFappend_detector)")});
   EXPECT_EQ(rows_of(d), kThree);
@@ -644,7 +664,7 @@ TEST_F(Detector, CopyTakesEveryFieldOfAValidSourceButTheReferenceCount) {
   source.base.entry_name = "bank";
   KRFadd_ref_detector(source);
   KRTdetector copy;
-  KRFcopy_detector(source, copy, status);
+  KRFcopy(source, copy, status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(copy.base.valid);
   EXPECT_EQ(copy.base.entry_name, "bank");
@@ -655,7 +675,7 @@ TEST_F(Detector, CopyTakesEveryFieldOfAValidSourceButTheReferenceCount) {
   // An invalid source gives its base part only.
   KRTdetector invalid;
   invalid.base.entry_name = "other";
-  KRFcopy_detector(invalid, copy, status);
+  KRFcopy(invalid, copy, status);
   EXPECT_FALSE(copy.base.valid);
   EXPECT_EQ(copy.base.entry_name, "other");
   EXPECT_EQ(rows_of(copy), kThree);
@@ -667,7 +687,7 @@ TEST_F(Detector, NexusRoundTrip) {
   KRTdetector d = made();
   d.base.entry_name = "bank";
   const KRTdet_he3 tubes = he3_table({1, 2}, {10, 11}, {0.5, 0.6});
-  KRFset_detector(d, status, {.det_he3 = &tubes});
+  KRFset_fields(d, status, Fields().with(&KRTdetector::det_he3, tubes));
   KRTfileio file;
   KRFfile_open(file, name, kFileCreate, status);
   Text256 blank;
@@ -676,7 +696,7 @@ TEST_F(Detector, NexusRoundTrip) {
   ASSERT_FALSE(failed(status)) << standin::take_output();
   EXPECT_EQ(blank, "detector");
   KRTdetector back;
-  KRFread_nexus_detector(back, name, status);
+  KRFread_nexus(back, name, status);
   ASSERT_FALSE(failed(status)) << standin::take_output();
   EXPECT_TRUE(back.base.valid);
   EXPECT_EQ(back.base.entry_name, "bank");

@@ -319,7 +319,7 @@ TEST_F(FermiChopper, TheEnergyAloneGoesInAndComesOut) {
   EXPECT_EQ(fields_of(c), fields_of(expected));
   double energy = 0;
   C whole;
-  KRFget_fermi_chopper(c, status, Wanted<C>().with(&C::energy, &energy).whole(&whole));
+  KRFget_fields(c, status, Wanted<C>().with(&C::energy, &energy).whole(&whole));
   EXPECT_EQ(energy, 120);
   EXPECT_EQ(fields_of(whole), fields_of(expected));
   EXPECT_TRUE(whole.base.valid);

@@ -125,7 +125,7 @@ TEST_F(Geometry, DefaultHoldsNothing) {
   const KRTgeometry g;
   EXPECT_EQ(g.base.entry_name, "unknown");
   EXPECT_TRUE(KRFinitialised(g.base));
-  EXPECT_FALSE(KRFvalid_geometry(g));
+  EXPECT_FALSE(KRFvalid(g));
   EXPECT_FALSE(g.translation.base.valid || g.translation.vector.associated());
   EXPECT_FALSE(g.orientation.base.valid || g.orientation.rotmat.associated());
   EXPECT_FALSE(g.elmt_to_shape.associated() || g.elmt_to_index.associated());
@@ -134,34 +134,34 @@ TEST_F(Geometry, DefaultHoldsNothing) {
 }
 
 TEST_F(Geometry, CheckOfTheDefaultReportsTranslationAndOrientation) {
-  KRFcheck_geometry(KRTgeometry{}, status);
+  KRFcheck(KRTgeometry{}, status);
   EXPECT_EQ(printed(), (Lines{E(kNoTranslation), E(kNoRotmat), E(kNoRotmat)}));
 }
 
 TEST_F(Geometry, CheckExaminesValidEntriesOnlyAndNotTheCounts) {
   KRTgeometry g = spheres(3);
   g.elmt_to_shape.associate(g.elmt_to_shape.data(), {1});  // maps shorter than the translation
-  KRFcheck_geometry(g, status);
+  KRFcheck(g, status);
   EXPECT_EQ(printed(), Lines{});
 
   KRFrealloc(g.shape, 3, true, status);  // entries 2 and 3 are default: not valid, skipped
   g.shape.flat()[1] = raw_shape(kShapeBox, 2, {1, 1});
-  KRFcheck_geometry(g, status);
+  KRFcheck(g, status);
   EXPECT_EQ(printed(), Lines{E("Invalid box parameters - failed in KRFcheck_box")});
 }
 
 TEST_F(Geometry, DestroyReleasesThePartsAndKeepsATableWithAnInvalidEntry) {
   KRTgeometry g = spheres(2);
-  KRFdestroy_geometry(g, status);
-  EXPECT_FALSE(KRFvalid_geometry(g));
+  KRFdestroy(g, status);
+  EXPECT_FALSE(KRFvalid(g));
   EXPECT_FALSE(g.translation.vector.associated() || g.orientation.rotmat.associated());
   EXPECT_FALSE(g.elmt_to_shape.associated() || g.elmt_to_index.associated());
   EXPECT_FALSE(g.shape.allocated());
 
   KRTgeometry h = spheres(2);
   KRFrealloc(h.shape, 2, true, status);  // entry 2 not valid
-  KRFdestroy_geometry(h, status);
-  EXPECT_FALSE(KRFvalid_geometry(h));
+  KRFdestroy(h, status);
+  EXPECT_FALSE(KRFvalid(h));
   EXPECT_FALSE(h.translation.vector.associated() || h.orientation.rotmat.associated());
   EXPECT_FALSE(h.elmt_to_shape.associated() || h.elmt_to_index.associated());
   ASSERT_TRUE(h.shape.allocated());
@@ -182,7 +182,7 @@ TEST_F(Geometry, CreateCopiesValidParts) {
   const Ints to_shape{2, 1}, to_index{1, 1};
   KRFcreate_geometry(g, t, o, to_shape, to_index, table, status);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_geometry(g));
+  EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "unknown");
   EXPECT_EQ(test::columns_of(g.translation), (Columns{{1, 2, 3}, {4, 5, 6}}));
   EXPECT_NE(g.translation.vector.data(), t.vector.data());
@@ -217,7 +217,7 @@ TEST_P(GeometryCreate, RefusesInvalidPartsAndLeavesTheDefault) {
   const Ints one{1};
   KRFcreate_geometry(g, t, o, one, one, table, status);
   EXPECT_EQ(printed(), c.want);
-  EXPECT_FALSE(KRFvalid_geometry(g));
+  EXPECT_FALSE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "unknown");
   EXPECT_FALSE(g.translation.vector.associated() || g.elmt_to_shape.associated() || g.shape.allocated());
 }
@@ -241,7 +241,7 @@ TEST_F(Geometry, CreateAfterAnEarlierErrorSetsNothing) {
   const Ints one{1};
   KRFcreate_geometry(g, test::translation_of({{1, 2, 3}}), test::orientation_of(identities(1)), one, one,
                      std::vector<KRTshape>{raw_shape(kShapeSphere, 1, {1})}, earlier);
-  EXPECT_FALSE(KRFvalid_geometry(g));
+  EXPECT_FALSE(KRFvalid(g));
   EXPECT_FALSE(g.translation.vector.associated());
   EXPECT_EQ(printed(), Lines{});
 }
@@ -252,7 +252,7 @@ TEST_F(Geometry, CreateFromItsOwnShapeTable) {
   KRFcreate_geometry(g, g.translation, g.orientation, Vec<const std::int32_t>(g.elmt_to_shape.vec()),
                      Vec<const std::int32_t>(g.elmt_to_index.vec()), own, status);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_geometry(g));
+  EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(test::columns_of(g.translation), (Columns{{1, 0, 0}, {2, 0, 0}}));
   ASSERT_EQ(g.shape.size(), 1);
   EXPECT_EQ(values_of(g.shape.flat()[0].dimensions), (Doubles{0.1, 0.2}));
@@ -270,7 +270,7 @@ TEST_F(Geometry, SetWithoutAReferenceNeedsAValidGeometry) {
                   {.translation = &t, .orientation = &o, .elmt_to_shape = &map, .elmt_to_index = &map,
                    .shape = &entries});
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_geometry)")});
-  EXPECT_FALSE(KRFvalid_geometry(g));
+  EXPECT_FALSE(KRFvalid(g));
   EXPECT_FALSE(g.translation.vector.associated() || g.elmt_to_shape.associated() || g.shape.allocated());
 
   KRTgeometry invalid;
@@ -287,7 +287,7 @@ TEST_F(Geometry, SetWithAReferenceTakesItsPartsThenTheGivenOnes) {
   const Vec<const std::int32_t> given(index);
   KRFset_geometry(g, status, {.elmt_to_index = &given}, &ref);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_geometry(g));
+  EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "mine");
   EXPECT_EQ(test::columns_of(g.translation), test::columns_of(ref.translation));
   EXPECT_EQ(ints_of(g.elmt_to_shape), (Ints{1, 1, 1}));
@@ -327,17 +327,17 @@ TEST_F(Geometry, CopyOfValidAndInvalidSources) {
   KRTgeometry source = spheres(2);
   source.base.entry_name = "source";
   KRTgeometry copy;
-  KRFcopy_geometry(source, copy, status);
-  EXPECT_TRUE(KRFvalid_geometry(copy));
+  KRFcopy(source, copy, status);
+  EXPECT_TRUE(KRFvalid(copy));
   EXPECT_EQ(copy.base.entry_name, "source");
   EXPECT_EQ(ints_of(copy.elmt_to_index), (Ints{1, 2}));
   EXPECT_NE(copy.elmt_to_index.data(), source.elmt_to_index.data());
 
   KRTgeometry invalid;
   invalid.base.entry_name = "nothing";
-  KRFcopy_geometry(invalid, copy, status);
+  KRFcopy(invalid, copy, status);
   EXPECT_EQ(copy.base.entry_name, "nothing");
-  EXPECT_FALSE(KRFvalid_geometry(copy));
+  EXPECT_FALSE(KRFvalid(copy));
   EXPECT_EQ(ints_of(copy.elmt_to_index), (Ints{1, 2}));  // only the base part is copied
   EXPECT_EQ(printed(), Lines{});
 }
@@ -357,7 +357,7 @@ TEST_F(Geometry, GetRefusesAShortMapOutputAndStillCopiesTheRest) {
   EXPECT_EQ(to_index, (Ints{1, 2, 3}));
   EXPECT_EQ(test::columns_of(t), (Columns{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
   EXPECT_EQ(values_of(table[0].dimensions), (Doubles{0.1, 0.2, 0.3}));
-  EXPECT_TRUE(KRFvalid_geometry(whole));
+  EXPECT_TRUE(KRFvalid(whole));
 
   std::vector<KRTshape> two(2);
   std::span<KRTshape> wrong(two);
@@ -390,7 +390,7 @@ TEST_F(Geometry, ResizeKeepsMapsOfTheSameLengthAndTheFlags) {
   KRTgeometry g = spheres(3);
   KRFresize_geometry(g, 3, status);
   EXPECT_EQ(ints_of(g.elmt_to_index), (Ints{1, 2, 3}));
-  EXPECT_TRUE(KRFvalid_geometry(g));
+  EXPECT_TRUE(KRFvalid(g));
 
   KRFresize_geometry(g, 5, status);
   EXPECT_EQ(printed(), Lines{});
@@ -398,7 +398,7 @@ TEST_F(Geometry, ResizeKeepsMapsOfTheSameLengthAndTheFlags) {
   EXPECT_EQ(g.elmt_to_index.size(), 5);
   EXPECT_EQ(g.translation.count(), 5);
   EXPECT_EQ(g.orientation.count(), 5);
-  EXPECT_TRUE(KRFvalid_geometry(g) && KRFvalid_translation(g.translation));
+  EXPECT_TRUE(KRFvalid(g) && KRFvalid(g.translation));
   EXPECT_EQ(g.shape.size(), 1);
 }
 
@@ -410,7 +410,7 @@ TEST_F(Geometry, PlaceholderOfThreeDetectors) {
   g.base.entry_name = "kept";
   KRFcreate_default_geometry(g, Ints{9, 4, 7}, status);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_geometry(g));
+  EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "kept");
   EXPECT_EQ(test::columns_of(g.translation), Columns(3, Vec3{1, 1, 1}));
   Mat3 ones;
@@ -428,7 +428,7 @@ TEST_F(Geometry, PlaceholderOfAnEmptyList) {
   KRTgeometry g;
   KRFcreate_default_geometry(g, Ints{}, status);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_geometry(g));
+  EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(g.count(), 0);
   EXPECT_TRUE(g.elmt_to_shape.associated() && g.elmt_to_index.associated());
   EXPECT_EQ(g.elmt_to_index.size(), 0);
@@ -476,7 +476,7 @@ TEST_F(Geometry, IndexBuilderKeepsOnlyTheEntriesUsedInTheirOrder) {
   KRTgeometry g;
   KRFcreate_index_geometry(g, ref, Ints{2, 1}, Ints{1, 2}, Ints{6, 2}, status);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_geometry(g));
+  EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(test::columns_of(g.translation), (Columns{{2, 0, 0}, {6, 0, 0}}));
   EXPECT_EQ(test::matrices_of(g.orientation), (Matrices{about_second_axis(0.2), about_second_axis(0.6)}));
   ASSERT_EQ(g.shape.size(), 2);
@@ -544,7 +544,7 @@ TEST_P(GeometryIndexFault, RefusedAndLeftAtTheDefault) {
   g.base.entry_name = "old";
   KRFcreate_index_geometry(g, ref, c.P, c.O, c.R, status);
   EXPECT_EQ(printed(), Lines{E(c.want)});
-  EXPECT_FALSE(KRFvalid_geometry(g));
+  EXPECT_FALSE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "unknown");
   EXPECT_FALSE(g.translation.vector.associated() || g.orientation.rotmat.associated());
   EXPECT_FALSE(g.elmt_to_shape.associated() || g.shape.allocated());
@@ -579,7 +579,7 @@ TEST_F(Geometry, IndexBuilderRefusesReferenceMapsOutsideItsTable) {
     KRTgeometry g;
     KRFcreate_index_geometry(g, ref, Ints{1, 2}, Ints{1, 2}, Ints{1, 2}, status);
     EXPECT_EQ(printed(), Lines{E("reference element maps point outside its shape table (KRFcreate_index_geometry)")});
-    EXPECT_FALSE(KRFvalid_geometry(g));
+    EXPECT_FALSE(KRFvalid(g));
     EXPECT_FALSE(g.shape.allocated());
   }
 }
@@ -603,7 +603,7 @@ TEST_F(Geometry, FileBuilderGroupsByTypeCode) {
   g.base.entry_name = "kept";
   KRFcreate_fromfile_geometry(g, c.view(), 3, Ints{2, 0, 2}, status);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_geometry(g));
+  EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "kept");
   ASSERT_EQ(g.shape.size(), 2);
   EXPECT_EQ(g.shape.flat()[0].shape_type, kShapePoint);
@@ -718,7 +718,7 @@ TEST_P(GeometryCopyIndex, CopiesTheFirstListedElement) {
   EXPECT_EQ(dims, (Doubles{-1, -1, -1, 2, 2, 2}));
   EXPECT_EQ(eff.translation.vector(0, 1), 5);
   EXPECT_EQ(test::matrices_of(eff.orientation)[1], about_second_axis(0.5));
-  EXPECT_FALSE(KRFvalid_translation(eff.translation) || KRFvalid_geometry(eff));
+  EXPECT_FALSE(KRFvalid(eff.translation) || KRFvalid(eff));
   if (c.want) {
     EXPECT_EQ(test::columns_of(out), (Columns{{5, 0, 0}}));
     EXPECT_EQ(out.base.entry_name, "unknown");
@@ -785,8 +785,8 @@ TEST_F(Geometry, FinishGroupsTheCollectedTypes) {
   const Doubles dims{1, 2, 3, 4, 5, 6, 7, 8, 9};  // 3 rows
   KRFfinish_effective_geometry(eff, Ints{1, 2, 1}, Grid<const double, 2>(dims.data(), {3, 3}), status);
   EXPECT_EQ(printed(), Lines{});
-  EXPECT_TRUE(KRFvalid_geometry(eff) && KRFvalid_translation(eff.translation) &&
-              KRFvalid_orientation(eff.orientation));
+  EXPECT_TRUE(KRFvalid(eff) && KRFvalid(eff.translation) &&
+              KRFvalid(eff.orientation));
   ASSERT_EQ(eff.shape.size(), 2);
   EXPECT_EQ(eff.shape.flat()[0].shape_type, kShapeBox);
   EXPECT_EQ(values_of(eff.shape.flat()[0].dimensions), (Doubles{1, 2, 3, 7, 8, 9}));
@@ -799,7 +799,7 @@ TEST_F(Geometry, FinishGroupsTheCollectedTypes) {
 TEST_F(Geometry, FinishWithoutElementsAndWithTypesNeverCollected) {
   KRTgeometry none = room_for(0);
   KRFfinish_effective_geometry(none, Ints{}, Grid<const double, 2>(nullptr, {3, 0}), status);
-  EXPECT_TRUE(KRFvalid_geometry(none));
+  EXPECT_TRUE(KRFvalid(none));
   ASSERT_TRUE(none.shape.allocated());
   EXPECT_EQ(none.shape.size(), 0);
 
@@ -820,7 +820,7 @@ TEST_F(Geometry, FinishReportsRowsTooFewForAType) {
   KRFfinish_effective_geometry(eff, Ints{3, 1}, Grid<const double, 2>(dims.data(), {1, 2}), status);
   EXPECT_EQ(printed(),
             Lines{E("input dimension array is not long enough for shape type (KRFcreate_fromtype_shape)")});
-  EXPECT_TRUE(KRFvalid_geometry(eff));
+  EXPECT_TRUE(KRFvalid(eff));
   ASSERT_EQ(eff.shape.size(), 2);
   EXPECT_FALSE(eff.shape.flat()[0].base.valid);
   EXPECT_TRUE(eff.shape.flat()[1].base.valid);
@@ -835,7 +835,7 @@ TEST_F(Geometry, FinishRefusesCollectionsOfAnotherLength) {
     KRTgeometry eff = room_for(3);
     KRFfinish_effective_geometry(eff, types, Grid<const double, 2>(dims.data(), {1, columns}), status);
     EXPECT_EQ(printed(), Lines{E(refused)});
-    EXPECT_FALSE(KRFvalid_geometry(eff) || eff.shape.allocated());
+    EXPECT_FALSE(KRFvalid(eff) || eff.shape.allocated());
   }
   KRTgeometry uneven = room_for(3);
   uneven.elmt_to_index.associate(uneven.elmt_to_index.data(), {2});
@@ -992,7 +992,7 @@ TEST_F(Geometry, SolidAnglesOfManyElementsEachAtItsOwnDistance) {
 TEST_F(Geometry, SolidAnglesWithAMatrixTooFewGiveTheZeroVector) {
   KRTgeometry g = spheres(3);
   const KRTorientation two = test::orientation_of(identities(2));
-  KRFcopy_orientation(two, g.orientation, status);
+  KRFcopy(two, g.orientation, status);
   const Doubles omega = solid_angles_of(g, status);
   EXPECT_EQ(printed(), Lines{E(kIncommensurate)});
   for (const double o : omega) EXPECT_EQ(o, std::numeric_limits<double>::infinity());  // pi r^2 / 0
@@ -1021,7 +1021,7 @@ TEST_F(Geometry, ReadsBackFromANexusFile) {
     KRFfile_close(f, status);
     ASSERT_FALSE(failed(status)) << standin::take_output();
     EXPECT_EQ(in.base.entry_name, "bank");
-    EXPECT_TRUE(KRFvalid_geometry(in));
+    EXPECT_TRUE(KRFvalid(in));
     EXPECT_EQ(test::columns_of(in.translation), test::columns_of(out.translation));
     EXPECT_EQ(test::matrices_of(in.orientation), test::matrices_of(out.orientation));
     EXPECT_EQ(ints_of(in.elmt_to_shape), ints_of(out.elmt_to_shape));
@@ -1031,7 +1031,7 @@ TEST_F(Geometry, ReadsBackFromANexusFile) {
       EXPECT_EQ(in.shape.flat()[k].shape_type, out.shape.flat()[k].shape_type);
       EXPECT_EQ(values_of(in.shape.flat()[k].dimensions), values_of(out.shape.flat()[k].dimensions));
     }
-    KRFcheck_geometry(in, status);
+    KRFcheck(in, status);
     EXPECT_EQ(printed(), Lines{});
   }
 }

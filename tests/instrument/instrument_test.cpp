@@ -90,7 +90,7 @@ TEST_F(Instrument, CheckTestsTheKindAndItsType) {
     c.change(i);
     const KRTinstrument before = i;
     KRTstatus s;
-    KRFcheck_instrument(i, s);
+    KRFcheck(i, s);
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_EQ(KRFvalid(i), before.base.valid) << c.what << ": the check changes no flag";
     EXPECT_EQ(i.inst_type, before.inst_type) << c.what;
@@ -341,7 +341,7 @@ TEST_F(Instrument, GetCopyAndDestroy) {
   KRTchopper_instrument ci;
   PlainArray<KRTaperture, 1> apertures;
   apertures.allocate({5});
-  KRFget_instrument(i, status,
+  KRFget_fields(i, status,
                     Wanted<KRTinstrument>()
                         .with(&KRTinstrument::inst_type, &inst_type)
                         .with(&KRTinstrument::name, &name)
@@ -365,12 +365,12 @@ TEST_F(Instrument, GetCopyAndDestroy) {
   KRTinstrument target = valid_instrument(kInstrumentDiffraction);
   KRTinstrument invalid;
   invalid.base.entry_name = "from";
-  KRFcopy_instrument(invalid, target, status);
+  KRFcopy(invalid, target, status);
   EXPECT_FALSE(KRFvalid(target));
   EXPECT_EQ(target.base.entry_name, "from");
   EXPECT_TRUE(KRFvalid(target.di));
 
-  KRFdestroy_instrument(whole, status);
+  KRFdestroy(whole, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_FALSE(KRFvalid(whole) || KRFvalid(whole.source) || KRFvalid(whole.moderator) || KRFvalid(whole.ci) ||
                KRFvalid(whole.spectra) || KRFvalid(whole.detector));
@@ -442,7 +442,7 @@ TEST_F(Instrument, EnergyModeL1AndIncidentEnergy) {
 TEST_F(Instrument, CommensurateComparesDetectorNumbersEqualSpectraDetectorRows) {
   const KRTinstrument a = valid_instrument(kInstrumentChopper);
   KRTinstrument b;
-  KRFcopy_instrument(a, b, status);
+  KRFcopy(a, b, status);
   EXPECT_TRUE(KRFcommensurate_instrument(a, b));
   EXPECT_TRUE(KRFequal_spectra_instrument(a, b));
   // Row 2 feeds spectrum 3: its detector number changed in the copy's own detector.

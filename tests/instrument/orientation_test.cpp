@@ -90,7 +90,7 @@ TEST_F(Orientation, CheckTestsEachOfTheFirstTwoExtents) {
                         Case{"4x3x1", true, 4, 3, 1, 1}, Case{"2x2x1", true, 2, 2, 1, 2}}) {
     const KRTorientation o = c.allocated ? shaped(c.e1, c.e2, c.e3) : KRTorientation{};
     KRTstatus s;
-    KRFcheck_orientation(o, s);
+    KRFcheck(o, s);
     EXPECT_EQ(printed(), Lines(c.messages, kCheckLine)) << c.name;
     EXPECT_EQ(test::last_message(s).code, c.messages > 0 ? 3 : 0) << c.name;
   }
@@ -146,7 +146,7 @@ TEST_F(Orientation, CreateSetGetAndResize) {
   KRFresize_orientation(o, 1, status);
   EXPECT_EQ(o.count(), 1);
   EXPECT_TRUE(o.base.valid);
-  KRFdestroy_orientation(o, status);
+  KRFdestroy(o, status);
   EXPECT_FALSE(o.base.valid);
   EXPECT_FALSE(o.rotmat.associated());
   EXPECT_EQ(printed(), Lines{});

@@ -74,23 +74,23 @@ TEST_F(Shape, DefaultDestroyedAndCopied) {
   KRTshape s;
   EXPECT_EQ(s.base.entry_name, "unknown");
   EXPECT_TRUE(KRFinitialised(s.base));
-  EXPECT_FALSE(KRFvalid_shape(s));
+  EXPECT_FALSE(KRFvalid(s));
   EXPECT_EQ(s.shape_type, -25);
   EXPECT_FALSE(s.dimensions.associated());
   EXPECT_EQ(KRFnelements_shape(s), 0);
 
   KRFcreate_shape(s, status, kShapeCylinder, Matrix{2, {0.5, 3, 0.5, 4}}.grid());
   EXPECT_FALSE(failed(status));
-  EXPECT_TRUE(KRFvalid_shape(s));
+  EXPECT_TRUE(KRFvalid(s));
   EXPECT_EQ(KRFnelements_shape(s), 2);
   KRTshape c;
-  KRFcopy_shape(s, c, status);
+  KRFcopy(s, c, status);
   EXPECT_TRUE(c.base.valid);
   EXPECT_EQ(c.shape_type, kShapeCylinder);
   EXPECT_EQ(values_of(c), (Doubles{0.5, 3, 0.5, 4}));
   EXPECT_NE(c.dimensions.data(), s.dimensions.data());
 
-  KRFdestroy_shape(s, status);
+  KRFdestroy(s, status);
   EXPECT_EQ(s.shape_type, -50);
   EXPECT_FALSE(s.base.valid);
   EXPECT_FALSE(s.dimensions.associated());
@@ -115,7 +115,7 @@ TEST_P(ShapeCheck, ReportsTheTypesMessageAndKeepsTheFlag) {
   KRTshape s = c.dims.rows < 0 ? KRTshape{} : raw_shape(c.type, c.dims);
   s.shape_type = c.type;
   s.base.valid = true;
-  KRFcheck_shape(s, status);
+  KRFcheck(s, status);
   EXPECT_EQ(printed(), c.want ? Lines{E(c.want)} : Lines{});
   EXPECT_TRUE(s.base.valid);
 }
@@ -204,7 +204,7 @@ TEST_F(Shape, PolygonOfOneRowFailsItsCheckLater) {
   KRTshape s;
   KRFcreate_fromtype_shape(s, status, kShapePolygon, Matrix{1, {4}}.grid());
   EXPECT_TRUE(s.base.valid);
-  KRFcheck_shape(s, status);
+  KRFcheck(s, status);
   EXPECT_EQ(printed(), Lines{E(kFewVertices)});
 }
 

@@ -121,7 +121,7 @@ TEST_F(Spectra, PopulationRunsNoCheck) {
   PlainArray<std::int32_t, 1> detectors;
   KRFpopulate_spectra(s, raw, Ints{}, detectors, status);
   ASSERT_FALSE(failed(status));
-  KRFcheck_spectra(s, status);
+  KRFcheck(s, status);
   EXPECT_EQ(printed(), Lines{E(kLookupInvalid)});
 }
 
@@ -249,7 +249,7 @@ TEST_F(Spectra, TheCheckRunsEveryTest) {
   for (const auto& c : cases) {
     const KRTspectra s = spectra_of(c.table);
     KRTstatus status;
-    KRFcheck_spectra(s, status);
+    KRFcheck(s, status);
     EXPECT_EQ(printed(), c.messages) << c.what;
     EXPECT_EQ(failed(status), !c.messages.empty()) << c.what;
   }
@@ -258,20 +258,20 @@ TEST_F(Spectra, TheCheckRunsEveryTest) {
 TEST_F(Spectra, SetNeedsAValidObjectOrReference) {
   KRTstatus status;
   KRTspectra s;
-  KRFset_spectra(s, status, Given<KRTspectra>().with(&KRTspectra::spec_no, kListTwoThree.spec_no));
+  KRFset_fields(s, status, Given<KRTspectra>().with(&KRTspectra::spec_no, kListTwoThree.spec_no));
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_spectra)")});
   EXPECT_FALSE(s.spec_no.associated());
 
   KRTstatus status2;
   const KRTspectra invalid;
-  KRFset_spectra(s, status2, {}, &invalid);
+  KRFset_fields(s, status2, {}, &invalid);
   EXPECT_EQ(printed(), Lines{E("Reference object MUST be initialised (KRFset_spectra)")});
   EXPECT_FALSE(s.base.valid);
 
   // An error already in the status stops the set without a message of its own.
   KRTspectra v = spectra_of(kListTwoThree);
   KRTstatus earlier = test::failed_status();
-  KRFset_spectra(v, earlier, Given<KRTspectra>().with(&KRTspectra::det_no, std::span(kSpec).first(3)));
+  KRFset_fields(v, earlier, Given<KRTspectra>().with(&KRTspectra::det_no, std::span(kSpec).first(3)));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(table_of(v), kListTwoThree);
 }
@@ -282,7 +282,7 @@ TEST_F(Spectra, SetFromAReferenceThenTheGivenArraysThenTheCheck) {
   s.base.entry_name = "mine";
   KRTstatus status;
   const Ints rows{3, 2, 1};
-  KRFset_spectra(s, status, Given<KRTspectra>().with(&KRTspectra::det_no, rows), &reference);
+  KRFset_fields(s, status, Given<KRTspectra>().with(&KRTspectra::det_no, rows), &reference);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(s.base.valid);
   EXPECT_EQ(s.base.entry_name, "mine");
@@ -291,7 +291,7 @@ TEST_F(Spectra, SetFromAReferenceThenTheGivenArraysThenTheCheck) {
 
   // A set that fails the check keeps the new values and the valid flag.
   const Ints short_rows{1};
-  KRFset_spectra(s, status, Given<KRTspectra>().with(&KRTspectra::det_no, short_rows));
+  KRFset_fields(s, status, Given<KRTspectra>().with(&KRTspectra::det_no, short_rows));
   EXPECT_EQ(printed(), Lines{E(kRowLengths)});
   EXPECT_EQ(values(s.det_no), short_rows);
   EXPECT_TRUE(s.base.valid);
@@ -302,7 +302,7 @@ TEST_F(Spectra, GetCopiesIntoArraysOfTheRightLength) {
   KRTstatus status;
   Ints lookup(3), numbers(2), wrong(5, 7);
   KRTspectra copy;
-  KRFget_spectra(s, status,
+  KRFget_fields(s, status,
                  Wanted<KRTspectra>()
                      .with(&KRTspectra::spec_lookup, std::span(lookup))
                      .with(&KRTspectra::spec_no, std::span(numbers))
@@ -311,14 +311,14 @@ TEST_F(Spectra, GetCopiesIntoArraysOfTheRightLength) {
   EXPECT_EQ(lookup, kListTwoThree.spec_lookup);
   EXPECT_EQ(numbers, kListTwoThree.spec_no);
   EXPECT_EQ(table_of(copy), kListTwoThree);
-  KRFget_spectra(s, status, Wanted<KRTspectra>().with(&KRTspectra::det_no, std::span(wrong)));
+  KRFget_fields(s, status, Wanted<KRTspectra>().with(&KRTspectra::det_no, std::span(wrong)));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct length to receivearray (KRFget_integer)")});
   EXPECT_EQ(wrong, Ints(5, 0));
 
   KRTstatus status2;
   PlainArray<std::int32_t, 1> rows, firsts;
   rows.allocate({9});
-  KRFget_alloc_spectra(s, status2,
+  KRFget_alloc_fields(s, status2,
                        WantedAlloc<KRTspectra>().with(&KRTspectra::det_index, &firsts).with(&KRTspectra::det_no, &rows));
   EXPECT_FALSE(failed(status2));
   EXPECT_EQ(values(firsts), kListTwoThree.det_index);
@@ -388,7 +388,7 @@ TEST_F(Spectra, CopyDestroyAndTheNexusFile) {
   KRTspectra s = spectra_of(kListTwoThree);
   s.base.entry_name = "run";
   KRTspectra copy;
-  KRFcopy_spectra(s, copy, status);
+  KRFcopy(s, copy, status);
   EXPECT_EQ(table_of(copy), kListTwoThree);
   EXPECT_EQ(copy.base.entry_name, "run");
   EXPECT_TRUE(copy.base.valid);
@@ -402,13 +402,13 @@ TEST_F(Spectra, CopyDestroyAndTheNexusFile) {
   KRFfile_close(out, status);
   ASSERT_FALSE(failed(status)) << ::testing::PrintToString(printed());
   KRTspectra back;
-  KRFread_nexus_spectra(back, file, status);
+  KRFread_nexus(back, file, status);
   EXPECT_FALSE(failed(status)) << ::testing::PrintToString(printed());
   EXPECT_EQ(table_of(back), kListTwoThree);
   EXPECT_TRUE(back.base.valid);
   EXPECT_EQ(back.base.entry_name, "run");
 
-  KRFdestroy_spectra(copy, status);
+  KRFdestroy(copy, status);
   EXPECT_FALSE(copy.base.valid);
   EXPECT_FALSE(copy.spec_lookup.associated());
   EXPECT_FALSE(copy.det_no.associated());

@@ -74,7 +74,7 @@ TEST_F(Translation, CheckWantsAFirstExtentOf3) {
                         Case{"0x0", true, 0, 0, false}}) {
     KRTtranslation t = c.allocated ? shaped(c.e1, c.e2) : KRTtranslation{};
     KRTstatus s;
-    KRFcheck_translation(t, s);
+    KRFcheck(t, s);
     EXPECT_EQ(printed(), c.passes ? Lines{} : Lines{shape_error("KRFcheck_translation")}) << c.name;
     EXPECT_EQ(failed(s), !c.passes) << c.name;
     EXPECT_FALSE(t.base.valid) << c.name;
@@ -190,7 +190,7 @@ TEST_F(Translation, ResizeKeepsA3ByNArrayAndTheValidFlag) {
 
 TEST_F(Translation, DestroyReleasesAndInvalidates) {
   KRTtranslation t = translation_of(kThree);
-  KRFdestroy_translation(t, status);
+  KRFdestroy(t, status);
   EXPECT_FALSE(t.base.valid);
   EXPECT_FALSE(t.vector.associated());
   EXPECT_EQ((memory_registry_size<double, 2>()), 0U);

@@ -250,7 +250,7 @@ TEST_F(RunFiles, CopyTakesTheSevenPartsAndKeepsTheDestinationsHeader) {
   EXPECT_EQ(copy.users.flat()[1].name, "second");
   EXPECT_TRUE(KRFvalid(copy.det_data));
   EXPECT_FALSE(KRFvalid(copy.mon_data));
-  EXPECT_TRUE(KRFvalid_instrument(copy.inst));
+  EXPECT_TRUE(KRFvalid(copy.inst));
   EXPECT_EQ(copy.run_number, 7);
   EXPECT_EQ(copy.total_charge, 1);
   EXPECT_EQ(copy.start_time.view(), std::string(32, '\0'));
@@ -392,7 +392,7 @@ TEST_F(RunFiles, HeaderCopyKeepsTheDataAndEntryNameAndMakesTheDestinationValid) 
   EXPECT_FALSE(d.command_line.entry.allocated()) << "a history without lines is copied as one";
   EXPECT_FALSE(KRFvalid(d.det_data));
   EXPECT_EQ(first_values(d.mon_data), std::vector<double>{8});
-  EXPECT_TRUE(KRFvalid_instrument(d.inst));
+  EXPECT_TRUE(KRFvalid(d.inst));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -318,9 +318,9 @@ class RunfileUnits : public test::PopulatedRunTest {
     KRFgetei_instrument(expected.inst, s, emode, &L1, &efixed);
     std::array<double, 2> ref{};
     if (k) {
-      const DetectorViews eff = KRFget_ptr_detector(run.mon_data.workspace.eff_det);
+      const KRTdetector& eff = run.mon_data.workspace.eff_det;
       const auto i = static_cast<Index>(*k);
-      ref = {eff.L2[i], run.peaks.moments.xmean.signal.flat()[*k] - eff.delay_time[i]};
+      ref = {eff.L2(i), run.peaks.moments.xmean.signal.flat()[*k] - eff.delay_time(i)};
     }
     KRFunits_data(expected.det_data, s, emode, efixed, L1, test::axis_of(target), k ? &ref : nullptr);
     EXPECT_FALSE(failed(s)) << standin::take_output();
@@ -390,8 +390,8 @@ TEST_F(RunfileUnits, RebinnedUnitsReferToMonitor2AsWell) {
   EXPECT_FALSE(failed(status));
   // The data object's conversion and rebinning with the monitor-2 reference.
   KRTrunfile expected = test::copy_of(populated);
-  const DetectorViews eff = KRFget_ptr_detector(populated.mon_data.workspace.eff_det);
-  const std::array<double, 2> ref{eff.L2[1], populated.peaks.moments.xmean.signal.flat()[1] - eff.delay_time[1]};
+  const KRTdetector& eff = populated.mon_data.workspace.eff_det;
+  const std::array<double, 2> ref{eff.L2(1), populated.peaks.moments.xmean.signal.flat()[1] - eff.delay_time(1)};
   double L1 = 0, efixed = 0;
   std::int32_t emode = 0;
   KRFgetei_instrument(expected.inst, status, emode, &L1, &efixed);
