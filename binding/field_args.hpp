@@ -270,13 +270,13 @@ Given<C> stage_own_arrays(const C& object, const Given<C>& given, std::vector<st
         (
             [&](auto& s) {
               using S = std::remove_cvref_t<decltype(s)>;
-              if constexpr (requires { s->data(); s->flat(); }) {  // a grid above rank 1
+              if constexpr (requires { s.has_value(); s->data(); s->flat(); }) {  // a grid above rank 1
                 using T = std::remove_const_t<std::remove_pointer_t<decltype(s->data())>>;
                 if (!s || s->size() == 0 || !in_own_arrays(object, s->data(), s->data() + s->size())) return;
                 auto kept = std::make_shared<std::vector<T>>(s->flat().begin(), s->flat().end());
                 s = typename S::value_type(kept->data(), s->extents());
                 aside.push_back(std::move(kept));
-              } else if constexpr (requires { s->data(); s->subspan(0); }) {
+              } else if constexpr (requires { s.has_value(); s->data(); s->subspan(0); }) {
                 using T = std::remove_const_t<typename S::value_type::element_type>;
                 if (!s || s->empty() || !in_own_arrays(object, s->data(), s->data() + s->size())) return;
                 auto kept = std::make_shared<std::vector<T>>(s->begin(), s->end());
