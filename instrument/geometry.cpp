@@ -278,7 +278,9 @@ void KRFcreate_default_geometry(KRTgeometry& g, std::span<const std::int32_t> se
   if (!g.shape.allocated() || g.shape.size() == 0) KRFrealloc(g.shape, 1, false, status);
   if (!g.shape.allocated() || g.shape.size() == 0) return;
   KRFcreate_shape(g.shape.flat()[0], status, kShapePoint, ShapeDimensions(ones.data(), {1, n}));
-  KRFcreate_translation(g.translation, status, Grid<const double, 2>(ones.data(), {3, n}));
+  KRFcreate_fields(g.translation,
+                   Given<KRTtranslation>().with(&KRTtranslation::vector, Grid<const double, 2>(ones.data(), {3, n})),
+                   status);
   KRFcreate_orientation(g.orientation, status, Grid<const double, 3>(ones.data(), {3, 3, n}));
   KRFallocDims_ext_i1(g.elmt_to_index, n, status);
   KRFallocDims_ext_i1(g.elmt_to_shape, n, status);
@@ -431,7 +433,9 @@ bool KRFcopy_index_from_geometry(const KRTgeometry& reference, std::int32_t p, s
     std::array<double, 3> v{};
     KRFget_index_translation(effective.translation, p, v, status);
     if (in_range(p, effective.translation.count()))
-      KRFcreate_translation(*translation_out, status, Grid<const double, 2>(v.data(), {3, 1}));
+      KRFcreate_fields(*translation_out,
+                       Given<KRTtranslation>().with(&KRTtranslation::vector, Grid<const double, 2>(v.data(), {3, 1})),
+                       status);
   }
   return result;
 }

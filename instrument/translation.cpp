@@ -144,43 +144,6 @@ Index KRTtranslation::count() const {
   return n < 0 ? 0 : n;
 }
 
-void KRFset_translation(KRTtranslation& t, KRTstatus& status, const Grid<const double, 2>* vector,
-                        const KRTtranslation* reference) {
-  if (reference != nullptr) {
-    if (!KRFvalid(*reference)) add_error(status, "Reference object MUST be initialised (KRFset_translation)");
-    if (failed(status)) return;
-    KRFset_from_reference(t, *reference, status);  // valid, the reference's vectors, checked
-  } else {
-    if (!KRFvalid(t)) add_error(status, "Set can only be called on an initialised object (KRFset_translation)");
-    if (failed(status)) return;
-  }
-  KRFset_real(t.vector, vector, status);
-  t.check(status);
-}
-
-void KRFget_translation(const KRTtranslation& t, KRTstatus& status, Grid<double, 2>* vector, KRTtranslation* whole) {
-  if (whole != nullptr) KRFcopy(t, *whole, status);
-  KRFget_real(t.vector, vector, status);
-}
-
-void KRFget_alloc_translation(const KRTtranslation& t, KRTstatus& status, PlainArray<double, 2>* vector,
-                              KRTtranslation* whole) {
-  Grid<double, 2> g;
-  if (vector != nullptr) {
-    realloc_plain_array(*vector,
-                        {static_cast<std::int32_t>(t.vector.extent(0)), static_cast<std::int32_t>(t.vector.extent(1))},
-                        false, status);
-    g = vector->grid();
-  }
-  KRFget_translation(t, status, vector != nullptr ? &g : nullptr, whole);
-}
-
-void KRFcreate_translation(KRTtranslation& t, KRTstatus& status, Grid<const double, 2> vector) {
-  KRFreset(t, status);
-  KRFmark_valid(t.base);
-  KRFset_translation(t, status, &vector);
-}
-
 void KRFresize_translation(KRTtranslation& t, std::int32_t n, KRTstatus& status) {
   KRFreallocDims(t.vector, {3, n}, false, status);
 }

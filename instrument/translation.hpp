@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "binding/field_args.hpp"
 #include "binding/operation.hpp"
 #include "core/array.hpp"
 #include "core/base.hpp"
@@ -32,6 +33,8 @@ struct KRTtranslation {
 
   static constexpr auto fields =
       field_list(field("base", &KRTtranslation::base), field("vector", &KRTtranslation::vector));
+  // A set with a reference checks the reference's vectors before the array given goes over them.
+  static constexpr bool reference_checked_first = true;
 
   /// The first extent must be 3 (an unallocated array fails).
   void check(KRTstatus& status) const;
@@ -45,19 +48,6 @@ struct KRTtranslation {
 /// routine.
 bool KRFshape_ok_translation(const KRTtranslation& t, std::string_view routine, KRTstatus& status);
 
-/// With a reference (which must be valid) the translation becomes valid and takes its vectors, then
-/// is checked; without one it must be valid. A given array then replaces the vectors, and the check
-/// runs. Nothing changes when the status already holds an error.
-void KRFset_translation(KRTtranslation& t, KRTstatus& status, const Grid<const double, 2>* vector = nullptr,
-                        const KRTtranslation* reference = nullptr);
-/// A copy into `whole`, then the vectors into a caller array of their shape (else an error and NaN).
-void KRFget_translation(const KRTtranslation& t, KRTstatus& status, Grid<double, 2>* vector = nullptr,
-                        KRTtranslation* whole = nullptr);
-/// As `KRFget_translation`, the caller's array first sized to the vectors' shape.
-void KRFget_alloc_translation(const KRTtranslation& t, KRTstatus& status, PlainArray<double, 2>* vector = nullptr,
-                              KRTtranslation* whole = nullptr);
-/// The default object, marked valid, holding a copy of the array; it stays valid when the check fails.
-void KRFcreate_translation(KRTtranslation& t, KRTstatus& status, Grid<const double, 2> vector);
 /// Room for n vectors (contents not kept unless the shape is already 3 x n); the valid flag stays.
 void KRFresize_translation(KRTtranslation& t, std::int32_t n, KRTstatus& status);
 

@@ -47,7 +47,7 @@ inline KRTtranslation translation_of(const Columns& c, const char* name = "own")
   KRTstatus s;
   KRTtranslation t;
   const PlainArray<double, 2> b = block_of(c);
-  KRFcreate_translation(t, s, b.grid());
+  KRFcreate_fields(t, Given<KRTtranslation>().with(&KRTtranslation::vector, b.grid()), s);
   t.base.entry_name = name;
   standin::take_output();
   return t;

@@ -84,7 +84,7 @@ TEST_F(Translation, CheckWantsAFirstExtentOf3) {
 TEST_F(Translation, CreateCopiesAndStaysValidWhenTheShapeIsWrong) {
   const PlainArray<double, 2> b = test::block_of(kThree);
   KRTtranslation t = translation_of({{9, 9, 9}});
-  KRFcreate_translation(t, status, b.grid());
+  KRFcreate_fields(t, Given<KRTtranslation>().with(&KRTtranslation::vector, b.grid()), status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(t.base.valid);
   EXPECT_EQ(t.base.entry_name.str(), "unknown");  // made the default object first
@@ -94,7 +94,7 @@ TEST_F(Translation, CreateCopiesAndStaysValidWhenTheShapeIsWrong) {
 
   PlainArray<double, 2> wrong;
   wrong.allocate({2, 2});
-  KRFcreate_translation(t, status, wrong.grid());
+  KRFcreate_fields(t, Given<KRTtranslation>().with(&KRTtranslation::vector, wrong.grid()), status);
   EXPECT_EQ(printed(), Lines{shape_error("KRFcheck_translation")});
   EXPECT_TRUE(t.base.valid);
   EXPECT_EQ(t.count(), 0);
@@ -104,20 +104,20 @@ TEST_F(Translation, SetNeedsAValidObjectOrReference) {
   const PlainArray<double, 2> b = test::block_of(kThree);
   const Grid<const double, 2> g = b.grid();
   KRTtranslation fresh;
-  KRFset_translation(fresh, status, &g);
+  KRFset_fields(fresh, status, Given<KRTtranslation>().with(&KRTtranslation::vector, g));
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_translation)")});
   EXPECT_FALSE(fresh.vector.associated());
 
   KRTstatus s2;
   KRTtranslation target = translation_of({{1, 1, 1}});
   const KRTtranslation invalid_ref;
-  KRFset_translation(target, s2, &g, &invalid_ref);
+  KRFset_fields(target, s2, Given<KRTtranslation>().with(&KRTtranslation::vector, g), &invalid_ref);
   EXPECT_EQ(printed(), Lines{E("Reference object MUST be initialised (KRFset_translation)")});
   EXPECT_EQ(test::columns_of(target), (Columns{{1, 1, 1}}));
 
   // An error already in the status stops the set without a word.
   KRTstatus earlier = test::failed_status();
-  KRFset_translation(target, earlier, &g);
+  KRFset_fields(target, earlier, Given<KRTtranslation>().with(&KRTtranslation::vector, g));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(test::columns_of(target), (Columns{{1, 1, 1}}));
 }
@@ -126,7 +126,7 @@ TEST_F(Translation, SetFromAReferenceThenFromTheArray) {
   const KRTtranslation ref = translation_of(kThree, "reference");
   KRTtranslation t;
   t.base.entry_name = "mine";
-  KRFset_translation(t, status, nullptr, &ref);
+  KRFset_fields(t, status, {}, &ref);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(t.base.valid);
   EXPECT_EQ(t.base.entry_name.str(), "mine");
@@ -137,7 +137,7 @@ TEST_F(Translation, SetFromAReferenceThenFromTheArray) {
   PlainArray<double, 2> wrong;
   wrong.allocate({2, 1});
   const Grid<const double, 2> g = wrong.grid();
-  KRFset_translation(t, status, &g, &ref);
+  KRFset_fields(t, status, Given<KRTtranslation>().with(&KRTtranslation::vector, g), &ref);
   EXPECT_EQ(printed(), Lines{shape_error("KRFcheck_translation")});
   EXPECT_TRUE(t.base.valid);
   EXPECT_EQ(t.vector.extent(0), 2);
@@ -149,7 +149,7 @@ TEST_F(Translation, GetCopiesOutOrFillsNaN) {
   out.allocate({3, 3});
   Grid<double, 2> g = out.grid();
   KRTtranslation whole;
-  KRFget_translation(t, status, &g, &whole);
+  KRFget_fields(t, status, Wanted<KRTtranslation>().with(&KRTtranslation::vector, g).whole(&whole));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(test::columns_of(whole), kThree);
   EXPECT_EQ(whole.base.entry_name.str(), "source");
@@ -158,16 +158,16 @@ TEST_F(Translation, GetCopiesOutOrFillsNaN) {
   PlainArray<double, 2> small;
   small.allocate({3, 2});
   Grid<double, 2> gs = small.grid();
-  KRFget_translation(t, status, &gs);
+  KRFget_fields(t, status, Wanted<KRTtranslation>().with(&KRTtranslation::vector, gs));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct shape to receivearray (KRFget_real)")});
   for (double v : small.flat()) EXPECT_TRUE(std::isnan(v));
 
   KRTstatus s2;
   PlainArray<double, 2> fresh;
-  KRFget_alloc_translation(t, s2, &fresh);
+  KRFget_alloc_fields(t, s2, WantedAlloc<KRTtranslation>().with(&KRTtranslation::vector, &fresh));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(fresh, test::block_of(kThree));
-  KRFget_alloc_translation(t, s2, &small);
+  KRFget_alloc_fields(t, s2, WantedAlloc<KRTtranslation>().with(&KRTtranslation::vector, &small));
   EXPECT_EQ(small, test::block_of(kThree));
 }
 
