@@ -281,7 +281,9 @@ void KRFcreate_default_geometry(KRTgeometry& g, std::span<const std::int32_t> se
   KRFcreate_fields(g.translation,
                    Given<KRTtranslation>().with(&KRTtranslation::vector, Grid<const double, 2>(ones.data(), {3, n})),
                    status);
-  KRFcreate_orientation(g.orientation, status, Grid<const double, 3>(ones.data(), {3, 3, n}));
+  KRFcreate_fields(g.orientation,
+                   Given<KRTorientation>().with(&KRTorientation::rotmat, Grid<const double, 3>(ones.data(), {3, 3, n})),
+                   status);
   KRFallocDims_ext_i1(g.elmt_to_index, n, status);
   KRFallocDims_ext_i1(g.elmt_to_shape, n, status);
   if (!g.elmt_to_shape.associated() || !g.elmt_to_index.associated()) return;

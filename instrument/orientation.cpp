@@ -77,44 +77,6 @@ Index KRTorientation::count() const {
   return n < 0 ? 0 : n;
 }
 
-void KRFset_orientation(KRTorientation& o, KRTstatus& status, const Grid<const double, 3>* rotmat,
-                        const KRTorientation* reference) {
-  if (reference != nullptr) {
-    if (!KRFvalid(*reference)) add_error(status, "Reference object MUST be initialised (KRFset_orientation)");
-    if (failed(status)) return;
-    KRFset_from_reference(o, *reference, status);  // valid, the reference's matrices, checked
-  } else {
-    if (!KRFvalid(o)) add_error(status, "Set can only be called on an initialised object (KRFset_orientation)");
-    if (failed(status)) return;
-  }
-  KRFset_real(o.rotmat, rotmat, status);
-  o.check(status);
-}
-
-void KRFget_orientation(const KRTorientation& o, KRTstatus& status, Grid<double, 3>* rotmat, KRTorientation* whole) {
-  if (whole != nullptr) KRFcopy(o, *whole, status);
-  KRFget_real(o.rotmat, rotmat, status);
-}
-
-void KRFget_alloc_orientation(const KRTorientation& o, KRTstatus& status, PlainArray<double, 3>* rotmat,
-                              KRTorientation* whole) {
-  Grid<double, 3> g;
-  if (rotmat != nullptr) {
-    realloc_plain_array(*rotmat,
-                        {static_cast<std::int32_t>(o.rotmat.extent(0)), static_cast<std::int32_t>(o.rotmat.extent(1)),
-                         static_cast<std::int32_t>(o.rotmat.extent(2))},
-                        false, status);
-    g = rotmat->grid();
-  }
-  KRFget_orientation(o, status, rotmat != nullptr ? &g : nullptr, whole);
-}
-
-void KRFcreate_orientation(KRTorientation& o, KRTstatus& status, Grid<const double, 3> rotmat) {
-  KRFreset(o, status);
-  KRFmark_valid(o.base);
-  KRFset_orientation(o, status, &rotmat);
-}
-
 void KRFresize_orientation(KRTorientation& o, std::int32_t n, KRTstatus& status) {
   KRFreallocDims(o.rotmat, {3, 3, n}, false, status);
 }

@@ -29,6 +29,8 @@ struct KRTorientation {
 
   static constexpr auto fields =
       field_list(field("base", &KRTorientation::base), field("rotmat", &KRTorientation::rotmat));
+  // A set with a reference checks the reference's matrices before the array given goes over them.
+  static constexpr bool reference_checked_first = true;
 
   /// The first two extents must be 3, each tested on its own (an unallocated array fails both).
   void check(KRTstatus& status) const;
@@ -39,19 +41,6 @@ struct KRTorientation {
 
 // Class operations
 
-/// With a reference (which must be valid) the orientation becomes valid and takes its matrices,
-/// then is checked; without one it must be valid. A given array then replaces the matrices, and the
-/// check runs. Nothing changes when the status already holds an error.
-void KRFset_orientation(KRTorientation& o, KRTstatus& status, const Grid<const double, 3>* rotmat = nullptr,
-                        const KRTorientation* reference = nullptr);
-/// A copy into `whole`, then the matrices into a caller array of their shape (else an error and NaN).
-void KRFget_orientation(const KRTorientation& o, KRTstatus& status, Grid<double, 3>* rotmat = nullptr,
-                        KRTorientation* whole = nullptr);
-/// As `KRFget_orientation`, the caller's array first sized to the matrices' shape.
-void KRFget_alloc_orientation(const KRTorientation& o, KRTstatus& status, PlainArray<double, 3>* rotmat = nullptr,
-                              KRTorientation* whole = nullptr);
-/// The default object, marked valid, holding a copy of the array; it stays valid when the check fails.
-void KRFcreate_orientation(KRTorientation& o, KRTstatus& status, Grid<const double, 3> rotmat);
 /// Room for n matrices (contents not kept unless the shape is already 3 x 3 x n); the valid flag
 /// stays.
 void KRFresize_orientation(KRTorientation& o, std::int32_t n, KRTstatus& status);

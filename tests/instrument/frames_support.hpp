@@ -58,7 +58,7 @@ inline KRTorientation orientation_of(const Matrices& m, const char* name = "own"
   KRTstatus s;
   KRTorientation o;
   const PlainArray<double, 3> b = block_of(m);
-  KRFcreate_orientation(o, s, b.grid());
+  KRFcreate_fields(o, Given<KRTorientation>().with(&KRTorientation::rotmat, b.grid()), s);
   o.base.entry_name = name;
   standin::take_output();
   return o;

@@ -99,43 +99,43 @@ TEST_F(Orientation, CheckTestsEachOfTheFirstTwoExtents) {
 TEST_F(Orientation, CreateSetGetAndResize) {
   const PlainArray<double, 3> b = test::block_of(kTurns);
   KRTorientation o;
-  KRFcreate_orientation(o, status, b.grid());
+  KRFcreate_fields(o, Given<KRTorientation>().with(&KRTorientation::rotmat, b.grid()), status);
   EXPECT_TRUE(o.base.valid);
   EXPECT_EQ(test::matrices_of(o), kTurns);
   EXPECT_EQ(o.count(), 3);
   PlainArray<double, 3> wrong;
   wrong.allocate({3, 2, 1});
   KRTorientation w;
-  KRFcreate_orientation(w, status, wrong.grid());
+  KRFcreate_fields(w, Given<KRTorientation>().with(&KRTorientation::rotmat, wrong.grid()), status);
   EXPECT_EQ(printed(), Lines{kCheckLine});
   EXPECT_TRUE(w.base.valid);
 
   KRTstatus s;
   KRTorientation fresh;
   const Grid<const double, 3> g = b.grid();
-  KRFset_orientation(fresh, s, &g);
+  KRFset_fields(fresh, s, Given<KRTorientation>().with(&KRTorientation::rotmat, g));
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_orientation)")});
   KRTstatus s2;
   const KRTorientation invalid_ref;
-  KRFset_orientation(o, s2, nullptr, &invalid_ref);
+  KRFset_fields(o, s2, {}, &invalid_ref);
   EXPECT_EQ(printed(), Lines{E("Reference object MUST be initialised (KRFset_orientation)")});
   EXPECT_EQ(test::matrices_of(o), kTurns);
 
   KRTstatus s3;
-  KRFset_orientation(fresh, s3, nullptr, &o);
+  KRFset_fields(fresh, s3, {}, &o);
   EXPECT_TRUE(fresh.base.valid);
   EXPECT_EQ(test::matrices_of(fresh), kTurns);
   EXPECT_NE(fresh.rotmat.data(), o.rotmat.data());
 
   PlainArray<double, 3> out;
   KRTorientation whole;
-  KRFget_alloc_orientation(o, s3, &out, &whole);
+  KRFget_alloc_fields(o, s3, WantedAlloc<KRTorientation>().with(&KRTorientation::rotmat, &out).whole(&whole));
   EXPECT_EQ(out, b);
   EXPECT_EQ(test::matrices_of(whole), kTurns);
   PlainArray<double, 3> small;
   small.allocate({3, 3, 2});
   Grid<double, 3> gs = small.grid();
-  KRFget_orientation(o, s3, &gs);
+  KRFget_fields(o, s3, Wanted<KRTorientation>().with(&KRTorientation::rotmat, gs));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct shape to receivearray (KRFget_real)")});
   for (double v : small.flat()) EXPECT_TRUE(std::isnan(v));
 
