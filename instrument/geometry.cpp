@@ -277,7 +277,11 @@ void KRFcreate_default_geometry(KRTgeometry& g, std::span<const std::int32_t> se
   // A table already allocated keeps its length, but it needs an entry 1.
   if (!g.shape.allocated() || g.shape.size() == 0) KRFrealloc(g.shape, 1, false, status);
   if (!g.shape.allocated() || g.shape.size() == 0) return;
-  KRFcreate_shape(g.shape.flat()[0], status, kShapePoint, ShapeDimensions(ones.data(), {1, n}));
+  KRFcreate_fields(g.shape.flat()[0],
+                   Given<KRTshape>()
+                       .with(&KRTshape::shape_type, kShapePoint)
+                       .with(&KRTshape::dimensions, ShapeDimensions(ones.data(), {1, n})),
+                   status);
   KRFcreate_fields(g.translation,
                    Given<KRTtranslation>().with(&KRTtranslation::vector, Grid<const double, 2>(ones.data(), {3, n})),
                    status);
@@ -423,7 +427,7 @@ bool KRFcopy_index_from_geometry(const KRTgeometry& reference, std::int32_t p, s
       else
         warn(status, "collected dimensions have no column for the element (KRFcopy_index_from_geometry)");
       if (in_range(p, static_cast<Index>(types.size())))
-        KRFget_shape(entry, status, &types[at(p - 1)]);
+        KRFget_fields(entry, status, Wanted<KRTshape>().with(&KRTshape::shape_type, &types[at(p - 1)]));
       else
         warn(status, "collected shape types have no entry for the element (KRFcopy_index_from_geometry)");
     }

@@ -230,54 +230,6 @@ void KRFcheck_polygon(const ShapeDimensions& d, KRTstatus& status) {
 
 // Building and changing
 
-void KRFset_shape(KRTshape& shape, KRTstatus& status, const ShapeFields& fields, const KRTshape* reference) {
-  if (reference != nullptr) {
-    if (!reference->base.valid) add_error(status, "Reference object MUST be initialised (KRFset_shape)");
-  } else if (!shape.base.valid) {
-    add_error(status, "Set can only be called on an initialised object (KRFset_shape)");
-  }
-  if (failed(status)) return;
-  if (reference != nullptr) {
-    KRFmark_valid(shape.base);
-    if (reference != &shape) {
-      shape.shape_type = reference->shape_type;
-      if (reference->dimensions.associated()) {
-        const ShapeDimensions from = dimensions_of(*reference);
-        KRFset_real(shape.dimensions, &from, status);
-      } else {
-        shape.dimensions.nullify();  // not released: the storage may be shared
-      }
-    }
-  }
-  if (fields.shape_type) shape.shape_type = *fields.shape_type;
-  KRFset_real(shape.dimensions, fields.dimensions, status);
-  shape.check(status);
-}
-
-void KRFget_shape(const KRTshape& shape, KRTstatus& status, std::int32_t* shape_type, Grid<double, 2>* dimensions,
-                  KRTshape* whole) {
-  if (whole != nullptr) KRFcopy(shape, *whole, status);
-  if (shape_type != nullptr) *shape_type = shape.shape_type;
-  KRFget_real(shape.dimensions, dimensions, status);
-}
-
-void KRFget_alloc_shape(const KRTshape& shape, KRTstatus& status, std::int32_t* shape_type,
-                        PlainArray<double, 2>* dimensions) {
-  Grid<double, 2> out;
-  if (dimensions != nullptr) {
-    realloc_plain_array(*dimensions, {extent32(shape.dimensions.extent(0)), extent32(shape.dimensions.extent(1))},
-                        false, status);
-    out = dimensions->grid();
-  }
-  KRFget_shape(shape, status, shape_type, dimensions != nullptr ? &out : nullptr);
-}
-
-void KRFcreate_shape(KRTshape& shape, KRTstatus& status, std::int32_t shape_type, const ShapeDimensions& dimensions) {
-  KRFreset(shape, status);
-  KRFmark_valid(shape.base);
-  KRFset_shape(shape, status, {.shape_type = shape_type, .dimensions = &dimensions});
-}
-
 void KRFcreate_fromtype_shape(KRTshape& shape, KRTstatus& status, std::int32_t shape_type,
                               const ShapeDimensions& dimensions) {
   KRFreset(shape, status);

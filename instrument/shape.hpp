@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
+#include "binding/field_args.hpp"
 #include "core/array.hpp"
 #include "core/base.hpp"
 #include "core/record.hpp"
@@ -53,33 +53,11 @@ using ShapePositions = Grid<const double, 2>;
 // ---------------------------------------------------------------------------------------------
 // Building and changing a shape
 
-/// Optional fields of `KRFset_shape`; an absent one is left as it is.
-struct ShapeFields {
-  std::optional<std::int32_t> shape_type;
-  const ShapeDimensions* dimensions = nullptr;
-};
-
-/// With a reference (which must be valid) the shape becomes valid and takes its type and dimensions
-/// first; without one the shape must be valid. Nothing changes when the status then holds an error.
-/// Given fields replace the shape's, and the check runs last (a failed check leaves it valid).
-void KRFset_shape(KRTshape& shape, KRTstatus& status, const ShapeFields& fields = {},
-                  const KRTshape* reference = nullptr);
-/// A copy into `whole`, the type, and the dimensions into a caller array of their shape (otherwise
-/// an error and NaN).
-void KRFget_shape(const KRTshape& shape, KRTstatus& status, std::int32_t* shape_type = nullptr,
-                  Grid<double, 2>* dimensions = nullptr, KRTshape* whole = nullptr);
-/// As `KRFget_shape`, the caller's array first sized to the dimensions.
-void KRFget_alloc_shape(const KRTshape& shape, KRTstatus& status, std::int32_t* shape_type = nullptr,
-                        PlainArray<double, 2>* dimensions = nullptr);
-/// The shape's own dimensions storage, no copy.
-inline PtrArray<double, 2> KRFget_ptr_shape(KRTshape& shape) { return shape.dimensions; }
 /// The number of elements: columns of the dimensions, 0 while there are none.
 inline std::int32_t KRFnelements_shape(const KRTshape& shape) {
   return shape.dimensions.associated() ? static_cast<std::int32_t>(shape.dimensions.extent(1)) : 0;
 }
 
-/// The default shape, marked valid, then set (and so checked) from the type and the matrix.
-void KRFcreate_shape(KRTshape& shape, KRTstatus& status, std::int32_t shape_type, const ShapeDimensions& dimensions);
 /// A valid shape of the type from the leading rows of the matrix (as many as the type has; a polygon
 /// takes them all), one column per matrix column; not checked. A matrix without rows, with fewer
 /// rows than the type needs, or an unknown type is reported and leaves the shape not valid.

@@ -109,8 +109,11 @@ inline KRTdetector detector_of(const std::vector<Row>& rows, const Tables& t = {
       const Reals& dims = rows[static_cast<std::size_t>(e)].dims;
       block.insert(block.end(), dims.begin(), dims.end());
     }
-    KRFcreate_shape(shapes[k], s, t.entry_types[k],
-                    ShapeDimensions(block.data(), {height, static_cast<Index>(m.size())}));
+    KRFcreate_fields(shapes[k],
+                     Given<KRTshape>()
+                         .with(&KRTshape::shape_type, t.entry_types[k])
+                         .with(&KRTshape::dimensions, ShapeDimensions(block.data(), {height, static_cast<Index>(m.size())})),
+                     s);
   }
   const KRTtranslation translation = translation_of(positions);
   const KRTorientation orientation = orientation_of(turns);

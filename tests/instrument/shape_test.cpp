@@ -79,7 +79,7 @@ TEST_F(Shape, DefaultDestroyedAndCopied) {
   EXPECT_FALSE(s.dimensions.associated());
   EXPECT_EQ(KRFnelements_shape(s), 0);
 
-  KRFcreate_shape(s, status, kShapeCylinder, Matrix{2, {0.5, 3, 0.5, 4}}.grid());
+  KRFcreate_fields(s, Given<KRTshape>().with(&KRTshape::shape_type, kShapeCylinder).with(&KRTshape::dimensions, Matrix{2, {0.5, 3, 0.5, 4}}.grid()), status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(KRFvalid(s));
   EXPECT_EQ(KRFnelements_shape(s), 2);
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Shape, CreateChecksAndStaysValidWhenTheCheckFails) {
   KRTshape s;
-  KRFcreate_shape(s, status, kShapeBox, Matrix{3, {1, -2, 3}}.grid());
+  KRFcreate_fields(s, Given<KRTshape>().with(&KRTshape::shape_type, kShapeBox).with(&KRTshape::dimensions, Matrix{3, {1, -2, 3}}.grid()), status);
   EXPECT_EQ(printed(), Lines{E(kBadBox)});
   EXPECT_TRUE(s.base.valid);
   EXPECT_EQ(values_of(s), (Doubles{1, -2, 3}));
@@ -223,9 +223,9 @@ TEST_F(Shape, SetNeedsAValidShapeOrReferenceAndChangesNothingOnAnError) {
   KRTshape s;
   const Matrix m{1, {2}};
   const ShapeDimensions g = m.grid();
-  KRFset_shape(s, status, {.shape_type = kShapeSphere, .dimensions = &g});
+  KRFset_fields(s, status, Given<KRTshape>().with(&KRTshape::shape_type, kShapeSphere).with(&KRTshape::dimensions, g));
   KRTshape invalid;
-  KRFset_shape(s, status, {}, &invalid);
+  KRFset_fields(s, status, {}, &invalid);
   EXPECT_EQ(printed(), (Lines{E("Set can only be called on an initialised object (KRFset_shape)"),
                               E("Reference object MUST be initialised (KRFset_shape)")}));
   EXPECT_EQ(s.shape_type, kShapeUnset);
@@ -233,7 +233,7 @@ TEST_F(Shape, SetNeedsAValidShapeOrReferenceAndChangesNothingOnAnError) {
 
   KRTshape v = raw_shape(kShapeBox, {3, {1, 1, 1}});
   KRTstatus earlier = test::failed_status();
-  KRFset_shape(v, earlier, {.shape_type = kShapeSphere});
+  KRFset_fields(v, earlier, Given<KRTshape>().with(&KRTshape::shape_type, kShapeSphere));
   EXPECT_EQ(v.shape_type, kShapeBox);
   EXPECT_EQ(printed(), Lines{});
 }
@@ -241,7 +241,7 @@ TEST_F(Shape, SetNeedsAValidShapeOrReferenceAndChangesNothingOnAnError) {
 TEST_F(Shape, SetTakesTheReferenceThenTheFieldsThenChecks) {
   const KRTshape ref = raw_shape(kShapeBox, {3, {1, 2, 3, 4, 5, 6}});
   KRTshape s;
-  KRFset_shape(s, status, {}, &ref);
+  KRFset_fields(s, status, {}, &ref);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(s.base.valid);
   EXPECT_EQ(s.shape_type, kShapeBox);
@@ -249,12 +249,12 @@ TEST_F(Shape, SetTakesTheReferenceThenTheFieldsThenChecks) {
 
   const Matrix m{1, {2, 3}};
   const ShapeDimensions g = m.grid();
-  KRFset_shape(s, status, {.dimensions = &g}, &ref);  // a box of one row: its check fails
+  KRFset_fields(s, status, Given<KRTshape>().with(&KRTshape::dimensions, g), &ref);  // a box of one row: its check fails
   EXPECT_EQ(printed(), Lines{E(kBadBox)});
   EXPECT_TRUE(s.base.valid);
   EXPECT_EQ(s.dimensions.extents(), (std::array<Index, 2>{1, 2}));
 
-  KRFset_shape(s, status, {}, &s);  // itself as the reference
+  KRFset_fields(s, status, {}, &s);  // itself as the reference
   EXPECT_EQ(values_of(s), (Doubles{2, 3}));
 }
 
@@ -264,24 +264,24 @@ TEST_F(Shape, GetGivesTypeCopyAndDimensionsOfTheirShape) {
   Doubles out(4);
   Grid<double, 2> g(out.data(), {2, 2});
   KRTshape whole;
-  KRFget_shape(s, status, &type, &g, &whole);
+  KRFget_fields(s, status, Wanted<KRTshape>().with(&KRTshape::shape_type, &type).with(&KRTshape::dimensions, g).whole(&whole));
   EXPECT_EQ(type, kShapeCylinder);
   EXPECT_EQ(out, (Doubles{1, 2, 3, 4}));
   EXPECT_EQ(values_of(whole), out);
   EXPECT_TRUE(whole.base.valid);
 
   Grid<double, 2> wrong(out.data(), {4, 1});
-  KRFget_shape(s, status, nullptr, &wrong);
+  KRFget_fields(s, status, Wanted<KRTshape>().with(&KRTshape::dimensions, wrong));
   EXPECT_EQ(printed(), Lines{E("supplied array must be correct shape to receivearray (KRFget_real)")});
   EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[3]));
 
   PlainArray<double, 2> sized;
-  KRFget_alloc_shape(s, status, &type, &sized);
+  KRFget_alloc_fields(s, status, WantedAlloc<KRTshape>().with(&KRTshape::shape_type, &type).with(&KRTshape::dimensions, &sized));
   EXPECT_EQ(sized.extents(), (std::array<Index, 2>{2, 2}));
   EXPECT_EQ(Doubles(sized.flat().begin(), sized.flat().end()), (Doubles{1, 2, 3, 4}));
 
   KRTshape own = s;
-  EXPECT_EQ(KRFget_ptr_shape(own).data(), s.dimensions.data());
+  EXPECT_EQ(std::get<1>(KRFget_ptr_fields(own)).data(), s.dimensions.data());
 }
 
 // Create by index and fill by mask.
@@ -675,7 +675,7 @@ TEST_F(ShapeOperations, ReadsBackFromANexusFile) {
   test::ScratchFolder scratch("instrument");
   const std::string file = scratch.path("shape.nxs");
   KRTshape out;
-  KRFcreate_shape(out, status, kShapePolygon, Matrix{7, {0, 1, 0, 0, 0, 1, 0.2, 0, 2, 0, 0, 0, 2, 0.3}}.grid());
+  KRFcreate_fields(out, Given<KRTshape>().with(&KRTshape::shape_type, kShapePolygon).with(&KRTshape::dimensions, Matrix{7, {0, 1, 0, 0, 0, 1, 0.2, 0, 2, 0, 0, 0, 2, 0.3}}.grid()), status);
   out.base.entry_name = "panel";
   KRTfileio f;
   KRFfile_open(f, file, kFileCreate, status);
