@@ -29,6 +29,9 @@
 //     (false: starts from the object as it stands though it holds none);
 //   static constexpr bool create_valid_on_refusal = true;
 //     (with create_resets) that default object is marked valid even when a nested object is refused.
+//   void follow_given(const auto& given);
+//     its set brings a field that follows others given (a count of rows) into line with them,
+//     after every field given and before the check.
 #pragma once
 
 #include <algorithm>
@@ -142,8 +145,8 @@ class FieldSlots {
 
   /// What one field was given (an empty slot when nothing was), for a class's own routines.
   template <class M>
-  [[nodiscard]] typename detail::field_slot<M, Use>::type of(M C::*member) const {
-    typename detail::field_slot<M, Use>::type found{};
+  [[nodiscard]] detail::slot_of<C, M, Use> of(M C::*member) const {
+    detail::slot_of<C, M, Use> found{};
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (
           [&] {
@@ -331,6 +334,7 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
       if (slot) member = *slot;
     }
   });
+  if constexpr (requires { object.follow_given(staged); }) object.follow_given(staged);
   KRFcheck(object, status);
 }
 

@@ -208,44 +208,4 @@ void KRFreplaceitem_data_source(KRTdata_source& source, std::string_view path, s
   KRFcheck_data_source(source, status);
 }
 
-void KRFset_data_source(KRTdata_source& source, KRTstatus& status, const DataSourceFields& fields,
-                        const KRTdata_source* reference) {
-  if (reference != nullptr && reference != &source) {
-    // The reference's items, not its room: its counter comes with its lists.
-    source.path = reference->path;
-    source.datatype = reference->datatype;
-    source.object_name = reference->object_name;
-    source.counter = reference->counter;
-  }
-  if (fields.path != nullptr) source.path = *fields.path;
-  if (fields.datatype != nullptr) {
-    source.datatype = *fields.datatype;
-    source.counter = static_cast<std::int32_t>(rows(source.datatype));
-  }
-  if (fields.object_name != nullptr) source.object_name = *fields.object_name;
-  KRFcheck_data_source(source, status);
-}
-
-void KRFget_data_source(const KRTdata_source& source, KRTstatus& status, DataSourceList* path,
-                        DataSourceList* datatype, DataSourceList* object_name, KRTdata_source* copy) {
-  if (path != nullptr) *path = source.path;
-  if (datatype != nullptr) *datatype = source.datatype;
-  if (object_name != nullptr) *object_name = source.object_name;
-  if (copy != nullptr) KRFset_data_source(*copy, status, {}, &source);
-}
-
-void KRFget_ptr_data_source(const KRTdata_source& source, KRTstatus& /*status*/, std::span<const Text256>* path,
-                            std::span<const Text256>* datatype) {
-  if (path != nullptr) *path = source.path.flat();
-  if (datatype != nullptr) *datatype = source.datatype.flat();
-}
-
-void KRFcreate_data_source(KRTdata_source& source, const DataSourceList& path, const DataSourceList& datatype,
-                           const DataSourceList& object_name, KRTstatus& status) {
-  if (!path.allocated()) add_error(status, "path list unallocated (KRFcreate_data_source)");
-  if (!datatype.allocated()) add_error(status, "datatype list unallocated (KRFcreate_data_source)");
-  if (!object_name.allocated()) add_error(status, "object_name list unallocated (KRFcreate_data_source)");
-  if (!failed(status)) KRFset_data_source(source, status, {&path, &datatype, &object_name});
-}
-
 }  // namespace vx

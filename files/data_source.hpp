@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/array.hpp"
@@ -38,8 +39,20 @@ struct KRTdata_source {
       field_list(field("path", &KRTdata_source::path), field("datatype", &KRTdata_source::datatype),
                  field("object_name", &KRTdata_source::object_name), field("counter", &KRTdata_source::counter));
 
+  /// Lists are set and handed out whole: an unallocated list stays unallocated.
+  static constexpr bool whole_lists = true;
+  /// A create keeps what the object holds besides the lists.
+  static constexpr bool create_resets = false;
+
   void check(KRTstatus& status) const;
   void after_destroy() { counter = 0; }
+  /// A datatype list given brings its number of rows as the counter.
+  void follow_given(const auto& given) {
+    if (given.of(&KRTdata_source::datatype) != nullptr)
+      counter = datatype.allocated() ? static_cast<std::int32_t>(datatype.size()) : 0;
+  }
+  /// A create needs the three lists, each allocated: an error for each that is not.
+  static void refuse_create(const auto& given, KRTstatus& status);
   /// Data sources are not stored in NeXus files: read and write print their line and change nothing.
   static void file_read(KRTdata_source& source, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
   static void file_write(KRTdata_source& source, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
@@ -176,27 +189,15 @@ void KRFdelitem_data_source(KRTdata_source& source, std::string_view datatype, K
 void KRFreplaceitem_data_source(KRTdata_source& source, std::string_view path, std::string_view datatype,
                                 std::string_view object_name, KRTstatus& status);
 
-/// Optional lists of `KRFset_data_source`; an absent one is left as it is.
-struct DataSourceFields {
-  const DataSourceList* path = nullptr;
-  const DataSourceList* datatype = nullptr;  // the counter becomes its number of rows
-  const DataSourceList* object_name = nullptr;
-};
 
-/// With a reference, the reference's lists and counter first; then the lists given replace the
-/// object's (copied as they are); then the check.
-void KRFset_data_source(KRTdata_source& source, KRTstatus& status, const DataSourceFields& fields = {},
-                        const KRTdata_source* reference = nullptr);
-/// Copies of the lists asked for (every row, room included; released for an unallocated list), and
-/// the whole object into `copy`.
-void KRFget_data_source(const KRTdata_source& source, KRTstatus& status, DataSourceList* path = nullptr,
-                        DataSourceList* datatype = nullptr, DataSourceList* object_name = nullptr,
-                        KRTdata_source* copy = nullptr);
-/// Views of the path and datatype lists, not copies.
-void KRFget_ptr_data_source(const KRTdata_source& source, KRTstatus& status,
-                            std::span<const Text256>* path = nullptr, std::span<const Text256>* datatype = nullptr);
-/// An error for each list that is unallocated; then, without an error, the set with the three lists.
-void KRFcreate_data_source(KRTdata_source& source, const DataSourceList& path, const DataSourceList& datatype,
-                           const DataSourceList& object_name, KRTstatus& status);
+void KRTdata_source::refuse_create(const auto& given, KRTstatus& status) {
+  const auto refuse_unallocated = [&](const DataSourceList* list, std::string_view name) {
+    if (list == nullptr || !list->allocated())
+      add_error(status, std::string(name) + " list unallocated (KRFcreate_data_source)");
+  };
+  refuse_unallocated(given.of(&KRTdata_source::path), "path");
+  refuse_unallocated(given.of(&KRTdata_source::datatype), "datatype");
+  refuse_unallocated(given.of(&KRTdata_source::object_name), "object_name");
+}
 
 }  // namespace vx

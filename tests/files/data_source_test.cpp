@@ -151,7 +151,7 @@ TEST_F(DataSource, AMissingDatatypeLeavesWhatItShould) {
   EXPECT_FALSE(names.allocated());
   // Stored datatypes are compared as they are: capitals or leading blanks set from outside never match.
   KRTdata_source raw;
-  KRFset_data_source(raw, status, {&s.path, &s.path, &s.path});
+  KRFset_fields(raw, status, Given<KRTdata_source>().with(&KRTdata_source::path, s.path).with(&KRTdata_source::datatype, s.path).with(&KRTdata_source::object_name, s.path));
   raw.datatype(0) = "RawFile";
   raw.datatype(1) = " rawfile";
   raw.counter = 2;
@@ -346,27 +346,27 @@ TEST_F(DataSource, SetFromAReferenceKeepsItsCounter) {
   const KRTdata_source ref = source_of({{"a.raw", "rawfile", "x"}, {"b.raw", "rawfile", "y"}});
   KRTdata_source s;
   KRTstatus status;
-  KRFset_data_source(s, status, {}, &ref);
+  KRFset_fields(s, status, {}, &ref);
   EXPECT_EQ(s.counter, 2);  // its items, not its 20 rows
   EXPECT_EQ(s.path, ref.path);
   EXPECT_EQ(s.object_name, ref.object_name);
   KRTdata_source copy;
   DataSourceList path, datatype, names = list_of({"gone"});
-  KRFget_data_source(ref, status, &path, &datatype, nullptr, &copy);
+  KRFget_fields(ref, status, Wanted<KRTdata_source>().with(&KRTdata_source::path, path).with(&KRTdata_source::datatype, datatype).whole(&copy));
   EXPECT_EQ(copy.counter, 2);
   EXPECT_EQ(path, ref.path);
   EXPECT_EQ(datatype, ref.datatype);
-  KRFget_data_source(KRTdata_source{}, status, nullptr, nullptr, &names);
+  KRFget_fields(KRTdata_source{}, status, Wanted<KRTdata_source>().with(&KRTdata_source::object_name, names));
   EXPECT_FALSE(names.allocated());
   std::span<const Text256> view;
-  KRFget_ptr_data_source(ref, status, &view);
+  view = std::get<0>(KRFget_ptr_fields(ref)).flat();
   EXPECT_EQ(view.data(), ref.path.data());
   // Lists given replace the object's as they are; the counter is the datatype list's length.
   const DataSourceList types = list_of({"RawFile", "x"});
-  KRFset_data_source(s, status, {.datatype = &types});
+  KRFset_fields(s, status, Given<KRTdata_source>().with(&KRTdata_source::datatype, types));
   EXPECT_EQ(s.counter, 2);
   EXPECT_EQ(printed(), (Lines{kIncompatible, kIncompatible}));
-  KRFset_data_source(s, status, {.path = &types, .object_name = &types});
+  KRFset_fields(s, status, Given<KRTdata_source>().with(&KRTdata_source::path, types).with(&KRTdata_source::object_name, types));
   EXPECT_EQ(rows_of(s.path), (Texts{"RawFile", "x"}));
   EXPECT_TRUE(KRFcheck_data_source(s, status));
 }
@@ -375,12 +375,12 @@ TEST_F(DataSource, CreateWantsThreeLists) {
   KRTdata_source s;
   KRTstatus status;
   const DataSourceList none, some = list_of({"a", "b"});
-  KRFcreate_data_source(s, none, some, none, status);
+  KRFcreate_fields(s, Given<KRTdata_source>().with(&KRTdata_source::path, none).with(&KRTdata_source::datatype, some).with(&KRTdata_source::object_name, none), status);
   EXPECT_EQ(printed(), (Lines{E("path list unallocated (KRFcreate_data_source)"),
                               E("object_name list unallocated (KRFcreate_data_source)")}));
   EXPECT_FALSE(s.datatype.allocated());
   KRTstatus ok;
-  KRFcreate_data_source(s, some, some, some, ok);
+  KRFcreate_fields(s, Given<KRTdata_source>().with(&KRTdata_source::path, some).with(&KRTdata_source::datatype, some).with(&KRTdata_source::object_name, some), ok);
   EXPECT_FALSE(failed(ok));
   EXPECT_EQ(s.counter, 2);
   // Destroy releases the lists and forgets the items.
