@@ -147,38 +147,9 @@ void KRTpath::file_write(KRTpath&, const KRTfileio&, Text256&, KRTstatus& status
   KRFwrite_line(" Invalid path : error Writing KRTpath from file", status);
 }
 
-void KRFset_path(KRTpath& path, KRTstatus& status, const PathFields& fields) {
-  if (fields.reference != nullptr) {
-    const KRTpath reference = *fields.reference;  // the reference may be the path itself
-    path.name = reference.name;
-    if (reference.directory.allocated()) set_entries(path, reference.directory.flat(), status);
-  }
-  if (fields.name) {
-    Text256 name(*fields.name);
-    KRFlocase(name);
-    KRFleft_justify(name);
-    path.name = name;
-  }
-  if (fields.directories) set_entries(path, *fields.directories, status);
-  path.check(status);
-}
-
-void KRFcreate_path(KRTpath& path, std::string_view name, const PlainArray<Text256, 1>& directories,
-                    KRTstatus& status) {
-  if (!directories.allocated())
-    KRFstatus_add(status, kFacClass, kError, 2, "directory list unallocated (KRFcreate_path)");
-  if (failed(status)) return;
-  KRFset_path(path, status, {.name = name, .directories = directories.flat()});
-}
-
-void KRFget_path(const KRTpath& path, KRTstatus& status, Text256* name, PlainArray<Text256, 1>* directories,
-                 KRTpath* reference) {
-  if (reference != nullptr) *reference = path;
-  if (name != nullptr) *name = path.name;
-  if (directories != nullptr) {
-    free_plain_array(*directories, status);
-    if (path.directory.allocated()) *directories = path.directory;
-  }
+void KRTpath::normalise_name() {
+  KRFlocase(name);
+  KRFleft_justify(name);
 }
 
 void KRFdelitem_path(KRTpath& path, std::span<const Text256> directories, KRTstatus& status) {
@@ -203,7 +174,9 @@ void KRFdelitem_path(KRTpath& path, std::span<const Text256> directories, KRTsta
   if (count == path.counter) return;
   path.counter = count;
   // An emptied path keeps its list: the caller removes the path.
-  if (count != 0) KRFset_path(path, status, {.directories = std::span<const Text256>(left)});
+  if (count == 0) return;
+  set_entries(path, left, status);
+  path.check(status);
 }
 
 void KRFaddtoend_path(KRTpath& path, std::span<const Text256> directories, KRTstatus& status) {
@@ -252,7 +225,11 @@ void KRFaddpath(std::string_view name, std::span<const Text256> directories, KRT
   if (!grown.allocated()) return;  // the list stays as it was
   std::move(list.flat().begin(), list.flat().end(), grown.flat().begin());
   list = std::move(grown);
-  KRFset_path(path_at(n + 1), status, {.name = name, .directories = directories});
+  KRTpath& added = path_at(n + 1);
+  added.name = Text256(name);
+  added.normalise_name();
+  set_entries(added, directories, status);
+  added.check(status);
 }
 
 void KRFaddtoend(std::string_view name, std::span<const Text256> directories, KRTstatus& status) {

@@ -32,8 +32,26 @@ struct KRTpath {
   static constexpr auto fields = field_list(field("name", &KRTpath::name), field("directory", &KRTpath::directory),
                                             field("counter", &KRTpath::counter));
 
+  /// Lists are set and handed out whole: an unallocated list stays unallocated.
+  static constexpr bool whole_lists = true;
+  /// A create keeps what the object holds besides the values given.
+  static constexpr bool create_resets = false;
+
   /// The list must be allocated and hold exactly `counter` entries.
   void check(KRTstatus& status) const;
+  /// A name given is stored lower-cased and left-adjusted; a list given brings its length as the
+  /// counter.
+  void follow_given(const auto& given) {
+    if (given.of(&KRTpath::name)) normalise_name();
+    if (given.of(&KRTpath::directory) != nullptr)
+      counter = directory.allocated() ? static_cast<std::int32_t>(directory.size()) : 0;
+  }
+  void normalise_name();
+  /// A create needs an allocated list.
+  static void refuse_create(const auto& given, KRTstatus& status) {
+    const PlainArray<Text256, 1>* list = given.of(&KRTpath::directory);
+    if (list == nullptr || !list->allocated()) add_error(status, "directory list unallocated (KRFcreate_path)");
+  }
   void after_destroy() {
     name = Text256();
     counter = 0;
@@ -45,22 +63,6 @@ struct KRTpath {
 
 // One path object
 
-/// What `KRFset_path` sets; an absent part is left as it is.
-struct PathFields {
-  std::optional<std::string_view> name;  // stored lower-cased and left-adjusted
-  std::optional<std::span<const Text256>> directories;  // stored as given
-  const KRTpath* reference = nullptr;  // its name and directories are set first
-};
-
-/// The reference first, then the name, then the directories; the check runs last.
-void KRFset_path(KRTpath& path, KRTstatus& status, const PathFields& fields);
-/// An unallocated list is refused; otherwise the path takes the name and the directories.
-void KRFcreate_path(KRTpath& path, std::string_view name, const PlainArray<Text256, 1>& directories,
-                    KRTstatus& status);
-/// Each part asked for: a copy of the path, its name, its directories (left unallocated when the
-/// path has no list).
-void KRFget_path(const KRTpath& path, KRTstatus& status, Text256* name = nullptr,
-                 PlainArray<Text256, 1>* directories = nullptr, KRTpath* reference = nullptr);
 /// Removes every entry equal to one of the directories (each side left-adjusted and trimmed, case
 /// respected); a directory equal to none warns. A path left with no entry keeps its list.
 void KRFdelitem_path(KRTpath& path, std::span<const Text256> directories, KRTstatus& status);

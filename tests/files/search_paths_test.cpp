@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "binding/class_template.hpp"
+#include "binding/field_args.hpp"
 #include "files/search_paths.hpp"
 #include "files/text_units.hpp"
 #include "paths_support.hpp"
@@ -38,7 +39,10 @@ TEST_F(SearchPaths, PathObjectSetCheckCreateGetDestroy) {
 
   const auto dirs = texts({"  /a ", "/b"});
   KRTstatus status;
-  KRFset_path(p, status, {.name = "  My Path", .directories = std::span<const Text256>(dirs)});
+  PlainArray<Text256, 1> dir_list;
+  dir_list.allocate({static_cast<Index>(dirs.size())});
+  std::copy(dirs.begin(), dirs.end(), dir_list.flat().begin());
+  KRFset_fields(p, status, Given<KRTpath>().with(&KRTpath::name, Text256("  My Path")).with(&KRTpath::directory, dir_list));
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(p.name.str(), "my path");
   ASSERT_EQ(p.directory.size(), 2);
@@ -52,8 +56,8 @@ TEST_F(SearchPaths, PathObjectSetCheckCreateGetDestroy) {
   p.counter = 2;
 
   KRTpath q;
-  KRFset_path(q, status, {.name = "OTHER", .reference = &p});  // the reference first, then the name
-  KRFset_path(q, status, {.reference = &q});
+  KRFset_fields(q, status, Given<KRTpath>().with(&KRTpath::name, Text256("OTHER")), &p);  // the reference first, then the name
+  KRFset_fields(q, status, {}, &q);
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(q.name.str(), "other");
   EXPECT_EQ(q.directory, p.directory);
@@ -61,21 +65,22 @@ TEST_F(SearchPaths, PathObjectSetCheckCreateGetDestroy) {
 
   KRTpath r;
   KRTstatus s3;
-  KRFcreate_path(r, "x", PlainArray<Text256, 1>{}, s3);
+  const PlainArray<Text256, 1> no_list;
+  KRFcreate_fields(r, Given<KRTpath>().with(&KRTpath::name, Text256("x")).with(&KRTpath::directory, no_list), s3);
   EXPECT_EQ(printed(), Lines{E("directory list unallocated (KRFcreate_path)")});
   EXPECT_TRUE(r.name.blank());
-  KRFcreate_path(r, "X", q.directory, status);
+  KRFcreate_fields(r, Given<KRTpath>().with(&KRTpath::name, Text256("X")).with(&KRTpath::directory, q.directory), status);
   EXPECT_EQ(r.name.str(), "x");
   EXPECT_EQ(r.directory, q.directory);
 
   Text256 name;
   PlainArray<Text256, 1> list;
   KRTpath copy;
-  KRFget_path(q, status, &name, &list, &copy);
+  KRFget_fields(q, status, Wanted<KRTpath>().with(&KRTpath::name, name).with(&KRTpath::directory, list).whole(&copy));
   EXPECT_EQ(name.str(), "other");
   EXPECT_EQ(list, q.directory);
   EXPECT_EQ(copy.directory, q.directory);
-  KRFget_path(KRTpath{}, status, nullptr, &list);
+  KRFget_fields(KRTpath{}, status, Wanted<KRTpath>().with(&KRTpath::directory, list));
   EXPECT_FALSE(list.allocated());
 
   KRFdestroy(q, status);
