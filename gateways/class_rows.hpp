@@ -1,6 +1,8 @@
 // The rows of a class's entry, for the class's gateway file to instantiate: include this header,
 // specialise the families that are the class's own, then
 //   template std::span<const GatewayRow> class_rows<KRTclass>();
+// A class that joins the generic families alone needs no gateway file: its entry in the class list
+// is enough.
 #pragma once
 
 #include <array>

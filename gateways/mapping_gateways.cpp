@@ -40,10 +40,5 @@ struct Own<KRTmap> {
 
 template std::span<const GatewayRow> class_rows<KRTmask>();
 template std::span<const GatewayRow> class_rows<KRTmap>();
-template std::span<const GatewayRow> class_rows<KRTws_bridge>();
-template std::span<const GatewayRow> class_rows<KRTsw_bridge>();
-template std::span<const GatewayRow> class_rows<KRTbridge>();
-template std::span<const GatewayRow> class_rows<KRTeffdet_index>();
-template std::span<const GatewayRow> class_rows<KRTworkspace>();
 
 }  // namespace vx

@@ -73,7 +73,8 @@ inline constexpr std::string_view kUtilityName = "KRTutility";
 std::span<const GatewayRow> utility_rows();
 
 /// The rows of a class's entry, joined in family order. Defined in gateways/class_rows.hpp and
-/// instantiated in the class's gateway file, so that each class's gateways compile on their own.
+/// instantiated in the class's gateway file, so that each class's gateways compile on their own
+/// (gateways/standard_gateways.cpp makes those of the classes that join the generic families alone).
 template <Record C>
 std::span<const GatewayRow> class_rows();
 

@@ -616,9 +616,6 @@ struct Binary<RF> {
   };
 };
 
-template std::span<const GatewayRow> class_rows<KRTmoments>();
-template std::span<const GatewayRow> class_rows<KRTpeaks>();
-template std::span<const GatewayRow> class_rows<KRTdata>();
 template std::span<const GatewayRow> class_rows<RF>();
 
 }  // namespace vx

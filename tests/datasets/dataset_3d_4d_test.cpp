@@ -70,6 +70,46 @@ KRTaxis axis_of(const char* caption, const char* code) {
   return a;
 }
 
+/// One axis of a dataset above two dimensions, for a create of every field.
+struct AxisGiven {
+  const Doubles& values;
+  const KRTaxis& axis;
+  bool distribution;
+};
+
+/// The members of each axis of a dataset, in axis order.
+template <class D>
+struct AxisMembers;
+template <>
+struct AxisMembers<KRTdataset_3d> {
+  using D = KRTdataset_3d;
+  static constexpr std::array values{&D::x, &D::y, &D::z};
+  static constexpr std::array axes{&D::x_axis, &D::y_axis, &D::z_axis};
+  static constexpr std::array distributions{&D::x_distribution, &D::y_distribution, &D::z_distribution};
+};
+template <>
+struct AxisMembers<KRTdataset_4d> {
+  using D = KRTdataset_4d;
+  static constexpr std::array values{&D::x1, &D::x2, &D::x3, &D::x4};
+  static constexpr std::array axes{&D::x1_axis, &D::x2_axis, &D::x3_axis, &D::x4_axis};
+  static constexpr std::array distributions{&D::x1_distribution, &D::x2_distribution, &D::x3_distribution,
+                                            &D::x4_distribution};
+};
+
+/// Every field of a dataset given: title, signal, error, signal axis and each axis in order. What
+/// it refers to must outlive the create, as temporaries of the create's own statement do.
+template <class D, int R>
+Given<D> every_field(auto title, const PlainArray<double, R>& signal, const PlainArray<double, R>& error,
+                     const KRTaxis& s_axis, const std::array<AxisGiven, R>& axes) {
+  Given<D> g;
+  g.with(&D::title, title).with(&D::signal, view(signal)).with(&D::error, view(error)).with(&D::s_axis, s_axis);
+  for (std::size_t i = 0; i < axes.size(); ++i)
+    g.with(AxisMembers<D>::values[i], std::span<const double>(axes[i].values))
+        .with(AxisMembers<D>::axes[i], axes[i].axis)
+        .with(AxisMembers<D>::distributions[i], axes[i].distribution);
+  return g;
+}
+
 const std::string kIncompatible = "signal and error data incompatible  (KRFcheck_dataset_3d) ";
 const std::string kAlongX = "neither histogram or point data defined along x-axis (KRFcheck_dataset_3d)";
 const std::string kAlongY = "neither histogram or point data defined along y-axis (KRFcheck_dataset_3d)";
@@ -114,22 +154,13 @@ class Dataset3d : public testing::StandinTest {
     KRTdataset_3d d;
     const auto signal = block<3>({2, 3, nz}), error = block<3>({2, 3, nz}, 0.5);
     const Doubles x = count(3, 10), y = count(3, 20), z = count(static_cast<std::size_t>(nz + 1), 30);
-    KRFcreate_fields(d,
-                     Given<KRTdataset_3d>()
-                         .with(&KRTdataset_3d::title, lines_of({title, "second line"}).flat())
-                         .with(&KRTdataset_3d::signal, view(signal))
-                         .with(&KRTdataset_3d::error, view(error))
-                         .with(&KRTdataset_3d::s_axis, axis_of("counts", "$"))
-                         .with(&KRTdataset_3d::x, grid_of(x).flat())
-                         .with(&KRTdataset_3d::x_axis, axis_of("time", "$t"))
-                         .with(&KRTdataset_3d::x_distribution, true)
-                         .with(&KRTdataset_3d::y, grid_of(y).flat())
-                         .with(&KRTdataset_3d::y_axis, axis_of("spectrum", "$spno"))
-                         .with(&KRTdataset_3d::y_distribution, false)
-                         .with(&KRTdataset_3d::z, grid_of(z).flat())
-                         .with(&KRTdataset_3d::z_axis, axis_of("energy", "$e"))
-                         .with(&KRTdataset_3d::z_distribution, true),
-                     s);
+    KRFcreate_fields(
+        d,
+        every_field<KRTdataset_3d>(lines_of({title, "second line"}).flat(), signal, error, axis_of("counts", "$"),
+                                   {{{x, axis_of("time", "$t"), true},
+                                     {y, axis_of("spectrum", "$spno"), false},
+                                     {z, axis_of("energy", "$e"), true}}}),
+        s);
     d.base.entry_name = "own";
     standin::take_output();
     return d;
@@ -229,20 +260,10 @@ TEST_F(Dataset3d, CreateMakesAValidDatasetOfMatlabBackedCopies) {
   const Doubles x = count(3, 10), y = count(3, 20), z = count(5, 30);
   KRTdataset_3d d = created();  // something to replace
   KRFcreate_fields(d,
-                   Given<KRTdataset_3d>()
-                       .with(&KRTdataset_3d::title, lines_of({"new"}).flat())
-                       .with(&KRTdataset_3d::signal, view(signal))
-                       .with(&KRTdataset_3d::error, view(error))
-                       .with(&KRTdataset_3d::s_axis, axis_of("counts", "$"))
-                       .with(&KRTdataset_3d::x, grid_of(x).flat())
-                       .with(&KRTdataset_3d::x_axis, axis_of("time", "$t"))
-                       .with(&KRTdataset_3d::x_distribution, true)
-                       .with(&KRTdataset_3d::y, grid_of(y).flat())
-                       .with(&KRTdataset_3d::y_axis, axis_of("spectrum", "$spno"))
-                       .with(&KRTdataset_3d::y_distribution, false)
-                       .with(&KRTdataset_3d::z, grid_of(z).flat())
-                       .with(&KRTdataset_3d::z_axis, axis_of("energy", "$e"))
-                       .with(&KRTdataset_3d::z_distribution, true),
+                   every_field<KRTdataset_3d>(lines_of({"new"}).flat(), signal, error, axis_of("counts", "$"),
+                                              {{{x, axis_of("time", "$t"), true},
+                                                {y, axis_of("spectrum", "$spno"), false},
+                                                {z, axis_of("energy", "$e"), true}}}),
                    status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(d.base.valid);
@@ -271,20 +292,9 @@ TEST_F(Dataset3d, CreateWithAnInvalidAxisLeavesAValidDefaultImage) {
   bad.base.valid = false;
   KRTdataset_3d d = created();
   KRFcreate_fields(d,
-                   Given<KRTdataset_3d>()
-                       .with(&KRTdataset_3d::title, lines_of({"new"}).flat())
-                       .with(&KRTdataset_3d::signal, view(signal))
-                       .with(&KRTdataset_3d::error, view(signal))
-                       .with(&KRTdataset_3d::s_axis, axis_of("counts", "$"))
-                       .with(&KRTdataset_3d::x, grid_of(x).flat())
-                       .with(&KRTdataset_3d::x_axis, axis_of("time", "$t"))
-                       .with(&KRTdataset_3d::x_distribution, true)
-                       .with(&KRTdataset_3d::y, grid_of(y).flat())
-                       .with(&KRTdataset_3d::y_axis, bad)
-                       .with(&KRTdataset_3d::y_distribution, false)
-                       .with(&KRTdataset_3d::z, grid_of(z).flat())
-                       .with(&KRTdataset_3d::z_axis, axis_of("energy", "$e"))
-                       .with(&KRTdataset_3d::z_distribution, true),
+                   every_field<KRTdataset_3d>(
+                       lines_of({"new"}).flat(), signal, signal, axis_of("counts", "$"),
+                       {{{x, axis_of("time", "$t"), true}, {y, bad, false}, {z, axis_of("energy", "$e"), true}}}),
                    status);
   EXPECT_EQ(printed(), Lines{E(kAxisFailure3)});
   EXPECT_TRUE(d.base.valid);
@@ -293,22 +303,12 @@ TEST_F(Dataset3d, CreateWithAnInvalidAxisLeavesAValidDefaultImage) {
   // An error already in the status does the same, without a message of its own.
   KRTstatus earlier = test::failed_status();
   KRTdataset_3d e = created();
-  KRFcreate_fields(e,
-                   Given<KRTdataset_3d>()
-                       .with(&KRTdataset_3d::title, lines_of({"new"}).flat())
-                       .with(&KRTdataset_3d::signal, view(signal))
-                       .with(&KRTdataset_3d::error, view(signal))
-                       .with(&KRTdataset_3d::s_axis, axis_of("counts", "$"))
-                       .with(&KRTdataset_3d::x, grid_of(x).flat())
-                       .with(&KRTdataset_3d::x_axis, axis_of("time", "$t"))
-                       .with(&KRTdataset_3d::x_distribution, true)
-                       .with(&KRTdataset_3d::y, grid_of(y).flat())
-                       .with(&KRTdataset_3d::y_axis, axis_of("s", "$"))
-                       .with(&KRTdataset_3d::y_distribution, false)
-                       .with(&KRTdataset_3d::z, grid_of(z).flat())
-                       .with(&KRTdataset_3d::z_axis, axis_of("energy", "$e"))
-                       .with(&KRTdataset_3d::z_distribution, true),
-                   earlier);
+  KRFcreate_fields(
+      e,
+      every_field<KRTdataset_3d>(
+          lines_of({"new"}).flat(), signal, signal, axis_of("counts", "$"),
+          {{{x, axis_of("time", "$t"), true}, {y, axis_of("s", "$"), false}, {z, axis_of("energy", "$e"), true}}}),
+      earlier);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(e.base.valid);
   expect_default_fields(e);
@@ -319,20 +319,9 @@ TEST_F(Dataset3d, CreateChecksAndStaysValidWhenTheCheckFails) {
   const Doubles x = count(4), y = count(3), z = count(5);
   KRTdataset_3d d;
   KRFcreate_fields(d,
-                   Given<KRTdataset_3d>()
-                       .with(&KRTdataset_3d::title, lines_of({"t"}).flat())
-                       .with(&KRTdataset_3d::signal, view(signal))
-                       .with(&KRTdataset_3d::error, view(error))
-                       .with(&KRTdataset_3d::s_axis, axis_of("c", "$"))
-                       .with(&KRTdataset_3d::x, grid_of(x).flat())
-                       .with(&KRTdataset_3d::x_axis, axis_of("x", "$"))
-                       .with(&KRTdataset_3d::x_distribution, false)
-                       .with(&KRTdataset_3d::y, grid_of(y).flat())
-                       .with(&KRTdataset_3d::y_axis, axis_of("y", "$"))
-                       .with(&KRTdataset_3d::y_distribution, false)
-                       .with(&KRTdataset_3d::z, grid_of(z).flat())
-                       .with(&KRTdataset_3d::z_axis, axis_of("z", "$"))
-                       .with(&KRTdataset_3d::z_distribution, false),
+                   every_field<KRTdataset_3d>(
+                       lines_of({"t"}).flat(), signal, error, axis_of("c", "$"),
+                       {{{x, axis_of("x", "$"), false}, {y, axis_of("y", "$"), false}, {z, axis_of("z", "$"), false}}}),
                    status);
   EXPECT_EQ(printed(), (Lines{line(kIncompatible), E(kAlongX)}));
   EXPECT_TRUE(d.base.valid);
@@ -532,23 +521,11 @@ class Dataset4d : public testing::StandinTest {
     const auto signal = block<4>({2, 3, 4, 5}), error = block<4>({1, 1, 1, 1}, 0.5);
     const Doubles x1 = count(7, 10), x2 = count(3, 20), x3 = count(5, 30), x4 = count(5, 40);
     KRFcreate_fields(d,
-                     Given<KRTdataset_4d>()
-                         .with(&KRTdataset_4d::title, "four")
-                         .with(&KRTdataset_4d::signal, view(signal))
-                         .with(&KRTdataset_4d::error, view(error))
-                         .with(&KRTdataset_4d::s_axis, axis_of("counts", "$"))
-                         .with(&KRTdataset_4d::x1, grid_of(x1).flat())
-                         .with(&KRTdataset_4d::x1_axis, axis_of("time", "$t"))
-                         .with(&KRTdataset_4d::x1_distribution, true)
-                         .with(&KRTdataset_4d::x2, grid_of(x2).flat())
-                         .with(&KRTdataset_4d::x2_axis, axis_of("q", "$q"))
-                         .with(&KRTdataset_4d::x2_distribution, false)
-                         .with(&KRTdataset_4d::x3, grid_of(x3).flat())
-                         .with(&KRTdataset_4d::x3_axis, axis_of("energy", "$e"))
-                         .with(&KRTdataset_4d::x3_distribution, true)
-                         .with(&KRTdataset_4d::x4, grid_of(x4).flat())
-                         .with(&KRTdataset_4d::x4_axis, axis_of("spectrum", "$spno"))
-                         .with(&KRTdataset_4d::x4_distribution, false),
+                     every_field<KRTdataset_4d>("four", signal, error, axis_of("counts", "$"),
+                                                {{{x1, axis_of("time", "$t"), true},
+                                                  {x2, axis_of("q", "$q"), false},
+                                                  {x3, axis_of("energy", "$e"), true},
+                                                  {x4, axis_of("spectrum", "$spno"), false}}}),
                      s);
     d.base.entry_name = "own";
     standin::take_output();
@@ -631,25 +608,12 @@ TEST_F(Dataset4d, CreateWithAnInvalidAxisLeavesAValidDefaultImage) {
   KRTaxis bad = axis_of("energy", "$e");
   bad.base.valid = false;
   KRTdataset_4d d = created();
-  KRFcreate_fields(d,
-                   Given<KRTdataset_4d>()
-                       .with(&KRTdataset_4d::title, "new")
-                       .with(&KRTdataset_4d::signal, view(signal))
-                       .with(&KRTdataset_4d::error, view(signal))
-                       .with(&KRTdataset_4d::s_axis, axis_of("c", "$"))
-                       .with(&KRTdataset_4d::x1, grid_of(x).flat())
-                       .with(&KRTdataset_4d::x1_axis, axis_of("a", "$"))
-                       .with(&KRTdataset_4d::x1_distribution, true)
-                       .with(&KRTdataset_4d::x2, grid_of(x).flat())
-                       .with(&KRTdataset_4d::x2_axis, axis_of("b", "$"))
-                       .with(&KRTdataset_4d::x2_distribution, true)
-                       .with(&KRTdataset_4d::x3, grid_of(x).flat())
-                       .with(&KRTdataset_4d::x3_axis, bad)
-                       .with(&KRTdataset_4d::x3_distribution, true)
-                       .with(&KRTdataset_4d::x4, grid_of(x).flat())
-                       .with(&KRTdataset_4d::x4_axis, axis_of("d", "$"))
-                       .with(&KRTdataset_4d::x4_distribution, true),
-                   status);
+  KRFcreate_fields(
+      d,
+      every_field<KRTdataset_4d>(
+          "new", signal, signal, axis_of("c", "$"),
+          {{{x, axis_of("a", "$"), true}, {x, axis_of("b", "$"), true}, {x, bad, true}, {x, axis_of("d", "$"), true}}}),
+      status);
   EXPECT_EQ(printed(), Lines{E(kAxisFailure4)});
   EXPECT_TRUE(d.base.valid);
   expect_default_fields(d);
@@ -774,23 +738,11 @@ TEST_F(DatasetFile, FourDimensionsReadBackEqual) {
   const auto signal = block<4>({2, 1, 3, 2}), error = block<4>({2, 1, 3, 2}, -6);
   const Doubles x1 = count(3), x2 = count(1), x3 = count(4), x4 = count(2);
   KRFcreate_fields(out,
-                   Given<KRTdataset_4d>()
-                       .with(&KRTdataset_4d::title, "four")
-                       .with(&KRTdataset_4d::signal, view(signal))
-                       .with(&KRTdataset_4d::error, view(error))
-                       .with(&KRTdataset_4d::s_axis, axis_of("c", "$"))
-                       .with(&KRTdataset_4d::x1, grid_of(x1).flat())
-                       .with(&KRTdataset_4d::x1_axis, axis_of("a", "$t"))
-                       .with(&KRTdataset_4d::x1_distribution, true)
-                       .with(&KRTdataset_4d::x2, grid_of(x2).flat())
-                       .with(&KRTdataset_4d::x2_axis, axis_of("b", "$q"))
-                       .with(&KRTdataset_4d::x2_distribution, false)
-                       .with(&KRTdataset_4d::x3, grid_of(x3).flat())
-                       .with(&KRTdataset_4d::x3_axis, axis_of("e", "$e"))
-                       .with(&KRTdataset_4d::x3_distribution, true)
-                       .with(&KRTdataset_4d::x4, grid_of(x4).flat())
-                       .with(&KRTdataset_4d::x4_axis, axis_of("d", "$spno"))
-                       .with(&KRTdataset_4d::x4_distribution, false),
+                   every_field<KRTdataset_4d>("four", signal, error, axis_of("c", "$"),
+                                              {{{x1, axis_of("a", "$t"), true},
+                                                {x2, axis_of("b", "$q"), false},
+                                                {x3, axis_of("e", "$e"), true},
+                                                {x4, axis_of("d", "$spno"), false}}}),
                    s);
   out.base.entry_name = "own";
   KRTdataset_4d in;

@@ -227,7 +227,9 @@ TEST_F(RunfileArithGateways, AResultComputedIntoTheFirstOperandsCopyIsTheRoutine
         printed();
         const Outcome o = run(op, {tpl(), host_runfiles({first}), host_runfiles({second})});
         ASSERT_EQ(o.failed, fails) << where;
-        if (!fails) EXPECT_TRUE(standin::same(o.out[0], host_runfiles({want}))) << where;
+        if (!fails) {
+          EXPECT_TRUE(standin::same(o.out[0], host_runfiles({want}))) << where;
+        }
       }
 }
 
