@@ -1,7 +1,8 @@
 // The MATLAB-side class of a library class, written from its field list: the properties carry the
 // field names and defaults, the constructor with no arguments makes every nested object, and
 // "extend"(object, n) gives n objects each constructed afresh (copies of one object would share
-// their storage on some hosts).
+// their storage on some hosts). The help text given goes in the comment block after the classdef
+// line, where `help` finds it.
 #pragma once
 
 #include <algorithm>
@@ -73,11 +74,74 @@ std::string matlab_default(const M& v) {
   }
 }
 
+/// What a member holds, in the words of the class's help: "real", "int32 row", "KRTaxis object".
+template <class M>
+std::string matlab_kind() {
+  if constexpr (Record<M>) {
+    return std::string(M::class_name) + " object";
+  } else if constexpr (std::is_same_v<M, bool>) {
+    return "logical";
+  } else if constexpr (std::is_same_v<M, std::int32_t>) {
+    return "int32";
+  } else if constexpr (std::is_floating_point_v<M>) {
+    return "real";
+  } else if constexpr (requires { M::length; std::declval<const M&>().trimmed(); }) {
+    return "text of up to " + std::to_string(M::length) + " characters";
+  } else if constexpr (requires { std::tuple_size<M>::value; }) {
+    using E = typename M::value_type;
+    const std::string n = std::to_string(std::tuple_size<M>::value);
+    if constexpr (Record<E>) return n + " " + std::string(E::class_name) + " objects";
+    else if constexpr (std::is_same_v<E, std::int32_t> || std::is_floating_point_v<E>)
+      return "1-by-" + n + " " + matlab_kind<E>();
+    else return n + " texts";
+  } else {
+    static_assert(is_array_member<M>::value, "no MATLAB kind for this member type");
+    using E = typename M::value_type;
+    if constexpr (Record<E>) {
+      return std::string(E::class_name) + " objects";
+    } else if constexpr (std::is_same_v<E, std::int32_t> || std::is_floating_point_v<E>) {
+      if constexpr (M::rank == 1) return matlab_kind<E>() + " row";
+      else return matlab_kind<E>() + " array of " + std::to_string(M::rank) + " dimensions";
+    } else {
+      return "list of texts";
+    }
+  }
+}
+
 }  // namespace detail
 
-/// The text of the classdef file of class C.
+/// The fields of class C as its help lists them, one line each: the name, then what it holds.
 template <Record C>
-std::string matlab_classdef() {
+std::string matlab_fields_help() {
+  std::size_t width = 0;
+  std::apply([&](const auto&... fl) { ((width = std::max(width, fl.name.size())), ...); }, C::fields);
+  const C image{};
+  std::string text;
+  for_each_field(image, [&](std::string_view field, const auto& value) {
+    using M = std::decay_t<decltype(value)>;
+    text += "  " + std::string(field) + std::string(width - field.size() + 2, ' ') + detail::matlab_kind<M>() + "\n";
+  });
+  return text;
+}
+
+/// The text as a block of MATLAB comment lines, each indented by `indent` blanks.
+inline std::string matlab_comment(std::string_view text, std::size_t indent = 0) {
+  std::string out;
+  const std::string lead = std::string(indent, ' ') + "%";
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    out += lead + (line.empty() ? "" : " ") + std::string(line) + "\n";
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+/// The text of the classdef file of class C, with its help text (one line of its own when none is
+/// given).
+template <Record C>
+std::string matlab_classdef(std::string_view help = {}) {
   const C image{};
   const std::string name(C::class_name);
   std::string props, nested;
@@ -91,8 +155,10 @@ std::string matlab_classdef() {
       props += "    " + f + " = " + detail::matlab_default(value) + ";\n";
     }
   });
-  return "classdef " + name + "\n" +
-         "  % " + name + " of libvemoexc, written from the library's field list of the class.\n" +
+  const std::string comment =
+      help.empty() ? "  % " + name + " of libvemoexc, written from the library's field list of the class.\n"
+                   : matlab_comment(help, 2);
+  return "classdef " + name + "\n" + comment +
          "  properties\n" + props + "  end\n" +
          "  methods\n" +
          "    function obj = " + name + "()\n" + nested + "    end\n" +

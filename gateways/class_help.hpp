@@ -1,0 +1,42 @@
+// The help that Octave shows for the library: of each MATLAB-side class (its purpose, fields and
+// operations with their arguments), of the operations of no class, of the classes folder and of the
+// MEX file itself. Written from the class list and the rows the operation table is filled from, so
+// that the help names exactly what a call can reach.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "binding/matlab_classdef.hpp"
+#include "gateways/registry.hpp"
+
+namespace vx {
+
+/// How MATLAB calls the row's operation: "libvemoexc('KRTdataset_1d', 'integrate', template,
+/// dataset, x_min, x_max)", each argument named by its role; "..." for arguments not documented.
+std::string call_form(std::string_view class_name, const GatewayRow& row);
+
+/// The operation's lines: its full name and call form, then one line per documented argument with
+/// its position, role and what it must hold.
+std::string operation_help(std::string_view class_name, const GatewayRow& row);
+
+/// The help of a class from its name, the lines of its fields and its rows.
+std::string class_help_text(std::string_view class_name, std::string_view fields, std::span<const GatewayRow> rows);
+
+template <Record C>
+std::string class_help() {
+  return class_help_text(C::class_name, matlab_fields_help<C>(), class_rows<C>());
+}
+
+/// The help of the operations of no class (kUtilityName).
+std::string utility_help();
+
+/// Every class with its purpose, and the call forms of the operations of no class.
+std::string contents_help();
+
+/// The help of the MEX file: what the library is, the call form and its convention, the console
+/// lines, and where to look next.
+std::string library_help();
+
+}  // namespace vx

@@ -1,0 +1,84 @@
+% The help Octave shows for the library: the MEX file's, each class's with its operations and their
+% arguments in order, the operations of no class, and the classes folder's contents.
+1;
+
+function expect_in(text, part, what)
+  if isempty(strfind(text, part))
+    error('expect_in: %s lacks "%s":\n%s', what, part, text);
+  end
+end
+
+% The argument lines under an operation's line of a class's help: the line of "CLASS_OP:" and the
+% indented, numbered lines that follow it.
+function [form, n] = operation_lines(help_text, joined)
+  lines = strsplit(help_text, "\n");
+  at = find(strncmp(strtrim(lines), [joined ':'], numel(joined) + 1), 1);
+  if isempty(at)
+    error('operation_lines: %s is not in the help:\n%s', joined, help_text);
+  end
+  line = strtrim(lines{at});
+  form = strtrim(line(numel(joined) + 2:end));
+  n = 0;
+  while at + n + 1 <= numel(lines) && ~isempty(regexp(lines{at + n + 1}, '^\s+\d+\s+\S', 'once'))
+    n = n + 1;
+    k = sscanf(lines{at + n}, '%d', 1);
+    if k ~= n
+      error('operation_lines: argument line %d of %s is numbered %d', n, joined, k);
+    end
+  end
+end
+
+% The MEX file's help, and the MEX file still answers calls.
+lib = evalc('help libvemoexc');
+expect_in(lib, 'libvemoexc(CLASS, OPERATION, arguments...)', 'help libvemoexc');
+expect_in(lib, 'a fresh object of the result''s class first', 'help libvemoexc');
+expect_in(lib, 'KRTutility takes no object', 'help libvemoexc');
+expect_in(lib, 'Integer arrays must be int32', 'help libvemoexc');
+expect_in(lib, 'Vectors are rows', 'help libvemoexc');
+expect_in(lib, 'mode 1 read, 2 or 3 read and write, 4 create', 'help libvemoexc');
+expect_in(lib, 'evalc', 'help libvemoexc');
+expect_in(lib, 'help Contents', 'help libvemoexc');
+expect_error(@() libvemoexc('KRTnope', 'op'), 'LIBVEMOEXC: cannot find external function "KRTnope_op"');
+
+% A class's help: purpose, fields, and every operation with its call form.
+runfile_help = evalc('help KRTrunfile');
+expect_in(runfile_help, 'KRTrunfile  a run file', 'help KRTrunfile');
+expect_in(runfile_help, 'det_data', 'help KRTrunfile');
+expect_in(runfile_help, 'KRTdata object', 'help KRTrunfile');
+[form, n] = operation_lines(runfile_help, 'KRTrunfile_populate_dso');
+expect_in(form, 'libvemoexc(''KRTrunfile'', ''populate_dso''', 'populate_dso call form');
+if isempty(strfind(form, '...'))
+  expect_equal(n, 14, 'populate_dso argument lines');
+  expect_equal(numel(strfind(form, ',')) - 1, 14, 'populate_dso call form arguments');
+end
+[form, n] = operation_lines(runfile_help, 'KRTrunfile_diag');
+expect_in(form, 'libvemoexc(''KRTrunfile'', ''diag''', 'diag call form');
+if isempty(strfind(form, '...'))
+  expect_equal(n, 24, 'diag argument lines');
+  expect_equal(numel(strfind(form, ',')) - 1, 24, 'diag call form arguments');
+end
+% The standard operations are documented by the families they come from.
+[form, n] = operation_lines(runfile_help, 'KRTrunfile_write');
+expect_equal(form, 'libvemoexc(''KRTrunfile'', ''write'', objects, file, entry)', 'write call form');
+expect_equal(n, 3, 'write argument lines');
+expect_in(runfile_help, 'an object of class KRTfileio', 'help KRTrunfile');
+
+% The help is the classdef's own: the class still constructs and extends.
+expect_equal(class(KRTrunfile()), 'KRTrunfile', 'constructed class');
+expect_equal(numel(extend(KRTdatum(), 3)), 3, 'extended objects');
+
+% The classes folder's contents and the operations of no class.
+contents = evalc('help Contents');
+expect_in(contents, 'KRTrunfile', 'help Contents');
+expect_in(contents, 'KRTdataset_2d', 'help Contents');
+expect_in(contents, 'libvemoexc(''KRTutility'', ''getspe''', 'help Contents');
+utility = evalc('help KRTutility');
+[form, n] = operation_lines(utility, 'KRTutility_filetype');
+expect_in(form, 'libvemoexc(''KRTutility'', ''filetype''', 'filetype call form');
+
+% evalc keeps a call's console lines and still sets its results, as the help says.
+out = evalc('a = libvemoexc(''KRTaxis'', ''create'', KRTaxis());');
+expect_in(out, '+VEMOEXC-I, ', 'the console lines of a create');
+expect_equal(class(a), 'KRTaxis', 'class of the quiet call''s result');
+
+disp('test_help: all checks passed');
