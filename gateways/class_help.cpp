@@ -91,9 +91,7 @@ std::string class_help_text(std::string_view class_name, std::string_view fields
 std::string utility_help() {
   const std::string name(kUtilityName);
   return name + "  " + std::string(class_purpose(kUtilityName)) + "\n" +
-         "\n"
-         "These operations take no object: every argument is a plain value.\n"
-         "Each with its arguments in order (help libvemoexc: the call convention):\n" +
+         "These take no object: every argument is a plain value. Each with its arguments in order:\n" +
          operations_help(kUtilityName, utility_rows());
 }
 
@@ -110,11 +108,7 @@ std::string contents_help() {
     using C = typename decltype(entry)::type::record;
     text += "  " + padded(C::class_name, width + 2) + std::string(class_purpose(C::class_name)) + "\n";
   });
-  text += "\n" + std::string(kUtilityName) + "  " + std::string(class_purpose(kUtilityName)) + "\n" +
-          "(help " + std::string(kUtilityName) + " gives their arguments):\n";
-  for (const GatewayRow& row : utility_rows())
-    text += "  " + padded(row.operation, 18) + call_form(kUtilityName, row) + "\n";
-  return text;
+  return text + "\n" + utility_help();
 }
 
 std::string library_help() {
@@ -153,9 +147,10 @@ std::string library_help() {
       "  F  a fatal error: the same.\n"
       "evalc keeps a call quiet: out = evalc('r = libvemoexc(...);') sets r and keeps the lines in out.\n"
       "\n"
-      "Next: help Contents lists every class in a line; help KRTrunfile (or any class) gives its fields\n"
-      "and its operations, each with its arguments in order; help " + std::string(kUtilityName) +
-      " the operations of no class.\n";
+      "Next: help Contents lists every class in a line, and the operations of " + std::string(kUtilityName) +
+      " with their\n"
+      "arguments; help KRTrunfile (or any class) gives its fields and its operations, each with its\n"
+      "arguments in order.\n";
 }
 
 }  // namespace vx

@@ -1,6 +1,6 @@
 // The help that Octave shows for the library: of each MATLAB-side class (its purpose, fields and
-// operations with their arguments), of the operations of no class, of the classes folder and of the
-// MEX file itself. Written from the class list and the rows the operation table is filled from, so
+// operations with their arguments), of the classes folder with the operations of no class, and of
+// the MEX file itself. Written from the class list and the rows the operation table is filled from, so
 // that the help names exactly what a call can reach.
 #pragma once
 
@@ -32,7 +32,7 @@ std::string class_help() {
 /// The help of the operations of no class (kUtilityName).
 std::string utility_help();
 
-/// Every class with its purpose, and the call forms of the operations of no class.
+/// Every class with its purpose, then the help of the operations of no class.
 std::string contents_help();
 
 /// The help of the MEX file: what the library is, the call form and its convention, the console

@@ -1,6 +1,6 @@
 // Writes the MATLAB-side classdef file of every library class, with its help, into the classes
-// folder given, beside the folder's Contents.m and the help of the operations of no class; and the
-// help of the MEX file, libvemoexc.m, into the MEX folder given.
+// folder given, beside the folder's Contents.m; and the help of the MEX file, libvemoexc.m, into the
+// MEX folder given.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     using C = typename decltype(type)::type::record;
     write(classes / (std::string(C::class_name) + ".m"), vx::matlab_classdef<C>(vx::class_help<C>()));
   });
-  // Comments only, for `help`; a call of libvemoexc finds the MEX file beside its help first.
-  write(classes / (std::string(vx::kUtilityName) + ".m"), vx::matlab_comment(vx::utility_help()));
+  // Comments only, for `help`; a call of libvemoexc finds the MEX file beside its help first. The
+  // operations of no class have their help in the contents: every KRT*.m of the folder is a class.
   write(classes / "Contents.m", vx::matlab_comment(vx::contents_help()));
   write(mex / "libvemoexc.m", vx::matlab_comment(vx::library_help()));
   return failures == 0 ? 0 : 1;

@@ -59,9 +59,9 @@ TEST(ClassHelp, EveryRowOfEveryClassIsInItsClassHelp) {
       ++rows;
     }
   });
-  const std::string utility = utility_help();
+  const std::string contents = contents_help();
   for (const GatewayRow& row : utility_rows()) {
-    expect_row_in(utility, kUtilityName, row);
+    expect_row_in(contents, kUtilityName, row);
     ++rows;
   }
   EXPECT_GT(rows, 400u);
@@ -112,7 +112,7 @@ TEST(ClassHelp, TheClassdefCarriesItsHelpAsTheCommentBlockAfterTheClassdefLine) 
   EXPECT_NE(text.find("  %   KRTdatum_plus:  libvemoexc('KRTdatum', 'plus'"), std::string::npos) << text;
 }
 
-TEST(ClassHelp, ContentsListsEveryClassWithItsPurposeAndTheOperationsOfNoClass) {
+TEST(ClassHelp, ContentsListsEveryClassWithItsPurposeThenTheOperationsOfNoClass) {
   const std::string contents = contents_help();
   LibraryClasses::for_each([&](auto entry) {
     using C = typename decltype(entry)::type::record;
@@ -121,9 +121,9 @@ TEST(ClassHelp, ContentsListsEveryClassWithItsPurposeAndTheOperationsOfNoClass) 
     ASSERT_NE(at, std::string::npos) << C::class_name;
     EXPECT_EQ(contents.substr(contents.find_first_not_of(' ', at + 2 + C::class_name.size()), purpose.size()), purpose);
   });
-  for (const GatewayRow& row : utility_rows())
-    EXPECT_NE(contents.find("libvemoexc('KRTutility', '" + std::string(row.operation) + "'"), std::string::npos)
-        << row.operation;
+  EXPECT_NE(contents.find("\n" + std::string(kUtilityName) + "  " + std::string(class_purpose(kUtilityName)) + "\n"),
+            std::string::npos)
+      << contents;
 }
 
 TEST(ClassHelp, TheLibraryHelpGivesTheCallConvention) {

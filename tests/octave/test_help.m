@@ -1,5 +1,5 @@
 % The help Octave shows for the library: the MEX file's, each class's with its operations and their
-% arguments in order, the operations of no class, and the classes folder's contents.
+% arguments in order, and the classes folder's contents with the operations of no class.
 1;
 
 function expect_in(text, part, what)
@@ -72,9 +72,13 @@ contents = evalc('help Contents');
 expect_in(contents, 'KRTrunfile', 'help Contents');
 expect_in(contents, 'KRTdataset_2d', 'help Contents');
 expect_in(contents, 'libvemoexc(''KRTutility'', ''getspe''', 'help Contents');
-utility = evalc('help KRTutility');
-[form, n] = operation_lines(utility, 'KRTutility_filetype');
+[form, n] = operation_lines(contents, 'KRTutility_filetype');
 expect_in(form, 'libvemoexc(''KRTutility'', ''filetype''', 'filetype call form');
+% Every KRT*.m of the classes folder is a class.
+files = dir(fullfile(fileparts(which('KRTbase')), 'KRT*.m'));
+for k = 1:numel(files)
+  expect_equal(exist(files(k).name(1:end - 2), 'class'), 8, files(k).name);
+end
 
 % evalc keeps a call's console lines and still sets its results, as the help says.
 out = evalc('a = libvemoexc(''KRTaxis'', ''create'', KRTaxis());');
