@@ -72,8 +72,9 @@ std::string operation_help(std::string_view class_name, const GatewayRow& row) {
   const std::vector<std::string> names = argument_names(row.arguments);
   std::size_t width = 0;
   for (const std::string& n : names) width = std::max(width, n.size());
+  const std::size_t digits = std::to_string(row.arguments.back().position).size();
   for (std::size_t i = 0; i < names.size(); ++i)
-    text += "    " + padded(std::to_string(row.arguments[i].position), 3) + padded(names[i], width + 2) +
+    text += "    " + padded(std::to_string(row.arguments[i].position), digits + 2) + padded(names[i], width + 2) +
             std::string(row.arguments[i].holds) + "\n";
   return text;
 }
