@@ -15,6 +15,7 @@
 
 #include "binding/class_template.hpp"
 #include "standin_fixture.hpp"
+#include "dataset_support.hpp"
 #include "support.hpp"
 
 namespace vx {
@@ -63,30 +64,7 @@ class Algorithms : public testing::StandinTest {
   /// A valid dataset under entry name "own": two title lines, a signal axis of its own and the x axis
   /// of code "$t" from the unit table.
   static KRTdataset_1d make(const Doubles& x, const Doubles& signal, const Doubles& error, bool distribution = false) {
-    KRTstatus s;
-    KRTaxis s_axis, x_axis;
-    KRFcreate_fields(s_axis,
-                     Given<KRTaxis>()
-                         .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
-                         .with(&KRTaxis::units, "per frame")
-                         .with(&KRTaxis::code, "$cts"),
-                     s);
-    KRFcreate_code_axis(x_axis, "$t", s);
-    KRTdataset_1d d;
-    KRFcreate_fields(d,
-                     Given<KRTdataset_1d>()
-                         .with(&KRTdataset_1d::title, lines_of({"run 1", "vanadium"}).flat())
-                         .with(&KRTdataset_1d::signal, grid_of(signal).flat())
-                         .with(&KRTdataset_1d::error, grid_of(error).flat())
-                         .with(&KRTdataset_1d::s_axis, s_axis)
-                         .with(&KRTdataset_1d::x, grid_of(x).flat())
-                         .with(&KRTdataset_1d::x_axis, x_axis)
-                         .with(&KRTdataset_1d::x_distribution, distribution),
-                     s);
-    d.base.entry_name = "own";
-    EXPECT_FALSE(failed(s));
-    standin::take_output();
-    return d;
+    return test::dataset_1d_of(x, signal, error, {.x_distribution = distribution, .must_succeed = true});
   }
 
   /// A result that already holds something, so that a reset shows.
@@ -741,13 +719,7 @@ TEST_F(Algorithms, CatRefusalsCopyNothing) {
 TEST_F(Algorithms, UnitsToTheSameCodeAndUnitsChangeNothing) {
   KRTdataset_1d d = make({1000, 2000, 3000}, {4, 6}, {0.2, 0.3});
   const double* x = d.x.data();
-  KRTaxis target;  // a caption of its own: captions are not compared
-  KRFcreate_fields(target,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"flight time"}))
-                       .with(&KRTaxis::units, "Microsecond")
-                       .with(&KRTaxis::code, "$t"),
-                   status);
+  const KRTaxis target = test::axis_of("flight time", "Microsecond", "$t");  // captions are not compared
   KRFunits_dataset_1d(d, status, 0, 0, 10, 2, 0.5, 0, target);
   EXPECT_TRUE(printed().empty());
   EXPECT_FALSE(failed(status));

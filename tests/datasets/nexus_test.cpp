@@ -14,6 +14,7 @@
 #include "files/nexus_groups.hpp"
 #include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
+#include "dataset_support.hpp"
 #include "support.hpp"
 
 namespace vx {
@@ -68,13 +69,7 @@ class Nexus : public testing::StandinTest {
 };
 
 TEST_F(Nexus, AxisReadsBackEqual) {
-  KRTaxis out;
-  KRFcreate_fields(out,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"Energy", "transfer"}))
-                       .with(&KRTaxis::units, "meV")
-                       .with(&KRTaxis::code, "$w"),
-                   status);
+  KRTaxis out = test::axis_of({"Energy", "transfer"}, "meV", "$w");
   out.base.entry_name = "x axis";
   Text256 entry = "xaxis";
   write(out, entry);

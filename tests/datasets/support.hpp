@@ -23,12 +23,15 @@ using Doubles = std::vector<double>;
 using Texts = std::vector<std::string>;
 
 /// A caption list with one line per text.
-inline PlainArray<Text256, 1> lines_of(std::initializer_list<std::string> texts) {
+inline PlainArray<Text256, 1> lines_of(const std::vector<std::string>& texts) {
   PlainArray<Text256, 1> l;
   l.allocate({static_cast<Index>(texts.size())});
   Index i = 0;
   for (const std::string& t : texts) l(i++) = t;
   return l;
+}
+inline PlainArray<Text256, 1> lines_of(std::initializer_list<std::string> texts) {
+  return lines_of(std::vector<std::string>(texts));
 }
 
 /// The trimmed lines of a list (none when it is not allocated).

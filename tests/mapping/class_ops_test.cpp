@@ -35,13 +35,7 @@ class ClassOps : public testing::StandinTest {
   static KRTmap banks() {
     KRTmap m;
     KRTstatus status;
-    KRFcreate_fields(m,
-                     Given<KRTmap>()
-                         .with(&KRTmap::work_no, Ints{1, 7})
-                         .with(&KRTmap::total_spec, Ints{3, 4})
-                         .with(&KRTmap::spec_ind, Ints{1, 4})
-                         .with(&KRTmap::spec_no, Ints{10, 11, 12, 20, 21, 22, 24}),
-                     status);
+    KRFcreate_fields(m, test::map_fields({{1, 7}, {3, 4}, {1, 4}, {10, 11, 12, 20, 21, 22, 24}}), status);
     EXPECT_FALSE(failed(status));
     return m;
   }
