@@ -81,10 +81,4 @@ inline KRTdataset_2d used_result() {
   return r;
 }
 
-/// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
-template <int R>
-bool matlab_backed(const PtrArray<double, R>& a) {
-  return KRFmemory_lookup(a, false, false).mx_array != nullptr;
-}
-
 }  // namespace vx::test

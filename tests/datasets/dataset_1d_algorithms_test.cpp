@@ -35,14 +35,12 @@ using test::printed;
 using test::Texts;
 using test::texts_of;
 using test::values_of;
+using test::matlab_backed;
 
 using Opt = std::optional<double>;
 
 const double kRoot2 = std::sqrt(2.0);
 const double kRoot3 = std::sqrt(3.0);
-
-/// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
-bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
 
 /// Records of MATLAB-backed real vectors: unchanged when a routine allocated nothing.
 std::size_t vectors_made() { return memory_registry_size<double, 1>(); }
@@ -90,6 +88,15 @@ class Algorithms : public testing::StandinTest {
     EXPECT_FALSE(r.base.valid);
     EXPECT_EQ(r.base.entry_name, "unknown");
     EXPECT_FALSE(r.x_distribution);
+  }
+
+  /// A refusal: its lines on the console, a failed status, the default object and no vector made
+  /// since `before`.
+  static void expect_refused(const KRTdataset_1d& result, const KRTstatus& s, const Lines& lines, std::size_t before) {
+    EXPECT_EQ(printed(), lines);
+    EXPECT_TRUE(failed(s));
+    expect_default(result);
+    EXPECT_EQ(vectors_made(), before);
   }
 
   /// A new, valid result of fresh MATLAB-backed storage.
@@ -242,10 +249,7 @@ TEST_F(Algorithms, RebunchByLessThanOneMakesNothing) {
     const std::size_t before = vectors_made();
     KRTstatus s;
     KRFrebunch_dataset_1d(result, d, c.n, s);
-    EXPECT_EQ(printed(), Lines{E(c.message)});
-    EXPECT_TRUE(failed(s));
-    expect_default(result);
-    EXPECT_EQ(vectors_made(), before);
+    expect_refused(result, s, Lines{E(c.message)}, before);
   }
 }
 
@@ -391,10 +395,7 @@ TEST_P(RebinRefused, LeavesTheDefaultObjectAndAllocatesNothing) {
   std::optional<Vec<const double>> bounds;
   if (!c.bounds.empty()) bounds = Vec<const double>(c.bounds);
   KRFrebin_dataset_1d(result, status, d, bounds, c.reference_x.empty() ? nullptr : &reference);
-  EXPECT_EQ(printed(), c.lines);
-  EXPECT_TRUE(failed(status));
-  expect_default(result);
-  EXPECT_EQ(vectors_made(), before);
+  expect_refused(result, status, c.lines, before);
 }
 
 const std::string kRebinPoints = "rebinning of data only permitted on histogram data ";
@@ -494,10 +495,7 @@ TEST_F(Algorithms, RegroupRefusalsMakeNothing) {
     const std::size_t before = vectors_made();
     KRTstatus s;
     KRFregroup_dataset_1d(result, d, c.params, s);
-    EXPECT_EQ(printed(), Lines{shown(c.message)});
-    EXPECT_TRUE(failed(s));
-    expect_default(result);
-    EXPECT_EQ(vectors_made(), before);
+    expect_refused(result, s, Lines{shown(c.message)}, before);
   }
 }
 
@@ -706,10 +704,7 @@ TEST_F(Algorithms, CatRefusalsCopyNothing) {
     const std::size_t before = vectors_made();
     KRTstatus s;
     KRFcat_dataset_1d(c.datasets, result, s);
-    EXPECT_EQ(printed(), Lines{E(c.message)});
-    EXPECT_TRUE(failed(s));
-    expect_default(result);
-    EXPECT_EQ(vectors_made(), before);
+    expect_refused(result, s, Lines{E(c.message)}, before);
   }
 }
 

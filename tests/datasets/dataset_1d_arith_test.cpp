@@ -29,6 +29,8 @@ using test::printed;
 using test::texts_of;
 using test::Texts;
 using test::values_of;
+using test::matlab_backed;
+using test::axis_of;
 
 constexpr const char* kXAxis = "x_axis incompatible for desired operation";
 constexpr const char* kSAxis = "s_label incompatible for desired operation";
@@ -37,10 +39,6 @@ constexpr const char* kDistribution = "distribution flags incompatible";
 constexpr const char* kLength = "no. of array elements incompatible";
 constexpr const char* kXValues = "x array elements incompatible";
 constexpr const char* kPlainLength = "lengths of input arrays passed incompatible for array operation";
-
-bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
-
-using test::axis_of;
 
 /// A valid distribution over time-of-flight in microseconds, of counts, under its own entry name and
 /// title; the console is left empty.

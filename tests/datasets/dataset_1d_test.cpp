@@ -34,6 +34,9 @@ using test::printed;
 using test::texts_of;
 using test::Texts;
 using test::values_of;
+using test::matlab_backed;
+using test::axis_of;
+using test::fields_1d;
 
 constexpr const char* kNoX = "dataset_1d%x must be associated with an array (KRFcheck_dataset_1d)";
 constexpr const char* kNoSignal = "dataset_1d%signal must be associated with an array (KRFcheck_dataset_1d)";
@@ -43,11 +46,6 @@ constexpr const char* kEmpty = "must have at least one element in signal array (
 constexpr const char* kErrorLength = "signal and error data incompatible  (KRFcheck_dataset_1d)";
 constexpr const char* kXLength = "neither histogram or point data defined (KRFcheck_dataset_1d)";
 constexpr const char* kAxisFailure = "KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_1d)";
-
-bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
-
-using test::axis_of;
-using test::fields_1d;
 
 /// A valid dataset with a two-line title, a counts signal axis and a time-of-flight x axis, under
 /// an entry name of its own; the console is left empty.

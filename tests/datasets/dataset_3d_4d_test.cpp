@@ -33,6 +33,7 @@ using test::printed;
 using test::texts_of;
 using test::Texts;
 using test::values_of;
+using test::matlab_backed;
 
 /// Numbered values from `start` in the given extents, as the set and create routines take them.
 template <int R>
@@ -55,8 +56,6 @@ Doubles count(std::size_t n, double start = 1) {
   std::iota(v.begin(), v.end(), start);
   return v;
 }
-
-bool matlab_backed(const auto& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
 
 /// A valid axis with one caption line and the units of the code.
 KRTaxis axis_of(const char* caption, const char* code) { return test::axis_of(caption, "units", code); }

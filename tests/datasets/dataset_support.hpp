@@ -49,11 +49,12 @@ inline ::testing::AssertionResult same_axis(const KRTaxis& got, const KRTaxis& w
                                        << want.units.trimmed() << "'";
 }
 
-/// The axis the unit table gives a code.
+/// A valid axis of the code (units from the table).
 inline KRTaxis code_axis(const char* code) {
   KRTstatus s;
   KRTaxis a;
   KRFcreate_code_axis(a, code, s);
+  EXPECT_FALSE(failed(s)) << code;
   return a;
 }
 

@@ -121,11 +121,7 @@ TEST_F(Nexus, DatumReadsBackEqualUnderTheNameDatum) {
 TEST_F(Nexus, ReadByFileNameRunsTheCheck) {
   KRTdatum_array out;
   KRTstatus created;
-  KRFcreate_fields(out,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat())
-                       .with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()),
-                   created);  // valid, and reported
+  KRFcreate_fields(out, test::datum_fields({1, 2, 3}, {0.1, 0.2}), created);  // valid, and reported
   printed();
   Text256 entry;
   write(out, entry);
