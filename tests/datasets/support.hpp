@@ -92,15 +92,6 @@ inline KRTdatum_array datum_array_of(const Doubles& signal, const Doubles& error
   return d;
 }
 
-/// Test names of a parameterised suite from the parameters' name fields.
-struct NameOf {
-  template <class Info>
-  std::string operator()(const Info& i) const {
-    return i.param.name;
-  }
-};
-inline constexpr NameOf name_of;
-
 /// An error as the console shows it: trailing blanks dropped, every "%" as "+".
 inline std::string shown(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
