@@ -53,16 +53,28 @@ std::span<const GatewayRow> class_rows() {
 
 // The generic families.
 
+namespace docs {
+inline constexpr std::string_view kFieldValues = "a struct or objects with fields of the class, or nothing";
+template <Record C>
+inline constexpr std::array objects{ArgumentDoc{1, "objects", kObjectsOf<C>}};
+template <Record C>
+inline constexpr std::array create{ArgumentDoc{1, "objects", kObjectsOf<C>}, ArgumentDoc{2, "values", kFieldValues}};
+template <Record C>
+inline constexpr std::array file{ArgumentDoc{1, "objects", kObjectsOf<C>},
+                                 ArgumentDoc{2, "file", kAnObjectOf<KRTfileio>}, ArgumentDoc{3, "entry", kHoldsText}};
+}  // namespace docs
+
 template <Record C>
 struct Lifecycle {
-  static constexpr std::array rows{row<C, "create", gateway_create<C>>(), row<C, "display", gateway_display<C>>(),
-                                   row<C, "check", gateway_check<C>>()};
+  static constexpr std::array rows{row<C, "create", gateway_create<C>, docs::create<C>>(),
+                                   row<C, "display", gateway_display<C>, docs::objects<C>>(),
+                                   row<C, "check", gateway_check<C>, docs::objects<C>>()};
 };
 
 template <Record C>
 struct Stored {
-  static constexpr std::array rows{row<C, "read", gateway_file<C, false>>(),
-                                   row<C, "write", gateway_file<C, true>>()};
+  static constexpr std::array rows{row<C, "read", gateway_file<C, false>, docs::file<C>>(),
+                                   row<C, "write", gateway_file<C, true>, docs::file<C>>()};
 };
 
 }  // namespace vx

@@ -75,7 +75,7 @@ bool KRBrefuseArgument(const GatewayArgs& a, int k, std::string_view expected, K
 }
 
 bool KRBtextArgument(const GatewayArgs& a, int k, KRTstatus& status, std::string_view role) {
-  return mxIsChar(a.arg(k)) || KRBrefuseArgument(a, k, "a text", status, role);
+  return mxIsChar(a.arg(k)) || KRBrefuseArgument(a, k, kHoldsText, status, role);
 }
 
 bool KRBfileNameArgument(const GatewayArgs& a, int k, Text256& name, KRTstatus& status, bool empty_is_blank,
@@ -95,11 +95,11 @@ bool KRBfileNameArgument(const GatewayArgs& a, int k, Text256& name, KRTstatus& 
 bool KRBlogicalArgument(const GatewayArgs& a, int k, KRTstatus& status, std::string_view role) {
   const MxArray* v = a.arg(k);
   return (mxIsLogical(v) && mxGetNumberOfElements(v) == 1) ||
-         KRBrefuseArgument(a, k, "a logical scalar", status, role);
+         KRBrefuseArgument(a, k, kHoldsLogical, status, role);
 }
 
 namespace {
-std::string an_object_of(std::string_view class_name) { return "an object of class " + std::string(class_name); }
+std::string an_object_of(std::string_view class_name) { return std::string(kAnObjectOfClass) + std::string(class_name); }
 }  // namespace
 
 bool KRBobjectsArgument(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status,
@@ -128,13 +128,13 @@ bool parameter_given(const GatewayArgs& a, int k, bool accepted, std::string_vie
 }  // namespace
 
 bool KRBrealArgument(const GatewayArgs& a, int k, double& value, KRTstatus& status, std::string_view role) {
-  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real number", role, status)) return false;
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), kHoldsReal, role, status)) return false;
   KRBgetFromBinding_d0(a.arg(k), " ", 1, 0, value, status);
   return !failed(status);
 }
 
 bool KRBintegerArgument(const GatewayArgs& a, int k, std::int32_t& value, KRTstatus& status, std::string_view role) {
-  if (!parameter_given(a, k, mxIsDouble(a.arg(k)) || mxIsInt32(a.arg(k)), "an integer", role, status)) return false;
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)) || mxIsInt32(a.arg(k)), kHoldsInteger, role, status)) return false;
   KRBgetFromBinding_i0(a.arg(k), " ", 1, 0, value, status);
   return !failed(status);
 }
@@ -166,7 +166,7 @@ template bool KRBgetVectorArgument<std::int32_t>(const GatewayArgs&, int, PtrArr
 template <int R>
 bool KRBarrayArgument(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status,
                       std::string_view role) {
-  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), "a real array", role, status)) return false;
+  if (!parameter_given(a, k, mxIsDouble(a.arg(k)), kHoldsRealArray, role, status)) return false;
   if constexpr (R == 1) return KRBgetVectorArgument(a, k, value, status, role);
   KRBgetFromBindingPtr<double, R>(a.arg(k), " ", 1, 0, value, status);
   return !failed(status);

@@ -317,10 +317,12 @@ void run_gateway(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRT
   Body(GatewayArgs{nlhs, plhs, nrhs, prhs, C::class_name, Name.view()}, status);
 }
 
-/// The row of one operation of class C.
-template <Record C, OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&)>
+/// The row of one operation of class C, with the documentation of its arguments (an array of
+/// ArgumentDoc of static storage, in position order).
+template <Record C, OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&),
+          const auto& Docs = kNoArgumentDocs>
 constexpr GatewayRow row() {
-  return {Name.view(), &run_gateway<C, Name, Body>};
+  return {Name.view(), &run_gateway<C, Name, Body>, Docs};
 }
 
 }  // namespace vx

@@ -24,6 +24,7 @@ namespace vx {
 template <Record C, int K, OperationName Role = "">
 struct ObjectArg {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kAnObjectOf<C>}};
   C value{};
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (!KRBobjectOperand(a, K, C::class_name, status, Role.view())) return false;
@@ -37,6 +38,7 @@ struct ObjectArg {
 template <Record C, int K, OperationName Role = "">
 struct ObjectArrayArg {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kObjectsOf<C>}};
   std::vector<C> objects;
   std::span<const C> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
@@ -53,6 +55,7 @@ struct ObjectArrayArg {
 template <int K, OperationName Role = "">
 struct RealArg {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kHoldsReal}};
   double value = 0;
   bool read(const GatewayArgs& a, KRTstatus& status) { return KRBrealArgument(a, K, value, status, Role.view()); }
   void release(KRTstatus&) {}
@@ -62,6 +65,7 @@ struct RealArg {
 template <int K, OperationName Role = "">
 struct IntegerArg {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kHoldsInteger}};
   std::int32_t value = 0;
   bool read(const GatewayArgs& a, KRTstatus& status) { return KRBintegerArgument(a, K, value, status, Role.view()); }
   void release(KRTstatus&) {}
@@ -72,11 +76,12 @@ struct IntegerArg {
 template <int K, bool EmptyTaken = false, OperationName Role = "">
 struct VectorArg {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kHoldsRealArray}};
   PtrArray<double, 1> values;
   std::span<const double> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if constexpr (EmptyTaken) {
-      if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, "a real array", status, Role.view());
+      if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, kHoldsRealArray, status, Role.view());
       if (!KRBgetVectorArgument(a, K, values, status, Role.view())) return false;
     } else if (!KRBvectorArgument(a, K, values, status, Role.view())) {
       return false;
@@ -91,6 +96,7 @@ struct VectorArg {
 template <int K, OperationName Role = "">
 struct RegroupArg {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kHoldsRealArray}};
   std::array<double, 3> value{};
   bool read(const GatewayArgs& a, KRTstatus& status) {
     PtrArray<double, 1> params;
@@ -105,13 +111,14 @@ struct RegroupArg {
 template <int K, OperationName Role = "">
 struct IndexListArg {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kHoldsIndexList}};
   PtrArray<std::int32_t, 1> list;
   std::optional<Vec<const std::int32_t>> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (KRBisClass(a.arg(K), "int32") != 0)
       KRBgetVectorArgument(a, K, list, status, Role.view());
     else if (argument_count(a.arg(K)) > 0)
-      return KRBrefuseArgument(a, K, "an int32 index list", status, Role.view());
+      return KRBrefuseArgument(a, K, kHoldsIndexList, status, Role.view());
     value = Vec<const std::int32_t>(list.vec());
     return !failed(status);
   }
@@ -158,10 +165,28 @@ void gateway_one_object(const GatewayArgs& a, KRTstatus& status) {
   Kind::release(result, status);
 }
 
-/// The row of an operation on one object and its parameters.
+/// A reader's documentation; none for a reader that gives no `docs` yet.
+template <class Reader>
+struct ReaderDocs {
+  static constexpr std::array<ArgumentDoc, 0> value{};
+};
+template <class Reader>
+  requires requires { Reader::docs; }
+struct ReaderDocs<Reader> {
+  static constexpr const auto& value = Reader::docs;
+};
+
+/// The template argument of an operation whose results are objects of class C.
+template <Record C>
+inline constexpr std::array kTemplateDoc{ArgumentDoc{1, "template", kAnObjectOf<C>}};
+
+/// The row of an operation on one object and its parameters, its arguments documented by the
+/// template and the readers.
 template <Record C, OperationName Name, class Result, auto Routine, class... Readers>
 constexpr GatewayRow one_object() {
-  return row<C, Name, gateway_one_object<Result, Routine, Readers...>>();
+  using Object = typename detail::ResultKind<Result>::object;
+  return row<C, Name, gateway_one_object<Result, Routine, Readers...>,
+             kArgumentDocs<kTemplateDoc<Object>, ReaderDocs<Readers>::value...>>();
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "binding/entry.hpp"
 #include "core/record.hpp"
@@ -26,11 +27,75 @@ struct OperationName {
   [[nodiscard]] constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
-/// One operation of a class: its name after the class name and "_", and its gateway.
+/// One argument of an operation as its help shows it: the position (1-based), the role it plays
+/// ("template", "x axis", "n") and what it must hold, in the words its refusal uses ("a real
+/// number", "an object of class KRTaxis").
+struct ArgumentDoc {
+  int position = 0;
+  std::string_view role;
+  std::string_view holds;
+};
+
+/// One operation of a class: its name after the class name and "_", its gateway, and its arguments
+/// in position order, from which the help of the MATLAB-side class is written.
 struct GatewayRow {
   std::string_view operation;
   Gateway gateway = nullptr;
+  std::span<const ArgumentDoc> arguments{};
 };
+
+/// Texts joined when compiling, from string views of static storage: "an object of class " and a
+/// class name give what an object argument must hold.
+template <const std::string_view&... Parts>
+struct JoinedText {
+  static constexpr std::size_t size = (Parts.size() + ... + 0);
+  static constexpr std::array<char, size + 1> chars = [] {
+    std::array<char, size + 1> c{};
+    std::size_t k = 0;
+    ((std::copy(Parts.begin(), Parts.end(), c.begin() + k), k += Parts.size()), ...);
+    return c;
+  }();
+  static constexpr std::string_view value{chars.data(), size};
+};
+template <const std::string_view&... Parts>
+inline constexpr std::string_view kJoined = JoinedText<Parts...>::value;
+
+/// What argument kinds must hold, shared by the readers' refusals and the help.
+inline constexpr std::string_view kHoldsReal = "a real number";
+inline constexpr std::string_view kHoldsInteger = "an integer";
+inline constexpr std::string_view kHoldsRealArray = "a real array";
+inline constexpr std::string_view kHoldsText = "a text";
+inline constexpr std::string_view kHoldsLogical = "a logical scalar";
+inline constexpr std::string_view kHoldsIndexList = "an int32 index list";
+inline constexpr std::string_view kAnObjectOfClass = "an object of class ";
+inline constexpr std::string_view kObjectsOfClass = "objects of class ";
+template <Record C>
+inline constexpr std::string_view kAnObjectOf = kJoined<kAnObjectOfClass, C::class_name>;
+template <Record C>
+inline constexpr std::string_view kObjectsOf = kJoined<kObjectsOfClass, C::class_name>;
+
+/// The documentation of a row's arguments, joined from the given lists (each a std::array of
+/// ArgumentDoc of static storage) and put in position order; a reader with `docs` gives its own.
+template <const auto&... Lists>
+inline constexpr auto kArgumentDocs = [] {
+  std::array<ArgumentDoc, (std::size(Lists) + ... + 0)> all{};
+  std::size_t k = 0;
+  ((std::copy(std::begin(Lists), std::end(Lists), all.begin() + k), k += std::size(Lists)), ...);
+  for (std::size_t i = 1; i < all.size(); ++i)  // insertion: stable, and usable when compiling
+    for (std::size_t j = i; j > 0 && all[j].position < all[j - 1].position; --j) std::swap(all[j], all[j - 1]);
+  return all;
+}();
+inline constexpr std::array<ArgumentDoc, 0> kNoArgumentDocs{};
+
+/// Whether the arguments of a row are documented in full: positions 1, 2, ... each once, each with
+/// its role and what it must hold.
+constexpr bool documented(std::span<const ArgumentDoc> arguments) {
+  if (arguments.empty()) return false;
+  for (std::size_t i = 0; i < arguments.size(); ++i)
+    if (arguments[i].position != static_cast<int>(i) + 1 || arguments[i].role.empty() || arguments[i].holds.empty())
+      return false;
+  return true;
+}
 
 /// The first of the rows whose name the operation table does not hold after the class's name, or
 /// that an earlier row holds already; the number of rows when every row has a slot of its own.

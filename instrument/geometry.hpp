@@ -47,6 +47,8 @@ struct KRTgeometry {
   /// A get copies the parts and the shape table before a map output of the wrong length draws
   /// an error.
   static constexpr bool get_objects_first = true;
+  /// A get copies the shape table into a caller's table of its length.
+  static constexpr bool lists_in_place = true;
 
   /// The translation's, the orientation's and every valid shape entry's own check; nothing else.
   void check(KRTstatus& status) const;

@@ -359,6 +359,7 @@ TEST_F(Geometry, GetRefusesAShortMapOutputAndStillCopiesTheRest) {
   Ints to_shape(2, 7), to_index(3, 7);
   KRTtranslation t;
   PlainArray<KRTshape, 1> table;
+  KRFalloc(table, 1, status);
   KRTgeometry whole;
   KRFget_fields(g, status,
                 Wanted<KRTgeometry>()
@@ -375,14 +376,10 @@ TEST_F(Geometry, GetRefusesAShortMapOutputAndStillCopiesTheRest) {
   EXPECT_EQ(values_of(table.flat()[0].dimensions), (Doubles{0.1, 0.2, 0.3}));
   EXPECT_TRUE(KRFvalid(whole));
 
-  // A table output of another length is remade to the table's.
   PlainArray<KRTshape, 1> two;
-  KRTstatus fresh;
-  KRFalloc(two, 2, fresh);
-  KRFget_fields(g, fresh, Wanted<KRTgeometry>().with(&KRTgeometry::shape, &two));
-  EXPECT_EQ(printed(), Lines{});
-  ASSERT_EQ(two.size(), 1);
-  EXPECT_EQ(two.flat()[0].shape_type, kShapeSphere);
+  KRFalloc(two, 2, status);
+  KRFget_fields(g, status, Wanted<KRTgeometry>().with(&KRTgeometry::shape, &two));
+  EXPECT_EQ(printed(), Lines{E("original and copy array of structures must be of same length (KRFcopy)")});
 
   // An output that is part of a longer array takes the map and leaves the rest.
   std::array<std::int32_t, 6> rows{};
