@@ -43,6 +43,17 @@
 //   void follow_given(const auto& given);
 //     its set brings a field that follows others given (a count of rows) into line with them,
 //     after every field given and before the check.
+//   static constexpr bool get_objects_first = true;
+//     its get copies the nested objects and lists of objects before any array output can draw an
+//     error (a copy does nothing once the status holds one).
+//   static constexpr std::array given_when_valid{std::string_view("ci")};
+//     its set passes over a nested object of these names given that is not valid.
+//   static void refuse_set(const Given<C>&, KRTstatus&);
+//     its set refuses some values given (a field that follows others), after the first test of
+//     the object or reference and before anything changes.
+// Nested objects and lists of objects given that are the object's own parts are copied aside
+// first, as are arrays lying in its storage; a create that starts from the default object builds
+// it aside from the values, so these may be its own parts too.
 #pragma once
 
 #include <algorithm>
@@ -112,6 +123,11 @@ template <class M>
 inline constexpr bool is_text_list = false;
 template <class T>
 inline constexpr bool is_text_list<PlainArray<T, 1>> = !Record<T>;
+/// A list of objects.
+template <class M>
+inline constexpr bool is_object_list = false;
+template <class T>
+inline constexpr bool is_object_list<PlainArray<T, 1>> = Record<T>;
 
 /// A list of texts of a class that takes its lists whole.
 template <class C, class M>
@@ -291,10 +307,10 @@ void fill_absent(C& object, KRTstatus& status) {
 
 /// Applies f(slot, member, name) to every field of the object with its slot.
 template <Record C, class Object, class Slots, class F>
-void for_each_slot(Object& object, const Slots& slots, F&& f) {
+void for_each_slot(Object& object, Slots&& slots, F&& f) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (f(std::get<I>(slots), object.*(std::get<I>(C::fields).member), std::get<I>(C::fields).name), ...);
-  }(std::make_index_sequence<std::tuple_size_v<Slots>>{});
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<Slots>>>{});
 }
 
 }  // namespace detail
@@ -344,6 +360,51 @@ Given<C> stage_own_arrays(const C& object, const Given<C>& given, std::vector<st
   return staged;
 }
 
+/// As `stage_own_arrays`, and also the nested objects given that lie inside the object and the
+/// lists of objects given that lie in one of its own lists: a reference taken, or a list remade,
+/// would otherwise change them before they are read.
+template <Record C>
+Given<C> stage_own_parts(const C& object, const Given<C>& given, std::vector<std::shared_ptr<void>>& aside,
+                         KRTstatus& status) {
+  Given<C> staged = stage_own_arrays(object, given, aside);
+  const std::less<const void*> before;
+  const auto inside = [&](const void* lo, const void* hi) {
+    return before(lo, &object + 1) && before(&object, hi);
+  };
+  for_each_slot<C>(object, staged.slots(), [&](auto& slot, const auto&, std::string_view) {
+    using S = std::remove_cvref_t<decltype(slot)>;
+    if constexpr (std::is_pointer_v<S>) {
+      using M = std::remove_cv_t<std::remove_pointer_t<S>>;
+      if constexpr (Record<M>) {
+        if (slot == nullptr || !inside(slot, slot + 1)) return;
+        auto kept = std::make_shared<M>();
+        KRFcopy(*slot, *kept, status);
+        slot = kept.get();
+        aside.push_back(std::move(kept));
+      }
+    } else if constexpr (requires { typename S::value_type::element_type; }) {
+      using T = std::remove_cv_t<typename S::value_type::element_type>;
+      if constexpr (Record<T>) {
+        if (!slot || slot->empty()) return;
+        const T* lo = slot->data();
+        const T* hi = lo + slot->size();
+        bool shared = false;
+        for_each_field(object, [&](std::string_view, const auto& m) {
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(m)>, PlainArray<T, 1>>)
+            if (m.allocated() && m.size() > 0)
+              shared = shared || (before(lo, m.data() + m.size()) && before(m.data(), hi));
+        });
+        if (!shared) return;
+        auto kept = std::make_shared<PlainArray<T, 1>>();
+        fill_list(*kept, *slot, status);
+        slot = std::span<const T>(kept->flat());
+        aside.push_back(std::move(kept));
+      }
+    }
+  });
+  return staged;
+}
+
 }  // namespace detail
 
 /// The set of every class. With a reference (which must be valid) the object becomes valid and
@@ -353,10 +414,13 @@ Given<C> stage_own_arrays(const C& object, const Given<C>& given, std::vector<st
 /// takes the reference's fields with no test.
 template <Record C>
 void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, const C* reference = nullptr) {
-  if constexpr (HasBase<C>)
-    if (!detail::set_may_proceed(object, reference, status)) return;
-  std::vector<std::shared_ptr<void>> aside;  // given arrays lying in the object's own storage
-  const Given<C> staged = detail::stage_own_arrays(object, given, aside);
+  if constexpr (HasBase<C>) {
+    const bool may_proceed = detail::set_may_proceed(object, reference, status);
+    if constexpr (requires { C::refuse_set(given, status); }) C::refuse_set(given, status);
+    if (!may_proceed || failed(status)) return;
+  }
+  std::vector<std::shared_ptr<void>> aside;  // given parts lying in the object's own storage
+  const Given<C> staged = detail::stage_own_parts(object, given, aside, status);
   if constexpr (requires { requires C::reference_as_given; }) {
     if (reference != nullptr) {
       KRFmark_valid(object);
@@ -371,13 +435,18 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
   } else if (reference != nullptr) {
     KRFcopy(*reference, object, status);
   }
-  detail::for_each_slot<C>(object, staged.slots(), [&](const auto& slot, auto& member, std::string_view) {
+  detail::for_each_slot<C>(object, staged.slots(), [&](const auto& slot, auto& member, std::string_view name) {
     using S = std::remove_cvref_t<decltype(slot)>;
     using M = std::remove_cvref_t<decltype(member)>;
     if constexpr (detail::whole_list<C, M>) {
       if (slot != nullptr) member = *slot;  // an unallocated list leaves the object without one
     } else if constexpr (std::is_pointer_v<S>) {
-      if (slot != nullptr) KRFcopy(*slot, member, status);
+      if (slot == nullptr) return;
+      if constexpr (requires { C::given_when_valid; })
+        if (std::find(C::given_when_valid.begin(), C::given_when_valid.end(), name) != C::given_when_valid.end() &&
+            !KRFvalid(*slot))
+          return;
+      KRFcopy(*slot, member, status);
     } else if constexpr (std::is_same_v<S, std::monostate>) {
     } else if constexpr (detail::is_ptr<M>::value) {
       if (slot) {
@@ -401,14 +470,19 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
 template <Record C>
 void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) {
   if (wanted.whole() != nullptr) KRFcopy(object, *wanted.whole(), status);
-  // A class whose nested objects reach the caller whatever an array output draws (a copy does
-  // nothing once the status holds an error) declares `static constexpr bool get_objects_first`.
   constexpr bool objects_first = requires { requires C::get_objects_first; };
   if constexpr (objects_first)
     detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view) {
       using M = std::remove_cvref_t<decltype(member)>;
-      if constexpr (Record<M> && !std::is_same_v<M, KRTbase>)
+      if constexpr (Record<M> && !std::is_same_v<M, KRTbase>) {
         if (slot != nullptr) KRFcopy(member, *slot, status);
+      } else if constexpr (detail::is_object_list<M>) {
+        if (slot == nullptr) return;
+        if constexpr (requires { requires C::lists_in_place; })
+          KRFcopy_array<typename detail::is_plain<M>::element>(member.flat(), slot->flat(), status);
+        else
+          detail::fill_list(*slot, member.flat(), status);
+      }
     });
   constexpr bool arrays_first = requires { requires C::get_stops_at_array_error; };
   // Pass 0 hands out everything, or, for a class that hands out its arrays first, the arrays;
@@ -419,7 +493,7 @@ void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) 
       using M = std::remove_cvref_t<decltype(member)>;
       if constexpr (arrays_first)
         if ((pass == 0) != detail::is_ptr<M>::value) return;
-      if constexpr (std::is_same_v<S, std::monostate> || (objects_first && Record<M>)) {
+      if constexpr (std::is_same_v<S, std::monostate> || (objects_first && (Record<M> || detail::is_object_list<M>))) {
       } else if constexpr (detail::whole_list<C, M>) {
         if (slot != nullptr) *slot = member;
       } else if constexpr (detail::is_text_list<M> && requires { requires C::lists_in_place; }) {
@@ -524,40 +598,51 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
     else
       return !nests;
   }();
-  if constexpr (resets) KRFreset(object, status);
-  // A class with its own conditions on the values of a create (one that needs some field given)
-  // states them, in place of the nested-object test, in
-  //   static void refuse_create(const Given<C>&, KRTstatus&);
-  if constexpr (requires { C::refuse_create(given, status); }) {
-    if (failed(status)) return;
-    C::refuse_create(given, status);
-    if (failed(status)) return;
-  } else if constexpr (nests) {
-    const auto refuse = [&](std::string_view class_name) {
-      add_error(status, std::string(class_name) + " failure, all nested objects MUST be initialised (" +
-                            detail::routine_of<C>("create") + ")");
-    };
-    detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto&, std::string_view name) {
-      using S = std::remove_cvref_t<decltype(slot)>;
-      if constexpr (requires { C::tested_by_create; })
-        if (std::find(C::tested_by_create.begin(), C::tested_by_create.end(), name) == C::tested_by_create.end())
-          return;
-      if constexpr (std::is_pointer_v<S>) {
-        using M = std::remove_cv_t<std::remove_pointer_t<S>>;
-        if constexpr (HasBase<M>)
-          if (slot != nullptr && !KRFvalid(*slot)) refuse(M::class_name);
-      } else if constexpr (!std::is_same_v<S, std::monostate>) {
-        using V = typename S::value_type;
-        if constexpr (requires { typename V::element_type; })
-          if constexpr (HasBase<std::remove_cv_t<typename V::element_type>>)
-            if (slot && !KRFvalid_array(*slot)) refuse(std::remove_cv_t<typename V::element_type>::class_name);
-      }
-    });
-    if constexpr (requires { requires C::create_valid_on_refusal; }) KRFmark_valid(object);
-    if (failed(status)) return;
+  const auto build = [&](C& target) {
+    // A class with its own conditions on the values of a create (one that needs some field given)
+    // states them, in place of the nested-object test, in
+    //   static void refuse_create(const Given<C>&, KRTstatus&);
+    if constexpr (requires { C::refuse_create(given, status); }) {
+      if (failed(status)) return;
+      C::refuse_create(given, status);
+      if (failed(status)) return;
+    } else if constexpr (nests) {
+      const auto refuse = [&](std::string_view class_name) {
+        add_error(status, std::string(class_name) + " failure, all nested objects MUST be initialised (" +
+                              detail::routine_of<C>("create") + ")");
+      };
+      detail::for_each_slot<C>(target, given.slots(), [&](const auto& slot, auto&, std::string_view name) {
+        using S = std::remove_cvref_t<decltype(slot)>;
+        if constexpr (requires { C::tested_by_create; })
+          if (std::find(C::tested_by_create.begin(), C::tested_by_create.end(), name) == C::tested_by_create.end())
+            return;
+        if constexpr (std::is_pointer_v<S>) {
+          using M = std::remove_cv_t<std::remove_pointer_t<S>>;
+          if constexpr (HasBase<M>)
+            if (slot != nullptr && !KRFvalid(*slot)) refuse(M::class_name);
+        } else if constexpr (!std::is_same_v<S, std::monostate>) {
+          using V = typename S::value_type;
+          if constexpr (requires { typename V::element_type; })
+            if constexpr (HasBase<std::remove_cv_t<typename V::element_type>>)
+              if (slot && !KRFvalid_array(*slot)) refuse(std::remove_cv_t<typename V::element_type>::class_name);
+        }
+      });
+      if constexpr (requires { requires C::create_valid_on_refusal; }) KRFmark_valid(target);
+      if (failed(status)) return;
+    }
+    if constexpr (HasBase<C>) KRFmark_valid(target);
+    KRFset_fields(target, status, given);
+  };
+  if constexpr (resets && nests) {
+    // Made aside: the values may be the object's own parts, which its reset lets go.
+    C made;
+    build(made);
+    KRFreset(object, status);
+    object = std::move(made);
+  } else {
+    if constexpr (resets) KRFreset(object, status);
+    build(object);
   }
-  if constexpr (HasBase<C>) KRFmark_valid(object);
-  KRFset_fields(object, status, given);
 }
 
 namespace detail {

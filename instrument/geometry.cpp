@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,40 +21,8 @@ std::int32_t to32(Index n) { return static_cast<std::int32_t>(n); }
 std::size_t at(Index i) { return static_cast<std::size_t>(i); }
 bool in_range(std::int32_t i, Index n) { return i >= 1 && i <= n; }
 
-std::span<KRTshape> entries(PlainArray<KRTshape, 1>& table) {
-  return table.allocated() ? table.flat() : std::span<KRTshape>();
-}
 std::span<const KRTshape> entries(const PlainArray<KRTshape, 1>& table) {
   return table.allocated() ? table.flat() : std::span<const KRTshape>();
-}
-
-/// Whether two blocks of storage share an element.
-template <class T>
-bool overlaps(const T* p, std::size_t n, const T* q, std::size_t m) {
-  if (n == 0 || m == 0 || p == nullptr || q == nullptr) return false;
-  const std::less<const T*> before;
-  return before(p, q + m) && before(q, p + n);
-}
-
-/// The map replaced by the values, taken aside first: they may lie in the map itself.
-void set_map(PtrArray<std::int32_t, 1>& map, const Vec<const std::int32_t>& values, KRTstatus& status) {
-  std::vector<std::int32_t> copy(at(values.size()));
-  for (Index i = 0; i < values.size(); ++i) copy[at(i)] = values[i];
-  const Grid<const std::int32_t, 1> g(copy.data(), {values.size()});
-  KRFset_integer(map, &g, status);
-}
-
-/// The map into a caller array of its length; otherwise the length error and zeros.
-void get_map(const PtrArray<std::int32_t, 1>& map, const Vec<std::int32_t>& out, KRTstatus& status) {
-  if (out.contiguous()) {
-    Grid<std::int32_t, 1> g(out.data(), {out.size()});
-    KRFget_integer(map, &g, status);
-    return;
-  }
-  std::vector<std::int32_t> copy(at(out.size()));
-  Grid<std::int32_t, 1> g(copy.data(), {out.size()});
-  KRFget_integer(map, &g, status);
-  for (Index i = 0; i < out.size(); ++i) out[i] = copy[at(i)];
 }
 
 /// Both maps with n entries, all 0 (an element of no entry points nowhere).
@@ -157,108 +124,13 @@ void KRTgeometry::destroy(KRTstatus& status) {
 }
 
 void KRTgeometry::set_reference(const KRTgeometry& source, KRTstatus& status) {
-  KRFset_geometry(*this, status, {}, &source);
+  KRFset_fields(*this, status, {}, &source);
 }
 
 Index KRTgeometry::count() const { return elmt_to_shape.size(); }
 
 // ---------------------------------------------------------------------------------------------
 // Class operations
-
-void KRFcreate_geometry(KRTgeometry& g, const KRTtranslation& translation, const KRTorientation& orientation,
-                        Vec<const std::int32_t> elmt_to_shape, Vec<const std::int32_t> elmt_to_index,
-                        std::span<const KRTshape> shape, KRTstatus& status) {
-  // Parts that are the geometry's own are taken aside before it returns to its default (the maps'
-  // and the vectors' storage outlives the reset; the shape table does not).
-  KRTgeometry held;
-  if (&translation == &g.translation) held.translation = g.translation;
-  if (&orientation == &g.orientation) held.orientation = g.orientation;
-  const KRTtranslation& t = &translation == &g.translation ? held.translation : translation;
-  const KRTorientation& o = &orientation == &g.orientation ? held.orientation : orientation;
-  if (g.shape.allocated() && overlaps(shape.data(), shape.size(), g.shape.data(), g.shape.flat().size())) {
-    KRFrealloc(held.shape, to32(static_cast<Index>(shape.size())), false, status);
-    KRFcopy_array<KRTshape>(shape, entries(held.shape), status);
-    shape = entries(std::as_const(held.shape));
-  }
-  KRFreset(g, status);
-  if (!KRFvalid(t))
-    refuse(status, "KRTtranslation failure, all nested objects MUST be initialised (KRFcreate_geometry)");
-  if (!KRFvalid(o))
-    refuse(status, "KRTorientation failure, all nested objects MUST be initialised (KRFcreate_geometry)");
-  if (!KRFvalid_array<KRTshape>(shape))
-    refuse(status, "KRTshape failure, all nested objects MUST be initialised (KRFcreate_geometry)");
-  if (failed(status)) return;
-  KRFmark_valid(g);
-  KRFset_geometry(g, status,
-                  {.translation = &t, .orientation = &o, .elmt_to_shape = &elmt_to_shape,
-                   .elmt_to_index = &elmt_to_index, .shape = &shape});
-}
-
-void KRFset_geometry(KRTgeometry& g, KRTstatus& status, const GeometryFields& fields, const KRTgeometry* reference) {
-  if (reference != nullptr) {
-    if (!KRFvalid(*reference)) refuse(status, "Reference object MUST be initialised (KRFset_geometry)");
-    if (failed(status)) return;
-    if (reference != &g) {
-      KRFset_from_reference(g, *reference, status);  // valid, every part of the reference, checked
-    }
-  } else {
-    if (!KRFvalid(g)) refuse(status, "Set can only be called on an initialised object (KRFset_geometry)");
-    if (failed(status)) return;
-  }
-  if (fields.translation != nullptr && fields.translation != &g.translation)
-    KRFcopy(*fields.translation, g.translation, status);
-  if (fields.orientation != nullptr && fields.orientation != &g.orientation)
-    KRFcopy(*fields.orientation, g.orientation, status);
-  if (fields.shape != nullptr) {
-    std::span<const KRTshape> given = *fields.shape;
-    PlainArray<KRTshape, 1> aside;  // the geometry's own entries, before its table is remade
-    if (overlaps(given.data(), given.size(), g.shape.data(), g.shape.flat().size())) {
-      KRFrealloc(aside, to32(static_cast<Index>(given.size())), false, status);
-      KRFcopy_array<KRTshape>(given, entries(aside), status);
-      given = entries(std::as_const(aside));
-    }
-    KRFrealloc(g.shape, to32(static_cast<Index>(given.size())), false, status);
-    KRFcopy_array<KRTshape>(given, entries(g.shape), status);
-  }
-  if (fields.elmt_to_shape != nullptr) set_map(g.elmt_to_shape, *fields.elmt_to_shape, status);
-  if (fields.elmt_to_index != nullptr) set_map(g.elmt_to_index, *fields.elmt_to_index, status);
-  KRFcheck(g, status);
-}
-
-void KRFget_geometry(const KRTgeometry& g, KRTstatus& status, const GeometryOutputs& out) {
-  if (out.whole != nullptr) KRFcopy(g, *out.whole, status);
-  if (out.translation != nullptr) KRFcopy(g.translation, *out.translation, status);
-  if (out.orientation != nullptr) KRFcopy(g.orientation, *out.orientation, status);
-  // The table before the maps: the copy of an entry does nothing once the status holds an error,
-  // and a map output of the wrong length is one.
-  if (out.shape != nullptr) KRFcopy_array<KRTshape>(entries(g.shape), *out.shape, status);
-  if (out.elmt_to_shape != nullptr) get_map(g.elmt_to_shape, *out.elmt_to_shape, status);
-  if (out.elmt_to_index != nullptr) get_map(g.elmt_to_index, *out.elmt_to_index, status);
-}
-
-void KRFget_alloc_geometry(const KRTgeometry& g, KRTstatus& status, const GeometryPlainOutputs& out) {
-  Vec<std::int32_t> to_shape, to_index;
-  std::span<KRTshape> table;
-  if (out.elmt_to_shape != nullptr) {
-    realloc_plain_array(*out.elmt_to_shape, {to32(g.elmt_to_shape.size())}, false, status);
-    to_shape = out.elmt_to_shape->vec();
-  }
-  if (out.elmt_to_index != nullptr) {
-    realloc_plain_array(*out.elmt_to_index, {to32(g.elmt_to_index.size())}, false, status);
-    to_index = out.elmt_to_index->vec();
-  }
-  if (out.shape != nullptr) {
-    KRFrealloc(*out.shape, to32(static_cast<Index>(entries(g.shape).size())), false, status);
-    table = entries(*out.shape);
-  }
-  KRFget_geometry(g, status,
-                  {.translation = out.translation,
-                   .orientation = out.orientation,
-                   .elmt_to_shape = out.elmt_to_shape != nullptr ? &to_shape : nullptr,
-                   .elmt_to_index = out.elmt_to_index != nullptr ? &to_index : nullptr,
-                   .shape = out.shape != nullptr ? &table : nullptr,
-                   .whole = out.whole});
-}
 
 void KRFresize_geometry(KRTgeometry& g, std::int32_t n, KRTstatus& status) {
   KRFreallocDims_ext_i1(g.elmt_to_shape, n, false, status);

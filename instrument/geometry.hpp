@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "binding/field_args.hpp"
 #include "core/array.hpp"
 #include "core/base.hpp"
 #include "core/memory.hpp"
@@ -37,6 +38,18 @@ struct KRTgeometry {
       field("orientation", &KRTgeometry::orientation), field("elmt_to_shape", &KRTgeometry::elmt_to_shape),
       field("elmt_to_index", &KRTgeometry::elmt_to_index), field("shape", &KRTgeometry::shape));
 
+  /// A create starts from the default geometry; every part given must be valid, every shape entry
+  /// too (an empty table is refused).
+  static constexpr bool create_resets = true;
+  /// A set with a reference checks the geometry once it holds the reference's parts, before the
+  /// parts given go in.
+  static constexpr bool reference_checked_first = true;
+  /// A get copies the parts and the shape table before a map output of the wrong length draws
+  /// an error.
+  static constexpr bool get_objects_first = true;
+  /// A get copies the shape table into a caller's table of its length.
+  static constexpr bool lists_in_place = true;
+
   /// The translation's, the orientation's and every valid shape entry's own check; nothing else.
   void check(KRTstatus& status) const;
   /// The class's destroy: translation and orientation only when valid, the shape table only when
@@ -53,46 +66,6 @@ struct KRTgeometry {
 // ---------------------------------------------------------------------------------------------
 // Class operations
 
-/// Parts of `KRFset_geometry`; an absent one is left as it is.
-struct GeometryFields {
-  const KRTtranslation* translation = nullptr;
-  const KRTorientation* orientation = nullptr;
-  const Vec<const std::int32_t>* elmt_to_shape = nullptr;
-  const Vec<const std::int32_t>* elmt_to_index = nullptr;
-  const std::span<const KRTshape>* shape = nullptr;
-};
-/// Outputs of `KRFget_geometry`: maps into caller arrays of the map's length (else an error and 0),
-/// the shape table into a caller array of its length.
-struct GeometryOutputs {
-  KRTtranslation* translation = nullptr;
-  KRTorientation* orientation = nullptr;
-  Vec<std::int32_t>* elmt_to_shape = nullptr;
-  Vec<std::int32_t>* elmt_to_index = nullptr;
-  std::span<KRTshape>* shape = nullptr;
-  KRTgeometry* whole = nullptr;
-};
-/// Outputs of `KRFget_alloc_geometry`: sized to the geometry's parts first.
-struct GeometryPlainOutputs {
-  KRTtranslation* translation = nullptr;
-  KRTorientation* orientation = nullptr;
-  PlainArray<std::int32_t, 1>* elmt_to_shape = nullptr;
-  PlainArray<std::int32_t, 1>* elmt_to_index = nullptr;
-  PlainArray<KRTshape, 1>* shape = nullptr;
-  KRTgeometry* whole = nullptr;
-};
-
-/// The default geometry, then (when translation, orientation and every shape are valid, and the
-/// status holds no error) marked valid and set from the parts.
-void KRFcreate_geometry(KRTgeometry& g, const KRTtranslation& translation, const KRTorientation& orientation,
-                        Vec<const std::int32_t> elmt_to_shape, Vec<const std::int32_t> elmt_to_index,
-                        std::span<const KRTshape> shape, KRTstatus& status);
-/// With a reference (which must be valid) the geometry becomes valid and takes its parts first;
-/// without one it must be valid. Nothing changes when the status then holds an error. Given parts
-/// replace the geometry's; the check runs last.
-void KRFset_geometry(KRTgeometry& g, KRTstatus& status, const GeometryFields& fields = {},
-                     const KRTgeometry* reference = nullptr);
-void KRFget_geometry(const KRTgeometry& g, KRTstatus& status, const GeometryOutputs& out);
-void KRFget_alloc_geometry(const KRTgeometry& g, KRTstatus& status, const GeometryPlainOutputs& out);
 /// Room for n elements in both maps (kept when already n long), the orientation and the
 /// translation; the shape table and the valid flags are left as they are.
 void KRFresize_geometry(KRTgeometry& g, std::int32_t n, KRTstatus& status);

@@ -1,8 +1,6 @@
 #include "instrument/instrument.hpp"
 
-#include <functional>
 #include <limits>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -30,53 +28,6 @@ constexpr std::string_view kFermiChopperMissing =
 constexpr std::string_view kFermiChopperDatatype = "fermi_chopper";
 constexpr std::string_view kNoObject = "undefined";
 
-// Positions of the parts in the field list.
-constexpr std::size_t kInstType = 1, kName = 2, kSource = 3, kModerator = 4, kCi = 5, kDi = 6, kApertures = 7,
-                      kAttenuators = 8, kSpectra = 9, kDetector = 10;
-static_assert(std::get<kInstType>(KRTinstrument::fields).member == &KRTinstrument::inst_type);
-static_assert(std::get<kName>(KRTinstrument::fields).member == &KRTinstrument::name);
-static_assert(std::get<kSource>(KRTinstrument::fields).member == &KRTinstrument::source);
-static_assert(std::get<kModerator>(KRTinstrument::fields).member == &KRTinstrument::moderator);
-static_assert(std::get<kCi>(KRTinstrument::fields).member == &KRTinstrument::ci);
-static_assert(std::get<kDi>(KRTinstrument::fields).member == &KRTinstrument::di);
-static_assert(std::get<kApertures>(KRTinstrument::fields).member == &KRTinstrument::apertures);
-static_assert(std::get<kAttenuators>(KRTinstrument::fields).member == &KRTinstrument::attenuators);
-static_assert(std::get<kSpectra>(KRTinstrument::fields).member == &KRTinstrument::spectra);
-static_assert(std::get<kDetector>(KRTinstrument::fields).member == &KRTinstrument::detector);
-
-/// Whether the object lies inside the instrument (one of its parts, or a part of a part).
-template <class T>
-bool inside(const KRTinstrument& i, const T* p) {
-  const auto* first = reinterpret_cast<const char*>(&i);
-  const auto* at = reinterpret_cast<const char*>(p);
-  return std::greater_equal<>()(at, first) && std::less<>()(at, first + sizeof(KRTinstrument));
-}
-
-/// Whether the values lie in the list's own storage.
-template <class E>
-bool overlaps(std::span<const E> values, const PlainArray<E, 1>& list) {
-  if (values.empty() || list.size() == 0) return false;
-  const E* first = list.data();
-  const E* last = first + list.size();
-  return std::less<>()(values.data(), last) && std::less<>()(first, values.data() + values.size());
-}
-
-/// A part the set is given, copied aside when it lies inside the instrument: the reference's parts,
-/// installed first, or the list resizing would otherwise change it under the set.
-template <class T>
-const T* staged(const KRTinstrument& i, const T* part, T& aside, KRTstatus& status) {
-  if (part == nullptr || !inside(i, part)) return part;
-  KRFcopy(*part, aside, status);
-  return &aside;
-}
-template <class E>
-std::optional<std::span<const E>> staged(const PlainArray<E, 1>& own, const std::optional<std::span<const E>>& part,
-                                         PlainArray<E, 1>& aside, KRTstatus& status) {
-  if (!part || !overlaps(*part, own)) return part;
-  detail::fill_list(aside, *part, status);
-  return std::span<const E>(aside.flat());
-}
-
 /// A kind of instrument is installed only when valid, and `inst_type` follows it.
 void install_kind(KRTinstrument& i, const KRTdiffraction_instrument& di, KRTstatus& status) {
   if (!KRFvalid(di)) return;
@@ -87,20 +38,6 @@ void install_kind(KRTinstrument& i, const KRTchopper_instrument& ci, KRTstatus& 
   if (!KRFvalid(ci)) return;
   KRFcopy(ci, i.ci, status);
   i.inst_type = kInstrumentChopper;
-}
-
-/// Every part of the reference, in the order of the field list; a list the reference does not hold
-/// is released.
-void install_reference(KRTinstrument& i, const KRTinstrument& r, KRTstatus& status) {
-  i.name = r.name;
-  KRFcopy(r.source, i.source, status);
-  KRFcopy(r.moderator, i.moderator, status);
-  install_kind(i, r.di, status);
-  install_kind(i, r.ci, status);
-  detail::copy_member(i.apertures, r.apertures, status);
-  detail::copy_member(i.attenuators, r.attenuators, status);
-  KRFcopy(r.spectra, i.spectra, status);
-  KRFcopy(r.detector, i.detector, status);
 }
 
 }  // namespace
@@ -162,10 +99,6 @@ void KRTinstrument::check(KRTstatus& status) const {
   if (inst_type + int{c} != 2 && inst_type + int{d} != 1) KRFstatus_add(status, kFacClass, kFatal, 2, kTypeDisagrees);
 }
 
-void KRTinstrument::set_reference(const KRTinstrument& source_object, KRTstatus& status) {
-  KRFset_instrument(*this, status, {}, &source_object);
-}
-
 void KRTinstrument::destroy(KRTstatus& status) {
   KRFdestroy_base(base, status);
   if (KRFvalid(source)) KRFdestroy(source, status);
@@ -179,86 +112,54 @@ void KRTinstrument::destroy(KRTstatus& status) {
   KRFclear_valid(*this);
 }
 
-void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstrument>& given,
-                       const KRTinstrument* reference) {
-  const bool may_proceed = detail::set_may_proceed(i, reference, status);
-  if (std::get<kInstType>(given.slots())) add_error(status, kInstTypeGiven);
-  if (!may_proceed || failed(status)) return;
-
-  const auto& g = given.slots();
-  KRTsource source_aside;
-  KRTmoderator moderator_aside;
-  KRTchopper_instrument ci_aside;
-  KRTdiffraction_instrument di_aside;
-  KRTspectra spectra_aside;
-  KRTdetector detector_aside;
-  PlainArray<KRTaperture, 1> apertures_aside;
-  PlainArray<KRTattenuator, 1> attenuators_aside;
-  const KRTsource* source = staged(i, std::get<kSource>(g), source_aside, status);
-  const KRTmoderator* moderator = staged(i, std::get<kModerator>(g), moderator_aside, status);
-  const KRTchopper_instrument* ci = staged(i, std::get<kCi>(g), ci_aside, status);
-  const KRTdiffraction_instrument* di = staged(i, std::get<kDi>(g), di_aside, status);
-  const auto apertures = staged(i.apertures, std::get<kApertures>(g), apertures_aside, status);
-  const auto attenuators = staged(i.attenuators, std::get<kAttenuators>(g), attenuators_aside, status);
-  const KRTspectra* spectra = staged(i, std::get<kSpectra>(g), spectra_aside, status);
-  const KRTdetector* detector = staged(i, std::get<kDetector>(g), detector_aside, status);
-
-  if (reference != nullptr && reference != &i) {
-    KRFmark_valid(i);
-    install_reference(i, *reference, status);
-  }
-  if (const auto& name = std::get<kName>(g)) i.name = *name;
-  if (source != nullptr) KRFcopy(*source, i.source, status);
-  if (moderator != nullptr) KRFcopy(*moderator, i.moderator, status);
-  if (di != nullptr) install_kind(i, *di, status);
-  if (ci != nullptr) install_kind(i, *ci, status);
-  if (apertures) detail::fill_list(i.apertures, *apertures, status);
-  if (attenuators) detail::fill_list(i.attenuators, *attenuators, status);
-  if (spectra != nullptr) KRFcopy(*spectra, i.spectra, status);
-  if (detector != nullptr) KRFcopy(*detector, i.detector, status);
-  KRFdealloc(apertures_aside, status);
-  KRFdealloc(attenuators_aside, status);
-  i.check(status);
+void KRTinstrument::take_reference(const KRTinstrument& r, KRTstatus& status) {
+  name = r.name;
+  KRFcopy(r.source, source, status);
+  KRFcopy(r.moderator, moderator, status);
+  install_kind(*this, r.di, status);
+  install_kind(*this, r.ci, status);
+  detail::copy_member(apertures, r.apertures, status);
+  detail::copy_member(attenuators, r.attenuators, status);
+  KRFcopy(r.spectra, spectra, status);
+  KRFcopy(r.detector, detector, status);
 }
 
-void KRFcreate_instrument(KRTinstrument& i, std::string_view name, const KRTsource& source,
-                          const KRTmoderator& moderator, const KRTchopper_instrument* ci,
-                          const KRTdiffraction_instrument* di, std::span<const KRTaperture> apertures,
-                          std::span<const KRTattenuator> attenuators, const KRTspectra& spectra,
-                          const KRTdetector& detector, KRTstatus& status) {
+template <class G>
+void KRTinstrument::refuse_set(const G& given, KRTstatus& status) {
+  if (given.of(&KRTinstrument::inst_type)) add_error(status, kInstTypeGiven);
+}
+template void KRTinstrument::refuse_set(const Given<KRTinstrument>&, KRTstatus&);
+
+template <class G>
+void KRTinstrument::follow_given(const G& given) {
+  const KRTdiffraction_instrument* d = given.of(&KRTinstrument::di);
+  const KRTchopper_instrument* c = given.of(&KRTinstrument::ci);
+  if (d != nullptr && KRFvalid(*d)) inst_type = kInstrumentDiffraction;
+  if (c != nullptr && KRFvalid(*c)) inst_type = kInstrumentChopper;
+}
+template void KRTinstrument::follow_given(const Given<KRTinstrument>&);
+
+template <class G>
+void KRTinstrument::refuse_create(const G& given, KRTstatus& status) {
   const auto refuse = [&](std::string_view type) { add_error(status, std::string(type) + std::string(kNestedInvalid)); };
-  if (!KRFvalid(source)) refuse(KRTsource::class_name);
-  if (!KRFvalid(moderator)) refuse(KRTmoderator::class_name);
-  if (!KRFvalid_array(apertures)) refuse(KRTaperture::class_name);
-  if (!KRFvalid_array(attenuators)) refuse(KRTattenuator::class_name);
-  if (!KRFvalid(spectra)) refuse(KRTspectra::class_name);
-  if (!KRFvalid(detector)) refuse(KRTdetector::class_name);
+  const auto valid_part = [](const auto* part) { return part != nullptr && KRFvalid(*part); };
+  const auto valid_list = [](const auto& list) { return list && KRFvalid_array(*list); };
+  if (!valid_part(given.of(&KRTinstrument::source))) refuse(KRTsource::class_name);
+  if (!valid_part(given.of(&KRTinstrument::moderator))) refuse(KRTmoderator::class_name);
+  if (!valid_list(given.of(&KRTinstrument::apertures))) refuse(KRTaperture::class_name);
+  if (!valid_list(given.of(&KRTinstrument::attenuators))) refuse(KRTattenuator::class_name);
+  if (!valid_part(given.of(&KRTinstrument::spectra))) refuse(KRTspectra::class_name);
+  if (!valid_part(given.of(&KRTinstrument::detector))) refuse(KRTdetector::class_name);
+  const KRTchopper_instrument* ci = given.of(&KRTinstrument::ci);
+  const KRTdiffraction_instrument* di = given.of(&KRTinstrument::di);
   if (ci == nullptr && di == nullptr) add_error(status, kNoKind);
   if (!failed(status) && ci != nullptr && di != nullptr) add_error(status, kBothKinds);
   // The kind given must be valid before the instrument is marked valid: an instrument never ends
   // valid without its kind.
   if (!failed(status) && ci != nullptr && !KRFvalid(*ci)) refuse(KRTchopper_instrument::class_name);
   if (!failed(status) && di != nullptr && !KRFvalid(*di)) refuse(KRTdiffraction_instrument::class_name);
-
-  // Made aside: the parts may be the instrument's own, which its reset lets go.
-  KRTinstrument made;
-  if (!failed(status)) {
-    KRFmark_valid(made);
-    Given<KRTinstrument> parts;
-    parts.with(&KRTinstrument::name, Text256(name))
-        .with(&KRTinstrument::source, source)
-        .with(&KRTinstrument::moderator, moderator)
-        .with(&KRTinstrument::apertures, apertures)
-        .with(&KRTinstrument::attenuators, attenuators)
-        .with(&KRTinstrument::spectra, spectra)
-        .with(&KRTinstrument::detector, detector);
-    if (ci != nullptr) parts.with(&KRTinstrument::ci, *ci);
-    if (di != nullptr) parts.with(&KRTinstrument::di, *di);
-    KRFset_instrument(made, status, parts);
-  }
-  KRFreset(i, status);
-  i = std::move(made);
 }
+template void KRTinstrument::refuse_create(const Given<KRTinstrument>&, KRTstatus&);
 
 // ---------------------------------------------------------------------------------------------
 // Questions of the run-file pipeline

@@ -4,6 +4,7 @@
 // incident energy.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -76,11 +77,26 @@ struct KRTinstrument {
                  field("attenuators", &KRTinstrument::attenuators), field("spectra", &KRTinstrument::spectra),
                  field("detector", &KRTinstrument::detector));
 
+  /// A set installs a kind of instrument given only when it is valid, `inst_type` following it (1 or
+  /// 0; the chopper instrument last); `inst_type` itself is not given.
+  static constexpr std::array given_when_valid{std::string_view("ci"), std::string_view("di")};
+  template <class G>
+  static void refuse_set(const G& given, KRTstatus& status);
+  template <class G>
+  void follow_given(const G& given);
+  /// Every part of the reference, in the order of the field list, a kind only when valid (its
+  /// `inst_type` with it); a list the reference does not hold is released.
+  void take_reference(const KRTinstrument& reference, KRTstatus& status);
+  /// A create starts from the default instrument.
+  static constexpr bool create_resets = true;
+  /// A create needs every part valid (the lists not empty) and exactly one kind of instrument
+  /// given, valid; on any error the instrument stays the default object, invalid.
+  template <class G>
+  static void refuse_create(const G& given, KRTstatus& status);
+
   /// The parts' own checks, then that exactly one kind of instrument is valid and `inst_type` names
   /// it. Every test runs; nothing changes.
   void check(KRTstatus& status) const;
-  /// The copy of a valid source: the set with the source as reference.
-  void set_reference(const KRTinstrument& source, KRTstatus& status);
   /// The valid parts destroyed, both lists released, the detector destroyed in any case; invalid.
   void destroy(KRTstatus& status);
 };
@@ -101,11 +117,6 @@ void KRFpopulate_diffraction_instrument(KRTdiffraction_instrument& d, const KRTd
 /// Energy mode 1 and, when asked, the monochromator's energy; validity is not tested.
 void KRFgetei_chopper_instrument(const KRTchopper_instrument& c, KRTstatus& status, std::int32_t& emode,
                                  double* ei = nullptr);
-/// The chopper instrument's own monochromator, not a copy: the incident energy is read and set there.
-inline KRTfermi_chopper& KRFget_ptr_chopper_instrument(KRTchopper_instrument& c) { return c.monochromator; }
-inline const KRTfermi_chopper& KRFget_ptr_chopper_instrument(const KRTchopper_instrument& c) {
-  return c.monochromator;
-}
 /// Marked valid first; then the monochromator from the file of the data source's "fermi_chopper"
 /// item, under its object name or, when that reads "undefined", under "fermi_chopper". Without the
 /// item an error, and the monochromator stays as it was.
@@ -113,36 +124,6 @@ void KRFpopulate_chopper_instrument(KRTchopper_instrument& c, const KRTdata_sour
 
 // ---------------------------------------------------------------------------------------------
 // Instrument
-
-/// A valid instrument from its parts, exactly one of ci and di given. The instrument first becomes
-/// the default object; every part must be valid (the lists not empty), each failure with its
-/// message; then it is marked valid with the given kind installed. On any error it stays the
-/// default object, invalid. The parts may be the instrument's own.
-void KRFcreate_instrument(KRTinstrument& i, std::string_view name, const KRTsource& source,
-                          const KRTmoderator& moderator, const KRTchopper_instrument* ci,
-                          const KRTdiffraction_instrument* di, std::span<const KRTaperture> apertures,
-                          std::span<const KRTattenuator> attenuators, const KRTspectra& spectra,
-                          const KRTdetector& detector, KRTstatus& status);
-/// With a reference (which must be valid) the instrument becomes valid and takes the reference's
-/// parts; without one it must be valid. Nothing changes when the status then holds an error. Each
-/// part given then replaces the instrument's: a ci or di only when valid, `inst_type` following it
-/// (1 or 0); `inst_type` itself is not given. The check runs last.
-void KRFset_instrument(KRTinstrument& i, KRTstatus& status, const Given<KRTinstrument>& given = {},
-                       const KRTinstrument* reference = nullptr);
-
-/// The instrument's own chopper instrument, spectra and detector, not copies.
-struct InstrumentRefs {
-  KRTchopper_instrument& ci;
-  KRTspectra& spectra;
-  KRTdetector& detector;
-};
-struct InstrumentViews {
-  const KRTchopper_instrument& ci;
-  const KRTspectra& spectra;
-  const KRTdetector& detector;
-};
-inline InstrumentRefs KRFget_ptr_instrument(KRTinstrument& i) { return {i.ci, i.spectra, i.detector}; }
-inline InstrumentViews KRFget_ptr_instrument(const KRTinstrument& i) { return {i.ci, i.spectra, i.detector}; }
 
 /// L1 (the moderator's distance) when asked; energy mode and ei from the valid kind of instrument
 /// (the diffraction answer last); with neither valid, emode and ei stay as they were.

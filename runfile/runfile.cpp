@@ -61,23 +61,19 @@ void KRFgetdetdata_runfile(const KRTrunfile& r, PlainArray<KRTdataset_2d, 1>& da
 }
 
 void KRFgeteival_runfile(const KRTrunfile& r, double& ei, KRTstatus& status) {
-  const auto refs = KRFget_ptr_instrument(r.inst);
-  if (!KRFvalid(refs.ci)) {
+  if (!KRFvalid(r.inst.ci)) {
     add_error(status, "runfile%inst%ci must be a valid KRTchopper_instrument(KRFgeteival_runfile)", kFacClass, 3);
     return;
   }
-  KRFget_fields(KRFget_ptr_chopper_instrument(refs.ci), status,
-                       Wanted<KRTfermi_chopper>().with(&KRTfermi_chopper::energy, &ei));
+  KRFget_fields(r.inst.ci.monochromator, status, Wanted<KRTfermi_chopper>().with(&KRTfermi_chopper::energy, &ei));
 }
 
 void KRFseteival_runfile(KRTrunfile& r, double ei, KRTstatus& status) {
-  auto refs = KRFget_ptr_instrument(r.inst);
-  if (!KRFvalid(refs.ci)) {
+  if (!KRFvalid(r.inst.ci)) {
     add_error(status, "runfile%inst%ci must be a valid KRTchopper_instrument(KRFseteival_runfile)", kFacClass, 3);
     return;
   }
-  KRFset_fermi_chopper(KRFget_ptr_chopper_instrument(refs.ci), status,
-                       Given<KRTfermi_chopper>().with(&KRTfermi_chopper::energy, ei));
+  KRFset_fermi_chopper(r.inst.ci.monochromator, status, Given<KRTfermi_chopper>().with(&KRTfermi_chopper::energy, ei));
 }
 
 namespace {

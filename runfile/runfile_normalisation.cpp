@@ -79,8 +79,7 @@ void KRFremap_runfile(KRTrunfile& run, const KRTdata_source& source, KRTstatus& 
   KRTmask mask;
   KRFload_mask_runfile(mask, source, datatype_keyword("detmaskfile"), status);
   if (failed(status)) return;
-  const InstrumentViews inst = KRFget_ptr_instrument(std::as_const(run.inst));
-  KRFremap_data(run.det_data, map, mask, inst.detector, inst.spectra, status);
+  KRFremap_data(run.det_data, map, mask, run.inst.detector, run.inst.spectra, status);
 }
 
 void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile& white, KRTstatus& status) {
@@ -189,7 +188,7 @@ void KRFeffic_norm_runfile(KRTrunfile& run, KRTstatus& status) {
   std::int32_t emode = kInstrumentUndecided;
   if (!KRFenergy_mode_runfile(run, "efficiency correction", kRoutine, emode, status)) return;
   // The monochromator's energy, whether or not the chopper part is valid.
-  const double ei = KRFget_ptr_chopper_instrument(KRFget_ptr_instrument(run.inst).ci).energy;
+  const double ei = run.inst.ci.monochromator.energy;
   KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status);
   if (detectors == nullptr) return;
   KRTdataset_2d& d = *detectors;

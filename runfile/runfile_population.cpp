@@ -132,15 +132,14 @@ Energy instrument_energy(const KRTinstrument& inst, KRTstatus& status) {
 DataPopulation data_population(const RunfilePopulation& a, const KRTmap& map, const KRTmask& mask, RawFiles& raws,
                                const KRTinstrument& inst, const Energy& energy, const PartArgs& part,
                                ChunkPair chunk) {
-  const auto refs = KRFget_ptr_instrument(inst);
   DataPopulation d;
   d.period = a.period;
   d.map = &map;
   d.mask = &mask;
   d.raws = raws.list.flat();
   d.source = a.source;
-  d.detector = &refs.detector;
-  d.spectra = &refs.spectra;
+  d.detector = &inst.detector;
+  d.spectra = &inst.spectra;
   d.efixed = energy.efixed;
   d.emode = energy.emode;
   d.L1 = energy.L1;

@@ -117,7 +117,14 @@ inline KRTdetector detector_of(const std::vector<Row>& rows, const Tables& t = {
   }
   const KRTtranslation translation = translation_of(positions);
   const KRTorientation orientation = orientation_of(turns);
-  KRFcreate_geometry(d.geometry, translation, orientation, to_shape, to_index, shapes, s);
+  KRFcreate_fields(d.geometry,
+                   Given<KRTgeometry>()
+                       .with(&KRTgeometry::translation, translation)
+                       .with(&KRTgeometry::orientation, orientation)
+                       .with(&KRTgeometry::elmt_to_shape, to_shape)
+                       .with(&KRTgeometry::elmt_to_index, to_index)
+                       .with(&KRTgeometry::shape, shapes),
+                   s);
 
   if (!t.he3.empty()) {
     Reals gas, wall;

@@ -77,13 +77,26 @@ Mat3 about_second_axis(double w) {
   return m;
 }
 
+/// The geometry created from all its parts.
+void create_geometry(KRTgeometry& g, const KRTtranslation& t, const KRTorientation& o,
+                     std::span<const std::int32_t> to_shape, std::span<const std::int32_t> to_index,
+                     std::span<const KRTshape> table, KRTstatus& s) {
+  KRFcreate_fields(g,
+                   Given<KRTgeometry>()
+                       .with(&KRTgeometry::translation, t)
+                       .with(&KRTgeometry::orientation, o)
+                       .with(&KRTgeometry::elmt_to_shape, to_shape)
+                       .with(&KRTgeometry::elmt_to_index, to_index)
+                       .with(&KRTgeometry::shape, table),
+                   s);
+}
+
 /// A valid geometry of the positions, matrices, maps and entries as given (created, so checked).
 KRTgeometry geometry_of(const Columns& positions, const Matrices& matrices, const Ints& to_shape,
                         const Ints& to_index, const std::vector<KRTshape>& table) {
   KRTstatus s;
   KRTgeometry g;
-  KRFcreate_geometry(g, test::translation_of(positions), test::orientation_of(matrices), to_shape, to_index, table,
-                     s);
+  create_geometry(g, test::translation_of(positions), test::orientation_of(matrices), to_shape, to_index, table, s);
   standin::take_output();
   return g;
 }
@@ -180,7 +193,7 @@ TEST_F(Geometry, CreateCopiesValidParts) {
   KRTgeometry g;
   g.base.entry_name = "old";
   const Ints to_shape{2, 1}, to_index{1, 1};
-  KRFcreate_geometry(g, t, o, to_shape, to_index, table, status);
+  create_geometry(g, t, o, to_shape, to_index, table, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "unknown");
@@ -215,7 +228,7 @@ TEST_P(GeometryCreate, RefusesInvalidPartsAndLeavesTheDefault) {
   KRTgeometry g = spheres(2);
   g.base.entry_name = "old";
   const Ints one{1};
-  KRFcreate_geometry(g, t, o, one, one, table, status);
+  create_geometry(g, t, o, one, one, table, status);
   EXPECT_EQ(printed(), c.want);
   EXPECT_FALSE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "unknown");
@@ -239,7 +252,7 @@ TEST_F(Geometry, CreateAfterAnEarlierErrorSetsNothing) {
   KRTstatus earlier = test::failed_status();
   KRTgeometry g;
   const Ints one{1};
-  KRFcreate_geometry(g, test::translation_of({{1, 2, 3}}), test::orientation_of(identities(1)), one, one,
+  create_geometry(g, test::translation_of({{1, 2, 3}}), test::orientation_of(identities(1)), one, one,
                      std::vector<KRTshape>{raw_shape(kShapeSphere, 1, {1})}, earlier);
   EXPECT_FALSE(KRFvalid(g));
   EXPECT_FALSE(g.translation.vector.associated());
@@ -249,8 +262,7 @@ TEST_F(Geometry, CreateAfterAnEarlierErrorSetsNothing) {
 TEST_F(Geometry, CreateFromItsOwnShapeTable) {
   KRTgeometry g = spheres(2);
   const std::span<const KRTshape> own = g.shape.flat();
-  KRFcreate_geometry(g, g.translation, g.orientation, Vec<const std::int32_t>(g.elmt_to_shape.vec()),
-                     Vec<const std::int32_t>(g.elmt_to_index.vec()), own, status);
+  create_geometry(g, g.translation, g.orientation, g.elmt_to_shape.flat(), g.elmt_to_index.flat(), own, status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(test::columns_of(g.translation), (Columns{{1, 0, 0}, {2, 0, 0}}));
@@ -263,19 +275,21 @@ TEST_F(Geometry, SetWithoutAReferenceNeedsAValidGeometry) {
   const KRTtranslation t = test::translation_of({{1, 2, 3}});
   const KRTorientation o = test::orientation_of(identities(1));
   const Ints ones{1};
-  const Vec<const std::int32_t> map(ones);
   const std::vector<KRTshape> table{raw_shape(kShapeSphere, 1, {1})};
-  const std::span<const KRTshape> entries(table);
-  KRFset_geometry(g, status,
-                  {.translation = &t, .orientation = &o, .elmt_to_shape = &map, .elmt_to_index = &map,
-                   .shape = &entries});
+  KRFset_fields(g, status,
+                Given<KRTgeometry>()
+                    .with(&KRTgeometry::translation, t)
+                    .with(&KRTgeometry::orientation, o)
+                    .with(&KRTgeometry::elmt_to_shape, ones)
+                    .with(&KRTgeometry::elmt_to_index, ones)
+                    .with(&KRTgeometry::shape, table));
   EXPECT_EQ(printed(), Lines{E("Set can only be called on an initialised object (KRFset_geometry)")});
   EXPECT_FALSE(KRFvalid(g));
   EXPECT_FALSE(g.translation.vector.associated() || g.elmt_to_shape.associated() || g.shape.allocated());
 
   KRTgeometry invalid;
   KRTgeometry h = spheres(1);
-  KRFset_geometry(h, status, {}, &invalid);
+  KRFset_fields(h, status, {}, &invalid);
   EXPECT_EQ(printed(), Lines{E("Reference object MUST be initialised (KRFset_geometry)")});
 }
 
@@ -284,8 +298,7 @@ TEST_F(Geometry, SetWithAReferenceTakesItsPartsThenTheGivenOnes) {
   KRTgeometry g;
   g.base.entry_name = "mine";
   const Ints index{3, 2, 1};
-  const Vec<const std::int32_t> given(index);
-  KRFset_geometry(g, status, {.elmt_to_index = &given}, &ref);
+  KRFset_fields(g, status, Given<KRTgeometry>().with(&KRTgeometry::elmt_to_index, index), &ref);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(KRFvalid(g));
   EXPECT_EQ(g.base.entry_name, "mine");
@@ -298,8 +311,8 @@ TEST_F(Geometry, SetWithAReferenceTakesItsPartsThenTheGivenOnes) {
   EXPECT_NE(g.shape.flat()[0].dimensions.data(), ref.shape.flat()[0].dimensions.data());
 
   // Itself as the reference, and its own map given back as a part.
-  const Vec<const std::int32_t> own(g.elmt_to_index.vec());
-  KRFset_geometry(g, status, {.elmt_to_shape = &own}, &g);
+  const std::span<const std::int32_t> own = g.elmt_to_index.flat();
+  KRFset_fields(g, status, Given<KRTgeometry>().with(&KRTgeometry::elmt_to_shape, own), &g);
   EXPECT_EQ(ints_of(g.elmt_to_shape), index);
   EXPECT_EQ(printed(), Lines{});
 }
@@ -307,8 +320,7 @@ TEST_F(Geometry, SetWithAReferenceTakesItsPartsThenTheGivenOnes) {
 TEST_F(Geometry, SetReplacesTheShapeTableAndChecks) {
   KRTgeometry g = spheres(2);
   const std::vector<KRTshape> table{raw_shape(kShapeBox, 3, {1, 2, 3}), raw_shape(kShapeCylinder, 1, {1})};
-  const std::span<const KRTshape> entries(table);
-  KRFset_geometry(g, status, {.shape = &entries});
+  KRFset_fields(g, status, Given<KRTgeometry>().with(&KRTgeometry::shape, table));
   // The copy of the entry checks it, and so does the geometry's check.
   const std::string cylinder = E("Invalid cylinder parameters - failed in KRFcheck_cylinder");
   EXPECT_EQ(printed(), (Lines{cylinder, cylinder}));
@@ -317,7 +329,7 @@ TEST_F(Geometry, SetReplacesTheShapeTableAndChecks) {
 
   KRTstatus fresh;
   const std::span<const KRTshape> own = g.shape.flat().first(1);  // part of its own table
-  KRFset_geometry(g, fresh, {.shape = &own});
+  KRFset_fields(g, fresh, Given<KRTgeometry>().with(&KRTgeometry::shape, own));
   EXPECT_EQ(printed(), Lines{});
   ASSERT_EQ(g.shape.size(), 1);
   EXPECT_EQ(values_of(g.shape.flat()[0].dimensions), (Doubles{1, 2, 3}));
@@ -345,30 +357,35 @@ TEST_F(Geometry, CopyOfValidAndInvalidSources) {
 TEST_F(Geometry, GetRefusesAShortMapOutputAndStillCopiesTheRest) {
   const KRTgeometry g = spheres(3);
   Ints to_shape(2, 7), to_index(3, 7);
-  Vec<std::int32_t> s(to_shape), i(to_index);
   KRTtranslation t;
-  std::vector<KRTshape> table(1);
-  std::span<KRTshape> entries(table);
+  PlainArray<KRTshape, 1> table;
+  KRFalloc(table, 1, status);
   KRTgeometry whole;
-  KRFget_geometry(g, status,
-                  {.translation = &t, .elmt_to_shape = &s, .elmt_to_index = &i, .shape = &entries, .whole = &whole});
+  KRFget_fields(g, status,
+                Wanted<KRTgeometry>()
+                    .with(&KRTgeometry::translation, &t)
+                    .with(&KRTgeometry::elmt_to_shape, std::span<std::int32_t>(to_shape))
+                    .with(&KRTgeometry::elmt_to_index, std::span<std::int32_t>(to_index))
+                    .with(&KRTgeometry::shape, &table)
+                    .whole(&whole));
   EXPECT_EQ(printed(), Lines{E(kMapLength)});
   EXPECT_EQ(to_shape, (Ints{0, 0}));
   EXPECT_EQ(to_index, (Ints{1, 2, 3}));
   EXPECT_EQ(test::columns_of(t), (Columns{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
-  EXPECT_EQ(values_of(table[0].dimensions), (Doubles{0.1, 0.2, 0.3}));
+  ASSERT_EQ(table.size(), 1);
+  EXPECT_EQ(values_of(table.flat()[0].dimensions), (Doubles{0.1, 0.2, 0.3}));
   EXPECT_TRUE(KRFvalid(whole));
 
-  std::vector<KRTshape> two(2);
-  std::span<KRTshape> wrong(two);
-  KRFget_geometry(g, status, {.shape = &wrong});
+  PlainArray<KRTshape, 1> two;
+  KRFalloc(two, 2, status);
+  KRFget_fields(g, status, Wanted<KRTgeometry>().with(&KRTgeometry::shape, &two));
   EXPECT_EQ(printed(), Lines{E("original and copy array of structures must be of same length (KRFcopy)")});
 
-  // A strided output (a row of a matrix) takes the map all the same.
+  // An output that is part of a longer array takes the map and leaves the rest.
   std::array<std::int32_t, 6> rows{};
-  Vec<std::int32_t> row(rows.data(), 3, 2);
-  KRFget_geometry(g, status, {.elmt_to_index = &row});
-  EXPECT_EQ(rows, (std::array<std::int32_t, 6>{1, 0, 2, 0, 3, 0}));
+  KRFget_fields(g, status,
+                Wanted<KRTgeometry>().with(&KRTgeometry::elmt_to_index, std::span<std::int32_t>(rows).first(3)));
+  EXPECT_EQ(rows, (std::array<std::int32_t, 6>{1, 2, 3, 0, 0, 0}));
 }
 
 TEST_F(Geometry, GetAllocSizesTheOutputs) {
@@ -376,8 +393,12 @@ TEST_F(Geometry, GetAllocSizesTheOutputs) {
   PlainArray<std::int32_t, 1> to_shape, to_index;
   PlainArray<KRTshape, 1> table;
   KRTorientation o;
-  KRFget_alloc_geometry(g, status,
-                        {.orientation = &o, .elmt_to_shape = &to_shape, .elmt_to_index = &to_index, .shape = &table});
+  KRFget_alloc_fields(g, status,
+                      WantedAlloc<KRTgeometry>()
+                          .with(&KRTgeometry::orientation, &o)
+                          .with(&KRTgeometry::elmt_to_shape, &to_shape)
+                          .with(&KRTgeometry::elmt_to_index, &to_index)
+                          .with(&KRTgeometry::shape, &table));
   EXPECT_EQ(printed(), Lines{});
   EXPECT_EQ(Ints(to_shape.flat().begin(), to_shape.flat().end()), (Ints{1, 1, 1}));
   EXPECT_EQ(Ints(to_index.flat().begin(), to_index.flat().end()), (Ints{1, 2, 3}));
@@ -967,8 +988,7 @@ TEST_F(Geometry, SphereOfAFileBuiltGeometryWithinItsFarFieldError) {
   KRFcreate_fromfile_geometry(g, f.view(), static_cast<std::int32_t>(n), Ints(n, 3), status);
   // The columns give a sphere no radius; the table is given one.
   const std::vector<KRTshape> table{raw_shape(kShapeSphere, 1, radii)};
-  const std::span<const KRTshape> entries(table);
-  KRFset_geometry(g, status, {.shape = &entries});
+  KRFset_fields(g, status, Given<KRTgeometry>().with(&KRTgeometry::shape, table));
   const Doubles omega = solid_angles_of(g, status);
   EXPECT_EQ(printed(), Lines{});
   for (std::size_t i = 0; i < n; ++i) {

@@ -113,9 +113,19 @@ struct Parts {
   bool give_ci = true, give_di = false;
 };
 
+/// The instrument created from every part, the kinds as the parts say.
 void create_from(KRTinstrument& i, const Parts& p, KRTstatus& status) {
-  KRFcreate_instrument(i, p.name.view(), p.source, p.moderator, p.give_ci ? &p.ci : nullptr,
-                       p.give_di ? &p.di : nullptr, p.apertures, p.attenuators, p.spectra, p.detector, status);
+  Given<KRTinstrument> given;
+  given.with(&KRTinstrument::name, p.name)
+      .with(&KRTinstrument::source, p.source)
+      .with(&KRTinstrument::moderator, p.moderator)
+      .with(&KRTinstrument::apertures, p.apertures)
+      .with(&KRTinstrument::attenuators, p.attenuators)
+      .with(&KRTinstrument::spectra, p.spectra)
+      .with(&KRTinstrument::detector, p.detector);
+  if (p.give_ci) given.with(&KRTinstrument::ci, p.ci);
+  if (p.give_di) given.with(&KRTinstrument::di, p.di);
+  KRFcreate_fields(i, given, status);
 }
 
 TEST_F(Instrument, CreateInstallsTheKindGivenOrNothing) {
@@ -219,8 +229,17 @@ TEST_F(Instrument, CreateStopsOnAnEarlierErrorAndTakesItsOwnParts) {
   own.apertures.flat()[0].width = 0.25;
   own.attenuators.allocate({1});
   own.attenuators.flat()[0] = test::valid_attenuator();
-  KRFcreate_instrument(own, own.name.view(), own.source, own.moderator, &own.ci, nullptr, own.apertures.flat(),
-                       own.attenuators.flat(), own.spectra, own.detector, status);
+  KRFcreate_fields(own,
+                   Given<KRTinstrument>()
+                       .with(&KRTinstrument::name, own.name)
+                       .with(&KRTinstrument::source, own.source)
+                       .with(&KRTinstrument::moderator, own.moderator)
+                       .with(&KRTinstrument::ci, own.ci)
+                       .with(&KRTinstrument::apertures, std::span<const KRTaperture>(own.apertures.flat()))
+                       .with(&KRTinstrument::attenuators, std::span<const KRTattenuator>(own.attenuators.flat()))
+                       .with(&KRTinstrument::spectra, own.spectra)
+                       .with(&KRTinstrument::detector, own.detector),
+                   status);
   EXPECT_EQ(printed(), Lines{});
   EXPECT_TRUE(KRFvalid(own));
   EXPECT_EQ(own.name, "KESTREL");
@@ -248,7 +267,7 @@ TEST_F(Instrument, SetInstallsTheGivenParts) {
   const KRTinstrument invalid_reference{};
   const Case cases[] = {
       {"di given to a chopper instrument: inst_type 0 and both kinds valid",
-       [&](KRTinstrument& i, KRTstatus& s) { KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::di, di)); },
+       [&](KRTinstrument& i, KRTstatus& s) { KRFset_fields(i, s, Given<KRTinstrument>().with(&KRTinstrument::di, di)); },
        {F(kOneKind)},
        [](const KRTinstrument& i) {
          EXPECT_EQ(i.inst_type, 0);
@@ -256,7 +275,7 @@ TEST_F(Instrument, SetInstallsTheGivenParts) {
        }},
       {"an invalid ci is passed over",
        [&](KRTinstrument& i, KRTstatus& s) {
-         KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::ci, invalid_ci));
+         KRFset_fields(i, s, Given<KRTinstrument>().with(&KRTinstrument::ci, invalid_ci));
        },
        {},
        [](const KRTinstrument& i) {
@@ -266,7 +285,7 @@ TEST_F(Instrument, SetInstallsTheGivenParts) {
       {"a valid reference and a name",
        [&](KRTinstrument& i, KRTstatus& s) {
          i = KRTinstrument{};
-         KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::name, Text256("GORSE")), &diffraction);
+         KRFset_fields(i, s, Given<KRTinstrument>().with(&KRTinstrument::name, Text256("GORSE")), &diffraction);
        },
        {},
        [](const KRTinstrument& i) {
@@ -281,20 +300,20 @@ TEST_F(Instrument, SetInstallsTheGivenParts) {
       {"an invalid reference",
        [&](KRTinstrument& i, KRTstatus& s) {
          i.name = "kept";
-         KRFset_instrument(i, s, {}, &invalid_reference);
+         KRFset_fields(i, s, {}, &invalid_reference);
        },
        {E("Reference object MUST be initialised (KRFset_instrument)")},
        [](const KRTinstrument& i) { EXPECT_EQ(i.name, "kept"); }},
       {"no reference on an invalid instrument",
        [&](KRTinstrument& i, KRTstatus& s) {
          KRFclear_valid(i);
-         KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::name, Text256("not set")));
+         KRFset_fields(i, s, Given<KRTinstrument>().with(&KRTinstrument::name, Text256("not set")));
        },
        {E("Set can only be called on an initialised object (KRFset_instrument)")},
        [](const KRTinstrument& i) { EXPECT_EQ(i.name, "KESTREL"); }},
       {"inst_type is not given",
        [&](KRTinstrument& i, KRTstatus& s) {
-         KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::inst_type, std::int32_t{0}));
+         KRFset_fields(i, s, Given<KRTinstrument>().with(&KRTinstrument::inst_type, std::int32_t{0}));
        },
        {E("inst_type follows the kind of instrument given and cannot be set itself (KRFset_instrument)")},
        [](const KRTinstrument& i) { EXPECT_EQ(i.inst_type, 1); }},
@@ -303,7 +322,7 @@ TEST_F(Instrument, SetInstallsTheGivenParts) {
          i.apertures.allocate({3});
          for (KRTaperture& a : i.apertures.flat()) KRFmark_valid(a);
          i.apertures.flat()[2].radius = 0.5;
-         KRFset_instrument(
+         KRFset_fields(
              i, s, Given<KRTinstrument>().with(&KRTinstrument::apertures, std::span<const KRTaperture>(i.apertures.flat())),
              &diffraction);
        },
@@ -315,7 +334,7 @@ TEST_F(Instrument, SetInstallsTheGivenParts) {
        }},
       {"its own detector given",
        [&](KRTinstrument& i, KRTstatus& s) {
-         KRFset_instrument(i, s, Given<KRTinstrument>().with(&KRTinstrument::detector, i.detector));
+         KRFset_fields(i, s, Given<KRTinstrument>().with(&KRTinstrument::detector, i.detector));
        },
        {},
        [](const KRTinstrument& i) { EXPECT_EQ(ints_of(i.detector.det_no), (Ints{11, 12, 13})); }},
@@ -422,7 +441,7 @@ TEST_F(Instrument, EnergyModeL1AndIncidentEnergy) {
 
   // The incident energy is set in place through the chopper instrument's monochromator.
   KRTinstrument i = valid_instrument(kInstrumentChopper);
-  KRFget_ptr_chopper_instrument(KRFget_ptr_instrument(i).ci).energy = 80;
+  i.ci.monochromator.energy = 80;
   std::int32_t emode = 0;
   double ei = 0;
   KRFgetei_chopper_instrument(i.ci, status, emode, &ei);
@@ -432,7 +451,8 @@ TEST_F(Instrument, EnergyModeL1AndIncidentEnergy) {
   emode = 3;
   KRFgetei_diffraction_instrument(KRTdiffraction_instrument{}, status, emode);
   EXPECT_EQ(emode, 0);
-  auto [ci, spectra, detector] = KRFget_ptr_instrument(i);
+  const auto& [inst_type, name, source, moderator, ci, di, apertures, attenuators, spectra, detector] =
+      KRFget_ptr_fields(i);
   EXPECT_EQ(&spectra, &i.spectra);
   EXPECT_EQ(&detector, &i.detector);
   EXPECT_EQ(&ci, &i.ci);
