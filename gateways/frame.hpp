@@ -317,6 +317,16 @@ void run_gateway(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRT
   Body(GatewayArgs{nlhs, plhs, nrhs, prhs, C::class_name, Name.view()}, status);
 }
 
+/// The template argument of an operation whose results are objects of class C.
+template <Record C>
+inline constexpr std::array kTemplateDoc{ArgumentDoc{1, "template", kAnObjectOf<C>}};
+
+/// Pieces of what an argument must hold, for the arguments that take one of two kinds or may be
+/// left out: "an object of class KRTdatum or a real array", "a real number (optional)".
+inline constexpr std::string_view kOr = " or ";
+inline constexpr std::string_view kRealNumbers = "real numbers";
+inline constexpr std::string_view kOptional = " (optional)";
+
 /// The row of one operation of class C, with the documentation of its arguments (an array of
 /// ArgumentDoc of static storage, in position order).
 template <Record C, OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&),

@@ -176,10 +176,6 @@ struct ReaderDocs<Reader> {
   static constexpr const auto& value = Reader::docs;
 };
 
-/// The template argument of an operation whose results are objects of class C.
-template <Record C>
-inline constexpr std::array kTemplateDoc{ArgumentDoc{1, "template", kAnObjectOf<C>}};
-
 /// The row of an operation on one object and its parameters, its arguments documented by the
 /// template and the readers.
 template <Record C, OperationName Name, class Result, auto Routine, class... Readers>
