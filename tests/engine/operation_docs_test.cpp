@@ -80,6 +80,7 @@ TEST(OperationDocs, StoredRowsNameTheFileAndEntry) {
 
 TEST(OperationDocs, RunfilePopulationAndDiagnosisListEveryArgumentInOrder) {
   const GatewayRow& dso = find_row<KRTrunfile>("populate_dso");
+  ASSERT_EQ(dso.arguments.size(), 14u);
   EXPECT_TRUE(documented(dso.arguments));
   EXPECT_EQ(roles(dso), (std::vector<std::string>{"template", "run file", "data source", "period", "ei", "mon_info",
                                                   "monitor axis", "monitor rebin parameters", "detector axis",
@@ -89,6 +90,7 @@ TEST(OperationDocs, RunfilePopulationAndDiagnosisListEveryArgumentInOrder) {
   EXPECT_EQ(dso.arguments[7].holds, "a real array");
 
   const GatewayRow& diag = find_row<KRTrunfile>("diag");
+  ASSERT_EQ(diag.arguments.size(), 23u);
   EXPECT_TRUE(documented(diag.arguments));
   EXPECT_EQ(roles(diag),
             (std::vector<std::string>{"template", "run file", "vanadium run", "vanadium absolute low limit",
@@ -104,13 +106,15 @@ TEST(OperationDocs, RunfilePopulationAndDiagnosisListEveryArgumentInOrder) {
 
 TEST(OperationDocs, FamiliesNameTheirOperandsAndWhatTheyTake) {
   const GatewayRow& plus = find_row<KRTdatum>("plus");
-  EXPECT_EQ(roles(plus), (std::vector<std::string>{"template", "left", "right"}));
+  ASSERT_EQ(roles(plus), (std::vector<std::string>{"template", "left", "right"}));
   EXPECT_EQ(plus.arguments[2].holds, "objects of class KRTdatum or real numbers");
-  EXPECT_EQ(find_row<KRTrunfile>("exp").arguments[1].holds, "objects of class KRTrunfile");
-  EXPECT_EQ(find_row<KRTdataset_1d>("array_times").arguments[1].holds,
-            "an object of class KRTdataset_1d or a real array");
-  EXPECT_EQ(find_row<KRTdataset_2d>("dataset_1d_X_plus").arguments[2].holds, "objects of class KRTdataset_1d");
-  EXPECT_EQ(find_row<KRTdataset_2d>("arraydataset_1d_minus").arguments[1].holds,
+  const auto holds = [](const GatewayRow& row, std::size_t i) {
+    return i < row.arguments.size() ? std::string(row.arguments[i].holds) : std::string("(none)");
+  };
+  EXPECT_EQ(holds(find_row<KRTrunfile>("exp"), 1), "objects of class KRTrunfile");
+  EXPECT_EQ(holds(find_row<KRTdataset_1d>("array_times"), 1), "an object of class KRTdataset_1d or a real array");
+  EXPECT_EQ(holds(find_row<KRTdataset_2d>("dataset_1d_X_plus"), 2), "objects of class KRTdataset_1d");
+  EXPECT_EQ(holds(find_row<KRTdataset_2d>("arraydataset_1d_minus"), 1),
             "an object of class KRTdataset_2d or objects of class KRTdataset_1d");
 }
 
