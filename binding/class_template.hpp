@@ -279,14 +279,22 @@ std::string routine_of(std::string_view verb) {
   return "KRF" + std::string(verb) + "_" + std::string(short_class_name(C::class_name));
 }
 /// The first test of a set: a reference given must be valid, else the object itself. True when
-/// the set may go on (no error in the status, also none from before the call).
+/// the set may go on (no error in the status, also none from before the call). A class whose
+/// refusals here carry another code than 2 names it in `static constexpr std::int32_t set_refusal_code`.
 template <HasBase C>
 bool set_may_proceed(const C& object, const C* reference, KRTstatus& status) {
+  constexpr std::int32_t code = [] {
+    if constexpr (requires { C::set_refusal_code; })
+      return C::set_refusal_code;
+    else
+      return std::int32_t{2};
+  }();
   if (reference != nullptr) {
     if (!KRFvalid(*reference))
-      add_error(status, "Reference object MUST be initialised (" + routine_of<C>("set") + ")");
+      add_error(status, "Reference object MUST be initialised (" + routine_of<C>("set") + ")", kFacClass, code);
   } else if (!KRFvalid(object)) {
-    add_error(status, "Set can only be called on an initialised object (" + routine_of<C>("set") + ")");
+    add_error(status, "Set can only be called on an initialised object (" + routine_of<C>("set") + ")", kFacClass,
+              code);
   }
   return !failed(status);
 }

@@ -15,8 +15,12 @@
 //     its lists of texts are given and handed out whole (`const PlainArray<T, 1>*`), so that an
 //     unallocated list stays unallocated in the object and in the caller's list;
 //   static constexpr bool lists_in_place = true;
-//     its get fills a caller's list of texts over the caller's length, blank past the object's
-//     lines, without resizing it (its get_alloc sizes the list first);
+//     its get fills a caller's list without resizing it: texts over the caller's length, blank
+//     past the object's lines; objects one for one, the lengths equal, else the copy's error (its
+//     get_alloc sizes the list first);
+//   static constexpr bool texts_into_spans = true;
+//     its get hands each text into a caller's characters (`std::span<char>`, empty: not asked),
+//     cut or blank-padded to their length;
 //   static constexpr bool get_stops_at_array_error = true;
 //     its get hands out the arrays first and nothing more when one of them fails;
 //   static constexpr bool reference_absent_as_empty = true;
@@ -24,11 +28,18 @@
 //   static constexpr bool reference_checked_first = true;
 //     its set with a reference also checks the object once it holds the reference's fields, before
 //     the fields given go in;
+//   static constexpr bool reference_as_given = true;
+//     its set with a reference first sets the object from the reference's fields as given ones
+//     (checking it): an absent array or unallocated list of the reference leaves the object's;
 //   static constexpr bool create_resets = true;  (or false)
 //     its create starts from the default object though it holds nested objects, then tests them
 //     (false: starts from the object as it stands though it holds none);
 //   static constexpr bool create_valid_on_refusal = true;
-//     (with create_resets) that default object is marked valid even when a nested object is refused.
+//     (with create_resets) that default object is marked valid even when a nested object is refused;
+//   static constexpr std::array tested_by_create{std::string_view("spectra")};
+//     its create tests only the nested objects named;
+//   static constexpr bool get_ptr_mutable = true;
+//     its get_ptr on an object it may change gives views that change it.
 //   void follow_given(const auto& given);
 //     its set brings a field that follows others given (a count of rows) into line with them,
 //     after every field given and before the check.
@@ -106,9 +117,15 @@ inline constexpr bool is_text_list<PlainArray<T, 1>> = !Record<T>;
 template <class C, class M>
 inline constexpr bool whole_list = is_text_list<M> && requires { requires C::whole_lists; };
 
+/// A text of a class whose get hands texts into a caller's characters.
 template <class C, class M, class Use>
-using slot_of = std::conditional_t<whole_list<C, M>, std::conditional_t<is_given<Use>, const M*, M*>,
-                                   typename field_slot<M, Use>::type>;
+inline constexpr bool text_span =
+    !is_given<Use> && is_fixed_text<M>::value && requires { requires C::texts_into_spans; };
+
+template <class C, class M, class Use>
+using slot_of = std::conditional_t<
+    whole_list<C, M>, std::conditional_t<is_given<Use>, const M*, M*>,
+    std::conditional_t<text_span<C, M, Use>, std::span<char>, typename field_slot<M, Use>::type>>;
 
 template <class Use, class Fields>
 struct slot_tuple;
@@ -170,6 +187,8 @@ class FieldSlots {
   static void assign(S& slot, V& value) {
     if constexpr (std::is_same_v<S, std::monostate>) {
       static_assert(!sizeof(V*), "this field takes no value here");
+    } else if constexpr (std::is_same_v<S, std::span<char>>) {
+      slot = value;
     } else if constexpr (std::is_pointer_v<S>) {
       if constexpr (std::is_convertible_v<V, S>)
         slot = value;
@@ -210,16 +229,48 @@ std::array<std::int32_t, R> int_extents(const std::array<Index, R>& ext) {
 }
 
 /// The list resized to the values' length (contents not kept) and filled with them: objects through
-/// their class's copy.
+/// their class's copy. Values that are the list's own stay as they are (objects) or are copied aside
+/// first (texts): the resizing releases them.
 template <class T>
 void fill_list(PlainArray<T, 1>& list, std::span<const T> values, KRTstatus& status) {
   if constexpr (Record<T>) {
+    if (list.allocated() && values.data() == list.flat().data()) return;
     KRFrealloc(list, static_cast<std::int32_t>(values.size()), false, status);
     if (static_cast<std::size_t>(list.size()) == values.size()) KRFcopy_array<T>(values, list.flat(), status);
   } else {
-    list.allocate({static_cast<Index>(values.size())});
-    std::copy(values.begin(), values.end(), list.flat().begin());
+    const std::vector<T> kept(values.begin(), values.end());
+    list.allocate({static_cast<Index>(kept.size())});
+    std::copy(kept.begin(), kept.end(), list.flat().begin());
   }
+}
+
+/// Every field of the object as a given one, but an absent array or an unallocated list.
+template <Record C>
+Given<C> given_of(const C& object) {
+  Given<C> given;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (
+        [&](auto& slot, const auto& m) {
+          using S = std::remove_cvref_t<decltype(slot)>;
+          using M = std::remove_cvref_t<decltype(m)>;
+          if constexpr (std::is_same_v<S, std::monostate>) {
+          } else if constexpr (std::is_pointer_v<S>) {
+            slot = &m;
+          } else if constexpr (is_ptr<M>::value) {
+            if constexpr (is_ptr<M>::rank == 1) {
+              if (m.associated()) slot = typename S::value_type(m.flat());
+            } else if (m.associated()) {
+              slot = typename S::value_type(m.grid());
+            }
+          } else if constexpr (is_plain<M>::value) {
+            if (m.allocated()) slot = m.flat();
+          } else {
+            slot = m;
+          }
+        }(std::get<I>(given.slots()), object.*(std::get<I>(C::fields).member)),
+        ...);
+  }(std::make_index_sequence<std::tuple_size_v<typename Given<C>::Slots>>{});
+  return given;
 }
 
 /// Every absent array of the object an empty one, every unallocated list of texts an empty list.
@@ -306,7 +357,12 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
     if (!detail::set_may_proceed(object, reference, status)) return;
   std::vector<std::shared_ptr<void>> aside;  // given arrays lying in the object's own storage
   const Given<C> staged = detail::stage_own_arrays(object, given, aside);
-  if constexpr (HasBase<C>) {
+  if constexpr (requires { requires C::reference_as_given; }) {
+    if (reference != nullptr) {
+      KRFmark_valid(object);
+      if (reference != &object) KRFset_fields(object, status, detail::given_of(*reference));
+    }
+  } else if constexpr (HasBase<C>) {
     if (reference != nullptr) detail::take_reference(object, *reference, status);
     if constexpr (requires { requires C::reference_absent_as_empty; })
       if (reference != nullptr) detail::fill_absent(object, status);
@@ -372,6 +428,13 @@ void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) 
         const auto target = slot->flat();
         for (std::size_t i = 0; i < target.size(); ++i)
           target[i] = i < lines.size() ? lines[i] : typename M::value_type();
+      } else if constexpr (detail::is_plain<M>::value && requires { requires C::lists_in_place; }) {
+        if (slot != nullptr) KRFcopy_array<typename detail::is_plain<M>::element>(member.flat(), slot->flat(), status);
+      } else if constexpr (std::is_same_v<S, std::span<char>>) {
+        const std::string_view text = member.trimmed();
+        const std::size_t k = std::min(text.size(), slot.size());
+        std::copy_n(text.data(), k, slot.data());
+        std::fill(slot.begin() + static_cast<std::ptrdiff_t>(k), slot.end(), ' ');
       } else if constexpr (detail::is_plain<M>::value) {
         if (slot != nullptr) detail::fill_list(*slot, member.flat(), status);
       } else if constexpr (std::is_pointer_v<S> && Record<M>) {
@@ -414,10 +477,17 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
           const auto& f = std::get<I>(C::fields);
           using M = std::remove_cvref_t<decltype(object.*(f.member))>;
           if constexpr (std::is_same_v<S, std::monostate>) {
+          } else if constexpr (std::is_same_v<S, std::span<char>>) {
+            sized.with(f.member, plain);
           } else if constexpr (!detail::is_ptr<M>::value) {
-            if constexpr (detail::is_text_list<M> && requires { requires C::lists_in_place; })
-              if (plain != nullptr)
-                realloc_plain_array(*plain, {static_cast<std::int32_t>((object.*(f.member)).size())}, false, status);
+            if constexpr (detail::is_plain<M>::value && requires { requires C::lists_in_place; })
+              if (plain != nullptr) {
+                const auto n = static_cast<std::int32_t>((object.*(f.member)).size());
+                if constexpr (Record<typename detail::is_plain<M>::element>)
+                  KRFrealloc(*plain, n, false, status);
+                else
+                  realloc_plain_array(*plain, {n}, false, status);
+              }
             if (plain != nullptr) sized.with(f.member, plain);
           } else {
             if (plain == nullptr) return;
@@ -467,8 +537,11 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
       add_error(status, std::string(class_name) + " failure, all nested objects MUST be initialised (" +
                             detail::routine_of<C>("create") + ")");
     };
-    detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto&, std::string_view) {
+    detail::for_each_slot<C>(object, given.slots(), [&](const auto& slot, auto&, std::string_view name) {
       using S = std::remove_cvref_t<decltype(slot)>;
+      if constexpr (requires { C::tested_by_create; })
+        if (std::find(C::tested_by_create.begin(), C::tested_by_create.end(), name) == C::tested_by_create.end())
+          return;
       if constexpr (std::is_pointer_v<S>) {
         using M = std::remove_cv_t<std::remove_pointer_t<S>>;
         if constexpr (HasBase<M>)
@@ -487,27 +560,42 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
   KRFset_fields(object, status, given);
 }
 
-/// Views of the object's own fields after the base part, in field order: a span (a grid above rank 1) for each array, a
-/// reference for each nested object. No copy.
-template <Record C>
-auto KRFget_ptr_fields(const C& object) {
+namespace detail {
+/// Views of the object's own fields after the base part, mutable when the object is.
+template <Record C, class Object>
+auto ptr_fields(Object& object) {
   constexpr std::size_t first = HasBase<C> ? 1 : 0;
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return std::tuple_cat([&]() {
-      const auto& member = object.*(std::get<I + first>(C::fields).member);
+      auto& member = object.*(std::get<I + first>(C::fields).member);
       using M = std::remove_cvref_t<decltype(member)>;
-      if constexpr (detail::is_ptr<M>::value) {
-        using E = typename detail::is_ptr<M>::element;
-        if constexpr (detail::is_ptr<M>::rank == 1)
-          return std::tuple<std::span<const E>>(member.flat());
+      if constexpr (is_ptr<M>::value) {
+        using E = std::conditional_t<std::is_const_v<Object>, const typename is_ptr<M>::element,
+                                     typename is_ptr<M>::element>;
+        if constexpr (is_ptr<M>::rank == 1)
+          return std::tuple<std::span<E>>(member.flat());
         else
-          return std::tuple<Grid<const E, detail::is_ptr<M>::rank>>(member.grid());
+          return std::tuple<Grid<E, is_ptr<M>::rank>>(member.grid());
       } else {
-        return std::tuple<const M&>(member);
+        return std::tuple<decltype(member)>(member);
       }
     }()...);
   }
   (std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>> - first>{});
+}
+}  // namespace detail
+
+/// Views of the object's own fields after the base part, in field order: a span (a grid above rank 1) for each array, a
+/// reference for each nested object. No copy.
+template <Record C>
+auto KRFget_ptr_fields(const C& object) {
+  return detail::ptr_fields<C>(object);
+}
+/// The same views of a class whose views may change the object.
+template <Record C>
+  requires requires { requires C::get_ptr_mutable; }
+auto KRFget_ptr_fields(C& object) {
+  return detail::ptr_fields<C>(object);
 }
 
 }  // namespace vx

@@ -8,4 +8,5 @@ build=${VX_BUILD_DIR:-$root/build/release}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target libvemoexc vx_matlab_classes vx_synthetic_raw
 cd "$root"
-VX_MEX_DIR="$build/mex" VX_CLASS_DIR="$build/matlab" VX_SYNTHETIC_RAW="$build/vx_synthetic_raw" VX_DEMO_DIR="$build/demo" octave-cli --no-gui --norc -q "$root/matlab/demo/vemoexc_demo.m"
+# The demo finds the MEX file, the classes and vx_synthetic_raw in the build folder by itself.
+VX_BUILD_DIR="$build" octave-cli --no-gui --norc -q "$root/matlab/demo/vemoexc_demo.m"

@@ -3,15 +3,44 @@
 % two of them dead and one hot. The sample is normalised by a monitor, its incident energy measured,
 % converted to energy transfer, diagnosed against the white beam, regrouped into pairs of detectors
 % without the bad ones, divided by the white beam and by the vanadium, and written as an spe file.
-addpath(getenv('VX_MEX_DIR'));
-addpath(getenv('VX_CLASS_DIR'));
-printf('libvemoexc loaded from %s\n', which('libvemoexc'));
-program = getenv('VX_SYNTHETIC_RAW');
-folder = getenv('VX_DEMO_DIR');
-if isempty(folder)
-  folder = tempname();
+%
+% Run it from Octave (octave-cli matlab/demo/vemoexc_demo.m, or run('matlab/demo/vemoexc_demo.m')) once
+% tools/run_demo.sh has built build/release. Each setting has a default in the build folder and an
+% environment variable that overrides it: VX_BUILD_DIR (build/release of this repository), VX_MEX_DIR
+% (its mex folder), VX_CLASS_DIR (its matlab folder), VX_SYNTHETIC_RAW (its vx_synthetic_raw) and
+% VX_DEMO_DIR (its demo folder, where the files are written). A step that fails stops the demo.
+repository = fileparts(fileparts(fileparts(mfilename('fullpath'))));
+
+% A setting from the environment, or its default.
+function value = setting(name, default)
+  value = getenv(name);
+  if isempty(value)
+    value = default;
+  end
 end
-mkdir(folder);
+% Stops the demo with the message unless ok.
+function must(ok, varargin)
+  if ~ok
+    error('vemoexc_demo: %s', sprintf(varargin{:}));
+  end
+end
+
+build = setting('VX_BUILD_DIR', fullfile(repository, 'build', 'release'));
+mex_dir = setting('VX_MEX_DIR', fullfile(build, 'mex'));
+class_dir = setting('VX_CLASS_DIR', fullfile(build, 'matlab'));
+program = setting('VX_SYNTHETIC_RAW', fullfile(build, 'vx_synthetic_raw'));
+folder = setting('VX_DEMO_DIR', fullfile(build, 'demo'));
+must(isfile(fullfile(mex_dir, 'libvemoexc.mex')), ...
+     'no libvemoexc.mex in %s: build it first (tools/run_demo.sh) or set VX_BUILD_DIR or VX_MEX_DIR', mex_dir);
+must(isfile(fullfile(class_dir, 'KRTrunfile.m')), ...
+     'no generated classes in %s: build them first (tools/run_demo.sh) or set VX_BUILD_DIR or VX_CLASS_DIR', class_dir);
+must(isfile(program), ...
+     'no program %s: build it first (tools/run_demo.sh) or set VX_BUILD_DIR or VX_SYNTHETIC_RAW', program);
+addpath(mex_dir);
+addpath(class_dir);
+printf('libvemoexc loaded from %s\n', which('libvemoexc'));
+[made, message] = mkdir(folder);
+must(made, 'cannot make the demo folder %s: %s', folder, message);
 
 % The fields of a MATLAB-side object set by name.
 function o = with(o, varargin)
@@ -37,8 +66,11 @@ end
 runs = {'sample', 'sample'; 'white beam', 'whitebeam'; 'vanadium', 'vanadium'};
 for k = 1:rows(runs)
   runs{k, 3} = fullfile(folder, sprintf('RUN%05d.RAW', k));
-  system(sprintf(['"%s" "%s" --monitors 2 --detectors 40 --channels 2000 --l1 10 --ei 100 --run %d ' ...
-                  '--kind %s --dead 7,8 --hot 11'], program, runs{k, 3}, k, runs{k, 2}));
+  command = sprintf(['"%s" "%s" --monitors 2 --detectors 40 --channels 2000 --l1 10 --ei 100 --run %d ' ...
+                     '--kind %s --dead 7,8 --hot 11'], program, runs{k, 3}, k, runs{k, 2});
+  [code, output] = system(command);
+  must(code == 0, 'writing the %s raw file failed (exit code %d): %s\n%s', runs{k, 1}, code, command, output);
+  must(isfile(runs{k, 3}), 'no raw file %s after: %s', runs{k, 3}, command);
 end
 printf('\n>> raw files of a %s, a %s and a %s in %s (spectra 7 and 8 dead, 11 hot)\n', runs{:, 1}, folder);
 parts = {fullfile(folder, 'moderator.nxs'), with(KRTmoderator(), 'distance', 10)

@@ -57,7 +57,8 @@ TEST_F(Testclass, TheDefaultObjectIsNotValidAndPassesTheCheck) {
   EXPECT_EQ(o.label, "x-label");
   EXPECT_FALSE(o.cell_string.allocated());
   EXPECT_FALSE(o.d2d.allocated());
-  EXPECT_FALSE(KRFcheck_testclass(o, status));
+  KRFcheck(o, status);
+  EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
 }
 
@@ -73,7 +74,8 @@ TEST_F(Testclass, TheCheckComparesTheValuesWithTheRowsOfIntArr) {
     if (c.values >= 0) o.val_array = test::real_vector(Doubles(static_cast<std::size_t>(c.values), 1.0));
     if (c.rows >= 0) o.int_arr = test::int_matrix(c.rows, c.cols, Ints(static_cast<std::size_t>(c.rows * c.cols), 1));
     KRTstatus s;
-    EXPECT_EQ(KRFcheck_testclass(o, s), c.fails) << c.values << " values, " << c.rows << " rows";
+    KRFcheck(o, s);
+    EXPECT_EQ(failed(s), c.fails) << c.values << " values, " << c.rows << " rows";
     EXPECT_EQ(printed(), c.fails ? Lines{E(kSizes)} : Lines{});
   }
 }
@@ -119,7 +121,7 @@ TEST_F(Testclass, SetNeedsAValidObjectOrAValidReference) {
     KRTtestclass reference = full_object();
     reference.base.valid = c.reference_valid;
     KRTstatus s;
-    KRFset_testclass(o, s, {.val = 7.0}, c.with_reference ? &reference : nullptr);
+    KRFset_fields(o, s, Given<KRTtestclass>().with(&KRTtestclass::val, 7.0), c.with_reference ? &reference : nullptr);
     EXPECT_EQ(failed(s), c.message != nullptr);
     EXPECT_EQ(printed(), c.message ? Lines{E(c.message)} : Lines{});
     EXPECT_EQ(o.val, c.message ? 0 : 7.0) << "unchanged when refused, else the given value";
@@ -131,8 +133,8 @@ TEST_F(Testclass, SetFromAReferenceCopiesDeeplyThenTheGivenFieldsOverride) {
   const KRTtestclass reference = full_object();
   KRTtestclass o;
   const Doubles replaced{9, 8, 7};
-  const Grid<const double, 1> values = test::grid_of(replaced);
-  KRFset_testclass(o, status, {.val_array = &values, .label = "given"}, &reference);
+  using T = KRTtestclass;
+  KRFset_fields(o, status, Given<T>().with(&T::val_array, replaced).with(&T::label, "given"), &reference);
   EXPECT_FALSE(failed(status)) << standin::take_output();
   KRTtestclass want = full_object();
   want.base = o.base;  // the base part is not the reference's: only its valid flag is taken
@@ -155,8 +157,11 @@ TEST_F(Testclass, SetAppliesEveryGivenFieldAfterOneFailed) {
   KRTspectra broken = test::two_spectra();
   broken.spec_lookup = test::int_vector({0, 1});  // shorter than the largest spectrum number
   const Doubles four{1, 2, 3, 4};
-  const Grid<const double, 1> values = test::grid_of(four);
-  KRFset_testclass(o, status, {.val_array = &values, .spectra = &broken, .label = "after"});
+  KRFset_fields(o, status,
+                Given<KRTtestclass>()
+                    .with(&KRTtestclass::val_array, four)
+                    .with(&KRTtestclass::spectra, broken)
+                    .with(&KRTtestclass::label, "after"));
   // The spectra's check fails, the label is still set, and the class check sees 4 values and 3 rows.
   EXPECT_EQ(printed(), (Lines{E("spec_lookup table invalid (KRFcheck_spectra)"), E(kSizes)}));
   EXPECT_EQ(o.label, "after");
@@ -166,9 +171,21 @@ TEST_F(Testclass, SetAppliesEveryGivenFieldAfterOneFailed) {
 TEST_F(Testclass, CreateNeedsAValidSpectraAndGivesAValidObject) {
   const KRTtestclass source = full_object();
   const auto create = [&](KRTtestclass& o, const KRTspectra& spectra, KRTstatus& s) {
-    KRFcreate_testclass(o, source.val, source.nx, source.val_static, source.int_static, source.val_array.grid(),
-                        source.int_arr.grid(), spectra, source.xhist, source.label.view(), source.cell_string.flat(),
-                        source.d2d.flat(), s);
+    using T = KRTtestclass;
+    KRFcreate_fields(o,
+                     Given<T>()
+                         .with(&T::val, source.val)
+                         .with(&T::nx, source.nx)
+                         .with(&T::val_static, source.val_static)
+                         .with(&T::int_static, source.int_static)
+                         .with(&T::val_array, source.val_array.flat())
+                         .with(&T::int_arr, source.int_arr.grid())
+                         .with(&T::spectra, spectra)
+                         .with(&T::xhist, source.xhist)
+                         .with(&T::label, source.label)
+                         .with(&T::cell_string, source.cell_string.flat())
+                         .with(&T::d2d, source.d2d.flat()),
+                     s);
   };
   KRTtestclass o = full_object(5);
   create(o, KRTspectra{}, status);
@@ -182,6 +199,44 @@ TEST_F(Testclass, CreateNeedsAValidSpectraAndGivesAValidObject) {
   want.base = KRTbase{};
   want.base.valid = true;
   expect_same(o, want);
+}
+
+TEST_F(Testclass, SetFromAReferenceLeavesWhatTheReferenceLacks) {
+  KRTtestclass reference = full_object();
+  reference.val_array.nullify();
+  reference.int_arr.nullify();
+  reference.cell_string.release();
+  reference.d2d.release();
+  KRTtestclass o = full_object(2, "own");
+  KRFset_fields(o, status, {}, &reference);
+  EXPECT_FALSE(failed(status)) << standin::take_output();
+  KRTtestclass want = full_object(2, "own");
+  want.val = reference.val;
+  want.nx = reference.nx;
+  want.val_static = reference.val_static;
+  want.int_static = reference.int_static;
+  want.label = reference.label;
+  expect_same(o, want);
+}
+
+TEST_F(Testclass, SetGivenTheObjectsOwnListsKeepsThem) {
+  KRTtestclass o = full_object();
+  using T = KRTtestclass;
+  KRFset_fields(o, status, Given<T>().with(&T::cell_string, o.cell_string.flat()).with(&T::d2d, o.d2d.flat()));
+  EXPECT_FALSE(failed(status)) << standin::take_output();
+  expect_same(o, full_object());
+}
+
+TEST_F(Testclass, CreateTestsTheSpectraAlone) {
+  KRTtestclass o;
+  const KRTspectra spectra = test::two_spectra();
+  const std::vector<KRTdataset_2d> not_valid(2);
+  using T = KRTtestclass;
+  KRFcreate_fields(o, Given<T>().with(&T::spectra, spectra).with(&T::d2d, not_valid), status);
+  EXPECT_FALSE(failed(status)) << standin::take_output();
+  EXPECT_TRUE(o.base.valid);
+  ASSERT_EQ(o.d2d.size(), 2);
+  EXPECT_FALSE(o.d2d(0).base.valid);
 }
 
 TEST_F(Testclass, DestroyReleasesTheArraysAndKeepsThePlainValues) {
@@ -217,16 +272,24 @@ TEST_F(Testclass, GetCopiesIntoTheCallersOutputs) {
   double val = 0;
   std::array<std::int32_t, 4> int_static{};
   Doubles values(3);
-  Grid<double, 1> values_out(values.data(), {3});
   Ints integers(6);
-  Grid<std::int32_t, 2> integers_out(integers.data(), {3, 2});
   KRTspectra spectra;
   char label[6];
-  std::vector<Text256> list(3, Text256("old"));
+  PlainArray<Text256, 1> list;
+  list.allocate({3});
+  std::fill(list.flat().begin(), list.flat().end(), Text256("old"));
   KRTtestclass copy;
-  KRFget_testclass(o, status,
-                   {.val = &val, .int_static = &int_static, .val_array = &values_out, .int_arr = &integers_out,
-                    .spectra = &spectra, .label = label, .cell_string = std::span<Text256>(list), .copy = &copy});
+  using T = KRTtestclass;
+  KRFget_fields(o, status,
+                Wanted<T>()
+                    .with(&T::val, &val)
+                    .with(&T::int_static, &int_static)
+                    .with(&T::val_array, std::span<double>(values))
+                    .with(&T::int_arr, Grid<std::int32_t, 2>(integers.data(), {3, 2}))
+                    .with(&T::spectra, &spectra)
+                    .with(&T::label, std::span<char>(label))
+                    .with(&T::cell_string, &list)
+                    .whole(&copy));
   EXPECT_FALSE(failed(status)) << standin::take_output();
   EXPECT_EQ(val, 1.5);
   EXPECT_EQ(int_static, o.int_static);
@@ -234,17 +297,17 @@ TEST_F(Testclass, GetCopiesIntoTheCallersOutputs) {
   EXPECT_EQ(integers, (Ints{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(ints_of(spectra.det_no), (Ints{1, 2, 3}));
   EXPECT_EQ(std::string(label, 6), "left  ");
-  EXPECT_EQ(list[0], "first");
-  EXPECT_EQ(list[1], "second");
-  EXPECT_TRUE(list[2].blank()) << "past the object's list";
+  EXPECT_EQ(list(0), "first");
+  EXPECT_EQ(list(1), "second");
+  EXPECT_TRUE(list(2).blank()) << "past the object's list";
   expect_same(copy, o);
 
   // Arrays of another shape, or another number of datasets, are refused and filled.
   Doubles two(2, 5);
-  Grid<double, 1> short_out(two.data(), {2});
-  std::vector<KRTdataset_2d> one(1);
+  PlainArray<KRTdataset_2d, 1> one;
+  one.allocate({1});
   KRTstatus s;
-  KRFget_testclass(o, s, {.val_array = &short_out, .d2d = std::span<KRTdataset_2d>(one)});
+  KRFget_fields(o, s, Wanted<T>().with(&T::val_array, std::span<double>(two)).with(&T::d2d, &one));
   EXPECT_EQ(printed(), (Lines{E("supplied array must be correct length to receivearray (KRFget_real)"),
                               E("original and copy array of structures must be of same length (KRFcopy)")}));
   EXPECT_TRUE(std::isnan(two[0]) && std::isnan(two[1]));
@@ -252,18 +315,25 @@ TEST_F(Testclass, GetCopiesIntoTheCallersOutputs) {
 
 TEST_F(Testclass, GetAllocSizesTheOutputsToTheObject) {
   const KRTtestclass o = full_object();
-  PlainArray<double, 1> val_static, val_array;
-  PlainArray<std::int32_t, 1> int_static;
+  std::array<double, 3> val_static{};
+  std::array<std::int32_t, 4> int_static{};
+  PlainArray<double, 1> val_array;
   PlainArray<std::int32_t, 2> int_arr;
   PlainArray<Text256, 1> cell_string;
   PlainArray<KRTdataset_2d, 1> d2d;
   int_arr.allocate({1, 1});
-  KRFget_alloc_testclass(o, status,
-                         {.val_static = &val_static, .int_static = &int_static, .val_array = &val_array,
-                          .int_arr = &int_arr, .cell_string = &cell_string, .d2d = &d2d});
+  using T = KRTtestclass;
+  KRFget_alloc_fields(o, status,
+                      WantedAlloc<T>()
+                          .with(&T::val_static, &val_static)
+                          .with(&T::int_static, &int_static)
+                          .with(&T::val_array, &val_array)
+                          .with(&T::int_arr, &int_arr)
+                          .with(&T::cell_string, &cell_string)
+                          .with(&T::d2d, &d2d));
   EXPECT_FALSE(failed(status)) << standin::take_output();
-  EXPECT_EQ(Doubles(val_static.flat().begin(), val_static.flat().end()), (Doubles{1, 2, 3}));
-  EXPECT_EQ(Ints(int_static.flat().begin(), int_static.flat().end()), (Ints{1, 2, 3, 4}));
+  EXPECT_EQ(val_static, (std::array<double, 3>{1, 2, 3}));
+  EXPECT_EQ(int_static, (std::array<std::int32_t, 4>{1, 2, 3, 4}));
   EXPECT_EQ(Doubles(val_array.flat().begin(), val_array.flat().end()), (Doubles{1, 2, 3}));
   EXPECT_EQ(int_arr.extents(), (std::array<Index, 2>{3, 2}));
   EXPECT_EQ(Ints(int_arr.flat().begin(), int_arr.flat().end()), (Ints{1, 2, 3, 4, 5, 6}));
@@ -275,10 +345,11 @@ TEST_F(Testclass, GetAllocSizesTheOutputsToTheObject) {
 
 TEST_F(Testclass, GetPtrRefersToTheObjectsOwnStorage) {
   KRTtestclass o = full_object();
-  const TestclassRefs refs = KRFget_ptr_testclass(o);
-  refs.val_array(0) = 42;
-  refs.int_arr(2, 1) = 42;
-  refs.spectra->ndet(0) = 42;
+  const auto& [val, nx, val_static, int_static, val_array, int_arr, spectra, xhist, label, cell_string, d2d] =
+      KRFget_ptr_fields(o);
+  val_array[0] = 42;
+  int_arr(2, 1) = 42;
+  spectra.ndet(0) = 42;
   EXPECT_EQ(o.val_array(0), 42);
   EXPECT_EQ(o.int_arr(2, 1), 42);
   EXPECT_EQ(o.spectra.ndet(0), 42);

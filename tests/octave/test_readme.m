@@ -1,0 +1,58 @@
+% Every ```matlab block of the README, read from the file itself, runs in order in a folder of its own
+% as a newcomer would run it from the repository's folder after the build: the library is taken off
+% the path first, so the README's own setup line (run build/release/vx_setup.m) must put it back.
+% Blocks in other fences (```sh) or indented are shell commands and are not run.
+root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
+lines = strsplit(fileread(fullfile(root, 'README.md')), "\n");
+blocks = struct('line', {}, 'first', {}, 'code', {});
+start = 0;
+for k = 1:numel(lines)
+  text = strtrim(lines{k});
+  if start == 0 && strcmp(text, '```matlab')
+    start = k;
+  elseif start > 0 && strcmp(text, '```')
+    code = lines(start + 1:k - 1);
+    blocks(end + 1) = struct('line', start, 'first', strtrim(code{1}), 'code', strjoin(code, "\n"));
+    start = 0;
+  end
+end
+expect_equal(start, 0, 'every matlab block of the README is closed');
+expect_equal(isempty(blocks), false, 'the README has matlab blocks');
+
+% The README's folders: build/release of the repository is this build, through the vx_setup.m that
+% the build wrote (it names the build's own folders).
+mex_dir = fileparts(which('libvemoexc'));
+class_dir = fileparts(file_in_loadpath('KRToptions.m'));  % found without loading the class
+build = fileparts(mex_dir);
+work = tempname();
+mkdir(fullfile(work, 'build', 'release'));
+copyfile(fullfile(build, 'vx_setup.m'), fullfile(work, 'build', 'release', 'vx_setup.m'));
+here = pwd();
+rmpath(mex_dir);
+rmpath(class_dir);
+expect_equal({which('libvemoexc'), which('KRToptions')}, {'', ''}, 'the library is off the path');
+
+% The blocks share one workspace, as at the prompt; their variables keep out of the test's.
+function vx_readme_blocks(vx_blocks)
+  for vx_k = 1:numel(vx_blocks)
+    try
+      eval(vx_blocks(vx_k).code);
+    catch vx_err
+      error('README block of line %d ("%s") fails: %s', vx_blocks(vx_k).line, vx_blocks(vx_k).first, ...
+            vx_err.message);
+    end
+  end
+end
+
+unwind_protect
+  cd(work);
+  vx_readme_blocks(blocks);
+  expect_equal(fileparts(which('libvemoexc')), mex_dir, 'the setup line puts the MEX file on the path');
+  expect_equal(fileparts(which('KRToptions')), class_dir, 'the setup line puts the classes on the path');
+unwind_protect_cleanup
+  cd(here);
+  addpath(mex_dir);
+  addpath(class_dir);
+  confirm_recursive_rmdir(false);
+  rmdir(work, 's');
+end_unwind_protect
