@@ -1,4 +1,6 @@
 // The operations of KRTaxis: axes from unit codes or captions, and plot labels made from axes.
+#include <array>
+
 #include "binding/field_args.hpp"
 #include "datasets/axis.hpp"
 #include "gateways/class_rows.hpp"
@@ -12,28 +14,47 @@ constexpr std::string_view kAxis = KRTaxis::class_name;
 /// What a create operation reads after its template, in argument order.
 enum class AxisFrom { code, caption, caption_units, caption_units_code };
 
+/// The arguments of a create operation: the template (the axis the fields are given to), then the
+/// caption, the units and the code it reads.
+template <AxisFrom From>
+struct CreateArguments {
+  static constexpr bool caption = From != AxisFrom::code;
+  static constexpr bool units = From == AxisFrom::caption_units || From == AxisFrom::caption_units_code;
+  static constexpr bool code = From == AxisFrom::code || From == AxisFrom::caption_units_code;
+  static constexpr auto docs = [] {
+    std::array<ArgumentDoc, 1 + int{caption} + int{units} + int{code}> d{kTemplateDoc<KRTaxis>[0]};
+    int k = 1;
+    if (caption) d[k] = {k + 1, "caption", kHoldsLines}, ++k;
+    if (units) d[k] = {k + 1, "units", kHoldsText}, ++k;
+    if (code) d[k] = {k + 1, "code", kHoldsText};
+    return d;
+  }();
+};
+
 template <AxisFrom From>
 void axis_create(const GatewayArgs& a, KRTstatus& status) {
-  constexpr bool caption = From != AxisFrom::code;
-  constexpr bool units = From == AxisFrom::caption_units || From == AxisFrom::caption_units_code;
-  constexpr bool code = From == AxisFrom::code || From == AxisFrom::caption_units_code;
-  if (!KRBcheckArguments(a, 1 + int{caption} + int{units} + int{code}, status) ||
+  using Arguments = CreateArguments<From>;
+  constexpr bool caption = Arguments::caption;
+  constexpr bool units = Arguments::units;
+  constexpr bool code = Arguments::code;
+  const auto role = [](int k) { return Arguments::docs[static_cast<std::size_t>(k - 1)].role; };
+  if (!KRBcheckArguments(a, static_cast<int>(Arguments::docs.size()), status) ||
       !KRBtemplateArgument(a, status))
     return;
   KRTaxis axis;
   TextLines lines;
   Text256 units_text;
   UnitCode code_text;
-  if (KRBobjectsArgument(a, 1, kAxis, status)) KRBgetObjectFromBinding(a.arg(1), axis, status);
+  if (KRBobjectsArgument(a, 1, kAxis, status, role(1))) KRBgetObjectFromBinding(a.arg(1), axis, status);
   int k = 2;
   if constexpr (caption) KRBgetFromBindingAlloc_c1<256>(a.arg(k++), " ", 1, 0, lines, status);
   if constexpr (units) {
-    if (KRBtextArgument(a, k, status)) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, units_text, status);
+    if (KRBtextArgument(a, k, status, role(k))) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, units_text, status);
     ++k;
   }
   if constexpr (code) {
     // Read into the 5 characters of a code: a longer text is cut before the lookup.
-    if (KRBtextArgument(a, k, status)) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, code_text, status);
+    if (KRBtextArgument(a, k, status, role(k))) KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, code_text, status);
   }
   if (!failed(status)) {
     if constexpr (From == AxisFrom::code)
@@ -51,18 +72,32 @@ void axis_create(const GatewayArgs& a, KRTstatus& status) {
   KRFdestroy(axis, status);
 }
 
+/// The arguments of a label operation: the axes, then whether the data are distributions along them.
+template <int Dims>
+constexpr auto kLabelDocs = [] {
+  constexpr std::string_view axis = kAnObjectOf<KRTaxis>;
+  if constexpr (Dims == 1)
+    return std::array{ArgumentDoc{1, "x axis", axis}, ArgumentDoc{2, "signal axis", axis},
+                      ArgumentDoc{3, "x distribution", kHoldsLogical}};
+  else
+    return std::array{ArgumentDoc{1, "x axis", axis}, ArgumentDoc{2, "y axis", axis},
+                      ArgumentDoc{3, "signal axis", axis}, ArgumentDoc{4, "x distribution", kHoldsLogical},
+                      ArgumentDoc{5, "y distribution", kHoldsLogical}};
+}();
+
 /// make_label_1d(x axis, signal axis, x distribution) and make_label_2d(x, y, signal axes, x and y
 /// distributions): the x label, (the y label,) the signal label.
 template <int Dims>
 void axis_make_label(const GatewayArgs& a, KRTstatus& status) {
   constexpr int axes = Dims + 1;
+  const auto role = [](int k) { return kLabelDocs<Dims>[static_cast<std::size_t>(k - 1)].role; };
   if (!KRBcheckArguments(a, axes + Dims, status)) return;
   std::array<KRTaxis, axes> axis;
   std::array<bool, Dims> distribution{};
   for (int k = 1; k <= axes; ++k)
-    if (KRBobjectOperand(a, k, kAxis, status)) KRBgetObjectFromBinding(a.arg(k), axis[k - 1], status);
+    if (KRBobjectOperand(a, k, kAxis, status, role(k))) KRBgetObjectFromBinding(a.arg(k), axis[k - 1], status);
   for (int k = axes + 1; k <= axes + Dims; ++k)
-    if (KRBlogicalArgument(a, k, status))
+    if (KRBlogicalArgument(a, k, status, role(k)))
       KRBgetFromBinding_l0(a.arg(k), " ", 1, 0, distribution[k - axes - 1], status);
   if (!failed(status)) {
     std::array<TextLines, axes> labels;
@@ -83,12 +118,14 @@ void axis_make_label(const GatewayArgs& a, KRTstatus& status) {
 template <>
 struct Own<KRTaxis> {
   static constexpr std::array rows{
-      row<KRTaxis, "make_label_1d", axis_make_label<1>>(),
-      row<KRTaxis, "make_label_2d", axis_make_label<2>>(),
-      row<KRTaxis, "create_code", axis_create<AxisFrom::code>>(),
-      row<KRTaxis, "create_caption", axis_create<AxisFrom::caption>>(),
-      row<KRTaxis, "create_caption_units", axis_create<AxisFrom::caption_units>>(),
-      row<KRTaxis, "create_caption_units_code", axis_create<AxisFrom::caption_units_code>>(),
+      row<KRTaxis, "make_label_1d", axis_make_label<1>, kLabelDocs<1>>(),
+      row<KRTaxis, "make_label_2d", axis_make_label<2>, kLabelDocs<2>>(),
+      row<KRTaxis, "create_code", axis_create<AxisFrom::code>, CreateArguments<AxisFrom::code>::docs>(),
+      row<KRTaxis, "create_caption", axis_create<AxisFrom::caption>, CreateArguments<AxisFrom::caption>::docs>(),
+      row<KRTaxis, "create_caption_units", axis_create<AxisFrom::caption_units>,
+          CreateArguments<AxisFrom::caption_units>::docs>(),
+      row<KRTaxis, "create_caption_units_code", axis_create<AxisFrom::caption_units_code>,
+          CreateArguments<AxisFrom::caption_units_code>::docs>(),
   };
 };
 

@@ -1,6 +1,7 @@
 // The operations of KRTdata_source: looking items up by datatype, and adding, removing and
 // replacing items. Each edit returns a new object (on an error, MATLAB receives none); the argument
 // stays as it was.
+#include <array>
 #include <string>
 
 #include "files/data_source.hpp"
@@ -15,23 +16,31 @@ using DS = KRTdata_source;
 /// The object name of an item added without one.
 constexpr std::string_view kNoObjectName = "undefined";
 
+// The arguments: the roles their refusals name and what they must hold.
+constexpr ArgumentDoc kSourceDoc{1, "data source", kAnObjectOf<DS>};
+constexpr std::array kDatatypeDocs{kSourceDoc, ArgumentDoc{2, "datatype", kHoldsText}};
+constexpr std::array kItemDocs{kSourceDoc, ArgumentDoc{2, "path", kHoldsText}, ArgumentDoc{3, "datatype", kHoldsText},
+                               ArgumentDoc{4, "object name", kJoined<kHoldsText, kOptional>}};
+
 /// Reads element 1 of argument 1, which must hold a data source.
 bool read_source(const GatewayArgs& a, DS& source, KRTstatus& status) {
-  if (!KRBobjectOperand(a, 1, DS::class_name, status)) return false;
+  if (!KRBobjectOperand(a, 1, DS::class_name, status, kSourceDoc.role)) return false;
   KRBgetObjectFromBinding(a.arg(1), source, status);
   return !failed(status);
 }
 
-/// Reads text argument k into 256 characters (a longer text is cut).
-bool read_text(const GatewayArgs& a, int k, Text256& text, KRTstatus& status) {
-  if (!KRBtextArgument(a, k, status)) return false;
+/// Reads the documented text argument into 256 characters (a longer text is cut).
+bool read_text(const GatewayArgs& a, const ArgumentDoc& doc, Text256& text, KRTstatus& status) {
+  const int k = doc.position;
+  if (!KRBtextArgument(a, k, status, doc.role)) return false;
   KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, text, status);
   return !failed(status);
 }
 
-/// Reads text argument k whole, so that a path too long for an item is refused, not cut.
-bool read_whole_text(const GatewayArgs& a, int k, std::string& text, KRTstatus& status) {
-  if (!KRBtextArgument(a, k, status)) return false;
+/// Reads the documented text argument whole, so that a path too long for an item is refused, not cut.
+bool read_whole_text(const GatewayArgs& a, const ArgumentDoc& doc, std::string& text, KRTstatus& status) {
+  const int k = doc.position;
+  if (!KRBtextArgument(a, k, status, doc.role)) return false;
   text.assign(static_cast<std::size_t>(argument_count(a.arg(k))), ' ');
   KRBgetFromBinding_c0(a.arg(k), " ", 1, 0, text.data(), text.size(), status);
   return !failed(status);
@@ -46,7 +55,7 @@ void lookup(const GatewayArgs& a, KRTstatus& status) {
   DS source;
   Text256 datatype;
   bool read = read_source(a, source, status);
-  read = read_text(a, 2, datatype, status) && read;
+  read = read_text(a, kDatatypeDocs[1], datatype, status) && read;
   if (read && !failed(status)) {
     bool found = false;
     if constexpr (Every) {
@@ -78,9 +87,9 @@ void add_or_replace(const GatewayArgs& a, KRTstatus& status) {
   Text256 datatype;
   Text256 object_name(kNoObjectName);
   bool read = read_source(a, source, status);
-  read = read_whole_text(a, 2, path, status) && read;
-  read = read_text(a, 3, datatype, status) && read;
-  if (a.nrhs == 4) read = read_text(a, 4, object_name, status) && read;
+  read = read_whole_text(a, kItemDocs[1], path, status) && read;
+  read = read_text(a, kItemDocs[2], datatype, status) && read;
+  if (a.nrhs == 4) read = read_text(a, kItemDocs[3], object_name, status) && read;
   if (read && !failed(status)) {
     if constexpr (E == Edit::add)
       KRFadditem_data_source(source, path, datatype.view(), object_name.view(), status);
@@ -97,7 +106,7 @@ void delitem(const GatewayArgs& a, KRTstatus& status) {
   DS source;
   Text256 datatype;
   bool read = read_source(a, source, status);
-  read = read_text(a, 2, datatype, status) && read;
+  read = read_text(a, kDatatypeDocs[1], datatype, status) && read;
   if (read && !failed(status)) {
     KRFdelitem_data_source(source, datatype.view(), status);
     send_result(a, source, status);
@@ -110,11 +119,11 @@ void delitem(const GatewayArgs& a, KRTstatus& status) {
 template <>
 struct Own<KRTdata_source> {
   static constexpr std::array rows{
-      row<DS, "findpath", lookup<false>>(),
-      row<DS, "findpaths", lookup<true>>(),
-      row<DS, "additem", add_or_replace<Edit::add>>(),
-      row<DS, "delitem", delitem>(),
-      row<DS, "replaceitem", add_or_replace<Edit::replace>>(),
+      row<DS, "findpath", lookup<false>, kDatatypeDocs>(),
+      row<DS, "findpaths", lookup<true>, kDatatypeDocs>(),
+      row<DS, "additem", add_or_replace<Edit::add>, kItemDocs>(),
+      row<DS, "delitem", delitem, kDatatypeDocs>(),
+      row<DS, "replaceitem", add_or_replace<Edit::replace>, kItemDocs>(),
   };
 };
 

@@ -9,6 +9,17 @@ namespace vx {
 
 namespace {
 
+/// Which output is asked for decides whether the template is read.
+constexpr std::string_view kWithOneOutput = " (read only when one output is asked for)";
+constexpr std::array kFilecreatorDocs{
+    ArgumentDoc{1, "data file", kHoldsText},
+    ArgumentDoc{2, "calibration file", kHoldsText},
+    ArgumentDoc{3, "output data file", kHoldsText},
+    ArgumentDoc{4, "full DETECTOR.DAT file", kHoldsText},
+    ArgumentDoc{5, "short DETECTOR.DAT file", kHoldsText},
+    ArgumentDoc{6, "template", kJoined<kAnObjectOf<KRTdetector>, kWithOneOutput>},
+};
+
 /// filecreator(data, calibration, output data, full DETECTOR.DAT, short DETECTOR.DAT, template):
 /// the named files are written; with one output the detector made from the file goes back in the
 /// template's class, and after an error an unchanged duplicate of the template.
@@ -18,7 +29,9 @@ void gateway_filecreator(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, one_output ? kTemplate : kTemplate - 1, status)) return;
   std::array<Text256, 5> names;
   for (int k = 0; k < 5; ++k)
-    if (!KRBfileNameArgument(a, k + 1, names[static_cast<std::size_t>(k)], status)) return;
+    if (!KRBfileNameArgument(a, k + 1, names[static_cast<std::size_t>(k)], status, true,
+                             kFilecreatorDocs[static_cast<std::size_t>(k)].role))
+      return;
   const DetectorFileNames files{.data = names[0].trimmed(),
                                 .calibration = names[1].trimmed(),
                                 .output_data = names[2].trimmed(),
@@ -26,7 +39,7 @@ void gateway_filecreator(const GatewayArgs& a, KRTstatus& status) {
                                 .short_format = names[4].trimmed()};
   if (!one_output) return KRFfilecreator_detector(files, status);
 
-  if (!KRBobjectOperand(a, kTemplate, KRTdetector::class_name, status)) return;
+  if (!KRBobjectOperand(a, kTemplate, KRTdetector::class_name, status, kFilecreatorDocs[kTemplate - 1].role)) return;
   KRTdetector detector;
   KRBgetObjectFromBinding(a.arg(kTemplate), detector, status);
   if (!failed(status)) {
@@ -40,7 +53,7 @@ void gateway_filecreator(const GatewayArgs& a, KRTstatus& status) {
 
 template <>
 struct Own<KRTdetector> {
-  static constexpr std::array rows{row<KRTdetector, "filecreator", gateway_filecreator>()};
+  static constexpr std::array rows{row<KRTdetector, "filecreator", gateway_filecreator, kFilecreatorDocs>()};
 };
 
 template std::span<const GatewayRow> class_rows<KRTdetector>();

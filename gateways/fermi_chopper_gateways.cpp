@@ -10,12 +10,18 @@ namespace {
 
 constexpr std::string_view kNoEmptyRow = "cannot create the 1-by-0 result (";
 
+using Chopper = ObjectArg<KRTfermi_chopper, 1, "chopper">;
+using Energies = VectorArg<2, true, "energies">;
+constexpr std::array kComputationDocs{Chopper::docs[0],
+                                      ArgumentDoc{Energies::arg, Energies::docs[0].role,
+                                                  kJoined<kHoldsRealArray, kOptional>}};
+
 /// op(chopper) or op(chopper, energies). The values go back even when the chopper's parameters are
 /// refused (all 0); the status then ends the call in the MATLAB error.
 template <ChopperKernel Kernel, bool Plain>
 void chopper_computation(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 1, status)) return;
-  ObjectArg<KRTfermi_chopper, 1> chopper;
+  Chopper chopper;
   if (!chopper.read(a, status)) return;
   const KRTfermi_chopper& c = chopper.value;
   if (a.nrhs == 1) {
@@ -25,7 +31,7 @@ void chopper_computation(const GatewayArgs& a, KRTstatus& status) {
     return;
   }
   // Energies of another class would be no energies at all; an empty double array is none given.
-  VectorArg<2, true> energies;
+  Energies energies;
   if (!energies.read(a, status)) return;
   if (energies.value.empty()) {
     // The sender leaves no value for an empty array: no energies give a 1-by-0 row (the parameters
@@ -49,10 +55,10 @@ template <>
 struct Own<KRTfermi_chopper> {
   using C = KRTfermi_chopper;
   static constexpr std::array rows{
-      row<C, "transmission", chopper_computation<KRFtransmission_fermi_chopper, true>>(),
-      row<C, "transmission_odd", chopper_computation<KRFtransmission_fermi_chopper, false>>(),
-      row<C, "variance", chopper_computation<KRFvariance_fermi_chopper, true>>(),
-      row<C, "variance_odd", chopper_computation<KRFvariance_fermi_chopper, false>>()};
+      row<C, "transmission", chopper_computation<KRFtransmission_fermi_chopper, true>, kComputationDocs>(),
+      row<C, "transmission_odd", chopper_computation<KRFtransmission_fermi_chopper, false>, kComputationDocs>(),
+      row<C, "variance", chopper_computation<KRFvariance_fermi_chopper, true>, kComputationDocs>(),
+      row<C, "variance_odd", chopper_computation<KRFvariance_fermi_chopper, false>, kComputationDocs>()};
 };
 
 template std::span<const GatewayRow> class_rows<KRTfermi_chopper>();

@@ -1,4 +1,7 @@
 // The operations of KRTfileio: the NeXus file object that every read and write takes.
+#include <array>
+#include <string>
+
 #include "files/fileio.hpp"
 #include "gateways/class_rows.hpp"
 
@@ -6,17 +9,27 @@ namespace vx {
 
 namespace {
 
+constexpr std::string_view kHoldsName = "a character array";
+constexpr std::string_view kHoldsModeNumber = "a double or int32 number";
+static_assert(kFileRead == 1 && kFileReadWrite == 2 && kFileReadWriteOld == 3 && kFileCreate == 4 &&
+              kFileCreateXml == 8);
+constexpr std::string_view kModes = ": 1 read, 2 or 3 read and write, 4 create, 8 create in XML form";
+
+constexpr std::array kFileDoc{ArgumentDoc{1, "file", kAnObjectOf<KRTfileio>}};
+constexpr std::array kOpenDocs{kFileDoc[0], ArgumentDoc{2, "file name", kHoldsName},
+                               ArgumentDoc{3, "mode", kJoined<kHoldsModeNumber, kModes>}};
+
 void fileio_open(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 3, status)) return;
   KRTfileio file;
   KRBgetObjectFromBinding(a.arg(1), file, status);
   // A name that is not text or a mode that is not a number is refused rather than left undefined.
   if (!mxIsChar(a.arg(2))) {
-    add_error(status, "file name must be a character array (KRTfileio_open)", kFacFiles);
+    add_error(status, "file name must be " + std::string(kHoldsName) + " (KRTfileio_open)", kFacFiles);
     return;
   }
   if (!mxIsDouble(a.arg(3)) && !mxIsInt32(a.arg(3))) {
-    add_error(status, "file mode must be a double or int32 number (KRTfileio_open)", kFacFiles);
+    add_error(status, "file mode must be " + std::string(kHoldsModeNumber) + " (KRTfileio_open)", kFacFiles);
     return;
   }
   // Read longer than the name field, so that the file layer refuses a name it cannot hold.
@@ -41,7 +54,8 @@ void fileio_close(const GatewayArgs& a, KRTstatus& status) {
 
 template <>
 struct Own<KRTfileio> {
-  static constexpr std::array rows{row<KRTfileio, "open", fileio_open>(), row<KRTfileio, "close", fileio_close>()};
+  static constexpr std::array rows{row<KRTfileio, "open", fileio_open, kOpenDocs>(),
+                                   row<KRTfileio, "close", fileio_close, kFileDoc>()};
 };
 
 template std::span<const GatewayRow> class_rows<KRTfileio>();

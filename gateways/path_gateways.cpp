@@ -1,5 +1,6 @@
 // The operations of KRTpath: editing and showing the global search paths. Each edit returns the
 // whole list after the change as an array of path objects of the template's class.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,22 @@ bool read_text(const GatewayArgs& a, const MxArray* value, const std::string& wh
   return true;
 }
 
-/// The path name of argument 2; blank when it was not passed.
+// The arguments, as the refusals above name them.
+constexpr std::string_view kHoldsPathText = "one row of at most 256 characters";
+constexpr std::string_view kPathName = "path name";
+constexpr std::string_view kDirectory = "directory";
+constexpr std::string_view kHoldsDirectories =
+    "a text or a cell array of texts, each text one row of at most 256 characters; any number of such arguments "
+    "may follow, or none be given";
+constexpr ArgumentDoc kNameDoc{2, kPathName, kJoined<kHoldsPathText, kOptional>};
+constexpr std::array kEditDocs{kTemplateDoc<KRTpath>[0], kNameDoc, ArgumentDoc{3, "directories", kHoldsDirectories}};
+constexpr std::array kDelpathDocs{kTemplateDoc<KRTpath>[0], kNameDoc};
+constexpr std::array kShowpathDocs{ArgumentDoc{1, kPathName, kJoined<kHoldsPathText, kOptional>}};
+
+/// The path name of argument k; blank when it was not passed.
 bool read_name(const GatewayArgs& a, int k, Text256& name, KRTstatus& status) {
   if (a.arg(k) == nullptr) return true;
-  return read_text(a, a.arg(k), "argument " + std::to_string(k), "path name", name, status);
+  return read_text(a, a.arg(k), "argument " + std::to_string(k), kPathName, name, status);
 }
 
 /// The directories of arguments 3 onwards, each a text or a cell array of texts, in order.
@@ -46,14 +59,14 @@ bool read_directories(const GatewayArgs& a, std::vector<Text256>& directories, K
     const std::string where = "argument " + std::to_string(k);
     if (!mxIsCell(v)) {
       Text256 d;
-      ok = read_text(a, v, where, "directory", d, status) && ok;
+      ok = read_text(a, v, where, kDirectory, d, status) && ok;
       directories.push_back(d);
       continue;
     }
     const auto n = static_cast<std::int64_t>(mxGetNumberOfElements(v));
     for (std::int64_t i = 0; i < n; ++i) {
       Text256 d;
-      ok = read_text(a, krGetCell(v, i + 1), where + " element " + std::to_string(i + 1), "directory", d, status) &&
+      ok = read_text(a, krGetCell(v, i + 1), where + " element " + std::to_string(i + 1), kDirectory, d, status) &&
            ok;
       directories.push_back(d);
     }
@@ -103,9 +116,12 @@ void path_showpath(const GatewayArgs& a, KRTstatus& status) {
 template <>
 struct Own<KRTpath> {
   static constexpr std::array rows{
-      row<KRTpath, "addpath", path_edit<KRFaddpath>>(),   row<KRTpath, "addtoend", path_edit<KRFaddtoend>>(),
-      row<KRTpath, "addtobeg", path_edit<KRFaddtobeg>>(), row<KRTpath, "showpath", path_showpath>(),
-      row<KRTpath, "delpath", path_delpath>(),            row<KRTpath, "deldir", path_edit<KRFdeldir>>(),
+      row<KRTpath, "addpath", path_edit<KRFaddpath>, kEditDocs>(),
+      row<KRTpath, "addtoend", path_edit<KRFaddtoend>, kEditDocs>(),
+      row<KRTpath, "addtobeg", path_edit<KRFaddtobeg>, kEditDocs>(),
+      row<KRTpath, "showpath", path_showpath, kShowpathDocs>(),
+      row<KRTpath, "delpath", path_delpath, kDelpathDocs>(),
+      row<KRTpath, "deldir", path_edit<KRFdeldir>, kEditDocs>(),
   };
 };
 

@@ -1,5 +1,6 @@
 // The operations of KRTraw_file: open, one item by kind or by generic name, the run summary, and
 // spectra as datasets. The spectrum operations take the template of their result last.
+#include <array>
 #include <type_traits>
 #include <vector>
 
@@ -16,17 +17,37 @@ namespace {
 
 using R = KRTraw_file;
 
+// The arguments: the roles their refusals name and what they must hold.
+constexpr std::string_view kHoldsList = "an int32 list";
+constexpr ArgumentDoc kRawFileDoc{1, "raw file", kAnObjectOf<R>};
+constexpr std::array kOpenDocs{kRawFileDoc};
+constexpr std::array kItemDocs{kRawFileDoc, ArgumentDoc{2, "item name", kHoldsText}};
+constexpr std::array kGenericDocs{kRawFileDoc, ArgumentDoc{2, "generic name", kHoldsText}};
+constexpr std::array kHeadDocs{ArgumentDoc{1, "raw files", kObjectsOf<R>}};
+constexpr ArgumentDoc kSpectraDoc{2, "spectrum list", kHoldsList};
+constexpr std::array kSpectrumDocs{kRawFileDoc, kSpectraDoc, ArgumentDoc{3, "period", kHoldsInteger},
+                                   ArgumentDoc{4, "template", kAnObjectOf<KRTdataset_1d>}};
+constexpr std::array kSpectraDocs{kRawFileDoc, kSpectraDoc, ArgumentDoc{3, "period list", kHoldsList},
+                                  ArgumentDoc{4, "template", kAnObjectOf<KRTdataset_2d>}};
+constexpr std::array kSumspecDocs{kRawFileDoc,
+                                  kSpectraDoc,
+                                  ArgumentDoc{3, "lower limit", kHoldsReal},
+                                  ArgumentDoc{4, "upper limit", kHoldsReal},
+                                  ArgumentDoc{5, "period", kHoldsInteger},
+                                  ArgumentDoc{6, "template", kAnObjectOf<KRTdataset_1d>}};
+
 /// The raw file of argument 1: element 1 of an object argument.
 bool read_raw_file(const GatewayArgs& a, R& raw, KRTstatus& status) {
-  if (!KRBobjectOperand(a, 1, R::class_name, status, "raw file")) return false;
+  if (!KRBobjectOperand(a, 1, R::class_name, status, kRawFileDoc.role)) return false;
   KRBgetObjectFromBinding(a.arg(1), raw, status);
   return !failed(status);
 }
 
-/// An item or generic name: a text of at most 256 characters (a longer one is refused, not cut),
-/// upper-cased.
-bool read_name(const GatewayArgs& a, int k, Text256& name, KRTstatus& status) {
-  if (!KRBtextArgument(a, k, status)) return false;
+/// An item or generic name, the documented argument: a text of at most 256 characters
+/// (a longer one is refused, not cut), upper-cased.
+bool read_name(const GatewayArgs& a, const ArgumentDoc& doc, Text256& name, KRTstatus& status) {
+  const int k = doc.position;
+  if (!KRBtextArgument(a, k, status, doc.role)) return false;
   if (mxGetNumberOfElements(a.arg(k)) > Text256::length) {
     add_error(status, "item name longer than 256 characters (" + a.name() + ")", kFacBinding);
     return false;
@@ -37,15 +58,24 @@ bool read_name(const GatewayArgs& a, int k, Text256& name, KRTstatus& status) {
 }
 
 /// A list of spectrum numbers or periods: an int32 row or column of at least one number.
-bool read_list(const GatewayArgs& a, int k, std::string_view role, PtrArray<std::int32_t, 1>& list, KRTstatus& status) {
-  if (KRBisClass(a.arg(k), "int32") == 0) return KRBrefuseArgument(a, k, "an int32 list", status, role);
-  if (!KRBgetVectorArgument(a, k, list, status, role)) return false;
-  return list.size() > 0 || KRBrefuse(a, k, role, "an int32 list", found_count(0), status);
+bool read_list(const GatewayArgs& a, const ArgumentDoc& doc, PtrArray<std::int32_t, 1>& list, KRTstatus& status) {
+  const int k = doc.position;
+  if (KRBisClass(a.arg(k), "int32") == 0) return KRBrefuseArgument(a, k, kHoldsList, status, doc.role);
+  if (!KRBgetVectorArgument(a, k, list, status, doc.role)) return false;
+  return list.size() > 0 || KRBrefuse(a, k, doc.role, kHoldsList, found_count(0), status);
 }
 
-/// The template of the result, argument k: objects of the result's class.
-bool read_template(const GatewayArgs& a, int k, std::string_view class_name, KRTstatus& status) {
-  return KRBobjectsArgument(a, k, class_name, status, "template");
+/// A real or integer parameter.
+bool read_real(const GatewayArgs& a, const ArgumentDoc& doc, double& value, KRTstatus& status) {
+  return KRBrealArgument(a, doc.position, value, status, doc.role);
+}
+bool read_integer(const GatewayArgs& a, const ArgumentDoc& doc, std::int32_t& value, KRTstatus& status) {
+  return KRBintegerArgument(a, doc.position, value, status, doc.role);
+}
+
+/// The template of the result: objects of the result's class.
+bool read_template(const GatewayArgs& a, const ArgumentDoc& doc, std::string_view class_name, KRTstatus& status) {
+  return KRBobjectsArgument(a, doc.position, class_name, status, doc.role);
 }
 
 /// The datasets into output 1 as objects of the template's class; after an error an unchanged
@@ -74,7 +104,7 @@ void get_item(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 2, status)) return;
   R raw;
   Text256 name;
-  if (!read_raw_file(a, raw, status) || !read_name(a, 2, name, status)) return;
+  if (!read_raw_file(a, raw, status) || !read_name(a, kItemDocs[1], name, status)) return;
   std::int32_t n = 0;
   KRFsize_raw_i(raw, name.trimmed(), n, status);
   if (failed(status)) return;
@@ -97,7 +127,7 @@ void get_generic(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 2, status)) return;
   R raw;
   Text256 name;
-  if (!read_raw_file(a, raw, status) || !read_name(a, 2, name, status)) return;
+  if (!read_raw_file(a, raw, status) || !read_name(a, kGenericDocs[1], name, status)) return;
   PtrArray<double, 1> reals;
   PtrArray<std::int32_t, 1> integers;
   PlainArray<Text256, 1> texts;
@@ -116,7 +146,7 @@ void get_generic(const GatewayArgs& a, KRTstatus& status) {
 void head(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 1, status)) return;
   if (argument_count(a.arg(1)) == 0) return;
-  if (!KRBobjectsArgument(a, 1, R::class_name, status, "raw files")) return;
+  if (!KRBobjectsArgument(a, 1, R::class_name, status, kHeadDocs[0].role)) return;
   std::vector<R> raws = local_objects<R>(a.arg(1));
   KRBgetArrayFromBinding<R>(a.arg(1), raws, status);
   if (!failed(status)) KRFhead_raw_file(raws, status);
@@ -128,8 +158,9 @@ void getspectrum(const GatewayArgs& a, KRTstatus& status) {
   R raw;
   PtrArray<std::int32_t, 1> spectra;
   std::int32_t period = 0;
-  if (!read_raw_file(a, raw, status) || !read_list(a, 2, "spectrum list", spectra, status) ||
-      !KRBintegerArgument(a, 3, period, status, "period") || !read_template(a, 4, KRTdataset_1d::class_name, status))
+  if (!read_raw_file(a, raw, status) || !read_list(a, kSpectrumDocs[1], spectra, status) ||
+      !read_integer(a, kSpectrumDocs[2], period, status) ||
+      !read_template(a, kSpectrumDocs[3], KRTdataset_1d::class_name, status))
     return;
   std::vector<KRTdataset_1d> datasets(static_cast<std::size_t>(spectra.size()));
   KRFget_spectrum_array_d1(raw, spectra.flat(), datasets, period, status);
@@ -142,9 +173,9 @@ void getspectra(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 4, status)) return;
   R raw;
   PtrArray<std::int32_t, 1> spectra, periods;
-  if (!read_raw_file(a, raw, status) || !read_list(a, 2, "spectrum list", spectra, status) ||
-      !read_list(a, 3, "period list", periods, status) ||
-      !read_template(a, 4, KRTdataset_2d::class_name, status))
+  if (!read_raw_file(a, raw, status) || !read_list(a, kSpectraDocs[1], spectra, status) ||
+      !read_list(a, kSpectraDocs[2], periods, status) ||
+      !read_template(a, kSpectraDocs[3], KRTdataset_2d::class_name, status))
     return;
   std::vector<KRTdataset_2d> datasets(static_cast<std::size_t>(periods.size()));
   KRFget_spectrum_array_d2(raw, spectra.flat(), datasets, periods.flat(), status);
@@ -159,10 +190,10 @@ void sumspec(const GatewayArgs& a, KRTstatus& status) {
   PtrArray<std::int32_t, 1> spectra;
   double lower = 0, upper = 0;
   std::int32_t period = 0;
-  if (!read_raw_file(a, raw, status) || !read_list(a, 2, "spectrum list", spectra, status) ||
-      !KRBrealArgument(a, 3, lower, status, "lower limit") || !KRBrealArgument(a, 4, upper, status, "upper limit") ||
-      !KRBintegerArgument(a, 5, period, status, "period") ||
-      !read_template(a, 6, KRTdataset_1d::class_name, status))
+  if (!read_raw_file(a, raw, status) || !read_list(a, kSumspecDocs[1], spectra, status) ||
+      !read_real(a, kSumspecDocs[2], lower, status) || !read_real(a, kSumspecDocs[3], upper, status) ||
+      !read_integer(a, kSumspecDocs[4], period, status) ||
+      !read_template(a, kSumspecDocs[5], KRTdataset_1d::class_name, status))
     return;
   KRTdataset_1d dataset;
   KRFsumspec_raw_file(raw, spectra.flat(), dataset, lower, upper, period, status);
@@ -175,15 +206,15 @@ void sumspec(const GatewayArgs& a, KRTstatus& status) {
 template <>
 struct Own<R> {
   static constexpr std::array rows{
-      row<R, "open", open>(),
-      row<R, "geti", get_item<std::int32_t>>(),
-      row<R, "getr", get_item<double>>(),
-      row<R, "getc", get_item<Text256>>(),
-      row<R, "get_generic", get_generic>(),
-      row<R, "head", head>(),
-      row<R, "getspectrum", getspectrum>(),
-      row<R, "getspectra", getspectra>(),
-      row<R, "sumspec", sumspec>(),
+      row<R, "open", open, kOpenDocs>(),
+      row<R, "geti", get_item<std::int32_t>, kItemDocs>(),
+      row<R, "getr", get_item<double>, kItemDocs>(),
+      row<R, "getc", get_item<Text256>, kItemDocs>(),
+      row<R, "get_generic", get_generic, kGenericDocs>(),
+      row<R, "head", head, kHeadDocs>(),
+      row<R, "getspectrum", getspectrum, kSpectrumDocs>(),
+      row<R, "getspectra", getspectra, kSpectraDocs>(),
+      row<R, "sumspec", sumspec, kSumspecDocs>(),
   };
 };
 

@@ -67,6 +67,7 @@ inline constexpr std::string_view kHoldsRealArray = "a real array";
 inline constexpr std::string_view kHoldsText = "a text";
 inline constexpr std::string_view kHoldsLogical = "a logical scalar";
 inline constexpr std::string_view kHoldsIndexList = "an int32 index list";
+inline constexpr std::string_view kHoldsLines = "a character matrix or a cell array of texts";
 inline constexpr std::string_view kAnObjectOfClass = "an object of class ";
 inline constexpr std::string_view kObjectsOfClass = "objects of class ";
 template <Record C>

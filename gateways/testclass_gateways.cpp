@@ -1,5 +1,6 @@
 // The operations of KRTtestclass: the sum of two objects and a vector, and the two harness
 // operations that exercise the binding from MATLAB (each prints its argument count first).
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,21 +22,28 @@ void print_argument_count(std::string_view text, const GatewayArgs& a, KRTstatus
   KRFwrite_line(line.view(), status);
 }
 
+using X = VectorArg<1, true, "x">;
+using Y = VectorArg<2, true, "y">;
+using E = VectorArg<3, true, "e">;
+constexpr std::string_view kAsLong = "a real array as long as argument 1";
+constexpr std::array kTestfuncDocs{X::docs[0], ArgumentDoc{2, Y::docs[0].role, kAsLong},
+                                   ArgumentDoc{3, E::docs[0].role, kAsLong}};
+constexpr std::array kTestqevDocs{ArgumentDoc{1, "object", kAnObjectOf<T>}};
+
 /// testfunc(x, y, e): {y, e} with spikes removed; with no bound or factor none is found.
 void testfunc(const GatewayArgs& a, KRTstatus& status) {
   print_argument_count("KRTtestclass->testfunc() called with nrhs = ", a, status);
   if (!KRBcheckArguments(a, 3, status)) return;
-  VectorArg<1, true> x;
-  VectorArg<2, true> y;
-  VectorArg<3, true> e;
+  X x;
+  Y y;
+  E e;
   bool read = x.read(a, status);
   read = y.read(a, status) && read;
   read = e.read(a, status) && read;
   if (!read || failed(status)) return;
   // The kernel takes the number of points from x and reads and writes as many of every other array.
-  constexpr std::string_view as_long = "a real array as long as argument 1";
-  if (y.value.size() != x.value.size()) KRBrefuseArgument(a, 2, as_long, status);
-  if (e.value.size() != x.value.size()) KRBrefuseArgument(a, 3, as_long, status);
+  if (y.value.size() != x.value.size()) KRBrefuseArgument(a, 2, kAsLong, status, kTestfuncDocs[1].role);
+  if (e.value.size() != x.value.size()) KRBrefuseArgument(a, 3, kAsLong, status, kTestfuncDocs[2].role);
   if (failed(status)) return;
   PtrArray<double, 1> signal, errors;
   KRFallocDims_ext_d1(signal, static_cast<std::int32_t>(y.value.size()), status);
@@ -54,7 +62,8 @@ void testqev(const GatewayArgs& a, KRTstatus& status) {
   print_argument_count("KRTtestclass->testqev() called with nrhs = ", a, status);
   if (!KRBcheckArguments(a, 1, status)) return;
   T object;
-  if (KRBobjectOperand(a, 1, T::class_name, status)) KRBgetObjectFromBinding(a.arg(1), object, status);
+  if (KRBobjectOperand(a, 1, T::class_name, status, kTestqevDocs[0].role))
+    KRBgetObjectFromBinding(a.arg(1), object, status);
   KRFdisplay(object, status);
   send_result(a, object, status);
   KRFdestroy(object, status);
@@ -65,9 +74,10 @@ void testqev(const GatewayArgs& a, KRTstatus& status) {
 template <>
 struct Own<T> {
   static constexpr std::array rows{
-      one_object<T, "plus", T, KRFplus_testclass, ObjectArg<T, 2>, ObjectArg<T, 3>, VectorArg<4, true>>(),
-      row<T, "testfunc", testfunc>(),
-      row<T, "testqev", testqev>(),
+      one_object<T, "plus", T, KRFplus_testclass, ObjectArg<T, 2, "first operand">, ObjectArg<T, 3, "second operand">,
+                 VectorArg<4, true, "vector">>(),
+      row<T, "testfunc", testfunc, kTestfuncDocs>(),
+      row<T, "testqev", testqev, kTestqevDocs>(),
   };
 };
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <tuple>
 
 #include "files/fileio.hpp"
 #include "files/search_paths.hpp"
@@ -20,9 +22,11 @@ namespace {
 
 /// The inputs of one call, read in slot order. The first refusal stops the reading, so the module
 /// routine never sees an input left as it was before the call: every local starts blank, 0 or empty.
+/// A refusal names the input by the role its operation's documentation gives it.
 class Inputs {
  public:
-  Inputs(const GatewayArgs& a, KRTstatus& status) : a_(a), status_(status) {}
+  Inputs(const GatewayArgs& a, std::span<const ArgumentDoc> docs, KRTstatus& status)
+      : a_(a), docs_(docs), status_(status) {}
 
   [[nodiscard]] bool ok() const { return !failed(status_); }
 
@@ -30,14 +34,14 @@ class Inputs {
   /// most 256 characters. A longer one is refused, not cut, since the first 256 characters may
   /// name another file.
   Inputs& name(Text256& text) {
-    if (take()) KRBfileNameArgument(a_, k_, text, status_, /*empty_is_blank=*/false);
+    if (take()) KRBfileNameArgument(a_, k_, text, status_, /*empty_is_blank=*/false, role());
     return *this;
   }
   /// The first values of a real array, which must hold at least as many.
   Inputs& values(std::span<double> first) {
     if (take() && real_array()) {
       if (mxGetNumberOfElements(a_.arg(k_)) < first.size())
-        KRBrefuse(a_, k_, {}, "at least " + std::to_string(first.size()) + " real values",
+        KRBrefuse(a_, k_, role(), "at least " + std::to_string(first.size()) + " real values",
                   found_count(static_cast<std::int64_t>(mxGetNumberOfElements(a_.arg(k_)))), status_);
       else
         KRBgetFromBinding<double, 1>(a_.arg(k_), " ", 1, 0, Grid<double, 1>(first.data(), {static_cast<Index>(first.size())}), status_);
@@ -49,7 +53,7 @@ class Inputs {
   Inputs& array(PtrArray<double, R>& view) {
     if (!take() || !real_array()) return *this;
     if constexpr (R == 1)
-      KRBgetVectorArgument(a_, k_, view, status_);
+      KRBgetVectorArgument(a_, k_, view, status_, role());
     else
       KRBgetFromBindingPtr<double, R>(a_.arg(k_), " ", 1, 0, view, status_);
     return *this;
@@ -58,18 +62,18 @@ class Inputs {
   Inputs& lines(PlainArray<Text256, 1>& texts) {
     if (take()) {
       if (!mxIsChar(a_.arg(k_)) && !mxIsCell(a_.arg(k_)))
-        KRBrefuseArgument(a_, k_, "a character matrix or a cell array of texts", status_);
+        KRBrefuseArgument(a_, k_, kHoldsLines, status_, role());
       else
         KRBgetFromBindingAlloc_c1(a_.arg(k_), " ", 1, 0, texts, status_);
     }
     return *this;
   }
   Inputs& real(double& value) {
-    if (take()) KRBrealArgument(a_, k_, value, status_);
+    if (take()) KRBrealArgument(a_, k_, value, status_, role());
     return *this;
   }
   Inputs& integer(std::int32_t& value) {
-    if (take()) KRBintegerArgument(a_, k_, value, status_);
+    if (take()) KRBintegerArgument(a_, k_, value, status_, role());
     return *this;
   }
 
@@ -79,9 +83,15 @@ class Inputs {
     ++k_;
     return ok();
   }
-  bool real_array() { return mxIsDouble(a_.arg(k_)) || KRBrefuseArgument(a_, k_, "a real array", status_); }
+  bool real_array() { return mxIsDouble(a_.arg(k_)) || KRBrefuseArgument(a_, k_, kHoldsRealArray, status_, role()); }
+  /// The role of the current slot.
+  [[nodiscard]] std::string_view role() const {
+    return k_ >= 1 && static_cast<std::size_t>(k_) <= docs_.size() ? docs_[static_cast<std::size_t>(k_ - 1)].role
+                                                                    : std::string_view{};
+  }
 
   const GatewayArgs& a_;
+  std::span<const ArgumentDoc> docs_;
   KRTstatus& status_;
   int k_ = 0;
 };
@@ -242,31 +252,72 @@ void test_regrid(Inputs& in, Outputs& out, KRTstatus& status) {
 
 using UtilityBody = void (*)(Inputs&, Outputs&, KRTstatus&);
 
-template <OperationName Name, int MinArguments, UtilityBody Body>
+/// Every input is needed: the call is refused before anything is read when one is missing.
+template <OperationName Name, UtilityBody Body, const auto& Docs>
 void run_utility(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& status) {
   const GatewayArgs a{nlhs, plhs, nrhs, prhs, kUtilityName, Name.view()};
-  if (!KRBcheckArguments(a, MinArguments, status)) return;
-  Inputs in(a, status);
+  if (!KRBcheckArguments(a, static_cast<int>(std::size(Docs)), status)) return;
+  Inputs in(a, Docs, status);
   Outputs out(a, status);
   Body(in, out, status);
 }
 
-template <OperationName Name, int MinArguments, UtilityBody Body>
+/// The row of a utility operation: its inputs, in slot order, are those its documentation gives.
+template <OperationName Name, UtilityBody Body, const auto& Docs>
 constexpr GatewayRow utility() {
-  return {Name.view(), &run_utility<Name, MinArguments, Body>};
+  static_assert(documented(Docs), "every input of a utility operation is documented");
+  return {Name.view(), &run_utility<Name, Body, Docs>, Docs};
 }
 
+// The inputs of each operation, in slot order: the role a refusal names and what the input must hold.
+namespace inputs {
+constexpr ArgumentDoc kFileName{1, "file name", kHoldsText};
+constexpr std::array kFileOnly{kFileName};
+// The header's values, as many as the slice header holds.
+static_assert(std::tuple_size_v<SliceHeader> == 6);
+constexpr std::string_view kHoldsHeader = "at least 6 real values";
+constexpr std::array kPutSlice{kFileName,
+                               ArgumentDoc{2, "header", kHoldsHeader},
+                               ArgumentDoc{3, "x", kHoldsRealArray},
+                               ArgumentDoc{4, "y", kHoldsRealArray},
+                               ArgumentDoc{5, "c", kHoldsRealArray},
+                               ArgumentDoc{6, "e", kHoldsRealArray},
+                               ArgumentDoc{7, "npix", kHoldsRealArray},
+                               ArgumentDoc{8, "pixels", kHoldsRealArray},
+                               ArgumentDoc{9, "footer", kHoldsLines}};
+constexpr std::array kPutCut{kFileName,
+                             ArgumentDoc{2, "x", kHoldsRealArray},
+                             ArgumentDoc{3, "y", kHoldsRealArray},
+                             ArgumentDoc{4, "e", kHoldsRealArray},
+                             ArgumentDoc{5, "npix", kHoldsRealArray},
+                             ArgumentDoc{6, "pixels", kHoldsRealArray},
+                             ArgumentDoc{7, "footer", kHoldsLines}};
+constexpr std::array kPutSpe{kFileName, ArgumentDoc{2, "signal", kHoldsRealArray},
+                             ArgumentDoc{3, "error", kHoldsRealArray},
+                             ArgumentDoc{4, "energy boundaries", kHoldsRealArray}};
+constexpr std::array kTestRegrid{ArgumentDoc{1, "first axis", kHoldsRealArray},
+                                 ArgumentDoc{2, "second axis", kHoldsRealArray},
+                                 ArgumentDoc{3, "data matrix", kHoldsRealArray},
+                                 ArgumentDoc{4, "second matrix", kHoldsRealArray},
+                                 ArgumentDoc{5, "v start", kHoldsReal},
+                                 ArgumentDoc{6, "v end", kHoldsReal},
+                                 ArgumentDoc{7, "t start", kHoldsReal},
+                                 ArgumentDoc{8, "t end", kHoldsReal},
+                                 ArgumentDoc{9, "incidence angle", kHoldsReal},
+                                 ArgumentDoc{10, "n", kHoldsInteger}};
+}  // namespace inputs
+
 constexpr std::array kUtilityRows{
-    utility<"getslice", 1, get_slice>(),
-    utility<"putslice", 9, put_slice>(),
-    utility<"getcut", 1, get_cut>(),
-    utility<"putcut", 7, put_cut>(),
-    utility<"getspe", 1, get_spe>(),
-    utility<"putspe", 4, put_spe>(),
-    utility<"filetype", 1, filetype>(),
-    utility<"translate_read", 1, translate<false>>(),
-    utility<"translate_write", 1, translate<true>>(),
-    utility<"test_regrid", 10, test_regrid>(),
+    utility<"getslice", get_slice, inputs::kFileOnly>(),
+    utility<"putslice", put_slice, inputs::kPutSlice>(),
+    utility<"getcut", get_cut, inputs::kFileOnly>(),
+    utility<"putcut", put_cut, inputs::kPutCut>(),
+    utility<"getspe", get_spe, inputs::kFileOnly>(),
+    utility<"putspe", put_spe, inputs::kPutSpe>(),
+    utility<"filetype", filetype, inputs::kFileOnly>(),
+    utility<"translate_read", translate<false>, inputs::kFileOnly>(),
+    utility<"translate_write", translate<true>, inputs::kFileOnly>(),
+    utility<"test_regrid", test_regrid, inputs::kTestRegrid>(),
 };
 static_assert(first_misnamed_row(kUtilityName, kUtilityRows) == kUtilityRows.size(), "a row is not an operation of the table");
 

@@ -212,16 +212,16 @@ TEST_F(Families, AxisArgumentsThatCouldOnlyReadAsBlankOrFalseAreRefused) {
   const Case cases[] = {
       {"create_code",
        {standin::object("KRTaxis"), standin::num(3)},
-       "+VEMOEXC-E, argument 2 must hold a text, it is of class double (KRTaxis_create_code)\n"},
+       "+VEMOEXC-E, argument 2 (code) must hold a text, it is of class double (KRTaxis_create_code)\n"},
       {"create_caption_units",
        {standin::object("KRTaxis"), standin::str("c"), standin::logical(true)},
-       "+VEMOEXC-E, argument 3 must hold a text, it is of class logical (KRTaxis_create_caption_units)\n"},
+       "+VEMOEXC-E, argument 3 (units) must hold a text, it is of class logical (KRTaxis_create_caption_units)\n"},
       {"make_label_1d",
        {standin::object("KRTaxis"), standin::object("KRTaxis"), standin::num(1)},
-       "+VEMOEXC-E, argument 3 must hold a logical scalar, it is of class double (KRTaxis_make_label_1d)\n"},
+       "+VEMOEXC-E, argument 3 (x distribution) must hold a logical scalar, it is of class double (KRTaxis_make_label_1d)\n"},
       {"make_label_1d",
        {standin::object("KRTaxis", 0), standin::object("KRTaxis"), standin::logical(true)},
-       "+VEMOEXC-E, argument 1 must hold an object of class KRTaxis, it holds 0 (KRTaxis_make_label_1d)\n"},
+       "+VEMOEXC-E, argument 1 (x axis) must hold an object of class KRTaxis, it holds 0 (KRTaxis_make_label_1d)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

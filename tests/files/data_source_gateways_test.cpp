@@ -223,9 +223,9 @@ TEST_F(DataSourceGateways, RefusalsReportAndLeaveTheArguments) {
     return E("operation " + std::string(op) + " needs " + std::to_string(n) +
              " argument(s) after the class and operation names, " + std::to_string(given) + " given (KRBcheckArguments)");
   };
-  const auto not_text = [](int k, const char* cls, const char* op) {
-    return E("argument " + std::to_string(k) + " must hold a text, it is of class " + cls + " (KRTdata_source_" +
-             op + ")");
+  const auto not_text = [](int k, const char* role, const char* cls, const char* op) {
+    return E("argument " + std::to_string(k) + " (" + role + ") must hold a text, it is of class " + cls +
+             " (KRTdata_source_" + op + ")");
   };
   const std::vector<Refusal> cases{
       {"findpath", {good}, {needs("findpath", 2, 1)}},
@@ -233,17 +233,17 @@ TEST_F(DataSourceGateways, RefusalsReportAndLeaveTheArguments) {
       {"delitem", {good}, {needs("delitem", 2, 1)}},
       {"additem", {good, text("p")}, {needs("additem", 3, 2)}},
       {"replaceitem", {good}, {needs("replaceitem", 3, 1)}},
-      {"findpath", {good, number}, {not_text(2, "double", "findpath")}},
-      {"findpaths", {good, [] { return standin::cell({}); }}, {not_text(2, "cell", "findpaths")}},
-      {"additem", {good, number, number}, {not_text(2, "double", "additem"), not_text(3, "double", "additem")}},
-      {"replaceitem", {good, text("p"), text("t"), number}, {not_text(4, "double", "replaceitem")}},
-      {"delitem", {good, [] { return standin::logical(true); }}, {not_text(2, "logical", "delitem")}},
+      {"findpath", {good, number}, {not_text(2, "datatype", "double", "findpath")}},
+      {"findpaths", {good, [] { return standin::cell({}); }}, {not_text(2, "datatype", "cell", "findpaths")}},
+      {"additem", {good, number, number}, {not_text(2, "path", "double", "additem"), not_text(3, "datatype", "double", "additem")}},
+      {"replaceitem", {good, text("p"), text("t"), number}, {not_text(4, "object name", "double", "replaceitem")}},
+      {"delitem", {good, [] { return standin::logical(true); }}, {not_text(2, "datatype", "logical", "delitem")}},
       {"findpath",
        {number, text("t")},
-       {E("argument 1 must hold an object of class KRTdata_source, it is of class double (KRTdata_source_findpath)")}},
+       {E("argument 1 (data source) must hold an object of class KRTdata_source, it is of class double (KRTdata_source_findpath)")}},
       {"additem",
        {none, text("p"), text("t")},
-       {E("argument 1 must hold an object of class KRTdata_source, it holds 0 (KRTdata_source_additem)")}},
+       {E("argument 1 (data source) must hold an object of class KRTdata_source, it holds 0 (KRTdata_source_additem)")}},
       {"findpath", {unsound, text("rawfile")}, {counter}},
       {"findpaths", {unsound, text("rawfile")}, {counter}},
       {"additem", {unsound, text("p"), text("t")}, {counter}},

@@ -428,7 +428,7 @@ TEST_F(FermiChopperGateways, EnergiesAreTakenWholeFromARowOrAColumnAndAnArrayOfM
       const auto r = test::call_op("KRTfermi_chopper", f.operation, {host_chopper(tuned()), energies});
       if (sh.refused_as != nullptr) {
         EXPECT_TRUE(r.failed) << what;
-        EXPECT_EQ(printed(), Lines{E("argument 2 must hold a row or a column, it is of size " +
+        EXPECT_EQ(printed(), Lines{E("argument 2 (energies) must hold a row or a column, it is of size " +
                                      std::string(sh.refused_as) + " (" + op + ")")})
             << what;
         continue;
@@ -459,17 +459,17 @@ TEST_F(FermiChopperGateways, RefusedArgumentsAndParametersEndInTheMatlabError) {
          {E("operation " + std::string(f.operation) +
             " needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)")}},
         {"a number for the chopper", {standin::num(1)},
-         {E("argument 1 must hold an object of class KRTfermi_chopper, it is of class double" + routine)}},
+         {E("argument 1 (chopper) must hold an object of class KRTfermi_chopper, it is of class double" + routine)}},
         {"no chopper", {mxCreateDoubleMatrix(0, 0, mxREAL)},
-         {E("argument 1 must hold an object of class KRTfermi_chopper, it is of class double" + routine)}},
+         {E("argument 1 (chopper) must hold an object of class KRTfermi_chopper, it is of class double" + routine)}},
         {"int32 energies", {host_chopper(tuned()), standin::i32row({30, 50})},
-         {E("argument 2 must hold a real array, it is of class int32" + routine)}},
+         {E("argument 2 (energies) must hold a real array, it is of class int32" + routine)}},
         {"text energies", {host_chopper(tuned()), standin::str("50")},
-         {E("argument 2 must hold a real array, it is of class char" + routine)}},
+         {E("argument 2 (energies) must hold a real array, it is of class char" + routine)}},
         {"complex energies", {host_chopper(tuned()), complex_row},
          {E("matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)")}},
         {"no chopper in the array", {standin::object("KRTfermi_chopper", 0)},
-         {E("argument 1 must hold an object of class KRTfermi_chopper, it holds 0" + routine)}},
+         {E("argument 1 (chopper) must hold an object of class KRTfermi_chopper, it holds 0" + routine)}},
         {"default chopper alone", {host_chopper(C{})}, {kCheckFailed}},
         {"default chopper with energies", {host_chopper(C{}), standin::row({30, 50})}, {kCheckFailed}},
     };

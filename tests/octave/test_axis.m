@@ -66,9 +66,9 @@ expect_equal({out, msg}, {sprintf('+VEMOEXC-I, matlabwrite: Field caption is NUL
 expect_equal({x.caption, x.base.valid}, {[], true}, 'a caption that is not text gives no lines');
 
 refusals = {
-  'create_code',               {t, 5},                  'argument 2 must hold a text, it is of class double (KRTaxis_create_code)'
-  'create_caption_units',      {t, 'a', 3},             'argument 3 must hold a text, it is of class double (KRTaxis_create_caption_units)'
-  'create_caption_units_code', {t, 'a', 'b', {'$e'}},   'argument 4 must hold a text, it is of class cell (KRTaxis_create_caption_units_code)'
+  'create_code',               {t, 5},                  'argument 2 (code) must hold a text, it is of class double (KRTaxis_create_code)'
+  'create_caption_units',      {t, 'a', 3},             'argument 3 (units) must hold a text, it is of class double (KRTaxis_create_caption_units)'
+  'create_caption_units_code', {t, 'a', 'b', {'$e'}},   'argument 4 (code) must hold a text, it is of class cell (KRTaxis_create_caption_units_code)'
   'create_code',               {'x', '$e'},             'argument 1 (template) must hold an object of class KRTaxis, it is of class char (KRTaxis_create_code)'
   'create_caption',            {3, 'a'},                'argument 1 (template) must hold an object of class KRTaxis, it is of class double (KRTaxis_create_caption)'
   'create_code',               {t},                     'operation create_code needs 2 argument(s) after the class and operation names, 1 given (KRBcheckArguments)'
@@ -140,11 +140,11 @@ expect_equal({lx, ls}, {vx_pad(' '), vx_pad('Counts (counts /)')}, 'default x ax
 expect_equal({X, S, S_blank, E, N}, axes0, 'axes unchanged by the label operations');
 
 label_refusals = {
-  'make_label_1d', {X, S, 1},                     'argument 3 must hold a logical scalar, it is of class double (KRTaxis_make_label_1d)'
-  'make_label_1d', {X, S, [true true]},           'argument 3 must hold a logical scalar, it is of class logical (KRTaxis_make_label_1d)'
-  'make_label_2d', {X, E, S, true, 'a'},          'argument 5 must hold a logical scalar, it is of class char (KRTaxis_make_label_2d)'
-  'make_label_1d', {X, 5, true},                  'argument 2 must hold an object of class KRTaxis, it is of class double (KRTaxis_make_label_1d)'
-  'make_label_1d', {X, extend(KRTaxis(), 0), true}, 'argument 2 must hold an object of class KRTaxis, it holds 0 (KRTaxis_make_label_1d)'
+  'make_label_1d', {X, S, 1},                     'argument 3 (x distribution) must hold a logical scalar, it is of class double (KRTaxis_make_label_1d)'
+  'make_label_1d', {X, S, [true true]},           'argument 3 (x distribution) must hold a logical scalar, it is of class logical (KRTaxis_make_label_1d)'
+  'make_label_2d', {X, E, S, true, 'a'},          'argument 5 (y distribution) must hold a logical scalar, it is of class char (KRTaxis_make_label_2d)'
+  'make_label_1d', {X, 5, true},                  'argument 2 (signal axis) must hold an object of class KRTaxis, it is of class double (KRTaxis_make_label_1d)'
+  'make_label_1d', {X, extend(KRTaxis(), 0), true}, 'argument 2 (signal axis) must hold an object of class KRTaxis, it holds 0 (KRTaxis_make_label_1d)'
   'make_label_1d', {X, S},                        'operation make_label_1d needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'
   'make_label_2d', {X, E, S, true},               'operation make_label_2d needs 5 argument(s) after the class and operation names, 4 given (KRBcheckArguments)'
 };

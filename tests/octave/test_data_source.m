@@ -99,8 +99,8 @@ unalloc = {'+VEMOEXC-E, path list unallocated (KRFcheck_data_source)', ...
 counter50 = {'+VEMOEXC-E, counter 50 outside the lists of 20 rows (KRFcheck_data_source)'};
 needs = @(op, n, k) {sprintf(['+VEMOEXC-E, operation %s needs %d argument(s) after the class and operation names, ' ...
                               '%d given (KRBcheckArguments)'], op, n, k)};
-nottext = @(k, cls, op) sprintf('+VEMOEXC-E, argument %d must hold a text, it is of class %s (KRTdata_source_%s)', ...
-                                k, cls, op);
+nottext = @(k, role, cls, op) sprintf(['+VEMOEXC-E, argument %d (%s) must hold a text, it is of class %s ' ...
+                                       '(KRTdata_source_%s)'], k, role, cls, op);
 refusals = {
   'delitem',     {t, 'rawfile'},                 {'+VEMOEXC-E, cannot delete entry from empty dso object (KRFdelitem_data_source)'}
   'findpath',    {t, 'rawfile'},                 unalloc
@@ -122,13 +122,13 @@ refusals = {
   'replaceitem', {d},                            needs('replaceitem', 3, 1)
   'display',     {},                             needs('display', 1, 0)
   'read',        {d, KRTfileio()},               needs('read', 3, 2)
-  'findpath',    {d, 5},                         {nottext(2, 'double', 'findpath')}
-  'findpaths',   {d, {'rawfile'}},               {nottext(2, 'cell', 'findpaths')}
-  'additem',     {d, 5, int32(3)},               {nottext(2, 'double', 'additem'), nottext(3, 'int32', 'additem')}
-  'replaceitem', {d, 'p', 't', 7},               {nottext(4, 'double', 'replaceitem')}
-  'delitem',     {d, true},                      {nottext(2, 'logical', 'delitem')}
-  'findpath',    {3, 'rawfile'},                 {'+VEMOEXC-E, argument 1 must hold an object of class KRTdata_source, it is of class double (KRTdata_source_findpath)'}
-  'additem',     {extend(t, 0), 'p', 't'},       {'+VEMOEXC-E, argument 1 must hold an object of class KRTdata_source, it holds 0 (KRTdata_source_additem)'}
+  'findpath',    {d, 5},                         {nottext(2, 'datatype', 'double', 'findpath')}
+  'findpaths',   {d, {'rawfile'}},               {nottext(2, 'datatype', 'cell', 'findpaths')}
+  'additem',     {d, 5, int32(3)},               {nottext(2, 'path', 'double', 'additem'), nottext(3, 'datatype', 'int32', 'additem')}
+  'replaceitem', {d, 'p', 't', 7},               {nottext(4, 'object name', 'double', 'replaceitem')}
+  'delitem',     {d, true},                      {nottext(2, 'datatype', 'logical', 'delitem')}
+  'findpath',    {3, 'rawfile'},                 {'+VEMOEXC-E, argument 1 (data source) must hold an object of class KRTdata_source, it is of class double (KRTdata_source_findpath)'}
+  'additem',     {extend(t, 0), 'p', 't'},       {'+VEMOEXC-E, argument 1 (data source) must hold an object of class KRTdata_source, it holds 0 (KRTdata_source_additem)'}
   'additem',     {d, repmat('p', 1, 300), 't'},  {'+VEMOEXC-E, path of 300 characters is longer than the 256 an item holds (KRFadditem_data_source)'}
   'replaceitem', {d, [' ' repmat('p', 1, 257)], 't'}, {'+VEMOEXC-E, path of 257 characters is longer than the 256 an item holds (KRFreplaceitem_data_source)'}
 };

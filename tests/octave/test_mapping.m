@@ -67,9 +67,9 @@ expect_failure(@() libvemoexc('KRTmask', 'fileread', M, M, []), 'KRTmask_filerea
 expect_failure(@() libvemoexc('KRTmap', 'fileread', P, P), 'KRTmap_fileread', ...
                {E('operation fileread needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)')});
 expect_failure(@() libvemoexc('KRTmask', 'fileread', M, M, 5), 'KRTmask_fileread', ...
-               {E('argument 3 must hold a text, it is of class double (KRTmask_fileread)')});
+               {E('argument 3 (file name) must hold a text, it is of class double (KRTmask_fileread)')});
 expect_failure(@() libvemoexc('KRTmap', 'fileread', P, M, 'banks.map'), 'KRTmap_fileread', ...
-               {E('argument 2 must hold an object of class KRTmap, it is of class KRTmask (KRTmap_fileread)')});
+               {E('argument 2 (object) must hold an object of class KRTmap, it is of class KRTmask (KRTmap_fileread)')});
 expect_equal({M, P}, {M0, P0}, 'templates unchanged');
 
 % The other classes: {class, fields of a valid object}.

@@ -257,7 +257,7 @@ TEST_F(RawFileGateways, ArgumentsOfTheWrongKindAreRefused) {
        "operation sumspec needs 6" + needs + "5 given (KRBcheckArguments)"},
       {"open", {standin::str("x.raw")},
        "argument 1 (raw file) must hold an object of class KRTraw_file, it is of class char (KRTraw_file_open)"},
-      {"geti", {raw, standin::num(5)}, "argument 2 must hold a text, it is of class double (KRTraw_file_geti)"},
+      {"geti", {raw, standin::num(5)}, "argument 2 (item name) must hold a text, it is of class double (KRTraw_file_geti)"},
       {"getc", {raw, standin::str(std::string(257, 'A'))}, "item name longer than 256 characters (KRTraw_file_getc)"},
       {"getspectrum", {raw, standin::row({1}), standin::num(1), d1()},
        "argument 2 (spectrum list) must hold an int32 list, it is of class double (KRTraw_file_getspectrum)"},
