@@ -7,7 +7,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "console_lines.hpp"
@@ -128,22 +127,13 @@ TEST(OperationDocs, OptionalTrailingArgumentsSaySo) {
   EXPECT_EQ(shift.arguments[3].holds, "a real number (optional)");
 }
 
-/// The classes whose rows are made in the files of the run file, the datasets and the families.
-template <class F>
-void for_each_family_row(F&& f) {
-  LibraryClasses::for_each([&](auto entry) {
-    using C = typename decltype(entry)::type::record;
-    if constexpr (std::is_same_v<C, KRTrunfile> || std::is_same_v<C, KRTdataset_1d> ||
-                  std::is_same_v<C, KRTdataset_2d> || std::is_same_v<C, KRTdatum> ||
-                  std::is_same_v<C, KRTdatum_array>)
-      for (const GatewayRow& row : class_rows<C>()) f(C::class_name, row);
-  });
-}
-
-TEST(OperationDocs, EveryRowOfTheRunFileDatasetsAndArithmeticIsDocumented) {
-  for_each_family_row([](std::string_view class_name, const GatewayRow& row) {
+TEST(OperationDocs, EveryRowOfEveryClassAndOfTheUtilityIsDocumented) {
+  std::size_t rows = 0;
+  for_each_row([&](std::string_view class_name, const GatewayRow& row) {
+    ++rows;
     EXPECT_TRUE(documented(row.arguments)) << class_name << "_" << row.operation;
   });
+  EXPECT_EQ(rows, kOperationCount);
 }
 
 // A refusal names the role the help gives, and what it says the argument must hold is what the help
