@@ -1,5 +1,6 @@
 // What the tests read off the console of the host stand-in: the printed lines and the status-line
-// forms of messages, and a status that already holds an error.
+// forms of messages, a status that already holds an error, and the names parameterised tests run
+// under.
 #pragma once
 
 #include <limits>
@@ -45,5 +46,14 @@ inline KRTstatus failed_status() {
   standin::take_output();
   return status;
 }
+
+/// Test names of a parameterised suite from the parameters' name fields.
+struct NameOf {
+  template <class Info>
+  std::string operator()(const Info& i) const {
+    return i.param.name;
+  }
+};
+inline constexpr NameOf name_of;
 
 }  // namespace vx::test

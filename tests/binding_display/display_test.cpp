@@ -3,34 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "console_lines.hpp"
 #include "core/format.hpp"
 #include "standin.hpp"
 
 namespace vx {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kInf;
+using test::kNaN;
+using test::Lines;
+using test::printed;
 
 class Display : public ::testing::Test {
  protected:
   void SetUp() override { standin::reset(); }
   void TearDown() override { standin::reset(); }
-
-  /// The console lines printed since the last call, without their newlines.
-  static Lines printed() {
-    std::istringstream in(standin::take_output());
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
 
   KRTstatus status;
 };

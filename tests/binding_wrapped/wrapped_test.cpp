@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "console_lines.hpp"
 #include "core/memory.hpp"
 #include "standin.hpp"
 
 namespace vx {
 namespace {
 
-using Lines = std::vector<std::string>;
+using test::E;
+using test::Lines;
+using test::printed;
 
 constexpr const char* kIntegerRefused = "unwrap integer from non-integer";
 constexpr const char* kRealRefused = "unwrap real from non-real";
@@ -26,14 +28,6 @@ class Wrapped : public ::testing::Test {
  protected:
   void SetUp() override { standin::reset(); }
   void TearDown() override { standin::reset(); }
-
-  static Lines printed() {
-    std::istringstream in(standin::take_output());
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  static std::string E(const std::string& text) { return "+VEMOEXC-E, " + text; }
 
   /// The status holds exactly this one refusal (facility 5, severity 4, code 3), printed at once.
   static void expect_refused(const KRTstatus& status, const char* message) {

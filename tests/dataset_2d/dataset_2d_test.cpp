@@ -259,16 +259,8 @@ TEST_F(Dataset2d, RowGuardRefusesWhatTheRowsCannotBeWalkedBy) {
 
 TEST_F(Dataset2d, MakeLabelJoinsCaptionsAndUnits) {
   KRTdataset_2d d = test::dataset_of({0, 1}, {0}, {{1}}, {{1}});
-  const TextLines cap = lines_of({"energy transfer"});
-  KRFcreate_fields(
-      d.x_axis, Given<KRTaxis>().with(&KRTaxis::caption, cap).with(&KRTaxis::units, "meV").with(&KRTaxis::code, "$w"),
-      status);
-  KRFcreate_fields(d.s_axis,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"Intensity"}))
-                       .with(&KRTaxis::units, "Counts")
-                       .with(&KRTaxis::code, "$"),
-                   status);
+  d.x_axis = test::axis_of("energy transfer", "meV", "$w");
+  d.s_axis = test::axis_of("Intensity", "Counts", "$");
   d.x_distribution = true;
   TextLines xl, yl, sl;
   KRFmake_label_dataset_2d(d, xl, yl, sl, status);

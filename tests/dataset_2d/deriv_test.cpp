@@ -31,22 +31,11 @@ using test::rows_of;
 using test::texts_of;
 using test::values_of;
 using test::labelled;
+using test::across;
+using test::arrays_made;
+using test::scaled;
 
 using Derivative = void (*)(KRTdataset_2d&, const KRTdataset_2d&, KRTstatus&);
-
-
-Doubles scaled(const Doubles& v, double f) {
-  Doubles r;
-  for (double e : v) r.push_back(e * f);
-  return r;
-}
-
-/// Values along y: row j holds values(j) and f * values(j).
-Rows across(const Doubles& values, double f) {
-  Rows r;
-  for (double v : values) r.push_back({v, f * v});
-  return r;
-}
 
 /// x index i across the rows.
 Doubles along_y(const PtrArray<double, 2>& a, Index i) {
@@ -56,7 +45,6 @@ Doubles along_y(const PtrArray<double, 2>& a, Index i) {
   return r;
 }
 
-std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_registry_size<double, 2>(); }
 
 /// Every bit equal (NaN included).
 bool same_bits(const PtrArray<double, 2>& a, const PtrArray<double, 2>& b) {

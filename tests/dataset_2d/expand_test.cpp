@@ -39,39 +39,18 @@ using Ints = std::vector<std::int32_t>;
 using Array1d = PlainArray<KRTdataset_1d, 1>;
 using Array2d = PlainArray<KRTdataset_2d, 1>;
 
-/// Records of MATLAB-backed real arrays of ranks 1 and 2: unchanged when nothing was allocated.
-std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_registry_size<double, 2>(); }
-
-KRTaxis axis_of(const char* caption, const char* units, const char* code) {
-  KRTstatus s;
-  KRTaxis a;
-  KRFcreate_fields(a,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({caption}))
-                       .with(&KRTaxis::units, units)
-                       .with(&KRTaxis::code, code),
-                   s);
-  return a;
-}
+using test::arrays_made;
 
 /// A valid dataset of axes and title lines of its own, distributions along both axes, under entry
 /// name "own".
 KRTdataset_2d labelled(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error) {
-  KRTdataset_2d d = dataset_of(x, y, signal, error);
-  KRTstatus s;
-  const TextLines title = lines_of({"run 7", "sample"});
-  const KRTaxis s_axis = axis_of("intensity", "counts", "$cts"), x_axis = axis_of("time", "us", "$t"),
-                y_axis = axis_of("spectrum", "", "$spno");
-  KRFset_fields(d, s,
-                Given<KRTdataset_2d>()
-                    .with(&KRTdataset_2d::title, title.flat())
-                    .with(&KRTdataset_2d::s_axis, s_axis)
-                    .with(&KRTdataset_2d::x_axis, x_axis)
-                    .with(&KRTdataset_2d::x_distribution, true)
-                    .with(&KRTdataset_2d::y_axis, y_axis)
-                    .with(&KRTdataset_2d::y_distribution, true));
-  d.base.entry_name = "own";
-  return d;
+  return test::dataset_2d_of(x, y, signal, error,
+                             {.title = {"run 7", "sample"},
+                              .s_axis = test::axis_of("intensity", "counts", "$cts"),
+                              .x_axis = test::axis_of("time", "us", "$t"),
+                              .y_axis = test::axis_of("spectrum", "", "$spno"),
+                              .x_distribution = true,
+                              .y_distribution = true});
 }
 
 /// Three rows of two bins, point data along y.

@@ -33,32 +33,13 @@ using test::texts_of;
 using test::values_of;
 using test::W;
 
-using Opt = std::optional<double>;
 using test::labelled;
+using test::across;
+using test::arrays_made;
+using test::same_axis;
+using test::scaled;
 
-
-::testing::AssertionResult same_axis(const KRTaxis& got, const KRTaxis& want) {
-  if (texts_of(got.caption) == texts_of(want.caption) && got.units == want.units && got.code == want.code &&
-      got.base.valid == want.base.valid)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "axis of code '" << got.code.trimmed() << "' against '"
-                                       << want.code.trimmed() << "'";
-}
-
-Doubles scaled(const Doubles& v, double f) {
-  Doubles r;
-  for (double e : v) r.push_back(e * f);
-  return r;
-}
-
-/// The dataset with the values along y: row j holds values(j) and f * values(j).
-Rows across(const Doubles& values, double f) {
-  Rows r;
-  for (double v : values) r.push_back({v, f * v});
-  return r;
-}
-
-std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_registry_size<double, 2>(); }
+using Opt = std::optional<double>;
 
 class Dataset2dIntegrate : public testing::StandinTest {
  protected:

@@ -485,12 +485,7 @@ class Unspike2d : public PeakTest {
     KRTdataset_2d d = test::dataset_of(x, {10, 20, 30}, kSignal, kError);
     KRTstatus s;
     KRFcreate_code_axis(d.x_axis, "$t", s);
-    KRFcreate_fields(d.s_axis,
-                     Given<KRTaxis>()
-                         .with(&KRTaxis::caption, lines_of({"monitor", "counts"}))
-                         .with(&KRTaxis::units, "per frame")
-                         .with(&KRTaxis::code, "$cts"),
-                     s);
+    d.s_axis = test::axis_of({"monitor", "counts"}, "per frame", "$cts");
     d.title = lines_of({"run 7", "monitors"});
     d.base.entry_name = "own";
     d.x_distribution = true;

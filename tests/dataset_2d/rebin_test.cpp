@@ -49,8 +49,8 @@ using test::values_of;
 const double kRoot2 = std::sqrt(2.0);
 const double kRoot3 = std::sqrt(3.0);
 
-/// Records of MATLAB-backed real arrays: unchanged when a routine allocated nothing.
-std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_registry_size<double, 2>(); }
+using test::arrays_made;
+using test::same_axis;
 
 Doubles count_up(double from, double to) {
   Doubles v;
@@ -68,39 +68,11 @@ Doubles list_of(Vec<const double> v) {
 /// A valid dataset under entry name "own": two title lines, axes of codes "$cts", "$t" and "$w".
 KRTdataset_2d make(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error,
                    bool x_distribution = false, bool y_distribution = false) {
-  KRTstatus s;
-  KRTaxis s_axis, x_axis, y_axis;
-  KRFcreate_fields(s_axis,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
-                       .with(&KRTaxis::units, "per frame")
-                       .with(&KRTaxis::code, "$cts"),
-                   s);
-  KRFcreate_code_axis(x_axis, "$t", s);
-  KRFcreate_code_axis(y_axis, "$w", s);
-  const Doubles fs = flat_of(signal), fe = flat_of(error);
-  const auto grid2 = [](const Doubles& f, const Rows& r) {
-    const Index n = r.empty() ? 0 : static_cast<Index>(r.front().size());
-    return Grid<const double, 2>(f.data(), {n, static_cast<Index>(r.size())});
-  };
-  KRTdataset_2d d;
-  KRFcreate_fields(d,
-                   Given<KRTdataset_2d>()
-                       .with(&KRTdataset_2d::title, lines_of({"run 7", "vanadium"}).flat())
-                       .with(&KRTdataset_2d::signal, grid2(fs, signal))
-                       .with(&KRTdataset_2d::error, grid2(fe, error))
-                       .with(&KRTdataset_2d::s_axis, s_axis)
-                       .with(&KRTdataset_2d::x, grid_of(x).flat())
-                       .with(&KRTdataset_2d::x_axis, x_axis)
-                       .with(&KRTdataset_2d::x_distribution, x_distribution)
-                       .with(&KRTdataset_2d::y, grid_of(y).flat())
-                       .with(&KRTdataset_2d::y_axis, y_axis)
-                       .with(&KRTdataset_2d::y_distribution, y_distribution),
-                   s);
-  d.base.entry_name = "own";
-  EXPECT_FALSE(failed(s));
-  standin::take_output();
-  return d;
+  return test::dataset_2d_of(x, y, signal, error,
+                             {.title = {"run 7", "vanadium"},
+                              .x_distribution = x_distribution,
+                              .y_distribution = y_distribution,
+                              .must_succeed = true});
 }
 
 /// A result that already holds something, so that a reset shows.
@@ -122,14 +94,6 @@ KRTdataset_2d reference_of(std::optional<Doubles> x, std::optional<Doubles> y) {
   put(r.x, x);
   put(r.y, y);
   return r;
-}
-
-::testing::AssertionResult same_axis(const KRTaxis& got, const KRTaxis& want) {
-  if (got.base.valid == want.base.valid && texts_of(got.caption) == texts_of(want.caption) &&
-      got.units == want.units && got.code == want.code)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "axes differ: code '" << got.code.trimmed() << "' and '"
-                                       << want.code.trimmed() << "'";
 }
 
 /// What the dataset held before a routine ran, to show that it was not changed.

@@ -10,20 +10,11 @@
 #include "binding/class_template.hpp"
 #include "core/memory.hpp"
 #include "datasets/dataset_2d.hpp"
-#include "standin.hpp"
+#include "datasets/dataset_support.hpp"
 #include "datasets/support.hpp"
+#include "standin.hpp"
 
 namespace vx::test {
-
-/// Values of an nx by ny array, column by column (row j of the dataset is column j).
-using Rows = std::vector<Doubles>;
-
-/// nx by ny storage from rows of equal length.
-inline Doubles flat_of(const Rows& rows) {
-  Doubles f;
-  for (const Doubles& r : rows) f.insert(f.end(), r.begin(), r.end());
-  return f;
-}
 
 /// A valid dataset from createxyze (title "title", blank axes of code "$"), the console left empty.
 inline KRTdataset_2d dataset_of(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error) {
@@ -42,34 +33,31 @@ inline KRTdataset_2d dataset_of(const Doubles& x, const Doubles& y, const Rows& 
 /// A valid dataset under entry name "own", with two title lines and three axes told apart by their
 /// codes and units.
 inline KRTdataset_2d labelled(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error,
-                       bool x_distribution = false, bool y_distribution = false) {
-  KRTdataset_2d d = dataset_of(x, y, signal, error);
-  KRTstatus s;
-  KRFcreate_fields(d.s_axis,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
-                       .with(&KRTaxis::units, "per frame")
-                       .with(&KRTaxis::code, "$cts"),
-                   s);
-  KRFcreate_fields(d.x_axis,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"time-of-flight"}))
-                       .with(&KRTaxis::units, "microseconds")
-                       .with(&KRTaxis::code, "$t"),
-                   s);
-  KRFcreate_fields(d.y_axis,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"spectrum"}))
-                       .with(&KRTaxis::units, "number")
-                       .with(&KRTaxis::code, "$sp"),
-                   s);
-  EXPECT_FALSE(failed(s));
-  d.title = lines_of({"run 7", "sample"});
-  d.x_distribution = x_distribution;
-  d.y_distribution = y_distribution;
-  d.base.entry_name = "own";
-  return d;
+                              bool x_distribution = false, bool y_distribution = false) {
+  return dataset_2d_of(x, y, signal, error,
+                       {.title = {"run 7", "sample"},
+                        .x_axis = axis_of("time-of-flight", "microseconds", "$t"),
+                        .y_axis = axis_of("spectrum", "number", "$sp"),
+                        .x_distribution = x_distribution,
+                        .y_distribution = y_distribution});
 }
+
+/// Each value times f.
+inline Doubles scaled(const Doubles& v, double f) {
+  Doubles r;
+  for (double e : v) r.push_back(e * f);
+  return r;
+}
+
+/// Values along y: row j holds values(j) and f * values(j).
+inline Rows across(const Doubles& values, double f) {
+  Rows r;
+  for (double v : values) r.push_back({v, f * v});
+  return r;
+}
+
+/// Records of MATLAB-backed real arrays of ranks 1 and 2: unchanged when a routine allocated nothing.
+inline std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_registry_size<double, 2>(); }
 
 /// Row j (0-based) of an array as a list.
 inline Doubles row_of(const PtrArray<double, 2>& a, Index j) {
@@ -91,12 +79,6 @@ inline KRTdataset_2d used_result() {
   KRTdataset_2d r = dataset_of({0, 1}, {0}, {{5}}, {{1}});
   r.base.entry_name = "old";
   return r;
-}
-
-/// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
-template <int R>
-bool matlab_backed(const PtrArray<double, R>& a) {
-  return KRFmemory_lookup(a, false, false).mx_array != nullptr;
 }
 
 }  // namespace vx::test

@@ -45,59 +45,17 @@ constexpr const char* kParams =
 /// Energy in meV of a flight time t (microseconds) over a path L (metres) with time origin t0.
 double energy(double t, double L, double t0 = 0) { return units::kEnergyTof * L * L / ((t - t0) * (t - t0)); }
 
-::testing::AssertionResult same_axis(const KRTaxis& got, const KRTaxis& want) {
-  if (got.base.valid == want.base.valid && texts_of(got.caption) == texts_of(want.caption) &&
-      got.units == want.units && got.code == want.code)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "axes differ: code '" << got.code.trimmed() << "' and '"
-                                       << want.code.trimmed() << "', units '" << got.units.trimmed() << "' and '"
-                                       << want.units.trimmed() << "'";
-}
-
-/// Records of MATLAB-backed real arrays of ranks 1 and 2: unchanged when nothing was allocated.
-std::size_t arrays_made() { return memory_registry_size<double, 1>() + memory_registry_size<double, 2>(); }
-
-KRTaxis code_axis(const char* code) {
-  KRTstatus s;
-  KRTaxis a;
-  KRFcreate_code_axis(a, code, s);
-  return a;
-}
+using test::arrays_made;
+using test::same_axis;
+using test::code_axis;
 
 /// A valid dataset under entry name "own": two title lines, a signal axis of its own, x of code
 /// "$t" and y of code "$spno".
 KRTdataset_2d tof(const Doubles& x, const Doubles& y, const Rows& signal, const Rows& error,
                   bool x_distribution = false, bool y_distribution = true) {
-  KRTstatus s;
-  KRTaxis s_axis;
-  KRFcreate_fields(s_axis,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
-                       .with(&KRTaxis::units, "per frame")
-                       .with(&KRTaxis::code, "$cts"),
-                   s);
-  const Doubles fs = test::flat_of(signal), fe = test::flat_of(error);
-  const auto rows = [](const Doubles& f, const Rows& r) {
-    const Index n = r.empty() ? 0 : static_cast<Index>(r.front().size());
-    return Grid<const double, 2>(f.data(), {n, static_cast<Index>(r.size())});
-  };
-  KRTdataset_2d d;
-  KRFcreate_fields(d,
-                   Given<KRTdataset_2d>()
-                       .with(&KRTdataset_2d::title, lines_of({"run 1", "vanadium"}).flat())
-                       .with(&KRTdataset_2d::signal, rows(fs, signal))
-                       .with(&KRTdataset_2d::error, rows(fe, error))
-                       .with(&KRTdataset_2d::s_axis, s_axis)
-                       .with(&KRTdataset_2d::x, grid_of(x).flat())
-                       .with(&KRTdataset_2d::x_axis, code_axis("$t"))
-                       .with(&KRTdataset_2d::x_distribution, x_distribution)
-                       .with(&KRTdataset_2d::y, grid_of(y).flat())
-                       .with(&KRTdataset_2d::y_axis, code_axis("$spno"))
-                       .with(&KRTdataset_2d::y_distribution, y_distribution),
-                   s);
-  d.base.entry_name = "own";
-  standin::take_output();
-  return d;
+  return test::dataset_2d_of(
+      x, y, signal, error,
+      {.y_axis = code_axis("$spno"), .x_distribution = x_distribution, .y_distribution = y_distribution});
 }
 
 /// A result array that already holds something, so that a change shows.

@@ -10,6 +10,7 @@
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
 #include "standin_fixture.hpp"
+#include "dataset_support.hpp"
 #include "support.hpp"
 
 namespace vx {
@@ -30,14 +31,7 @@ class ClassOps : public testing::StandinTest {
   KRTstatus status;
 
   static KRTaxis energy_axis() {
-    KRTstatus s;
-    KRTaxis a;
-    KRFcreate_fields(a,
-                     Given<KRTaxis>()
-                         .with(&KRTaxis::caption, lines_of({"Energy", "transfer"}))
-                         .with(&KRTaxis::units, "meV")
-                         .with(&KRTaxis::code, "$w"),
-                     s);
+    KRTaxis a = test::axis_of({"Energy", "transfer"}, "meV", "$w");
     a.base.entry_name = "energy";
     return a;
   }

@@ -15,6 +15,7 @@
 
 #include "binding/class_template.hpp"
 #include "standin_fixture.hpp"
+#include "dataset_support.hpp"
 #include "support.hpp"
 
 namespace vx {
@@ -34,14 +35,12 @@ using test::printed;
 using test::Texts;
 using test::texts_of;
 using test::values_of;
+using test::matlab_backed;
 
 using Opt = std::optional<double>;
 
 const double kRoot2 = std::sqrt(2.0);
 const double kRoot3 = std::sqrt(3.0);
-
-/// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
-bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
 
 /// Records of MATLAB-backed real vectors: unchanged when a routine allocated nothing.
 std::size_t vectors_made() { return memory_registry_size<double, 1>(); }
@@ -63,30 +62,7 @@ class Algorithms : public testing::StandinTest {
   /// A valid dataset under entry name "own": two title lines, a signal axis of its own and the x axis
   /// of code "$t" from the unit table.
   static KRTdataset_1d make(const Doubles& x, const Doubles& signal, const Doubles& error, bool distribution = false) {
-    KRTstatus s;
-    KRTaxis s_axis, x_axis;
-    KRFcreate_fields(s_axis,
-                     Given<KRTaxis>()
-                         .with(&KRTaxis::caption, lines_of({"neutron", "counts"}))
-                         .with(&KRTaxis::units, "per frame")
-                         .with(&KRTaxis::code, "$cts"),
-                     s);
-    KRFcreate_code_axis(x_axis, "$t", s);
-    KRTdataset_1d d;
-    KRFcreate_fields(d,
-                     Given<KRTdataset_1d>()
-                         .with(&KRTdataset_1d::title, lines_of({"run 1", "vanadium"}).flat())
-                         .with(&KRTdataset_1d::signal, grid_of(signal).flat())
-                         .with(&KRTdataset_1d::error, grid_of(error).flat())
-                         .with(&KRTdataset_1d::s_axis, s_axis)
-                         .with(&KRTdataset_1d::x, grid_of(x).flat())
-                         .with(&KRTdataset_1d::x_axis, x_axis)
-                         .with(&KRTdataset_1d::x_distribution, distribution),
-                     s);
-    d.base.entry_name = "own";
-    EXPECT_FALSE(failed(s));
-    standin::take_output();
-    return d;
+    return test::dataset_1d_of(x, signal, error, {.x_distribution = distribution, .must_succeed = true});
   }
 
   /// A result that already holds something, so that a reset shows.
@@ -112,6 +88,15 @@ class Algorithms : public testing::StandinTest {
     EXPECT_FALSE(r.base.valid);
     EXPECT_EQ(r.base.entry_name, "unknown");
     EXPECT_FALSE(r.x_distribution);
+  }
+
+  /// A refusal: its lines on the console, a failed status, the default object and no vector made
+  /// since `before`.
+  static void expect_refused(const KRTdataset_1d& result, const KRTstatus& s, const Lines& lines, std::size_t before) {
+    EXPECT_EQ(printed(), lines);
+    EXPECT_TRUE(failed(s));
+    expect_default(result);
+    EXPECT_EQ(vectors_made(), before);
   }
 
   /// A new, valid result of fresh MATLAB-backed storage.
@@ -264,10 +249,7 @@ TEST_F(Algorithms, RebunchByLessThanOneMakesNothing) {
     const std::size_t before = vectors_made();
     KRTstatus s;
     KRFrebunch_dataset_1d(result, d, c.n, s);
-    EXPECT_EQ(printed(), Lines{E(c.message)});
-    EXPECT_TRUE(failed(s));
-    expect_default(result);
-    EXPECT_EQ(vectors_made(), before);
+    expect_refused(result, s, Lines{E(c.message)}, before);
   }
 }
 
@@ -413,10 +395,7 @@ TEST_P(RebinRefused, LeavesTheDefaultObjectAndAllocatesNothing) {
   std::optional<Vec<const double>> bounds;
   if (!c.bounds.empty()) bounds = Vec<const double>(c.bounds);
   KRFrebin_dataset_1d(result, status, d, bounds, c.reference_x.empty() ? nullptr : &reference);
-  EXPECT_EQ(printed(), c.lines);
-  EXPECT_TRUE(failed(status));
-  expect_default(result);
-  EXPECT_EQ(vectors_made(), before);
+  expect_refused(result, status, c.lines, before);
 }
 
 const std::string kRebinPoints = "rebinning of data only permitted on histogram data ";
@@ -516,10 +495,7 @@ TEST_F(Algorithms, RegroupRefusalsMakeNothing) {
     const std::size_t before = vectors_made();
     KRTstatus s;
     KRFregroup_dataset_1d(result, d, c.params, s);
-    EXPECT_EQ(printed(), Lines{shown(c.message)});
-    EXPECT_TRUE(failed(s));
-    expect_default(result);
-    EXPECT_EQ(vectors_made(), before);
+    expect_refused(result, s, Lines{shown(c.message)}, before);
   }
 }
 
@@ -728,10 +704,7 @@ TEST_F(Algorithms, CatRefusalsCopyNothing) {
     const std::size_t before = vectors_made();
     KRTstatus s;
     KRFcat_dataset_1d(c.datasets, result, s);
-    EXPECT_EQ(printed(), Lines{E(c.message)});
-    EXPECT_TRUE(failed(s));
-    expect_default(result);
-    EXPECT_EQ(vectors_made(), before);
+    expect_refused(result, s, Lines{E(c.message)}, before);
   }
 }
 
@@ -741,13 +714,7 @@ TEST_F(Algorithms, CatRefusalsCopyNothing) {
 TEST_F(Algorithms, UnitsToTheSameCodeAndUnitsChangeNothing) {
   KRTdataset_1d d = make({1000, 2000, 3000}, {4, 6}, {0.2, 0.3});
   const double* x = d.x.data();
-  KRTaxis target;  // a caption of its own: captions are not compared
-  KRFcreate_fields(target,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"flight time"}))
-                       .with(&KRTaxis::units, "Microsecond")
-                       .with(&KRTaxis::code, "$t"),
-                   status);
+  const KRTaxis target = test::axis_of("flight time", "Microsecond", "$t");  // captions are not compared
   KRFunits_dataset_1d(d, status, 0, 0, 10, 2, 0.5, 0, target);
   EXPECT_TRUE(printed().empty());
   EXPECT_FALSE(failed(status));

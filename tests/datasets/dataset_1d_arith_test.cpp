@@ -11,6 +11,7 @@
 #include "datasets/axis.hpp"
 #include "datasets/dataset_1d.hpp"
 #include "standin_fixture.hpp"
+#include "dataset_support.hpp"
 #include "support.hpp"
 
 namespace vx {
@@ -28,6 +29,8 @@ using test::printed;
 using test::texts_of;
 using test::Texts;
 using test::values_of;
+using test::matlab_backed;
+using test::axis_of;
 
 constexpr const char* kXAxis = "x_axis incompatible for desired operation";
 constexpr const char* kSAxis = "s_label incompatible for desired operation";
@@ -37,39 +40,16 @@ constexpr const char* kLength = "no. of array elements incompatible";
 constexpr const char* kXValues = "x array elements incompatible";
 constexpr const char* kPlainLength = "lengths of input arrays passed incompatible for array operation";
 
-bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
-
-KRTaxis axis_of(const char* caption, const char* units, const char* code) {
-  KRTstatus s;
-  KRTaxis a;
-  KRFcreate_fields(a,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({caption}))
-                       .with(&KRTaxis::units, units)
-                       .with(&KRTaxis::code, code),
-                   s);
-  return a;
-}
-
 /// A valid distribution over time-of-flight in microseconds, of counts, under its own entry name and
 /// title; the console is left empty.
 KRTdataset_1d dataset_of(const Doubles& x, const Doubles& signal, const Doubles& error, const char* name = "own",
                          const char* caption = "Time-of-flight") {
-  KRTstatus s;
-  KRTdataset_1d d;
-  KRFcreate_fields(d,
-                   Given<KRTdataset_1d>()
-                       .with(&KRTdataset_1d::title, lines_of({std::string(name) + " title"}).flat())
-                       .with(&KRTdataset_1d::signal, grid_of(signal).flat())
-                       .with(&KRTdataset_1d::error, grid_of(error).flat())
-                       .with(&KRTdataset_1d::s_axis, axis_of("Counts", "counts", "$"))
-                       .with(&KRTdataset_1d::x, grid_of(x).flat())
-                       .with(&KRTdataset_1d::x_axis, axis_of(caption, "microseconds", "$t"))
-                       .with(&KRTdataset_1d::x_distribution, true),
-                   s);
-  d.base.entry_name = name;
-  standin::take_output();
-  return d;
+  return test::dataset_1d_of(x, signal, error,
+                             {.title = {std::string(name) + " title"},
+                              .s_axis = axis_of("Counts", "counts", "$"),
+                              .x_axis = axis_of(caption, "microseconds", "$t"),
+                              .x_distribution = true,
+                              .entry_name = name});
 }
 
 Lines errors_of(const Texts& texts) {

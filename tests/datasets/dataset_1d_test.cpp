@@ -16,6 +16,7 @@
 #include "files/nexus_groups.hpp"
 #include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
+#include "dataset_support.hpp"
 #include "support.hpp"
 
 namespace vx {
@@ -33,6 +34,9 @@ using test::printed;
 using test::texts_of;
 using test::Texts;
 using test::values_of;
+using test::matlab_backed;
+using test::axis_of;
+using test::fields_1d;
 
 constexpr const char* kNoX = "dataset_1d%x must be associated with an array (KRFcheck_dataset_1d)";
 constexpr const char* kNoSignal = "dataset_1d%signal must be associated with an array (KRFcheck_dataset_1d)";
@@ -43,37 +47,15 @@ constexpr const char* kErrorLength = "signal and error data incompatible  (KRFch
 constexpr const char* kXLength = "neither histogram or point data defined (KRFcheck_dataset_1d)";
 constexpr const char* kAxisFailure = "KRTaxis failure, all nested objects MUST be initialised (KRFcreate_dataset_1d)";
 
-bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
-
-KRTaxis axis_of(const Texts& caption, const char* units, const char* code) {
-  KRTstatus s;
-  KRTaxis a;
-  TextLines lines;
-  lines.allocate({static_cast<Index>(caption.size())});
-  for (std::size_t i = 0; i < caption.size(); ++i) lines(static_cast<Index>(i)) = caption[i];
-  KRFcreate_fields(
-      a, Given<KRTaxis>().with(&KRTaxis::caption, lines).with(&KRTaxis::units, units).with(&KRTaxis::code, code), s);
-  return a;
-}
-
 /// A valid dataset with a two-line title, a counts signal axis and a time-of-flight x axis, under
 /// an entry name of its own; the console is left empty.
 KRTdataset_1d dataset_of(const Doubles& x, const Doubles& signal, const Doubles& error, const char* name = "own") {
-  KRTstatus s;
-  KRTdataset_1d d;
-  KRFcreate_fields(d,
-                   Given<KRTdataset_1d>()
-                       .with(&KRTdataset_1d::title, lines_of({"run 1234", "monitor 2"}).flat())
-                       .with(&KRTdataset_1d::signal, grid_of(signal).flat())
-                       .with(&KRTdataset_1d::error, grid_of(error).flat())
-                       .with(&KRTdataset_1d::s_axis, axis_of({"Counts"}, "counts", "$"))
-                       .with(&KRTdataset_1d::x, grid_of(x).flat())
-                       .with(&KRTdataset_1d::x_axis, axis_of({"Time-of-flight"}, "microseconds", "$t"))
-                       .with(&KRTdataset_1d::x_distribution, true),
-                   s);
-  d.base.entry_name = name;
-  standin::take_output();
-  return d;
+  return test::dataset_1d_of(x, signal, error,
+                             {.title = {"run 1234", "monitor 2"},
+                              .s_axis = axis_of("Counts", "counts", "$"),
+                              .x_axis = axis_of("Time-of-flight", "microseconds", "$t"),
+                              .x_distribution = true,
+                              .entry_name = name});
 }
 
 void expect_default(const KRTdataset_1d& d) {
@@ -151,14 +133,8 @@ TEST_F(Dataset1dClass, CreateResetsThenStoresMatlabBackedCopies) {
   KRTdataset_1d d = dataset_of({9}, {9}, {9}, "old");
   const Doubles x{0, 1, 2}, signal{5, 6}, error{0.5, 0.6};
   KRFcreate_fields(d,
-                   Given<KRTdataset_1d>()
-                       .with(&KRTdataset_1d::title, lines_of({"first", "second"}).flat())
-                       .with(&KRTdataset_1d::signal, grid_of(signal).flat())
-                       .with(&KRTdataset_1d::error, grid_of(error).flat())
-                       .with(&KRTdataset_1d::s_axis, axis_of({"Counts"}, "counts", "$"))
-                       .with(&KRTdataset_1d::x, grid_of(x).flat())
-                       .with(&KRTdataset_1d::x_axis, axis_of({"Energy"}, "meV", "$w"))
-                       .with(&KRTdataset_1d::x_distribution, true),
+                   fields_1d(lines_of({"first", "second"}), x, signal, error, axis_of("Counts", "counts", "$"),
+                             axis_of("Energy", "meV", "$w"), true),
                    status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(printed().empty());
@@ -188,16 +164,7 @@ TEST_F(Dataset1dClass, CreateWithAnInvalidAxisLeavesTheDefaultObject) {
     KRTaxis s_axis = axis_of({"Counts"}, "counts", "$"), x_axis = axis_of({"Energy"}, "meV", "$w");
     s_axis.base.valid = c.s_valid;
     x_axis.base.valid = c.x_valid;
-    KRFcreate_fields(d,
-                     Given<KRTdataset_1d>()
-                         .with(&KRTdataset_1d::title, lines_of({"t"}).flat())
-                         .with(&KRTdataset_1d::signal, grid_of({1}).flat())
-                         .with(&KRTdataset_1d::error, grid_of({1}).flat())
-                         .with(&KRTdataset_1d::s_axis, s_axis)
-                         .with(&KRTdataset_1d::x, grid_of({1}).flat())
-                         .with(&KRTdataset_1d::x_axis, x_axis)
-                         .with(&KRTdataset_1d::x_distribution, true),
-                     s);
+    KRFcreate_fields(d, fields_1d(lines_of({"t"}), {1}, {1}, {1}, s_axis, x_axis, true), s);
     EXPECT_EQ(printed(), Lines(static_cast<std::size_t>(c.messages), E(kAxisFailure)));
     EXPECT_TRUE(failed(s));
     expect_default(d);
@@ -206,16 +173,9 @@ TEST_F(Dataset1dClass, CreateWithAnInvalidAxisLeavesTheDefaultObject) {
 
 TEST_F(Dataset1dClass, CreateWhoseCheckFailsIsValidAndReported) {
   KRTdataset_1d d;
-  KRFcreate_fields(d,
-                   Given<KRTdataset_1d>()
-                       .with(&KRTdataset_1d::title, lines_of({"t"}).flat())
-                       .with(&KRTdataset_1d::signal, grid_of({1, 2}).flat())
-                       .with(&KRTdataset_1d::error, grid_of({1}).flat())
-                       .with(&KRTdataset_1d::s_axis, axis_of({"c"}, "counts", "$"))
-                       .with(&KRTdataset_1d::x, grid_of({0, 1}).flat())
-                       .with(&KRTdataset_1d::x_axis, axis_of({"e"}, "meV", "$w"))
-                       .with(&KRTdataset_1d::x_distribution, false),
-                   status);
+  KRFcreate_fields(
+      d, fields_1d(lines_of({"t"}), {0, 1}, {1, 2}, {1}, axis_of("c", "counts", "$"), axis_of("e", "meV", "$w"), false),
+      status);
   EXPECT_EQ(printed(), Lines{E(kErrorLength)});
   EXPECT_TRUE(failed(status));
   EXPECT_TRUE(d.base.valid);

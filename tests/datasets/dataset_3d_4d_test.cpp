@@ -17,6 +17,7 @@
 #include "files/nexus_groups.hpp"
 #include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
+#include "dataset_support.hpp"
 #include "support.hpp"
 
 namespace vx {
@@ -32,6 +33,7 @@ using test::printed;
 using test::texts_of;
 using test::Texts;
 using test::values_of;
+using test::matlab_backed;
 
 /// Numbered values from `start` in the given extents, as the set and create routines take them.
 template <int R>
@@ -55,20 +57,8 @@ Doubles count(std::size_t n, double start = 1) {
   return v;
 }
 
-bool matlab_backed(const auto& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
-
 /// A valid axis with one caption line and the units of the code.
-KRTaxis axis_of(const char* caption, const char* code) {
-  KRTstatus s;
-  KRTaxis a;
-  KRFcreate_fields(a,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({caption}))
-                       .with(&KRTaxis::units, "units")
-                       .with(&KRTaxis::code, code),
-                   s);
-  return a;
-}
+KRTaxis axis_of(const char* caption, const char* code) { return test::axis_of(caption, "units", code); }
 
 /// One axis of a dataset above two dimensions, for a create of every field.
 struct AxisGiven {

@@ -23,11 +23,9 @@ using test::Lines;
 using test::near;
 using test::printed;
 using test::values_of;
+using test::matlab_backed;
 
 constexpr const char* kCheckMessage = "length of signal and error arrays incompatible (KRFcheck_datum_array)";
-
-/// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
-bool matlab_backed(const PtrArray<double, 1>& a) { return KRFmemory_lookup(a, false, false).mx_array != nullptr; }
 
 class DatumArray : public testing::StandinTest {
  protected:
@@ -60,11 +58,7 @@ TEST_F(DatumArray, CreateMakesAValidObjectOfMatlabBackedCopies) {
   Doubles signal{1, 2, 3}, error{0.1, 0.2, 0.3};
   KRTdatum_array d;
   d.base.entry_name = "old";
-  KRFcreate_fields(d,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, grid_of(signal).flat())
-                       .with(&KRTdatum_array::error, grid_of(error).flat()),
-                   status);
+  KRFcreate_fields(d, test::datum_fields(signal, error), status);
   EXPECT_TRUE(d.base.valid);
   EXPECT_EQ(d.base.entry_name, "unknown");
   EXPECT_EQ(values_of(d.signal), signal);
@@ -78,11 +72,7 @@ TEST_F(DatumArray, CreateMakesAValidObjectOfMatlabBackedCopies) {
 
 TEST_F(DatumArray, CreateWithLengthsThatDifferIsValidAndReported) {
   KRTdatum_array d;
-  KRFcreate_fields(d,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat())
-                       .with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()),
-                   status);
+  KRFcreate_fields(d, test::datum_fields({1, 2, 3}, {0.1, 0.2}), status);
   EXPECT_EQ(printed(), Lines{E(kCheckMessage)});
   EXPECT_TRUE(failed(status));
   EXPECT_TRUE(d.base.valid);
@@ -239,26 +229,14 @@ struct Operands {
 Operands operands() {
   KRTstatus s;
   Operands o;
-  KRFcreate_fields(o.a,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, grid_of({2, -2, 0}).flat())
-                       .with(&KRTdatum_array::error, grid_of({0.1, 0.1, 0.1}).flat()),
-                   s);
-  KRFcreate_fields(o.b,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, grid_of({3, 3, 3}).flat())
-                       .with(&KRTdatum_array::error, grid_of({0.2, 0.3, 0.3}).flat()),
-                   s);
+  KRFcreate_fields(o.a, test::datum_fields({2, -2, 0}, {0.1, 0.1, 0.1}), s);
+  KRFcreate_fields(o.b, test::datum_fields({3, 3, 3}, {0.2, 0.3, 0.3}), s);
   return o;
 }
 KRTdatum_array one(const Doubles& w, const Doubles& e) {
   KRTstatus s;
   KRTdatum_array d;
-  KRFcreate_fields(d,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, grid_of(w).flat())
-                       .with(&KRTdatum_array::error, grid_of(e).flat()),
-                   s);
+  KRFcreate_fields(d, test::datum_fields(w, e), s);
   return d;
 }
 

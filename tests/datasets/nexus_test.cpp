@@ -14,6 +14,7 @@
 #include "files/nexus_groups.hpp"
 #include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
+#include "dataset_support.hpp"
 #include "support.hpp"
 
 namespace vx {
@@ -68,13 +69,7 @@ class Nexus : public testing::StandinTest {
 };
 
 TEST_F(Nexus, AxisReadsBackEqual) {
-  KRTaxis out;
-  KRFcreate_fields(out,
-                   Given<KRTaxis>()
-                       .with(&KRTaxis::caption, lines_of({"Energy", "transfer"}))
-                       .with(&KRTaxis::units, "meV")
-                       .with(&KRTaxis::code, "$w"),
-                   status);
+  KRTaxis out = test::axis_of({"Energy", "transfer"}, "meV", "$w");
   out.base.entry_name = "x axis";
   Text256 entry = "xaxis";
   write(out, entry);
@@ -126,11 +121,7 @@ TEST_F(Nexus, DatumReadsBackEqualUnderTheNameDatum) {
 TEST_F(Nexus, ReadByFileNameRunsTheCheck) {
   KRTdatum_array out;
   KRTstatus created;
-  KRFcreate_fields(out,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, grid_of({1, 2, 3}).flat())
-                       .with(&KRTdatum_array::error, grid_of({0.1, 0.2}).flat()),
-                   created);  // valid, and reported
+  KRFcreate_fields(out, test::datum_fields({1, 2, 3}, {0.1, 0.2}), created);  // valid, and reported
   printed();
   Text256 entry;
   write(out, entry);

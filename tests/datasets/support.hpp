@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,15 @@ using Doubles = std::vector<double>;
 using Texts = std::vector<std::string>;
 
 /// A caption list with one line per text.
-inline PlainArray<Text256, 1> lines_of(std::initializer_list<std::string> texts) {
+inline PlainArray<Text256, 1> lines_of(const std::vector<std::string>& texts) {
   PlainArray<Text256, 1> l;
   l.allocate({static_cast<Index>(texts.size())});
   Index i = 0;
   for (const std::string& t : texts) l(i++) = t;
   return l;
+}
+inline PlainArray<Text256, 1> lines_of(std::initializer_list<std::string> texts) {
+  return lines_of(std::vector<std::string>(texts));
 }
 
 /// The trimmed lines of a list (none when it is not allocated).
@@ -58,9 +62,23 @@ inline ::testing::AssertionResult near(const Doubles& got, const Doubles& want) 
 /// The elements of a pointer array.
 inline Doubles values_of(const PtrArray<double, 1>& a) { return Doubles(a.flat().begin(), a.flat().end()); }
 
+/// The storage is the data of a MATLAB array (so that it reaches MATLAB without a copy).
+template <int R>
+bool matlab_backed(const PtrArray<double, R>& a) {
+  return KRFmemory_lookup(a, false, false).mx_array != nullptr;
+}
+
 /// A view of a list as the set and create routines take it.
 inline Grid<const double, 1> grid_of(const Doubles& d) {
   return Grid<const double, 1>(d.data(), {static_cast<Index>(d.size())});
+}
+
+/// Both fields of a datum array, as a create takes them; the lists must outlive the create.
+inline Given<KRTdatum_array> datum_fields(const Doubles& signal, const Doubles& error) {
+  Given<KRTdatum_array> g;
+  g.with(&KRTdatum_array::signal, std::span<const double>(signal))
+      .with(&KRTdatum_array::error, std::span<const double>(error));
+  return g;
 }
 
 /// A valid datum array made from the two lists, under an entry name of its own; the console is left
@@ -68,24 +86,11 @@ inline Grid<const double, 1> grid_of(const Doubles& d) {
 inline KRTdatum_array datum_array_of(const Doubles& signal, const Doubles& error, const char* name = "own") {
   KRTstatus s;
   KRTdatum_array d;
-  KRFcreate_fields(d,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, grid_of(signal).flat())
-                       .with(&KRTdatum_array::error, grid_of(error).flat()),
-                   s);
+  KRFcreate_fields(d, datum_fields(signal, error), s);
   d.base.entry_name = name;
   standin::take_output();
   return d;
 }
-
-/// Test names of a parameterised suite from the parameters' name fields.
-struct NameOf {
-  template <class Info>
-  std::string operator()(const Info& i) const {
-    return i.param.name;
-  }
-};
-inline constexpr NameOf name_of;
 
 /// An error as the console shows it: trailing blanks dropped, every "%" as "+".
 inline std::string shown(std::string text) {

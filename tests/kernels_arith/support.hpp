@@ -21,15 +21,6 @@ using Doubles = std::vector<double>;
 /// What an untouched result element holds.
 inline constexpr double kUntouched = 42.0;
 
-/// Test names of a parameterised suite from the parameters' name fields.
-struct NameOf {
-  template <class Info>
-  std::string operator()(const Info& i) const {
-    return i.param.name;
-  }
-};
-inline constexpr NameOf name_of;
-
 /// Parameters of a suite print as their names.
 template <class T>
   requires requires(const T& t) { std::string(t.name); }

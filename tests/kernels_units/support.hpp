@@ -19,6 +19,7 @@
 namespace vx::units_test {
 
 using test::E;
+using test::failed_status;
 using test::kInf;
 using test::kNaN;
 using test::Lines;
@@ -57,14 +58,6 @@ inline ::testing::AssertionResult near_all(const D& got, const D& want, double t
       return ::testing::AssertionFailure() << "element " << i << ": " << got[i] << " instead of " << want[i];
   }
   return ::testing::AssertionSuccess();
-}
-
-/// A status that already holds an error (its line is taken off the console).
-inline KRTstatus failed_status() {
-  KRTstatus status;
-  KRFstatus_add(status, kFacClass, kError, 1, "earlier failure");
-  standin::take_output();
-  return status;
 }
 
 /// Starts each test with an empty console and ends it with the registry and the host cleared.

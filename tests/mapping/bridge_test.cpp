@@ -121,13 +121,7 @@ TEST_F(Bridge, AMapWhoseRunsDoNotFitIsRefusedAndTheBridgeLeftAsItWas) {
     KRTbridge b = populated(kMap, {1});
     const WsArrays ws = arrays_of(b.ws_bridge);
     KRTmap m;
-    KRFcreate_fields(m,
-                     Given<KRTmap>()
-                         .with(&KRTmap::work_no, c.map.work_no)
-                         .with(&KRTmap::total_spec, c.map.total_spec)
-                         .with(&KRTmap::spec_ind, c.map.spec_ind)
-                         .with(&KRTmap::spec_no, c.map.spec_no),
-                     s);
+    KRFcreate_fields(m, test::map_fields(c.map), s);
     KRFpopulate_bridge(b, m, mask_of({1}), s);
     EXPECT_EQ(printed(), Lines{E(kRunsOutside)}) << c.what;
     EXPECT_EQ(last_message(s).code, 3) << c.what;
@@ -139,13 +133,7 @@ TEST_F(Bridge, AMapWhoseRunsDoNotFitIsRefusedAndTheBridgeLeftAsItWas) {
 TEST_F(Bridge, APartsFailedCheckLeavesTheBridgeValid) {
   // The runs fit, but the counts leave a position out.
   KRTmap m;
-  KRFcreate_fields(m,
-                   Given<KRTmap>()
-                       .with(&KRTmap::work_no, Ints{1})
-                       .with(&KRTmap::total_spec, Ints{1})
-                       .with(&KRTmap::spec_ind, Ints{1})
-                       .with(&KRTmap::spec_no, Ints{4, 5}),
-                   status);
+  KRFcreate_fields(m, test::map_fields({{1}, {1}, {1}, {4, 5}}), status);
   KRTbridge b;
   KRFpopulate_bridge(b, m, mask_of({}), status);
   EXPECT_EQ(printed(), Lines{E(kWsTotals)});

@@ -35,13 +35,7 @@ class ClassOps : public testing::StandinTest {
   static KRTmap banks() {
     KRTmap m;
     KRTstatus status;
-    KRFcreate_fields(m,
-                     Given<KRTmap>()
-                         .with(&KRTmap::work_no, Ints{1, 7})
-                         .with(&KRTmap::total_spec, Ints{3, 4})
-                         .with(&KRTmap::spec_ind, Ints{1, 4})
-                         .with(&KRTmap::spec_no, Ints{10, 11, 12, 20, 21, 22, 24}),
-                     status);
+    KRFcreate_fields(m, test::map_fields({{1, 7}, {3, 4}, {1, 4}, {10, 11, 12, 20, 21, 22, 24}}), status);
     EXPECT_FALSE(failed(status));
     return m;
   }
@@ -154,22 +148,9 @@ void expect_create_keeps_base(const Given<C>& given) {
 }
 
 TEST_F(ClassOps, CreateKeepsTheBaseOfMapsBridgesAndIndexesButStartsAWorkspaceAfresh) {
-  expect_create_keeps_base(Given<KRTmap>()
-                               .with(&KRTmap::work_no, Ints{1})
-                               .with(&KRTmap::total_spec, Ints{1})
-                               .with(&KRTmap::spec_ind, Ints{1})
-                               .with(&KRTmap::spec_no, Ints{5}));
-  expect_create_keeps_base(Given<KRTsw_bridge>()
-                               .with(&KRTsw_bridge::spec_no, Ints{5})
-                               .with(&KRTsw_bridge::total_work, Ints{1})
-                               .with(&KRTsw_bridge::work_ind, Ints{1})
-                               .with(&KRTsw_bridge::work_no, Ints{1}));
-  expect_create_keeps_base(Given<KRTws_bridge>()
-                               .with(&KRTws_bridge::work_no, Ints{1})
-                               .with(&KRTws_bridge::total_spec, Ints{1})
-                               .with(&KRTws_bridge::spec_ind, Ints{1})
-                               .with(&KRTws_bridge::bad_spectra_flag, Ints{0})
-                               .with(&KRTws_bridge::spec_no, Ints{5}));
+  expect_create_keeps_base(test::map_fields({{1}, {1}, {1}, {5}}));
+  expect_create_keeps_base(test::sw_fields({{5}, {1}, {1}, {1}}));
+  expect_create_keeps_base(test::ws_fields({{1}, {1}, {1}, {0}, {5}}));
   expect_create_keeps_base(Given<KRTeffdet_index>()
                                .with(&KRTeffdet_index::good_index, Ints{1})
                                .with(&KRTeffdet_index::total_index, Ints{1}));

@@ -40,13 +40,7 @@ const Arrays kEarlier{{5}, {2}, {1}, {8, 9}};
 KRTmap earlier_map() {
   KRTstatus status;
   KRTmap m;
-  KRFcreate_fields(m,
-                   Given<KRTmap>()
-                       .with(&KRTmap::work_no, kEarlier.work_no)
-                       .with(&KRTmap::total_spec, kEarlier.total_spec)
-                       .with(&KRTmap::spec_ind, kEarlier.spec_ind)
-                       .with(&KRTmap::spec_no, kEarlier.spec_no),
-                   status);
+  KRFcreate_fields(m, test::map_fields(kEarlier), status);
   m.base.entry_name = "before";
   return m;
 }
@@ -216,13 +210,7 @@ TEST_F(MapFiles, PopulateReadsAMapFileOrANexusObject) {
   const std::string text = write_lines("map.txt", kExample);
   KRTstatus status;
   KRTmap stored;
-  KRFcreate_fields(stored,
-                   Given<KRTmap>()
-                       .with(&KRTmap::work_no, Ints{4})
-                       .with(&KRTmap::total_spec, Ints{2})
-                       .with(&KRTmap::spec_ind, Ints{1})
-                       .with(&KRTmap::spec_no, Ints{9, 3}),
-                   status);
+  KRFcreate_fields(stored, test::map_fields({{4}, {2}, {1}, {9, 3}}), status);
   stored.base.entry_name = "stored";
   const std::string nexus = write_nexus("map.nxs", stored);
 

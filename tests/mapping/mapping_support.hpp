@@ -50,18 +50,22 @@ inline MapArrays map_arrays_of(const Groups& groups) {
   return a;
 }
 
+/// Every field of a map, as a create takes them; the arrays must outlive the create.
+inline Given<KRTmap> map_fields(const MapArrays& a) {
+  Given<KRTmap> g;
+  g.with(&KRTmap::work_no, a.work_no)
+      .with(&KRTmap::total_spec, a.total_spec)
+      .with(&KRTmap::spec_ind, a.spec_ind)
+      .with(&KRTmap::spec_no, a.spec_no);
+  return g;
+}
+
 /// A valid map of the workspaces.
 inline KRTmap map_of(const Groups& groups) {
   const MapArrays a = map_arrays_of(groups);
   KRTstatus status;
   KRTmap m;
-  KRFcreate_fields(m,
-                   Given<KRTmap>()
-                       .with(&KRTmap::work_no, a.work_no)
-                       .with(&KRTmap::total_spec, a.total_spec)
-                       .with(&KRTmap::spec_ind, a.spec_ind)
-                       .with(&KRTmap::spec_no, a.spec_no),
-                   status);
+  KRFcreate_fields(m, map_fields(a), status);
   EXPECT_FALSE(failed(status)) << standin::take_output();
   return m;
 }
@@ -101,31 +105,37 @@ inline SwArrays arrays_of(const KRTsw_bridge& s) {
   return {ints_of(s.spec_no), ints_of(s.total_work), ints_of(s.work_ind), ints_of(s.work_no)};
 }
 
+/// Every field of either part, as a create takes them; the arrays must outlive the create.
+inline Given<KRTws_bridge> ws_fields(const WsArrays& a) {
+  Given<KRTws_bridge> g;
+  g.with(&KRTws_bridge::work_no, a.work_no)
+      .with(&KRTws_bridge::total_spec, a.total_spec)
+      .with(&KRTws_bridge::spec_ind, a.spec_ind)
+      .with(&KRTws_bridge::bad_spectra_flag, a.bad_spectra_flag)
+      .with(&KRTws_bridge::spec_no, a.spec_no);
+  return g;
+}
+inline Given<KRTsw_bridge> sw_fields(const SwArrays& a) {
+  Given<KRTsw_bridge> g;
+  g.with(&KRTsw_bridge::spec_no, a.spec_no)
+      .with(&KRTsw_bridge::total_work, a.total_work)
+      .with(&KRTsw_bridge::work_ind, a.work_ind)
+      .with(&KRTsw_bridge::work_no, a.work_no);
+  return g;
+}
+
 /// A valid part holding the arrays, whether or not they pass the check (its messages dropped).
 inline KRTws_bridge ws_bridge_of(const WsArrays& a) {
   KRTstatus scratch;
   KRTws_bridge w;
-  KRFcreate_fields(w,
-                   Given<KRTws_bridge>()
-                       .with(&KRTws_bridge::work_no, a.work_no)
-                       .with(&KRTws_bridge::total_spec, a.total_spec)
-                       .with(&KRTws_bridge::spec_ind, a.spec_ind)
-                       .with(&KRTws_bridge::bad_spectra_flag, a.bad_spectra_flag)
-                       .with(&KRTws_bridge::spec_no, a.spec_no),
-                   scratch);
+  KRFcreate_fields(w, ws_fields(a), scratch);
   standin::take_output();
   return w;
 }
 inline KRTsw_bridge sw_bridge_of(const SwArrays& a) {
   KRTstatus scratch;
   KRTsw_bridge s;
-  KRFcreate_fields(s,
-                   Given<KRTsw_bridge>()
-                       .with(&KRTsw_bridge::spec_no, a.spec_no)
-                       .with(&KRTsw_bridge::total_work, a.total_work)
-                       .with(&KRTsw_bridge::work_ind, a.work_ind)
-                       .with(&KRTsw_bridge::work_no, a.work_no),
-                   scratch);
+  KRFcreate_fields(s, sw_fields(a), scratch);
   standin::take_output();
   return s;
 }

@@ -36,13 +36,7 @@ Arrays one_to_one(const Ints& spectra) {
 KRTmap earlier_map() {
   KRTstatus status;
   KRTmap m;
-  KRFcreate_fields(m,
-                   Given<KRTmap>()
-                       .with(&KRTmap::work_no, Ints{5})
-                       .with(&KRTmap::total_spec, Ints{1})
-                       .with(&KRTmap::spec_ind, Ints{1})
-                       .with(&KRTmap::spec_no, Ints{8}),
-                   status);
+  KRFcreate_fields(m, test::map_fields({{5}, {1}, {1}, {8}}), status);
   m.base.entry_name = "before";
   return m;
 }
@@ -222,13 +216,7 @@ TEST_F(RawMaps, SpectraAgainstThePeriods) {
     KRTstatus status;
     KRTmap m;
     const Ints ones(c.spec_no.size(), 1);
-    KRFcreate_fields(m,
-                     Given<KRTmap>()
-                         .with(&KRTmap::work_no, ones)
-                         .with(&KRTmap::total_spec, ones)
-                         .with(&KRTmap::spec_ind, ones)
-                         .with(&KRTmap::spec_no, c.spec_no),
-                     status);
+    KRFcreate_fields(m, test::map_fields({ones, ones, ones, c.spec_no}), status);
     KRFverify_period_map(m, c.period, raw, status);
     EXPECT_EQ(printed(), c.messages);
     EXPECT_EQ(failed(status), !c.messages.empty());
@@ -254,13 +242,7 @@ TEST_F(RawMaps, UniqueSpectraNoSpectrumTwice) {
     SCOPED_TRACE(::testing::PrintToString(c.spec_no));
     KRTstatus status;
     KRTmap m;
-    KRFcreate_fields(m,
-                     Given<KRTmap>()
-                         .with(&KRTmap::work_no, Ints{1})
-                         .with(&KRTmap::total_spec, Ints{1})
-                         .with(&KRTmap::spec_ind, Ints{1})
-                         .with(&KRTmap::spec_no, c.spec_no),
-                     status);
+    KRFcreate_fields(m, test::map_fields({{1}, {1}, {1}, c.spec_no}), status);
     EXPECT_EQ(KRFunique_spectra_map(m), c.unique);
   }
 }

@@ -74,13 +74,7 @@ TEST_F(SwBridge, CreateMarksValidAndSetNeedsAValidObject) {
   EXPECT_FALSE(s.spec_no.associated());
 
   KRTstatus fresh;
-  KRFcreate_fields(s,
-                   Given<KRTsw_bridge>()
-                       .with(&KRTsw_bridge::spec_no, kThree.spec_no)
-                       .with(&KRTsw_bridge::total_work, kThree.total_work)
-                       .with(&KRTsw_bridge::work_ind, kThree.work_ind)
-                       .with(&KRTsw_bridge::work_no, kThree.work_no),
-                   fresh);
+  KRFcreate_fields(s, test::sw_fields(kThree), fresh);
   EXPECT_FALSE(failed(fresh));
   EXPECT_TRUE(s.base.valid);
   EXPECT_EQ(arrays_of(s), kThree);

@@ -14,6 +14,7 @@
 #include "files/fileio.hpp"
 #include "instrument/detector_builders.hpp"
 #include "instrument/detector_builders_support.hpp"
+#include "mapping/mapping_support.hpp"
 #include "mapping/workspace.hpp"
 #include "record_equal.hpp"
 #include "scratch_folder.hpp"
@@ -89,28 +90,12 @@ KRTspectra spectra_of(const std::vector<std::pair<std::int32_t, Ints>>& feeds) {
 const std::vector<std::pair<std::int32_t, Ints>> kFeeds{{2, {2, 1}}, {3, {3}}, {5, {6, 5, 4}},
                                                          {6, {8}},    {8, {7}}, {9, {1, 8}}};
 
-/// The five arrays of a bridge, as MATLAB may set them.
-struct BridgeArrays {
-  Ints work_no, total_spec, spec_ind, flags, spec_no;
-};
+using BridgeArrays = test::WsArrays;
 /// A: no masked spectra; B: both masked; C: the second of two masked; D: no spectra.
 const BridgeArrays kFour{{10, 20, 30, 40}, {2, 2, 2, 0}, {1, 3, 5, 7}, {0, 0, 1, 1, 0, 1}, {2, 3, 5, 6, 8, 9}};
 
 /// A valid bridge holding the arrays, whether or not they pass its check (its messages dropped).
-KRTws_bridge bridge_of(const BridgeArrays& b) {
-  KRTstatus scratch;
-  KRTws_bridge w;
-  KRFcreate_fields(w,
-                   Given<KRTws_bridge>()
-                       .with(&KRTws_bridge::work_no, b.work_no)
-                       .with(&KRTws_bridge::total_spec, b.total_spec)
-                       .with(&KRTws_bridge::spec_ind, b.spec_ind)
-                       .with(&KRTws_bridge::bad_spectra_flag, b.flags)
-                       .with(&KRTws_bridge::spec_no, b.spec_no),
-                   scratch);
-  standin::take_output();
-  return w;
-}
+KRTws_bridge bridge_of(const BridgeArrays& b) { return test::ws_bridge_of(b); }
 
 /// The detector lists behind the entries of the four workspaces, in entry order: A's spectra, B's,
 /// C's unmasked one, both of C's, and D's none.

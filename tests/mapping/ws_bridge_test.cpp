@@ -86,14 +86,7 @@ TEST_F(WsBridge, TheCheckRunsBothTestsAndChangesNothing) {
 TEST_F(WsBridge, CreateCopiesTheArraysAndKeepsThemWhenTheCheckFails) {
   KRTws_bridge w;
   const WsArrays a = kFour;
-  KRFcreate_fields(w,
-                   Given<KRTws_bridge>()
-                       .with(&KRTws_bridge::work_no, a.work_no)
-                       .with(&KRTws_bridge::total_spec, a.total_spec)
-                       .with(&KRTws_bridge::spec_ind, a.spec_ind)
-                       .with(&KRTws_bridge::bad_spectra_flag, a.bad_spectra_flag)
-                       .with(&KRTws_bridge::spec_no, a.spec_no),
-                   status);
+  KRFcreate_fields(w, test::ws_fields(a), status);
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(w.base.valid);
   EXPECT_EQ(arrays_of(w), kFour);
@@ -101,14 +94,7 @@ TEST_F(WsBridge, CreateCopiesTheArraysAndKeepsThemWhenTheCheckFails) {
 
   const Ints more{1, 2, 5, 6, 7, 8};
   KRTws_bridge bad;
-  KRFcreate_fields(bad,
-                   Given<KRTws_bridge>()
-                       .with(&KRTws_bridge::work_no, a.work_no)
-                       .with(&KRTws_bridge::total_spec, a.total_spec)
-                       .with(&KRTws_bridge::spec_ind, a.spec_ind)
-                       .with(&KRTws_bridge::bad_spectra_flag, a.bad_spectra_flag)
-                       .with(&KRTws_bridge::spec_no, more),
-                   status);
+  KRFcreate_fields(bad, test::ws_fields({a.work_no, a.total_spec, a.spec_ind, a.bad_spectra_flag, more}), status);
   EXPECT_EQ(printed(), Lines{E(kTotals)});
   EXPECT_TRUE(bad.base.valid);
   EXPECT_EQ(ints_of(bad.spec_no), more);

@@ -204,9 +204,7 @@ KRTrunfile populated_run() {
   r.total_raw_frames = 1000;
   r.total_good_frames = 990;
   KRTstatus s;
-  PlainArray<Text256, 1> lines;
-  lines.allocate({1});
-  lines.flat()[0] = "reduce";
+  PlainArray<Text256, 1> lines = test::lines_of({"reduce"});
   KRFset_history(r.program_name, s, &lines);
   KRFalloc(r.users, 2, s);
   r.users.flat()[0] = user_named("first");
@@ -400,11 +398,7 @@ TEST_F(RunFiles, HeaderCopyKeepsTheDataAndEntryNameAndMakesTheDestinationValid) 
 KRTdatum_array datum_array_of(const std::vector<double>& v) {
   KRTstatus s;
   KRTdatum_array d;
-  KRFcreate_fields(d,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, std::span<const double>(v))
-                       .with(&KRTdatum_array::error, std::span<const double>(v)),
-                   s);
+  KRFcreate_fields(d, test::datum_fields(v, v), s);
   return d;
 }
 

@@ -24,7 +24,7 @@
 namespace vx {
 namespace {
 
-using test::axis_of;
+using test::code_axis;
 using test::DatasetValues;
 using test::Doubles;
 using test::E;
@@ -189,7 +189,7 @@ TEST_F(DataPopulationTest, SpectraSummedIntoWorkspaces) {
 
 /// The processing paths, each in one chunk and in several: one bit changed by the plan is a fault.
 TEST_F(DataPopulationTest, SeveralChunksGiveWhatOneChunkGives) {
-  const KRTaxis d_spacing = axis_of("$d"), tof = axis_of("$t");
+  const KRTaxis d_spacing = code_axis("$d"), tof = code_axis("$t");
   const Doubles tof_bins{2500, 3000, 19000};
   // Boundaries taken from the data: the converted x of the chunk's first row between the limits.
   const Doubles from_data{0.5, 0, 40};
@@ -284,7 +284,7 @@ TEST_F(DataPopulationTest, BackgroundOnlyWithItsSwitch) {
 }
 
 TEST_F(DataPopulationTest, UnitsWithoutRebinningGiveOneDatasetPerWorkspace) {
-  const KRTaxis d_spacing = axis_of("$d");
+  const KRTaxis d_spacing = code_axis("$d");
   // Workspaces with detectors: two spectra, one, one of two masked, all masked.
   const Groups with_detectors{{101, {1, 2}}, {102, {3}}, {103, {4, 5}}, {104, {6, 7}}, {106, {8, 9}}};
   const KRTmap detected = test::map_of(with_detectors);
@@ -333,7 +333,7 @@ TEST_F(DataPopulationTest, UnitsWithoutRebinningGiveOneDatasetPerWorkspace) {
 }
 
 TEST_F(DataPopulationTest, MonitorReferenceReplacesThePrimaryPathAndShiftsTheDelays) {
-  const KRTaxis d_spacing = axis_of("$d");
+  const KRTaxis d_spacing = code_axis("$d");
   const std::array<double, 2> mon_ref{-10, 250};
   const Doubles bins{0.5, 0, 40};
   DataPopulation p = population(one_to_one, no_mask);
@@ -415,7 +415,7 @@ TEST_F(LargeRun, ReadInPiecesAsIfReadAtOnce) {
   for (std::int32_t k = 1; k <= 150; ++k) pairs.push_back({k, {2 * k - 1, 2 * k}});
   const KRTmap one_to_one = test::map_of(single), paired = test::map_of(pairs);
   const KRTmask mask = test::mask_of({7});
-  const KRTaxis d_spacing = axis_of("$d");
+  const KRTaxis d_spacing = code_axis("$d");
   const Doubles from_data{0.5, 0, 40};
   const std::array<double, 2> range{5000, 12000};
   Ints all(300);

@@ -20,7 +20,7 @@
 namespace vx {
 namespace {
 
-using test::axis_of;
+using test::code_axis;
 using test::DatasetValues;
 using test::Doubles;
 using test::E;
@@ -168,7 +168,7 @@ TEST_F(DataReductionTest, BackgroundOfADatasetNotHeldRefused) {
 }
 
 TEST_F(DataReductionTest, UnitsGiveOneDatasetPerWorkspaceThenConvertEach) {
-  const KRTaxis wavelength = axis_of("$lam"), d_spacing = axis_of("$d");
+  const KRTaxis wavelength = code_axis("$lam"), d_spacing = code_axis("$d");
   const KRTdataset_2d grouped = test::populated(population(map, mask)).datasets.flat()[0];
   const KRTdetector& eff = data.workspace.eff_det;
   const auto& good = data.workspace.effdet_index.good_index;
@@ -200,7 +200,7 @@ TEST_F(DataReductionTest, UnitsGiveOneDatasetPerWorkspaceThenConvertEach) {
 }
 
 TEST_F(DataReductionTest, UnitsRefusals) {
-  const KRTaxis d_spacing = axis_of("$d");
+  const KRTaxis d_spacing = code_axis("$d");
   // Two datasets and five workspaces: nothing converted.
   copies(2);
   const std::vector<DatasetValues> before = values_of(data);
@@ -234,7 +234,7 @@ constexpr double kShift = 250;
 
 void rebin_by_descriptor(KRTdata& d, KRTstatus& s) { KRFrebin_data(d, s, Vec<const double>(kTimeBins)); }
 void units_rebin_to_wavelength(KRTdata& d, KRTstatus& s) {
-  KRFunits_rebin_data(d, s, 0, 0, 10, axis_of("$lam"), Vec<const double>(kWavelengthBins));
+  KRFunits_rebin_data(d, s, 0, 0, 10, code_axis("$lam"), Vec<const double>(kWavelengthBins));
 }
 void regroup_by_3000(KRTdata& d, KRTstatus& s) { KRFregroup_data(d, kTimeBins, s); }
 void rebunch_by_5(KRTdata& d, KRTstatus& s) { KRFrebunch_data(d, 5, s); }
@@ -401,7 +401,7 @@ TEST_F(DataReductionTest, ReductionsRefuseAnObjectWithoutDatasets) {
 
 TEST_F(DataReductionTest, RefusalsAndEarlierErrorsChangeNothing) {
   const KRTdataset_2d reference = test::labelled({2000, 8000, 20000}, {0}, {{0, 0}}, {{0, 0}});
-  const KRTaxis wavelength = axis_of("$lam");
+  const KRTaxis wavelength = code_axis("$lam");
   const Vec<const double> bins(kWavelengthBins);
   struct Case {
     const char* what;

@@ -72,15 +72,6 @@ inline std::vector<DatasetValues> values_of(const KRTdata& data) {
   return v;
 }
 
-/// A valid axis of the code (units from the table).
-inline KRTaxis axis_of(const char* code) {
-  KRTstatus s;
-  KRTaxis a;
-  KRFcreate_code_axis(a, code, s);
-  EXPECT_FALSE(failed(s)) << code;
-  return a;
-}
-
 /// A run of `spectra` spectra of `channels` time channels, spectrum k fed by detector k (number
 /// 1000 + k) at L2 = 4 + k / 4 m, 2theta = 20 + 7k degrees (k from 1 to 20, then again) and a delay
 /// of k / 2 us; no monitors. The counts are the writer's pattern.

@@ -56,13 +56,7 @@ KRTmap map_from(const Ints& total_spec, const Ints& spec_ind, std::int32_t spect
   std::iota(spec_no.begin(), spec_no.end(), 1);
   KRTstatus s;
   KRTmap m;
-  KRFcreate_fields(m,
-                   Given<KRTmap>()
-                       .with(&KRTmap::work_no, work_no)
-                       .with(&KRTmap::total_spec, total_spec)
-                       .with(&KRTmap::spec_ind, spec_ind)
-                       .with(&KRTmap::spec_no, spec_no),
-                   s);
+  KRFcreate_fields(m, test::map_fields({work_no, total_spec, spec_ind, spec_no}), s);
   EXPECT_FALSE(failed(s));
   return m;
 }

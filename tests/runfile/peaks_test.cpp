@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/format.hpp"
+#include "datasets/support.hpp"
 #include "runfile/moments.hpp"
 #include "runfile/peaks.hpp"
 #include "runfile/runfile_support.hpp"
@@ -248,11 +249,7 @@ TEST_F(PeaksFromMonitors, EnergyFromMeanTimes) {
   KRTmoments m;
   KRTstatus status;
   const Doubles times{1000, 1000 + dt, 1000 + dt}, errors{1, 1, 1};
-  KRFcreate_fields(m.xmean,
-                   Given<KRTdatum_array>()
-                       .with(&KRTdatum_array::signal, std::span<const double>(times))
-                       .with(&KRTdatum_array::error, std::span<const double>(errors)),
-                   status);
+  KRFcreate_fields(m.xmean, test::datum_fields(times, errors), status);
   KRFmark_valid(m);
   double ei = -1;
   KRFei_moments(m, {1, 2}, 0, 1, ei, status);

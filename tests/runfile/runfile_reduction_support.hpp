@@ -45,9 +45,7 @@ inline KRTrunfile run_of() {
   r.total_good_frames = 7;
   KRTstatus status;
   // Histories of one line each, for the header copy to carry.
-  PlainArray<Text256, 1> lines;
-  lines.allocate({1});
-  lines.flat()[0] = "fellside";
+  PlainArray<Text256, 1> lines = lines_of({"fellside"});
   KRFset_history(r.program_name, status, &lines);
   KRFset_history(r.command_line, status, &lines);
   KRFcopy(data_of({{1, 2, 3, 4}, {10, 20, 30, 40}}, {-1.5, -4.5}), r.mon_data, status);

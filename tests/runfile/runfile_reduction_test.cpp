@@ -322,7 +322,7 @@ class RunfileUnits : public test::PopulatedRunTest {
       const auto i = static_cast<Index>(*k);
       ref = {eff.L2(i), run.peaks.moments.xmean.signal.flat()[*k] - eff.delay_time(i)};
     }
-    KRFunits_data(expected.det_data, s, emode, efixed, L1, test::axis_of(target), k ? &ref : nullptr);
+    KRFunits_data(expected.det_data, s, emode, efixed, L1, test::code_axis(target), k ? &ref : nullptr);
     EXPECT_FALSE(failed(s)) << standin::take_output();
     return test::values_of(expected.det_data);
   }
@@ -361,7 +361,7 @@ TEST_F(RunfileUnits, TimeOfFlightOfAChopperInstrumentCountsFromMonitor2) {
       prepared.inst.inst_type = kInstrumentDiffraction;
     }
     KRTrunfile run = test::copy_of(prepared);
-    KRFunits_runfile(run, status, test::axis_of(c.target));
+    KRFunits_runfile(run, status, test::code_axis(c.target));
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_EQ(failed(status), !c.lines.empty()) << c.what;
     if (c.reference == kUnchanged) {
@@ -384,7 +384,7 @@ TEST_F(RunfileUnits, RebinnedUnitsReferToMonitor2AsWell) {
   const Doubles rebin{-400, 1, 90};
   KRTrunfile run = test::copy_of(populated);
   KRTstatus status;
-  KRFunitsrebin_runfile(run, status, test::axis_of("$w"), test::vec_of(rebin));
+  KRFunitsrebin_runfile(run, status, test::code_axis("$w"), test::vec_of(rebin));
   const Lines lines = printed();
   EXPECT_EQ(lines, Lines{});
   EXPECT_FALSE(failed(status));
@@ -395,7 +395,7 @@ TEST_F(RunfileUnits, RebinnedUnitsReferToMonitor2AsWell) {
   double L1 = 0, efixed = 0;
   std::int32_t emode = 0;
   KRFgetei_instrument(expected.inst, status, emode, &L1, &efixed);
-  KRFunits_rebin_data(expected.det_data, status, emode, efixed, L1, test::axis_of("$w"), test::vec_of(rebin),
+  KRFunits_rebin_data(expected.det_data, status, emode, efixed, L1, test::code_axis("$w"), test::vec_of(rebin),
                       nullptr, &ref);
   EXPECT_FALSE(failed(status)) << standin::take_output();
   ASSERT_EQ(KRFcount_datasets_data(run.det_data), 1);
@@ -446,9 +446,9 @@ TEST_F(RunfileUnits, Refusals) {
     const std::vector<test::DatasetValues> before = test::values_of(run.det_data);
     KRTstatus status;
     if (c.rebin)
-      KRFunitsrebin_runfile(run, status, test::axis_of("$w"), test::vec_of(rebin));
+      KRFunitsrebin_runfile(run, status, test::code_axis("$w"), test::vec_of(rebin));
     else
-      KRFunits_runfile(run, status, test::axis_of("$w"));
+      KRFunits_runfile(run, status, test::code_axis("$w"));
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_TRUE(failed(status)) << c.what;
     EXPECT_EQ(test::values_of(run.det_data), before) << c.what;

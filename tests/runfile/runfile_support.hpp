@@ -16,6 +16,7 @@
 #include "core/memory.hpp"
 #include "core/options.hpp"
 #include "datasets/axis.hpp"
+#include "datasets/dataset_support.hpp"
 #include "files/file_table.hpp"
 #include "instrument/instrument_parts_support.hpp"
 #include "mapping/mapping_support.hpp"
@@ -60,22 +61,14 @@ inline Vec<const double> vec_of(const Doubles& d) { return Vec<const double>(d.d
 /// microsecond as population leaves them: x a distribution, axes "$t", "$wkno" and "$cts".
 inline KRTdataset_2d rows_dataset(const Doubles& x, const Doubles& y, const std::vector<Doubles>& signal,
                                   const std::vector<Doubles>& error) {
-  Doubles fs, fe;
-  for (const Doubles& r : signal) fs.insert(fs.end(), r.begin(), r.end());
-  for (const Doubles& r : error) fe.insert(fe.end(), r.begin(), r.end());
-  const Index nx = signal.empty() ? 0 : static_cast<Index>(signal.front().size());
-  const Index ny = static_cast<Index>(signal.size());
-  KRTstatus s;
-  KRTdataset_2d d;
-  KRFcreatexyze_dataset_2d(d, Grid<const double, 1>(x.data(), {static_cast<Index>(x.size())}),
-                           Grid<const double, 1>(y.data(), {static_cast<Index>(y.size())}),
-                           Grid<const double, 2>(fs.data(), {nx, ny}), Grid<const double, 2>(fe.data(), {nx, ny}), s);
-  KRFcreate_code_axis(d.x_axis, "$t", s);
-  KRFcreate_code_axis(d.y_axis, "$wkno", s);
-  KRFcreate_code_axis(d.s_axis, "$cts", s);
-  d.x_distribution = true;
-  EXPECT_FALSE(failed(s)) << standin::take_output();
-  return d;
+  return dataset_2d_of(x, y, signal, error,
+                       {.title = {"title"},
+                        .s_axis = code_axis("$cts"),
+                        .x_axis = code_axis("$t"),
+                        .y_axis = code_axis("$wkno"),
+                        .x_distribution = true,
+                        .entry_name = "unknown",
+                        .must_succeed = true});
 }
 
 /// Bin boundaries from lo to hi in steps.
