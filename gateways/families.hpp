@@ -14,6 +14,35 @@
 
 namespace vx {
 
+/// The documentation of the families' arguments: after the template, the objects of a function, or
+/// the left and right operands of a two-operand operation, which the refusals name.
+namespace docs {
+inline constexpr std::string_view kLeft = "left";
+inline constexpr std::string_view kRight = "right";
+template <Record C>
+inline constexpr std::string_view kObjectsOrNumbers = kJoined<kObjectsOf<C>, kOr, kRealNumbers>;
+template <Record C>
+inline constexpr std::string_view kObjectOrRealArray = kJoined<kAnObjectOf<C>, kOr, kHoldsRealArray>;
+template <Record C, Record E>
+inline constexpr std::string_view kObjectOrObjects = kJoined<kAnObjectOf<C>, kOr, kObjectsOf<E>>;
+template <Record C>
+inline constexpr std::array each_object{kTemplateDoc<C>[0], ArgumentDoc{2, "objects", kObjectsOf<C>}};
+template <Record C>
+inline constexpr std::array objects_or_numbers{kTemplateDoc<C>[0], ArgumentDoc{2, kLeft, kObjectsOrNumbers<C>},
+                                               ArgumentDoc{3, kRight, kObjectsOrNumbers<C>}};
+template <Record C>
+inline constexpr std::array object_or_real_array{kTemplateDoc<C>[0], ArgumentDoc{2, kLeft, kObjectOrRealArray<C>},
+                                                 ArgumentDoc{3, kRight, kObjectOrRealArray<C>}};
+template <Record C, Record E>
+inline constexpr std::array pairs{kTemplateDoc<C>[0], ArgumentDoc{2, kLeft, kObjectsOf<C>},
+                                  ArgumentDoc{3, kRight, kObjectsOf<E>}};
+template <Record C, Record E>
+inline constexpr std::array object_or_objects{kTemplateDoc<C>[0], ArgumentDoc{2, kLeft, kObjectOrObjects<C, E>},
+                                              ArgumentDoc{3, kRight, kObjectOrObjects<C, E>}};
+/// The role of operand argument k (2 or 3).
+constexpr std::string_view operand(int k) { return k == 2 ? kLeft : kRight; }
+}  // namespace docs
+
 /// op(template, operands): the routine on every operand in turn, whatever earlier ones reported; one
 /// test after the loop, so an error in any element sends back the template and no partial result.
 template <Record C, void (*Routine)(C&, const C&, KRTstatus&)>
@@ -35,7 +64,7 @@ namespace detail {
 bool same_length(std::int64_t n, std::int64_t m, KRTstatus& status, std::int32_t code = 3);
 /// The numbers of a double operand, argument k: a row or a column, viewed in place in the duplicate
 /// the read makes.
-PtrArray<double, 1> number_operand(const GatewayArgs& a, int k, KRTstatus& status);
+PtrArray<double, 1> number_operand(const GatewayArgs& a, int k, KRTstatus& status, std::string_view role);
 /// Neither operand of a plain-array operation is a double array.
 void no_plain_operand(const GatewayArgs& a, KRTstatus& status);
 /// Neither operand is of the class that decides the form of the operation.
@@ -98,7 +127,8 @@ void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
   const MxArray* right = a.arg(3);
   if (KRBisClass(left, "double") || KRBisClass(right, "double")) {
     const bool number_left = KRBisClass(left, "double") != 0;
-    const PtrArray<double, 1> numbers = detail::number_operand(a, number_left ? 2 : 3, status);
+    const int number_at = number_left ? 2 : 3;
+    const PtrArray<double, 1> numbers = detail::number_operand(a, number_at, status, docs::operand(number_at));
     const MxArray* objects = number_left ? right : left;
     if (!detail::same_length(argument_count(objects), numbers.size(), status)) return;
     std::vector<C> operands = local_objects<C>(objects);
@@ -136,8 +166,9 @@ void gateway_plain(const GatewayArgs& a, KRTstatus& status) {
   const int plain_at = plain_left ? 2 : 3;
   PtrArray<double, rank> p;
   C object, result;
-  KRBarrayArgument(a, plain_at, p, status);  // empty and absent values are refused
-  if (KRBobjectOperand(a, 5 - plain_at, C::class_name, status)) KRBgetObjectFromBinding(a.arg(5 - plain_at), object, status);
+  KRBarrayArgument(a, plain_at, p, status, docs::operand(plain_at));  // empty and absent values are refused
+  if (KRBobjectOperand(a, 5 - plain_at, C::class_name, status, docs::operand(5 - plain_at)))
+    KRBgetObjectFromBinding(a.arg(5 - plain_at), object, status);
   if (!failed(status)) {
     if (plain_left)
       PlainObject(result, detail::plain_view(p), object, status);
@@ -172,7 +203,8 @@ void gateway_object_array(const GatewayArgs& a, KRTstatus& status) {
   const int array_at = array_right ? 3 : 2;
   C object;
   std::vector<E> elements = local_objects<E>(a.arg(array_at));
-  if (KRBobjectOperand(a, 5 - array_at, C::class_name, status)) KRBgetObjectFromBinding(a.arg(5 - array_at), object, status);
+  if (KRBobjectOperand(a, 5 - array_at, C::class_name, status, docs::operand(5 - array_at)))
+    KRBgetObjectFromBinding(a.arg(5 - array_at), object, status);
   KRBgetArrayFromBinding<E>(a.arg(array_at), elements, status);
   if (!failed(status)) {
     if (array_right)
@@ -188,7 +220,7 @@ void gateway_object_array(const GatewayArgs& a, KRTstatus& status) {
 /// The row of a member of the unary family.
 template <OperationName Name, Record C, void (*Routine)(C&, const C&, KRTstatus&)>
 constexpr GatewayRow unary() {
-  return row<C, Name, gateway_unary<C, Routine>>();
+  return row<C, Name, gateway_unary<C, Routine>, docs::each_object<C>>();
 }
 
 /// The elementary functions: every value through the kernel of the operation, its error to first
@@ -234,7 +266,7 @@ template <Record C, std::size_t I>
 constexpr GatewayRow function_row() {
   constexpr ElementaryFunction f = kElementaryFunctions[I];
   constexpr OperationName<f.name.size() + 1> name(f.name);
-  return row<C, name, gateway_unary<C, Functions<C>::template function<f.kernel>>>();
+  return row<C, name, gateway_unary<C, Functions<C>::template function<f.kernel>>, docs::each_object<C>>();
 }
 
 template <Record C, std::size_t... I>
@@ -261,27 +293,27 @@ struct Unary {
 /// The row of a member of the plain-array family: its two module routines.
 template <OperationName Name, Record C, auto ObjectPlain, auto PlainObject>
 constexpr GatewayRow plain() {
-  return row<C, Name, gateway_plain<C, ObjectPlain, PlainObject>>();
+  return row<C, Name, gateway_plain<C, ObjectPlain, PlainObject>, docs::object_or_real_array<C>>();
 }
 
 /// The row of an operation on pairs of objects of two classes.
 template <OperationName Name, Record C, Record E, void (*Routine)(C&, const C&, const E&, KRTstatus&)>
 constexpr GatewayRow paired() {
-  return row<C, Name, gateway_paired<C, E, Routine>>();
+  return row<C, Name, gateway_paired<C, E, Routine>, docs::pairs<C, E>>();
 }
 
 /// The row of an operation of one object with an array of another class, on either side.
 template <OperationName Name, Record C, Record E, void (*ObjectArray)(C&, std::span<const E>, KRTstatus&),
           void (*ArrayObject)(std::span<const E>, C&, KRTstatus&)>
 constexpr GatewayRow object_array() {
-  return row<C, Name, gateway_object_array<C, E, ObjectArray, ArrayObject>>();
+  return row<C, Name, gateway_object_array<C, E, ObjectArray, ArrayObject>, docs::object_or_objects<C, E>>();
 }
 
 /// The row of a member of the binary family: its three module routines.
 template <OperationName Name, Record C, void (*Both)(C&, const C&, const C&, KRTstatus&),
           void (*ObjectNumber)(C&, const C&, double, KRTstatus&), void (*NumberObject)(C&, double, const C&, KRTstatus&)>
 constexpr GatewayRow binary() {
-  return row<C, Name, gateway_binary<C, Both, ObjectNumber, NumberObject>>();
+  return row<C, Name, gateway_binary<C, Both, ObjectNumber, NumberObject>, docs::objects_or_numbers<C>>();
 }
 
 }  // namespace vx

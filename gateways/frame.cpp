@@ -186,9 +186,9 @@ bool detail::same_length(std::int64_t n, std::int64_t m, KRTstatus& status, std:
   return false;
 }
 
-PtrArray<double, 1> detail::number_operand(const GatewayArgs& a, int k, KRTstatus& status) {
+PtrArray<double, 1> detail::number_operand(const GatewayArgs& a, int k, KRTstatus& status, std::string_view role) {
   PtrArray<double, 1> numbers;
-  KRBgetVectorArgument(a, k, numbers, status);
+  KRBgetVectorArgument(a, k, numbers, status, role);
   return numbers;
 }
 

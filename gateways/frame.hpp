@@ -328,10 +328,11 @@ inline constexpr std::string_view kRealNumbers = "real numbers";
 inline constexpr std::string_view kOptional = " (optional)";
 
 /// The row of one operation of class C, with the documentation of its arguments (an array of
-/// ArgumentDoc of static storage, in position order).
-template <Record C, OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&),
-          const auto& Docs = kNoArgumentDocs>
+/// ArgumentDoc of static storage, in position order): a row that leaves an argument undocumented
+/// does not compile, so the help lists every argument of every operation.
+template <Record C, OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&), const auto& Docs>
 constexpr GatewayRow row() {
+  static_assert(documented(Docs), "every argument of the operation has a position, a role and what it must hold");
   return {Name.view(), &run_gateway<C, Name, Body>, Docs};
 }
 

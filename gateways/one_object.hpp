@@ -16,9 +16,10 @@
 
 namespace vx {
 
-// Readers. Each reads operation argument `arg`, whose role in the operation is `Role` (none: the
-// position alone names it), into `value`, refusing what the module routine could not use, so that no
-// parameter reaches it undefined; `release` gives back what the value owns.
+// Readers. Each reads operation argument `arg`, whose role in the operation is `Role`, into `value`,
+// refusing what the module routine could not use, so that no parameter reaches it undefined;
+// `release` gives back what the value owns. Its `docs` give the help the argument's position, role
+// and what it must hold, in the words of its refusal.
 
 /// One object of class C: element 1 of a non-empty object argument.
 template <Record C, int K, OperationName Role = "">
@@ -165,24 +166,13 @@ void gateway_one_object(const GatewayArgs& a, KRTstatus& status) {
   Kind::release(result, status);
 }
 
-/// A reader's documentation; none for a reader that gives no `docs` yet.
-template <class Reader>
-struct ReaderDocs {
-  static constexpr std::array<ArgumentDoc, 0> value{};
-};
-template <class Reader>
-  requires requires { Reader::docs; }
-struct ReaderDocs<Reader> {
-  static constexpr const auto& value = Reader::docs;
-};
-
 /// The row of an operation on one object and its parameters, its arguments documented by the
-/// template and the readers.
+/// template and the readers: a reader without `docs` does not compile.
 template <Record C, OperationName Name, class Result, auto Routine, class... Readers>
 constexpr GatewayRow one_object() {
   using Object = typename detail::ResultKind<Result>::object;
   return row<C, Name, gateway_one_object<Result, Routine, Readers...>,
-             kArgumentDocs<kTemplateDoc<Object>, ReaderDocs<Readers>::value...>>();
+             kArgumentDocs<kTemplateDoc<Object>, Readers::docs...>>();
 }
 
 }  // namespace vx

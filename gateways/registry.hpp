@@ -86,7 +86,6 @@ inline constexpr auto kArgumentDocs = [] {
     for (std::size_t j = i; j > 0 && all[j].position < all[j - 1].position; --j) std::swap(all[j], all[j - 1]);
   return all;
 }();
-inline constexpr std::array<ArgumentDoc, 0> kNoArgumentDocs{};
 
 /// Whether the arguments of a row are documented in full: positions 1, 2, ... each once, each with
 /// its role and what it must hold.

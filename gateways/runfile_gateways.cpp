@@ -43,15 +43,27 @@ template <class T>
 constexpr std::string_view class_of() {
   return std::is_same_v<T, double> ? "double" : "int32";
 }
+// What the readers' arguments must hold, in the words of their refusals and the help.
+inline constexpr std::string_view kAtLeast = "at least ";
+template <std::size_t N>
+inline constexpr std::string_view kDigit = std::string_view("0123456789").substr(N, 1);
 template <class T>
-constexpr std::string_view values_of() {
-  return std::is_same_v<T, double> ? "real" : "int32";
-}
+inline constexpr std::string_view kValuesOf = std::is_same_v<T, double> ? " real values" : " int32 values";
+template <class T, std::size_t N>
+inline constexpr std::string_view kAtLeastValues = kJoined<kAtLeast, kDigit<N>, kValuesOf<T>>;
+inline constexpr std::string_view kHoldsLogicalValue = "a logical value";
+inline constexpr std::string_view kNotUsed = "not used";
+inline constexpr std::string_view kAnything = "anything";
+inline constexpr std::string_view kRebinTargetRole = "rebin target";
+inline constexpr std::string_view kHoldsRebinTarget = kJoined<kHoldsRealArray, kOr, kAnObjectOf<D2>>;
+inline constexpr std::string_view kRunFileRole = "run file";
+inline constexpr std::string_view kOrNeverCreated = ", or one never created for none";
 
 /// One object of class C, element 1 of the argument, which must hold one.
 template <Record C, int K, OperationName Role>
 struct Object {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kAnObjectOf<C>}};
   C value{};
   void read(const GatewayArgs& a, KRTstatus& status) {
     if (KRBobjectOperand(a, K, C::class_name, status, Role.view())) KRBgetObjectFromBinding(a.arg(K), value, status);
@@ -61,18 +73,23 @@ struct Object {
 
 /// The run file of argument k, element 1.
 void read_runfile(const GatewayArgs& a, int k, RF& run, KRTstatus& status) {
-  if (KRBobjectOperand(a, k, RF::class_name, status, "run file")) KRBgetObjectFromBinding(a.arg(k), run, status);
+  if (KRBobjectOperand(a, k, RF::class_name, status, kRunFileRole)) KRBgetObjectFromBinding(a.arg(k), run, status);
 }
+/// The run file as an argument of the help.
+template <int K>
+inline constexpr std::array kRunFileDoc{ArgumentDoc{K, kRunFileRole, kAnObjectOf<RF>}};
 
 /// The first N values of a double (int32) array, which must hold at least N; an array of another
 /// class is refused, not converted.
 template <class T, std::size_t N, int K, OperationName Role>
 struct Fixed {
+  static_assert(N < 10, "one digit in the refusal");
   static constexpr int arg = K;
+  static constexpr std::string_view need = kAtLeastValues<T, N>;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), need}};
   std::array<T, N> value{};
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    const std::string need = "at least " + std::to_string(N) + " " + std::string(values_of<T>()) + " values";
     if (KRBisClass(v, class_of<T>()) == 0) return void(KRBrefuseArgument(a, K, need, status, Role.view()));
     if (argument_count(v) < static_cast<std::int32_t>(N))
       return void(KRBrefuse(a, K, Role.view(), need, found_count(argument_count(v)), status));
@@ -86,10 +103,11 @@ struct Fixed {
 template <int K, OperationName Role>
 struct Integer {
   static constexpr int arg = K;
+  static constexpr std::string_view need = kHoldsInteger;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), need}};
   std::int32_t value = 0;
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    constexpr std::string_view need = "an integer";
     if (!mxIsDouble(v) && !mxIsInt32(v)) return void(KRBrefuseArgument(a, K, need, status, Role.view()));
     if (argument_count(v) == 0) return void(KRBrefuse(a, K, Role.view(), need, found_count(0), status));
     if (mxIsDouble(v)) {
@@ -108,10 +126,11 @@ struct Integer {
 template <int K, OperationName Role>
 struct Real {
   static constexpr int arg = K;
+  static constexpr std::string_view need = kHoldsReal;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), need}};
   double value = std::numeric_limits<double>::quiet_NaN();
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    constexpr std::string_view need = "a real number";
     if (!mxIsDouble(v)) return void(KRBrefuseArgument(a, K, need, status, Role.view()));
     if (argument_count(v) == 0) return void(KRBrefuse(a, K, Role.view(), need, found_count(0), status));
     KRBgetFromBinding_d0(v, " ", 1, 0, value, status);
@@ -125,10 +144,11 @@ struct Real {
 template <int K, OperationName Role>
 struct View {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), kHoldsRealArray}};
   PtrArray<double, 1> values;
   Vec<const double> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, "a real array", status, Role.view());
+    if (!mxIsDouble(a.arg(K))) return KRBrefuseArgument(a, K, kHoldsRealArray, status, Role.view());
     KRBgetVectorArgument(a, K, values, status, Role.view());
     value = values.vec();
     return values.associated();
@@ -140,10 +160,11 @@ struct View {
 template <int K, OperationName Role>
 struct Logical {
   static constexpr int arg = K;
+  static constexpr std::string_view need = kHoldsLogicalValue;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), need}};
   bool value = false;
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    constexpr std::string_view need = "a logical value";
     if (!mxIsLogical(v)) return void(KRBrefuseArgument(a, K, need, status, Role.view()));
     if (argument_count(v) == 0) return void(KRBrefuse(a, K, Role.view(), need, found_count(0), status));
     KRBgetFromBinding_l0(v, " ", 1, 0, value, status);
@@ -156,6 +177,11 @@ struct Logical {
 template <int K, std::size_t N = 1>
 struct Unused {
   static constexpr int arg = K + static_cast<int>(N) - 1;
+  static constexpr std::array docs = [] {
+    std::array<ArgumentDoc, N> d{};
+    for (std::size_t i = 0; i < N; ++i) d[i] = ArgumentDoc{K + static_cast<int>(i), kNotUsed, kAnything};
+    return d;
+  }();
   std::conditional_t<N == 1, double, std::array<double, N>> value{};
   void read(const GatewayArgs& a, KRTstatus& status) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -177,7 +203,9 @@ struct Unused {
 template <int K>
 struct Regroup {
   static constexpr int arg = K;
-  View<K, "regroup parameters"> view;
+  using Parameters = View<K, "regroup parameters">;
+  static constexpr const auto& docs = Parameters::docs;
+  Parameters view;
   std::span<const double> value;
   void read(const GatewayArgs& a, KRTstatus& status) {
     double low = 0, width = 0, high = 0;
@@ -198,6 +226,7 @@ struct RebinTo {
 template <int K>
 struct RebinTarget {
   static constexpr int arg = K;
+  static constexpr std::array docs{ArgumentDoc{K, kRebinTargetRole, kHoldsRebinTarget}};
   View<K, "rebin descriptor"> descriptor;
   D2 reference;
   RebinTo value;
@@ -208,10 +237,9 @@ struct RebinTarget {
   void read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
     if (KRBisClass(v, "double") != 0) return;
-    constexpr std::string_view need = "a real array or an object of class KRTdataset_2d";
     if (!KRBisObject(v) || KRBgetClassName(v) != D2::class_name)
-      return void(KRBrefuseArgument(a, K, need, status, "rebin target"));
-    if (argument_count(v) == 0) return void(KRBrefuse(a, K, "rebin target", need, found_count(0), status));
+      return void(KRBrefuseArgument(a, K, kHoldsRebinTarget, status, kRebinTargetRole));
+    if (argument_count(v) == 0) return void(KRBrefuse(a, K, kRebinTargetRole, kHoldsRebinTarget, found_count(0), status));
     KRBgetObjectFromBinding(v, reference, status);
     value.reference = &reference;
   }
@@ -257,6 +285,7 @@ struct Into : Reader {
 template <class Params, class... Fields>
 struct Gathered {
   static constexpr int arg = std::max({Fields::arg...});
+  static constexpr const auto& docs = kArgumentDocs<Fields::docs...>;
   std::tuple<Fields...> fields;
   Params value{};
   void read(const GatewayArgs& a, KRTstatus& status) {
@@ -425,10 +454,22 @@ void gateway_runfile(const GatewayArgs& a, KRTstatus& status) {
   KRFdestroy(run, status);
 }
 
+/// The frame's own arguments in the help: the template, when the outcome takes one, and the run file.
+template <class F>
+constexpr auto frame_docs() {
+  if constexpr (F::outcome::template_class.empty())
+    return kRunFileDoc<F::run_arg>;
+  else
+    return std::array{ArgumentDoc{1, "template", kJoined<kAnObjectOfClass, F::outcome::template_class>},
+                      kRunFileDoc<F::run_arg>[0]};
+}
+template <class F>
+inline constexpr auto kFrameDocs = frame_docs<F>();
+
 /// The row of a member of the frame.
 template <OperationName Name, class F, auto Routine, class... Readers>
 constexpr GatewayRow runfile_member() {
-  return row<RF, Name, gateway_runfile<F, Routine, Readers...>>();
+  return row<RF, Name, gateway_runfile<F, Routine, Readers...>, kArgumentDocs<kFrameDocs<F>, Readers::docs...>>();
 }
 
 // The parameters of the populations, at their members' positions.
@@ -476,11 +517,16 @@ using DiagLimits = Gathered<
     RealInto<17, &VL::van_nsigma, "vanadium error bars">, RealInto<18, &DP::ratio_percent, "ratio tolerance">,
     Into<Unused<19>, &DP::ratio_spare>>;
 /// The optional runs, bank map and hard mask: objects never created stand for none.
+template <Record C, int K, OperationName Role>
+struct OptionalObject : Object<C, K, Role> {
+  static constexpr std::string_view holds = kJoined<kAnObjectOf<C>, kOrNeverCreated>;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), holds}};
+};
 using DiagOptional =
-    Gathered<DiagExtras, Into<Object<RF, 20, "second vanadium run">, &DiagExtras::second_van>,
-             Into<Object<KRTmap, 21, "bank map">, &DiagExtras::banks>,
-             Into<Object<KRTmask, 22, "hard mask">, &DiagExtras::hard_mask>,
-             Into<Object<RF, 23, "third run">, &DiagExtras::third>>;
+    Gathered<DiagExtras, Into<OptionalObject<RF, 20, "second vanadium run">, &DiagExtras::second_van>,
+             Into<OptionalObject<KRTmap, 21, "bank map">, &DiagExtras::banks>,
+             Into<OptionalObject<KRTmask, 22, "hard mask">, &DiagExtras::hard_mask>,
+             Into<OptionalObject<RF, 23, "third run">, &DiagExtras::third>>;
 
 // ---------------------------------------------------------------------------------------------
 // The accessors of the run file's parts
@@ -517,11 +563,13 @@ void geteival(const GatewayArgs& a, KRTstatus& status) {
 
 /// moncorr(run file, ei, dt): the monitor counts within dt of the arrival time at ei, corrected for
 /// the monitor's efficiency.
+using MoncorrEi = Real<2, "ei">;
+using MoncorrDt = Real<3, "dt">;
 void moncorr(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 3, status)) return;
   RF run;
-  Real<2, "ei"> ei;
-  Real<3, "dt"> dt;
+  MoncorrEi ei;
+  MoncorrDt dt;
   read_runfile(a, 1, run, status);
   ei.read(a, status);
   dt.read(a, status);
@@ -532,6 +580,10 @@ void moncorr(const GatewayArgs& a, KRTstatus& status) {
   }
   KRFdestroy(run, status);
 }
+
+// The hand-written rows' arguments.
+inline constexpr std::array kGetDatasetsDocs{kTemplateDoc<D2>[0], kRunFileDoc<2>[0]};
+inline constexpr auto kMoncorrDocs = kArgumentDocs<kRunFileDoc<1>, MoncorrEi::docs, MoncorrDt::docs>;
 
 }  // namespace
 
@@ -590,10 +642,10 @@ struct Own<RF> {
       runfile_member<"integrate_x_mon", Integrating, KRFintegrate_x_mon_runfile, RangeAt3>(),
       runfile_member<"integrate_x_det", Integrating, KRFintegrate_x_det_runfile, RangeAt3>(),
       runfile_member<"integrate_x", Integrating, KRFintegrate_x_runfile, RangeAt3>(),
-      row<RF, "getmondata", get_datasets<KRFgetmondata_runfile>>(),
-      row<RF, "getdetdata", get_datasets<KRFgetdetdata_runfile>>(),
-      row<RF, "geteival", geteival>(),
-      row<RF, "moncorr", moncorr>(),
+      row<RF, "getmondata", get_datasets<KRFgetmondata_runfile>, kGetDatasetsDocs>(),
+      row<RF, "getdetdata", get_datasets<KRFgetdetdata_runfile>, kGetDatasetsDocs>(),
+      row<RF, "geteival", geteival, kRunFileDoc<1>>(),
+      row<RF, "moncorr", moncorr, kMoncorrDocs>(),
   };
 };
 

@@ -40,7 +40,8 @@ const std::string kPlainShape = E("lengths of input arrays passed incompatible f
 const std::string kNotTwoD = test::shown("matlab/plain array shape mismatch for ");
 /// The refusal of argument k of plus, of the given size, where a list of numbers is expected.
 std::string not_a_list(int k, const std::string& size) {
-  return E("argument " + std::to_string(k) + " must hold a row or a column, it is of size " + size +
+  return E("argument " + std::to_string(k) + (k == 2 ? " (left)" : " (right)") +
+           " must hold a row or a column, it is of size " + size +
            " (KRTdataset_2d_plus)");
 }
 const std::string kRowCount = "+VEMOEXC-E, length ofdataset_1d array must be size of dataset_2d+y";
@@ -324,7 +325,7 @@ TEST_F(ArithGateways2d, AVectorHoldsOneValuePerXOrPerY) {
 TEST_F(ArithGateways2d, VectorsOfAnotherLengthOrKindAreRefused) {
   mxArray* d = grid3x2();
   const std::string minus_not_a_list =
-      E("argument 3 must hold a row or a column, it is of size 1x2x2 (KRTdataset_2d_array_X_minus)");
+      E("argument 3 (vector) must hold a row or a column, it is of size 1x2x2 (KRTdataset_2d_array_X_minus)");
   mxArray* short_errors = with(d, "error", matrix(2, 2, {.1, .2, .3, .4}));
   mxArray* text = standin::str("d");
   struct Case {
@@ -337,16 +338,16 @@ TEST_F(ArithGateways2d, VectorsOfAnotherLengthOrKindAreRefused) {
       // A column is a list as a row is, and a mismatch along x is told once, not for every y.
       {"array_X_times", d, [] { return matrix(2, 1, {1, 2}); }, {kAlongX}},
       {"array_X_times", d, [] { return matrix(3, 2, {1, 2, 3, 4, 5, 6}); },
-       {E("argument 3 must hold a row or a column, it is of size 3x2 (KRTdataset_2d_array_X_times)")}},
+       {E("argument 3 (vector) must hold a row or a column, it is of size 3x2 (KRTdataset_2d_array_X_times)")}},
       {"array_X_plus", d, [] { return standin::row({1, 2}); }, {kAlongX}},
       {"array_Y_plus", d, [] { return standin::row({1, 2, 3}); }, {kAlongY}},
       {"array_Y_divide", d, [] { return matrix(1, 0, {}); }, {kAlongY}},
       {"array_X_plus", d, [] { return standin::i32row({1, 2, 3}); },
-       {E("argument 3 must hold a real array, it is of class int32 (KRTdataset_2d_array_X_plus)")}},
+       {E("argument 3 (vector) must hold a real array, it is of class int32 (KRTdataset_2d_array_X_plus)")}},
       {"array_X_minus", d, three_d, {minus_not_a_list}},
       // The dataset is read even when the vector was refused.
       {"array_X_minus", text, three_d,
-       {minus_not_a_list, E("argument 2 must hold an object of class KRTdataset_2d, it is of class char "
+       {minus_not_a_list, E("argument 2 (dataset) must hold an object of class KRTdataset_2d, it is of class char "
                     "(KRTdataset_2d_array_X_minus)")}},
       {"array_X_plus", short_errors, [] { return standin::row({1, 2, 3}); },
        {E("lengths of output arrays passed incompatible for array operation"),
@@ -423,7 +424,7 @@ TEST_F(ArithGateways2d, PlainArraysOfAnotherShapeOrNoneAreRefused) {
       {"a scalar", given, [] { return standin::num(2); }, {kPlainShape}},
       {"a 3-D array", three_d, given, {kNotTwoD}},
       {"a 3-D array and no dataset", three_d, [] { return standin::str("d"); },
-       {kNotTwoD, E("argument 3 must hold an object of class KRTdataset_2d, it is of class char "
+       {kNotTwoD, E("argument 3 (right) must hold an object of class KRTdataset_2d, it is of class char "
                     "(KRTdataset_2d_array_plus)")}},
       {"two datasets", given, given,
        {E("neither argument 2 nor argument 3 is a double array (KRTdataset_2d_array_plus)")}},
@@ -588,7 +589,7 @@ TEST_F(ArithGateways2d, ArraysOfOneDimensionalDatasetsMustFitTheRows) {
       {"no one-dimensional operand", given, given,
        {E("neither argument 2 nor argument 3 is of class KRTdataset_1d (KRTdataset_2d_arraydataset_1d_plus)")}},
       {"two one-dimensional operands", rows({fits, fits, fits}), rows({fits, fits, fits}),
-       {E("argument 2 must hold an object of class KRTdataset_2d, it is of class KRTdataset_1d "
+       {E("argument 2 (left) must hold an object of class KRTdataset_2d, it is of class KRTdataset_1d "
           "(KRTdataset_2d_arraydataset_1d_plus)")}},
   };
   for (const Case& c : cases) {

@@ -152,7 +152,7 @@ TEST_F(Dataset2dGateways, RebinTakesADescriptorOrAReferenceWithBoundaries) {
   // A reference with one y value has no y boundaries to rebin onto.
   r = run("rebin_y", {tpl(), d, ref});
   EXPECT_TRUE(r.failed);
-  EXPECT_NE(standin::take_output().find("argument 3 must hold a reference dataset_2d of at least two y boundaries, it holds 1 "
+  EXPECT_NE(standin::take_output().find("argument 3 (y boundaries) must hold a reference dataset_2d of at least two y boundaries, it holds 1 "
                                         "(KRTdataset_2d_rebin_y)"),
             std::string::npos);
 }
@@ -215,7 +215,7 @@ TEST_F(Dataset2dGateways, ExpandOfAListTakesTheNamedRowsInOrder) {
   // A list of doubles, MATLAB's default class, is refused rather than read as no indices.
   r = run("expand_listd1d", {tpl("KRTdataset_1d"), d, standin::row({2, 1})});
   EXPECT_TRUE(r.failed);
-  EXPECT_NE(standin::take_output().find("argument 3 must hold an int32 index list, it is of class double "
+  EXPECT_NE(standin::take_output().find("argument 3 (indices) must hold an int32 index list, it is of class double "
                                         "(KRTdataset_2d_expand_listd1d)"),
             std::string::npos);
   r = run("expand_listd2d", {tpl(), d, mxCreateNumericMatrix(1, 0, mxINT32_CLASS, mxREAL)});

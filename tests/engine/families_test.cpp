@@ -125,7 +125,7 @@ TEST_F(Families, NumbersAreARowOrAColumnAndAMatrixIsRefused) {
   auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), numbers(2, 3), datums({0, 0, 0}, {0, 0, 0})});
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(standin::take_output(),
-            "+VEMOEXC-E, argument 2 must hold a row or a column, it is of size 2x3 (KRTdatum_plus)\n"
+            "+VEMOEXC-E, argument 2 (left) must hold a row or a column, it is of size 2x3 (KRTdatum_plus)\n"
             "+VEMOEXC-E, binary_ops: arrays must be same length\n");
 }
 

@@ -3,9 +3,16 @@
 // a role and what it must hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "console_lines.hpp"
 #include "gateways/class_list.hpp"
+#include "standin_classes.hpp"
+#include "standin_fixture.hpp"
 
 namespace vx {
 namespace {
@@ -17,6 +24,21 @@ void for_each_row(F&& f) {
     for (const GatewayRow& row : class_rows<C>()) f(C::class_name, row);
   });
   for (const GatewayRow& row : utility_rows()) f(kUtilityName, row);
+}
+
+template <Record C>
+const GatewayRow& find_row(std::string_view operation) {
+  for (const GatewayRow& row : class_rows<C>())
+    if (row.operation == operation) return row;
+  static const GatewayRow none{};
+  ADD_FAILURE() << C::class_name << "_" << operation << " has no row";
+  return none;
+}
+
+std::vector<std::string> roles(const GatewayRow& row) {
+  std::vector<std::string> all;
+  for (const ArgumentDoc& d : row.arguments) all.emplace_back(d.role);
+  return all;
 }
 
 TEST(OperationDocs, DocumentedRowsGiveEveryPositionInOrder) {
@@ -52,6 +74,137 @@ TEST(OperationDocs, StoredRowsNameTheFileAndEntry) {
     ASSERT_EQ(row.arguments.size(), 3u);
     EXPECT_EQ(row.arguments[1].holds, "an object of class KRTfileio");
     EXPECT_EQ(row.arguments[2].role, "entry");
+  }
+}
+
+TEST(OperationDocs, RunfilePopulationAndDiagnosisListEveryArgumentInOrder) {
+  const GatewayRow& dso = find_row<KRTrunfile>("populate_dso");
+  ASSERT_EQ(dso.arguments.size(), 14u);
+  EXPECT_TRUE(documented(dso.arguments));
+  EXPECT_EQ(roles(dso), (std::vector<std::string>{"template", "run file", "data source", "period", "ei", "mon_info",
+                                                  "monitor axis", "monitor rebin parameters", "detector axis",
+                                                  "detector rebin parameters", "integration range",
+                                                  "background range", "options", "chunk"}));
+  EXPECT_EQ(dso.arguments[5].holds, "at least 3 int32 values");
+  EXPECT_EQ(dso.arguments[7].holds, "a real array");
+
+  const GatewayRow& diag = find_row<KRTrunfile>("diag");
+  ASSERT_EQ(diag.arguments.size(), 23u);
+  EXPECT_TRUE(documented(diag.arguments));
+  EXPECT_EQ(roles(diag),
+            (std::vector<std::string>{"template", "run file", "vanadium run", "vanadium absolute low limit",
+                                      "vanadium absolute high limit", "data zero test", "not used", "not used",
+                                      "not used", "data factor", "data error bars", "vanadium zero test",
+                                      "vanadium low limit", "vanadium high limit", "vanadium second low limit",
+                                      "vanadium second high limit", "vanadium error bars", "ratio tolerance",
+                                      "not used", "second vanadium run", "bank map", "hard mask", "third run"}));
+  EXPECT_EQ(diag.arguments[0].holds, "an object of class KRTmask");
+  EXPECT_EQ(diag.arguments[5].holds, "a logical value");
+  EXPECT_EQ(diag.arguments[20].holds, "an object of class KRTmap, or one never created for none");
+}
+
+TEST(OperationDocs, FamiliesNameTheirOperandsAndWhatTheyTake) {
+  const GatewayRow& plus = find_row<KRTdatum>("plus");
+  ASSERT_EQ(roles(plus), (std::vector<std::string>{"template", "left", "right"}));
+  EXPECT_EQ(plus.arguments[2].holds, "objects of class KRTdatum or real numbers");
+  const auto holds = [](const GatewayRow& row, std::size_t i) {
+    return i < row.arguments.size() ? std::string(row.arguments[i].holds) : std::string("(none)");
+  };
+  EXPECT_EQ(holds(find_row<KRTrunfile>("exp"), 1), "objects of class KRTrunfile");
+  EXPECT_EQ(holds(find_row<KRTdataset_1d>("array_times"), 1), "an object of class KRTdataset_1d or a real array");
+  EXPECT_EQ(holds(find_row<KRTdataset_2d>("dataset_1d_X_plus"), 2), "objects of class KRTdataset_1d");
+  EXPECT_EQ(holds(find_row<KRTdataset_2d>("arraydataset_1d_minus"), 1),
+            "an object of class KRTdataset_2d or objects of class KRTdataset_1d");
+}
+
+TEST(OperationDocs, OptionalTrailingArgumentsSaySo) {
+  const GatewayRow& unspike = find_row<KRTdataset_1d>("unspike");
+  ASSERT_EQ(unspike.arguments.size(), 6u);
+  for (std::size_t i = 2; i < 6; ++i) EXPECT_EQ(unspike.arguments[i].holds, "a real number (optional)");
+  const GatewayRow& shift = find_row<KRTdataset_2d>("shift");
+  ASSERT_EQ(shift.arguments.size(), 4u);
+  EXPECT_EQ(shift.arguments[3].role, "y shift");
+  EXPECT_EQ(shift.arguments[3].holds, "a real number (optional)");
+}
+
+TEST(OperationDocs, EveryRowOfEveryClassAndOfTheUtilityIsDocumented) {
+  std::size_t rows = 0;
+  for_each_row([&](std::string_view class_name, const GatewayRow& row) {
+    ++rows;
+    EXPECT_TRUE(documented(row.arguments)) << class_name << "_" << row.operation;
+  });
+  EXPECT_EQ(rows, kOperationCount);
+}
+
+// A refusal names the role the help gives, and what it says the argument must hold is what the help
+// says (or, for an argument of two kinds or one that may be left out, a part of it).
+
+using test::printed;
+
+class DocumentedRefusals : public testing::StandinTest {
+ protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    testing::define_standin_class<KRTdataset_1d>();
+    testing::define_standin_class<KRTdataset_2d>();
+    testing::define_standin_class<KRTrunfile>();
+    testing::define_standin_class<KRTmask>();
+    standin::take_output();
+  }
+};
+
+struct RefusalCase {
+  std::string_view cls;
+  std::string_view op;
+  std::function<std::vector<mxArray*>()> lead;  // the arguments given right; the others are a text
+  std::vector<int> unrefused;                   // given right, or taking a text
+};
+
+TEST_F(DocumentedRefusals, EveryArgumentGivenATextIsRefusedInTheWordsOfTheHelp) {
+  const auto obj = [](const char* cls) { return standin::object(cls, 1); };
+  const std::vector<RefusalCase> cases{
+      {"KRTrunfile", "diag", [&] { return std::vector{obj("KRTmask"), obj("KRTrunfile")}; }, {1, 2, 7, 8, 9, 19}},
+      {"KRTrunfile", "populate_dso", [&] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile")}; }, {1, 2}},
+      {"KRTrunfile", "moncorr", [&] { return std::vector<mxArray*>{}; }, {}},
+      {"KRTrunfile", "rebin_x", [&] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile")}; }, {1, 2}},
+      {"KRTdataset_1d", "createxye", [&] { return std::vector{obj("KRTdataset_1d")}; }, {1}},
+      {"KRTdataset_1d", "unspike", [&] { return std::vector{obj("KRTdataset_1d")}; }, {1}},
+      {"KRTdataset_1d", "make_label", [&] { return std::vector<mxArray*>{}; }, {}},
+      {"KRTdataset_2d", "integrate_xy", [&] { return std::vector{obj("KRTdataset_2d")}; }, {1}},
+      {"KRTdataset_2d", "rebin_xy", [&] { return std::vector{obj("KRTdataset_2d")}; }, {1}},
+      {"KRTdataset_2d", "shift", [&] { return std::vector{obj("KRTdataset_2d")}; }, {1, 3}},
+  };
+  for (const RefusalCase& c : cases) {
+    std::span<const GatewayRow> rows;
+    LibraryClasses::for_each([&](auto entry) {
+      using C = typename decltype(entry)::type::record;
+      if (C::class_name == c.cls) rows = class_rows<C>();
+    });
+    const GatewayRow* row = nullptr;
+    for (const GatewayRow& r : rows)
+      if (r.operation == c.op) row = &r;
+    ASSERT_NE(row, nullptr) << c.cls << "_" << c.op;
+    std::vector<mxArray*> in{standin::str(std::string(c.cls).c_str()), standin::str(std::string(c.op).c_str())};
+    for (mxArray* arg : c.lead()) in.push_back(arg);
+    while (in.size() < row->arguments.size() + 2) in.push_back(standin::str("a"));
+    standin::call(1, in);
+    const test::Lines lines = printed();
+    const std::string operation = std::string(c.cls) + "_" + std::string(c.op);
+    for (const ArgumentDoc& d : row->arguments) {
+      if (std::find(c.unrefused.begin(), c.unrefused.end(), d.position) != c.unrefused.end()) continue;
+      const std::string head =
+          "+VEMOEXC-E, argument " + std::to_string(d.position) + " (" + std::string(d.role) + ") must hold ";
+      const std::string tail = ", it is of class char (" + operation + ")";
+      bool found = false;
+      for (const std::string& line : lines) {
+        if (line.rfind(head, 0) != 0 || line.size() < head.size() + tail.size() ||
+            line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+          continue;
+        const std::string holds = line.substr(head.size(), line.size() - head.size() - tail.size());
+        found = found || d.holds.find(holds) != std::string_view::npos;
+      }
+      EXPECT_TRUE(found) << operation << " argument " << d.position << " (" << d.role << "): " << d.holds;
+    }
   }
 }
 

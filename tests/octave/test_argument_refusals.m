@@ -8,10 +8,10 @@ dso = @(mon_axis, det_axis) {R, R, KRTdata_source(), 1, [0 0], int32([1 2 1]), m
 % {class, operation, arguments, refusal}
 cases = {
   'KRTdataset_2d', 'rebunch_x', {D, D, 'a'}, 'argument 3 (n) must hold an integer, it is of class char'
-  'KRTdataset_2d', 'rebunch_x', {D, 5, 2}, 'argument 2 must hold an object of class KRTdataset_2d, it is of class double'
-  'KRTdataset_2d', 'rebunch_x', {D, s, 2}, 'argument 2 must hold an object of class KRTdataset_2d, it is of class struct'
-  'KRTdataset_2d', 'rebunch_x', {D, KRTdatum(), 2}, 'argument 2 must hold an object of class KRTdataset_2d, it is of class KRTdatum'
-  'KRTdataset_2d', 'rebunch_x', {D, extend(D, 0), 2}, 'argument 2 must hold an object of class KRTdataset_2d, it holds 0'
+  'KRTdataset_2d', 'rebunch_x', {D, 5, 2}, 'argument 2 (dataset) must hold an object of class KRTdataset_2d, it is of class double'
+  'KRTdataset_2d', 'rebunch_x', {D, s, 2}, 'argument 2 (dataset) must hold an object of class KRTdataset_2d, it is of class struct'
+  'KRTdataset_2d', 'rebunch_x', {D, KRTdatum(), 2}, 'argument 2 (dataset) must hold an object of class KRTdataset_2d, it is of class KRTdatum'
+  'KRTdataset_2d', 'rebunch_x', {D, extend(D, 0), 2}, 'argument 2 (dataset) must hold an object of class KRTdataset_2d, it holds 0'
   'KRTrunfile', 'rebunch_x', {R, R, 'a'}, 'argument 3 (n) must hold an integer, it is of class char'
   'KRTrunfile', 'rebunch_x', {R, 5, 2}, 'argument 2 (run file) must hold an object of class KRTrunfile, it is of class double'
   'KRTrunfile', 'remap', {R, R, s}, 'argument 3 (data source) must hold an object of class KRTdata_source, it is of class struct'

@@ -478,7 +478,7 @@ none = extend(T, 0);
 refusals = {
   'integrate', {KRTdatum(), d, 0.5},         {'operation integrate needs 4 argument(s) after the class and operation names, 3 given (KRBcheckArguments)'}
   'integrate', {5, d, 0.5, 5},               {'argument 1 (template) must hold an object of class KRTdatum, it is of class double (KRTdataset_1d_integrate)'}
-  'integrate', {KRTdatum(), 3, 1, 2},        {'argument 2 must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_integrate)'}
+  'integrate', {KRTdatum(), 3, 1, 2},        {'argument 2 (dataset) must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_integrate)'}
   'integrate', {KRTdatum(), d, 'a', 5},      {'argument 3 (x min) must hold a real number, it is of class char (KRTdataset_1d_integrate)'}
   'integrate', {KRTdatum(), d, 1, []},       {'argument 4 (x max) must hold a real number, it holds 0 (KRTdataset_1d_integrate)'}
   'rebunch',   {T, d},                       {'operation rebunch needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
@@ -488,31 +488,31 @@ refusals = {
   'rebunch',   {T, d, single(2)},            {'argument 3 (n) must hold an integer, it is of class single (KRTdataset_1d_rebunch)'}
   'rebunch',   {T, d, []},                   {'argument 3 (n) must hold an integer, it holds 0 (KRTdataset_1d_rebunch)'}
   'rebunch',   {T, d, 1e10},                 {'Integer*4 field '' '' is out of range (KRBgetFromBinding_i0)'}
-  'rebunch',   {T, none, 2},                 {'argument 2 must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebunch)'}
+  'rebunch',   {T, none, 2},                 {'argument 2 (dataset) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebunch)'}
   'rebunch',   {'abc', d, 2},                {'argument 1 (template) must hold an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebunch)'}
   'createxye', {T, 1:3, 1:3},                {'operation createxye needs 4 argument(s) after the class and operation names, 3 given (KRBcheckArguments)'}
-  'createxye', {T, 1:3, [], 1:3},            {'argument 3 must hold a real array, it holds 0 (KRTdataset_1d_createxye)'}
-  'createxye', {T, 1:3, 'abc', 1:3},         {'argument 3 must hold a real array, it is of class char (KRTdataset_1d_createxye)'}
-  'createxye', {T, ones(2, 2, 2), 1:3, 1:3}, {'argument 2 must hold a row or a column, it is of size 2x2x2 (KRTdataset_1d_createxye)'}
-  'createxye', {T, 1:3, [1 2; 3 4], 1:3},    {'argument 3 must hold a row or a column, it is of size 2x2 (KRTdataset_1d_createxye)'}
+  'createxye', {T, 1:3, [], 1:3},            {'argument 3 (signal) must hold a real array, it holds 0 (KRTdataset_1d_createxye)'}
+  'createxye', {T, 1:3, 'abc', 1:3},         {'argument 3 (signal) must hold a real array, it is of class char (KRTdataset_1d_createxye)'}
+  'createxye', {T, ones(2, 2, 2), 1:3, 1:3}, {'argument 2 (x) must hold a row or a column, it is of size 2x2x2 (KRTdataset_1d_createxye)'}
+  'createxye', {T, 1:3, [1 2; 3 4], 1:3},    {'argument 3 (signal) must hold a row or a column, it is of size 2x2 (KRTdataset_1d_createxye)'}
   'createxye', {T, 1:5, 1:3, 1:3},           {'neither histogram or point data defined (KRFcheck_dataset_1d)'}
   'createxye', {T, 1:3, 1:3, 1:2},           {'signal and error data incompatible  (KRFcheck_dataset_1d)'}
   'shift',     {T, d},                       {'operation shift needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
   'shift',     {T, d, 'a'},                  {'argument 3 (shift) must hold a real number, it is of class char (KRTdataset_1d_shift)'}
   'shift',     {T, d, []},                   {'argument 3 (shift) must hold a real number, it holds 0 (KRTdataset_1d_shift)'}
-  'shift',     {T, none, 1},                 {'argument 2 must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_shift)'}
+  'shift',     {T, none, 1},                 {'argument 2 (dataset) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_shift)'}
   'rebin',     {T, d},                       {'operation rebin needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
-  'rebin',     {T, d, []},                   {'argument 3 must hold a real array, it holds 0 (KRTdataset_1d_rebin)'}
-  'rebin',     {T, d, 'abc'},                {'argument 3 must hold an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebin)'}
-  'rebin',     {T, d, none},                 {'argument 3 must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
+  'rebin',     {T, d, []},                   {'argument 3 (boundaries) must hold a real array, it holds 0 (KRTdataset_1d_rebin)'}
+  'rebin',     {T, d, 'abc'},                {'argument 3 (boundaries) must hold an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebin)'}
+  'rebin',     {T, d, none},                 {'argument 3 (boundaries) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
   'regroup',   {T, d, []},                   {'argument 3 (regroup parameters) must hold a real array, it holds 0 (KRTdataset_1d_regroup)'}
   'regroup',   {T, d, 'abc'},                {'argument 3 (regroup parameters) must hold a real array, it is of class char (KRTdataset_1d_regroup)'}
   'make_label', {},                          {'operation make_label needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'}
-  'make_label', {5},                         {'argument 1 must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_make_label)'}
-  'make_label', {none},                      {'argument 1 must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_make_label)'}
+  'make_label', {5},                         {'argument 1 (dataset) must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_make_label)'}
+  'make_label', {none},                      {'argument 1 (dataset) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_make_label)'}
   'unspike',   {T},                          {'operation unspike needs 2 argument(s) after the class and operation names, 1 given (KRBcheckArguments)'}
-  'unspike',   {T, d, 'a'},                  {'argument 3 must hold a real number, it is of class char (KRTdataset_1d_unspike)'}
-  'unspike',   {T, d, NaN, NaN, NaN, 'b'},   {'argument 6 must hold a real number, it is of class char (KRTdataset_1d_unspike)'}
+  'unspike',   {T, d, 'a'},                  {'argument 3 (lower signal bound) must hold a real number, it is of class char (KRTdataset_1d_unspike)'}
+  'unspike',   {T, d, NaN, NaN, NaN, 'b'},   {'argument 6 (second test factor) must hold a real number, it is of class char (KRTdataset_1d_unspike)'}
   'plus',      {T, q},                       {'operation plus needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
   'plus',      {T, q, [1 2 3]},              {'binary_ops: arrays must be same length'}
   'plus',      {T, 1, 2},                    {'argument must hold an object of class KRTdataset_1d, it is of class double (KRBgetObjectFromBinding_dataset_1d)'}
@@ -520,10 +520,10 @@ refusals = {
   'log',       {T, 5},                       {'argument must hold an object of class KRTdataset_1d, it is of class double (KRBgetObjectFromBinding_dataset_1d)'}
   'deriv1',    {T, 'x'},                     {'argument must hold an object of class KRTdataset_1d, it is of class char (KRBgetObjectFromBinding_dataset_1d)'}
   'array_plus', {T, q},                      {'operation array_plus needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
-  'array_plus', {T, 1:2, 1:2},               {'argument 3 must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_array_plus)'}
-  'array_plus', {T, none, 1:2},              {'argument 2 must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_array_plus)'}
-  'array_plus', {T, q, zeros(1, 0)},         {'argument 3 must hold a real array, it holds 0 (KRTdataset_1d_array_plus)'}
-  'array_plus', {T, q, ones(2, 2, 2)},       {'argument 3 must hold a row or a column, it is of size 2x2x2 (KRTdataset_1d_array_plus)'}
+  'array_plus', {T, 1:2, 1:2},               {'argument 3 (right) must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_array_plus)'}
+  'array_plus', {T, none, 1:2},              {'argument 2 (left) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_array_plus)'}
+  'array_plus', {T, q, zeros(1, 0)},         {'argument 3 (right) must hold a real array, it holds 0 (KRTdataset_1d_array_plus)'}
+  'array_plus', {T, q, ones(2, 2, 2)},       {'argument 3 (right) must hold a row or a column, it is of size 2x2x2 (KRTdataset_1d_array_plus)'}
   'create',    {},                           {'operation create needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'}
   'create',    {none, q},                    {'0 size array (KRBcreate)'}
   'display',   {none},                       {'0 size array (KRBdisplay)'}

@@ -19,7 +19,7 @@ expect_equal(libvemoexc('KRTdataset_2d', 'check', d), int32(0), 'createxyze resu
 % x and y are lists whichever way they stand; a matrix is none.
 expect_equal(mk((0:3)', [10; 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 2)), d, 'createxyze from columns');
 expect_failure(@() mk([0 1; 2 3], [10 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 2)), 'KRTdataset_2d_createxyze', ...
-               {'+VEMOEXC-E, argument 2 must hold a row or a column, it is of size 2x2 (KRTdataset_2d_createxyze)'});
+               {'+VEMOEXC-E, argument 2 (x) must hold a row or a column, it is of size 2x2 (KRTdataset_2d_createxyze)'});
 expect_failure(@() mk(0:3, [10 20], [1 2; 3 4; 5 6], 0.1 * ones(3, 1)), 'KRTdataset_2d_createxyze', ...
                {'+VEMOEXC-E, signal and error data incompatible  (KRFcheck_dataset_2d)'});
 

@@ -282,8 +282,8 @@ refused_calls = {
   'log',   {rows2},                          {object_expected('KRTdataset_2d')}
   'plus',  {sparse(2), plain},               {sparse_or_complex, same_length}
   'plus',  {plain, complex(2, 1)},           {sparse_or_complex, same_length}
-  'plus',  {ones(1, 1, 2), plain},           {E('argument 2 must hold a row or a column, it is of size 1x1x2 (KRTrunfile_plus)'), same_length}
-  'plus',  {plain3, [1 3 5; 2 4 6]},         {E('argument 3 must hold a row or a column, it is of size 2x3 (KRTrunfile_plus)'), same_length}
+  'plus',  {ones(1, 1, 2), plain},           {E('argument 2 (left) must hold a row or a column, it is of size 1x1x2 (KRTrunfile_plus)'), same_length}
+  'plus',  {plain3, [1 3 5; 2 4 6]},         {E('argument 3 (right) must hold a row or a column, it is of size 2x3 (KRTrunfile_plus)'), same_length}
   'plus',  {zeros(0, 3), plain3},            {same_length}
 };
 for k = 1:rows(refused_calls)

@@ -361,7 +361,7 @@ TEST_F(RunfileArithGateways, NumbersThatAreNotAFullRealListAreRefusedAndNothingI
   struct Case {
     const char* what;
     mxArray* numbers;
-    std::string first_line;  // "#" stands for the argument's number
+    std::string first_line;  // "#" stands for the argument's number and its role
   };
   const std::string no_list = " must hold a row or a column, it is of size 1x1x2 (KRTrunfile_divide)";
   const Case cases[] = {
@@ -379,7 +379,8 @@ TEST_F(RunfileArithGateways, NumbersThatAreNotAFullRealListAreRefusedAndNothingI
       const Outcome o = slots("divide", first ? std::vector<mxArray*>{tpl(), c.numbers, runs}
                                               : std::vector<mxArray*>{tpl(), runs, c.numbers});
       std::string first_line = c.first_line;
-      if (const auto at = first_line.find('#'); at != std::string::npos) first_line[at] = first ? '2' : '3';
+      if (const auto at = first_line.find('#'); at != std::string::npos)
+        first_line.replace(at, 1, first ? "2 (left)" : "3 (right)");
       EXPECT_TRUE(o.failed) << c.what;
       ASSERT_FALSE(o.lines.empty()) << c.what;
       EXPECT_EQ(o.lines[0], first_line) << c.what;
