@@ -47,16 +47,13 @@ expect_in(runfile_help, 'det_data', 'help KRTrunfile');
 expect_in(runfile_help, 'KRTdata object', 'help KRTrunfile');
 [form, n] = operation_lines(runfile_help, 'KRTrunfile_populate_dso');
 expect_in(form, 'libvemoexc(''KRTrunfile'', ''populate_dso''', 'populate_dso call form');
-if isempty(strfind(form, '...'))
-  expect_equal(n, 14, 'populate_dso argument lines');
-  expect_equal(numel(strfind(form, ',')) - 1, 14, 'populate_dso call form arguments');
-end
+expect_equal(n, 14, 'populate_dso argument lines');
+expect_equal(numel(strfind(form, ',')) - 1, 14, 'populate_dso call form arguments');
 [form, n] = operation_lines(runfile_help, 'KRTrunfile_diag');
 expect_in(form, 'libvemoexc(''KRTrunfile'', ''diag''', 'diag call form');
-if isempty(strfind(form, '...'))
-  expect_equal(n, 24, 'diag argument lines');
-  expect_equal(numel(strfind(form, ',')) - 1, 24, 'diag call form arguments');
-end
+% The template, the run file and 21 parameters: 23 inputs.
+expect_equal(n, 23, 'diag argument lines');
+expect_equal(numel(strfind(form, ',')) - 1, 23, 'diag call form arguments');
 % The standard operations are documented by the families they come from.
 [form, n] = operation_lines(runfile_help, 'KRTrunfile_write');
 expect_equal(form, 'libvemoexc(''KRTrunfile'', ''write'', objects, file, entry)', 'write call form');
