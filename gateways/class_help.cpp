@@ -6,7 +6,6 @@
 
 #include "files/fileio.hpp"
 #include "gateways/class_list.hpp"
-#include "gateways/class_purposes.hpp"
 
 namespace vx {
 

@@ -10,7 +10,6 @@
 
 #include "gateways/class_help.hpp"
 #include "gateways/class_list.hpp"
-#include "gateways/class_purposes.hpp"
 
 namespace vx {
 namespace {
