@@ -298,6 +298,12 @@ bool set_may_proceed(const C& object, const C* reference, KRTstatus& status) {
   }
   return !failed(status);
 }
+/// Whether a hook's list of field names (`kept_by_set`, `given_when_valid`, ...) holds the name.
+template <class Names>
+constexpr bool names_field(const Names& names, std::string_view name) {
+  return std::ranges::find(names, name) != std::ranges::end(names);
+}
+
 /// The object valid, holding every field of the reference. A class whose reference passes only
 /// some fields takes them in a member `void take_reference(const C&, KRTstatus&)`; one whose set
 /// with a reference leaves some fields as they are (a reference count) names them in
@@ -311,7 +317,7 @@ void take_reference(C& object, const C& reference, KRTstatus& status) {
   } else {
     const auto kept = [](std::string_view name) {
       if constexpr (requires { C::kept_by_set; })
-        return std::find(C::kept_by_set.begin(), C::kept_by_set.end(), name) != C::kept_by_set.end();
+        return names_field(C::kept_by_set, name);
       else
         return false;
     };

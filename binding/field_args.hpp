@@ -443,9 +443,7 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
     } else if constexpr (std::is_pointer_v<S>) {
       if (slot == nullptr) return;
       if constexpr (requires { C::given_when_valid; })
-        if (std::find(C::given_when_valid.begin(), C::given_when_valid.end(), name) != C::given_when_valid.end() &&
-            !KRFvalid(*slot))
-          return;
+        if (detail::names_field(C::given_when_valid, name) && !KRFvalid(*slot)) return;
       KRFcopy(*slot, member, status);
     } else if constexpr (std::is_same_v<S, std::monostate>) {
     } else if constexpr (detail::is_ptr<M>::value) {
@@ -614,8 +612,7 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
       detail::for_each_slot<C>(target, given.slots(), [&](const auto& slot, auto&, std::string_view name) {
         using S = std::remove_cvref_t<decltype(slot)>;
         if constexpr (requires { C::tested_by_create; })
-          if (std::find(C::tested_by_create.begin(), C::tested_by_create.end(), name) == C::tested_by_create.end())
-            return;
+          if (!detail::names_field(C::tested_by_create, name)) return;
         if constexpr (std::is_pointer_v<S>) {
           using M = std::remove_cv_t<std::remove_pointer_t<S>>;
           if constexpr (HasBase<M>)
