@@ -24,6 +24,10 @@ enum FileMode : std::int32_t {
   kFileCreate = 4,
   kFileCreateXml = 8,
 };
+/// The open modes in words, for the help and the mode argument's documentation.
+inline constexpr std::string_view kFileModesText = "1 read, 2 or 3 read and write, 4 create, 8 create in XML form";
+static_assert(kFileRead == 1 && kFileReadWrite == 2 && kFileReadWriteOld == 3 && kFileCreate == 4 &&
+              kFileCreateXml == 8, "the modes in words name these numbers");
 
 /// File types answered by `KRFfile_type`.
 enum FileType : std::int32_t {

@@ -112,7 +112,6 @@ std::string contents_help() {
 }
 
 std::string library_help() {
-  const auto mode = [](FileMode m) { return std::to_string(static_cast<int>(m)); };
   return
       "libvemoexc  classes for the reduction and analysis of neutron-scattering data, as one MEX file\n"
       "\n"
@@ -134,8 +133,7 @@ std::string library_help() {
       "  - Integer arrays must be int32: int32([1 2 3]). A single integer may be a double.\n"
       "  - Vectors are rows, 1-by-n.\n"
       "  - f = libvemoexc('KRTfileio', 'open', KRTfileio(), name, mode) opens a NeXus file, with\n"
-      "    mode " + mode(kFileRead) + " read, " + mode(kFileReadWrite) + " or " + mode(kFileReadWriteOld) +
-      " read and write, " + mode(kFileCreate) + " create, " + mode(kFileCreateXml) + " create in XML form;\n"
+      "    mode " + std::string(kFileModesText) + ";\n"
       "    f = libvemoexc('KRTfileio', 'close', f) closes it.\n"
       "  - A file name \"name:::file\" is looked for in the directories of the search path name (KRTpath).\n"
       "\n"

@@ -11,13 +11,11 @@ namespace {
 
 constexpr std::string_view kHoldsName = "a character array";
 constexpr std::string_view kHoldsModeNumber = "a double or int32 number";
-static_assert(kFileRead == 1 && kFileReadWrite == 2 && kFileReadWriteOld == 3 && kFileCreate == 4 &&
-              kFileCreateXml == 8);
-constexpr std::string_view kModes = ": 1 read, 2 or 3 read and write, 4 create, 8 create in XML form";
+constexpr std::string_view kColon = ": ";
 
 constexpr std::array kFileDoc{ArgumentDoc{1, "file", kAnObjectOf<KRTfileio>}};
 constexpr std::array kOpenDocs{kFileDoc[0], ArgumentDoc{2, "file name", kHoldsName},
-                               ArgumentDoc{3, "mode", kJoined<kHoldsModeNumber, kModes>}};
+                               ArgumentDoc{3, "mode", kJoined<kHoldsModeNumber, kColon, kFileModesText>}};
 
 void fileio_open(const GatewayArgs& a, KRTstatus& status) {
   if (!KRBcheckArguments(a, 3, status)) return;
