@@ -334,6 +334,23 @@ TEST_F(RunFiles, DestroyLeavesTheHeaderAndPartsThatAreNotValid) {
   EXPECT_EQ(first_values(r.mon_data), std::vector<double>{3}) << "a data part that is not valid is left alone";
 }
 
+TEST_F(RunFiles, DestroyReleasesEveryValidPart) {
+  KRTstatus s;
+  KRTrunfile r = populated_run();
+  r.mon_data = data_of({3});
+  const std::vector<std::int32_t> monitors{1, 2};
+  KRFset_fields(r.peaks, s, Given<KRTpeaks>().with(&KRTpeaks::monitor_no, monitors));
+  ASSERT_TRUE(KRFvalid(r.peaks) && r.peaks.monitor_no.associated()) << standin::take_output();
+  KRFdestroy(r, s);
+  EXPECT_FALSE(failed(s)) << standin::take_output();
+  EXPECT_FALSE(r.users.allocated());
+  EXPECT_EQ((std::vector<bool>{KRFvalid(r.sample), KRFvalid(r.inst), KRFvalid(r.det_data), KRFvalid(r.mon_data),
+                               KRFvalid(r.peaks)}),
+            std::vector<bool>(5, false));
+  EXPECT_FALSE(r.mon_data.datasets.allocated());
+  EXPECT_FALSE(r.peaks.monitor_no.associated());
+}
+
 TEST_F(RunFiles, DatasetAccessorsCopyAValidPartAndRefuseAMissingOne) {
   KRTstatus s;
   KRTrunfile r = populated_run();
