@@ -106,6 +106,7 @@ bool fill(const Replacement& r, hid_t file_type, Write write) {
     case Stored::float64: {
       std::vector<double> values(n);
       std::iota(values.begin(), values.end(), 1.0);
+      for (std::size_t i = 0; i < n && !r.numbers.empty(); ++i) values[i] = r.numbers[i % r.numbers.size()];
       return write(H5T_NATIVE_DOUBLE, values.data());
     }
     case Stored::compound: {
@@ -115,8 +116,32 @@ bool fill(const Replacement& r, hid_t file_type, Write write) {
     default: {
       std::vector<long long> values(n);
       std::iota(values.begin(), values.end(), 1LL);
+      for (std::size_t i = 0; i < n && !r.numbers.empty(); ++i)
+        values[i] = static_cast<long long>(r.numbers[i % r.numbers.size()]);
       return write(H5T_NATIVE_LLONG, values.data());
     }
+  }
+}
+
+/// Numbers separated by commas, none missing; integers only unless `reals`.
+bool numbers_of(std::string_view text, bool reals, std::vector<double>& out) {
+  for (;;) {
+    const std::string_view item = text.substr(0, text.find(','));
+    const char* first = item.data();
+    const char* last = first + item.size();
+    std::from_chars_result got{};
+    if (reals) {
+      double v = 0;
+      got = std::from_chars(first, last, v);
+      out.push_back(v);
+    } else {
+      long long v = 0;
+      got = std::from_chars(first, last, v);
+      out.push_back(static_cast<double>(v));
+    }
+    if (item.empty() || got.ec != std::errc() || got.ptr != last) return false;
+    if (item.size() == text.size()) return true;
+    text.remove_prefix(item.size() + 1);
   }
 }
 
@@ -137,9 +162,10 @@ herr_t collect(hid_t group, const char* name, const H5L_info_t*, void* out) {
 
 std::optional<Replacement> parse_replacement(std::string_view word) {
   Replacement r;
+  std::optional<std::string_view> held;
   if (const std::size_t open = word.find('('); open != std::string_view::npos) {
     if (!word.ends_with(")")) return std::nullopt;
-    r.text = std::string(word.substr(open + 1, word.size() - open - 2));
+    held = word.substr(open + 1, word.size() - open - 2);
     word = word.substr(0, open);
   }
   std::string_view kind = word.substr(0, word.find('['));
@@ -166,6 +192,14 @@ std::optional<Replacement> parse_replacement(std::string_view word) {
     known = true;
   }
   if (!known) return std::nullopt;
+  if (held) {
+    if (r.stored == Stored::vlen_text || r.stored == Stored::fixed_text) {
+      r.text = std::string(*held);
+    } else if (r.stored == Stored::compound ||
+               !numbers_of(*held, r.stored == Stored::float32 || r.stored == Stored::float64, r.numbers)) {
+      return std::nullopt;
+    }
+  }
   if (kind.size() == word.size()) return r;
   std::string_view dims = word.substr(kind.size());
   if (dims.size() < 2 || dims.back() != ']') return std::nullopt;

@@ -27,14 +27,16 @@ struct Replacement {
   std::size_t text_length = 3;
   bool null_space = false;  // a dataspace with no elements at all
   std::string text;         // what every string holds; empty: "abc" or the alphabet
+  std::vector<double> numbers;  // what the numbers hold in turn, repeated; empty: 1, 2, 3, ...
 };
 
 /// Parses "vlen", "text5", "int64", "float32", "int32be", "compound", ... optionally followed by
-/// dimensions: "[3]", "[2,2]", "[]" (a scalar) or "[null]" (without them: one element), and for
-/// strings by what each holds in parentheses: "vlen[](NXKRTbase)".
+/// dimensions: "[3]", "[2,2]", "[]" (a scalar) or "[null]" (without them: one element), and by what
+/// the elements hold in parentheses: for strings the text of each, "vlen[](NXKRTbase)"; for numbers
+/// values separated by commas, taken in turn, "int32[2](-1,3)" (integers for the integer forms).
 std::optional<Replacement> parse_replacement(std::string_view word);
 
-/// The item at the path replaced by one of that form, holding "abc..." or 1, 2, 3, ...
+/// The item at the path replaced by one of that form, holding what it says, else "abc..." or 1, 2, 3, ...
 bool replace_item(const std::string& file, const std::string& path, const Replacement& r);
 /// The entry at the path replaced by an empty group of that NeXus class.
 bool replace_with_group(const std::string& file, const std::string& path, const std::string& nx_class);

@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"reals_scalar", "/g/reals", "float64[]", Read::reals},
         // The layer's mark of the extents in use, in forms it never has.
         Refusal{"reals_marked_beyond_rank", "/g/reals", "@used_extents=int32[1,8]", Read::reals},
+        Refusal{"reals_marked_negative", "/g/reals", "@used_extents=int32[1](-1)", Read::reals},
+        Refusal{"reals_marked_beyond_extent", "/g/reals", "@used_extents=int32[1](5)", Read::reals},
         Refusal{"reals_marked_as_text", "/g/reals", "@used_extents=vlen", Read::reals}),
     [](const auto& p) { return std::string(p.param.label); });
 

@@ -171,7 +171,8 @@ constexpr const char* kItemForms[] = {
 // Attributes: the layer's marks and the library's, and group classes, in other forms.
 constexpr const char* kAttributes[] = {
     "@used_extents=int32[1]", "@used_extents=int32[2]", "@used_extents=int32[1,8]", "@used_extents=vlen",
-    "@used_extents=int64[1]", "@used_extents=int32[]", "@units=vlen[3]", "@units=text300[]", "@units=vlen[]",
+    "@used_extents=int64[1]", "@used_extents=int32[]", "@used_extents=int32[1](-1)", "@used_extents=int32[2](0,-3)",
+    "@units=vlen[3]", "@units=text300[]", "@units=vlen[]",
     "@napimount=text30[]", "@napimount=vlen[](nxfile://elsewhere.nxs#/entry)", "@NX_class=vlen[2]",
     "@NX_class=int32[3]", "@NX_class=vlen[]", "@NX_class=text4[]", "@NX_class=vlen[null]", "@NX_class=text200[]",
     "@names=vlen[3]", "@names=vlen[2,2]", "@target=vlen[2]",

@@ -1,8 +1,9 @@
 % Object files that another tool altered: an effective-detector index (with its nested base part) and
 % a plain base part are written, then single items are replaced as other writers store them (strings
-% of variable length, strings of other lengths, numbers of other types and ranks, groups) or taken
-% out. Every read of an altered file fails with the file layer's message naming the item, and the
-% session goes on: the unaltered file still reads back.
+% of variable length, strings of other lengths, numbers of other types and ranks, groups), taken
+% out, or marked with extents in use that no item can have. Every read of an altered file fails with
+% the file layer's message naming the item, and the session goes on: the unaltered file still reads
+% back.
 E = @(t) ['+VEMOEXC-E, ' t];
 alter = fullfile(fileparts(fileparts(which('libvemoexc'))), 'vx_alter_nexus');
 I = KRTeffdet_index();
@@ -27,6 +28,7 @@ cases = {
   '/index/base/valid',      'float64',         'KRTeffdet_index', I, 'index', {E('Error in KRBfileReadLogical of valid')}
   '/index/good_index',      'int32[1,2]',      'KRTeffdet_index', I, 'index', {E('Error in KRBfileReadPtr of ''good_index''')}
   '/index/good_index',      'vlen[2]',         'KRTeffdet_index', I, 'index', {E('Error in KRBfileReadPtr of ''good_index''')}
+  '/index/good_index',      '@used_extents=int32[1](-1)', 'KRTeffdet_index', I, 'index', {E('Error in KRBfileReadPtr of ''good_index''')}
 };
 altered = fullfile(pwd(), 'altered.nxs');
 for k = 1:rows(cases)

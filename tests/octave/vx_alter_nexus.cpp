@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
                "       vx_alter_nexus FILE --truncate BYTES\n"
                "CHANGE: FORM (the item replaced), group:CLASS, remove, swap:PATH or @NAME=FORM (an attribute);\n"
                "FORM: vlen, textN, int8, int16, int32, int64, uint32, int32be, float32, float64 or compound,\n"
-               "optionally with dimensions: [3], [2,2], [] (a scalar) or [null]; without them one element.\n",
+               "optionally with dimensions: [3], [2,2], [] (a scalar) or [null]; without them one element;\n"
+               "then optionally what the elements hold: (TEXT) for strings, (V,V,...) for numbers,\n"
+               "taken in turn; without it \"abc...\" or 1, 2, 3, ...\n",
                stderr);
     return 2;
   }
