@@ -162,6 +162,35 @@ TEST(Sort, DeepNestingThenOrdinaryPartitions) {
   EXPECT_EQ(bits(sorted(x)), bits(reference_sort(x)));
 }
 
+// The deep nesting of a NaN band, then scans whose only stop is one element of a block of 32: the
+// first or the last of its block, in the block a scan starts or ends in or in one between. The NaN
+// pivots move nothing, so the values reach the scans as laid out below the pivot at position 511.
+// Left: zeros of alternating sign around a single 2, the left scan's only stop; the order of the
+// zeros tells which one was exchanged with it. Right: values above the pivot 1 and NaN (which stops
+// neither scan) around a single 0, the right scan's only stop once the left one has stopped at
+// position 1; the NaN end before the smallest value met before them, which tells where the 0 went.
+TEST(Sort, ScansWhoseOnlyStopIsAtTheEdgeOfABlock) {
+  constexpr std::size_t kOrdinary = 512, kBand = 512, kAfter = 1024;
+  for (const bool left : {true, false})
+    for (const std::size_t stop : {2, 30, 31, 32, 63, 64, 95, 96, 255, 256, 479, 480, 509, 510}) {
+      std::vector<double> x(kOrdinary + kBand + kAfter, 5.0);
+      for (std::size_t i = 0; i < kOrdinary; ++i) {
+        if (left)
+          x[i] = i % 2 == 1 ? -0.0 : 0.0;
+        else
+          x[i] = i % 3 == 1 ? nan_with(i + 1) : 1000.0 - static_cast<double>(i);
+      }
+      if (!left) {
+        x[0] = 1.0;
+        x[1] = 2.0;
+        x[kOrdinary - 1] = 1.0;
+      }
+      x[stop] = left ? 2.0 : 0.0;
+      for (std::size_t i = 0; i < kBand; ++i) x[kOrdinary + i] = nan_with(kOrdinary + i + 1);
+      ASSERT_EQ(bits(sorted(x)), bits(reference_sort(x))) << (left ? "left" : "right") << " scan, stop at " << stop;
+    }
+}
+
 TEST(Sort, FloatsAndStridedSections) {
   std::vector<float> f = {3.f, -0.f, 0.f, std::numeric_limits<float>::quiet_NaN(), -2.f, 1.f, 0.f, -0.f};
   for (int i = 0; i < 40; ++i) f.push_back(static_cast<float>((i * 37) % 11) - 5.f);
