@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console_lines.hpp"
+#include "core/text.hpp"
 #include "dataset_2d/host_support.hpp"
 #include "files/fileio.hpp"
 #include "scratch_folder.hpp"
@@ -188,6 +190,52 @@ TEST_F(UtilityGatewaysTest, TruncatedFilesFailWithNoOutputAndEveryArrayReleased)
     EXPECT_EQ(call.result.error, failure_of(c.op));
     EXPECT_EQ(printed(), Lines{"+VEMOEXC-E, " + std::string(c.message)}) << c.text;
     EXPECT_EQ(call.made, 0) << c.text << ": every array made for the outputs is released";
+  }
+}
+
+// Every output of the slice and cut readers in its own place: no two columns hold the same values.
+TEST_F(UtilityGatewaysTest, TheReadersGiveEveryOutputInItsPlace) {
+  using Real = std::tuple<std::size_t, std::size_t, std::vector<double>>;  // rows, columns, values
+  auto count_from = [](double first, int n) {
+    std::vector<double> v;
+    for (int k = 0; k < n; ++k) v.push_back(first + k);
+    return v;
+  };
+  struct Case {
+    const char* op;
+    std::string text;
+    std::vector<Real> reals;  // the outputs before the footer, in order
+  };
+  const Case cases[] = {
+      {"getslice",
+       "2 1 0.5 1.5 -2 2\n1 10 3 0.1 1\n1 2 3 4 5 6 7\n2 20 4 0.2 2\n8 9 10 11 12 13 14\n15 16 17 18 19 20 21\n"
+       "the footer\n",
+       {{1, 6, {2, 1, 0.5, 1.5, -2, 2}},  // header
+        {1, 2, {1, 2}},                   // x
+        {1, 2, {10, 20}},                 // y
+        {1, 2, {3, 4}},                   // signal
+        {1, 2, {0.1, 0.2}},               // error
+        {1, 2, {1, 2}},                   // pixels per bin
+        {7, 3, count_from(1, 21)}}},
+      {"getcut", "2\n1 5 0.5 1\n1 2 3 4 5 6\n2 6 0.25 1\n7 8 9 10 11 12\nthe footer\n",
+       {{1, 2, {1, 2}},        // x
+        {1, 2, {5, 6}},        // signal
+        {1, 2, {0.5, 0.25}},   // error
+        {1, 2, {1, 1}},        // pixels per point
+        {6, 2, count_from(1, 12)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    const int outputs = static_cast<int>(c.reals.size()) + 1;
+    auto r = call_op("KRTutility", c.op, {standin::str(file_with(folder_, "read.txt", c.text))}, outputs);
+    ASSERT_FALSE(r.failed) << standin::take_output();
+    for (std::size_t k = 0; k < c.reals.size(); ++k) {
+      const mxArray* a = r.outputs[k];
+      ASSERT_TRUE(a != nullptr && mxIsDouble(a)) << "output " << k + 1;
+      const std::vector<double> values(mxGetPr(a), mxGetPr(a) + mxGetNumberOfElements(a));
+      EXPECT_EQ(Real(mxGetM(a), mxGetN(a), values), c.reals[k]) << "output " << k + 1;
+    }
+    EXPECT_EQ(trim_right(standin::text_of(r.outputs.back())), "the footer");
   }
 }
 
