@@ -275,6 +275,37 @@ TEST_F(RawFileLive, KeysThatNameNoConnectionAreRefused) {
   }
 }
 
+// Keys made from those of open connections: each names a connection that is open, so only its own
+// check refuses it, and no request reaches the server.
+TEST_F(RawFileLive, KeysForgedForOpenConnectionsAreRefused) {
+  KRTraw_file first = live();
+  KRTraw_file second = live();
+  KRTraw_file crossed_a = first, crossed_b = second;
+  crossed_a.daeh[1] = second.daeh[1];  // the slot and generation of one, the check word of the other
+  crossed_b.daeh[1] = first.daeh[1];
+  // A slot used again: the old key's check word is its own, the slot is open, the generation is not its.
+  KRTraw_file stale = first;
+  KRTstatus status;
+  KRFclose_raw_file(first, status);
+  KRTraw_file reused = live();
+  ASSERT_EQ(reused.daeh[0] & 63, stale.daeh[0] & 63) << "the freed slot is taken again";
+  const std::size_t sent = server_.requests().size();
+  for (KRTraw_file* r : {&crossed_a, &crossed_b, &stale}) {
+    KRTstatus s;
+    std::int32_t ntc1 = 7;
+    KRFget_par_i0(*r, "NTC1", ntc1, s);
+    EXPECT_EQ(ntc1, 0);
+    EXPECT_EQ(printed(), Lines{E("no open connection in KRTraw_file (KRFget_par_i0)")});
+  }
+  EXPECT_EQ(server_.requests().size(), sent);
+  for (KRTraw_file* r : {&second, &reused}) {
+    std::int32_t ntc1 = 7;
+    KRFget_par_i0(*r, "NTC1", ntc1, status);
+    EXPECT_EQ(ntc1, model_.ntc1);
+  }
+  EXPECT_FALSE(failed(status)) << standin::take_output();
+}
+
 TEST_F(RawFileLive, ClosingAnArrayClosesItsConnections) {
   std::array<KRTraw_file, 3> raws{live(), opened(write("SYN12345.RAW", model_)), live()};
   EXPECT_EQ(KRFdae_open_count(), 2u);
