@@ -239,7 +239,7 @@ std::int64_t vemods_put_message(DaeSocket& socket, std::string_view command, std
   put_word(header, kAtDims, count);
   put_text(header, kAtName, kDaeNameBytes, command);
 
-  vemods_flush_input(socket);
+  if (!vemods_flush_input(socket)) return lost(socket);
   const bool with_data = !data.empty() && payload > 0;
   const std::int64_t sent = send_all(socket.fd(), header, with_data);
   if (sent != kDaeHeaderBytes || !with_data) return sent;
@@ -348,11 +348,14 @@ std::int64_t vemods_read_exact(DaeSocket& socket, std::span<std::byte> buffer) {
   return read_exact(socket, buffer, deadline_from_now());
 }
 
-void vemods_flush_input(DaeSocket& socket) {
+bool vemods_flush_input(DaeSocket& socket) {
+  // Input that never runs dry must not hold the call: the drop ends at the time limit too.
+  const Clock::time_point deadline = deadline_from_now();
   for (;;) {
     pollfd p{socket.fd(), POLLIN, 0};
-    if (socket.fd() < 0 || ::poll(&p, 1, 0) <= 0) return;
-    if (::recv(socket.fd(), scratch().data(), scratch().size(), MSG_DONTWAIT) <= 0) return;
+    if (socket.fd() < 0 || ::poll(&p, 1, 0) <= 0) return true;
+    if (::recv(socket.fd(), scratch().data(), scratch().size(), MSG_DONTWAIT) <= 0) return true;
+    if (Clock::now() >= deadline) return false;
   }
 }
 

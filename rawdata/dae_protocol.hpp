@@ -4,8 +4,9 @@
 // dimensions, a 32-byte name) followed by its payload.
 //
 // A connect or a send gives up after the time limit passes without progress, a reply unless it has
-// come whole within the time limit, and sends never raise SIGPIPE, so a silent, stalled, trickling or
-// vanished server costs a failed request, never a hung or killed host.
+// come whole within the time limit, the drop of stray input before a request at the time limit, and
+// sends never raise SIGPIPE, so a silent, stalled, trickling, flooding or vanished server costs a
+// failed request, never a hung or killed host.
 #pragma once
 
 #include <array>
@@ -92,8 +93,9 @@ struct DaePayload {
 DaeSocket vemods_dial(std::string_view host, std::int32_t access);
 /// Sends one message: the header, then (when it all went out) the payload. With dimensions, the
 /// payload is their product times the element size; without, `ndims` is the one dimension. Input
-/// left over from an earlier exchange is dropped first. Returns the result of the last send: bytes
-/// sent, or -1.
+/// left over from an earlier exchange is dropped first; when it is still coming at the time limit,
+/// nothing is sent, the socket is closed (the stream can no longer be split into messages) and the
+/// result is -1. Returns the result of the last send: bytes sent, or -1.
 std::int64_t vemods_put_message(DaeSocket& socket, std::string_view command, std::span<const std::byte> data,
                                 std::int32_t type, std::span<const std::int32_t> dims, std::int32_t ndims);
 /// Receives one message: its name (up to its first NUL, 32 characters at most), its type, its
@@ -122,8 +124,8 @@ std::int64_t vemods_get_message_alloc(DaeSocket& socket, std::string* command, s
 /// Receives exactly the buffer's size within the time limit: the bytes read, or the failing receive's
 /// result (0 when the peer closed, -1 on an error or at the time limit).
 std::int64_t vemods_read_exact(DaeSocket& socket, std::span<std::byte> buffer);
-/// Drops whatever input is already waiting.
-void vemods_flush_input(DaeSocket& socket);
+/// Drops whatever input is already waiting; false when input is still coming at the time limit.
+bool vemods_flush_input(DaeSocket& socket);
 void vemods_hang_up(DaeSocket& socket);
 
 /// Formats a report into a 1024-byte buffer and hands it to the reporter: the one step of both

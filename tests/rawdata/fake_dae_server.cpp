@@ -611,4 +611,34 @@ void FakeDaeServer::set_item(const std::string& name, FakeItem item) {
   state_->items[{name, type}] = std::move(item);
 }
 
+FakeFlood::FakeFlood(std::chrono::milliseconds length) {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) throw std::runtime_error("fake flood: no socket pair");
+  near_ = pair[0];
+  far_ = pair[1];
+  const int room = 1 << 24;  // as much as the system allows
+  ::setsockopt(far_, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+  const auto until = std::chrono::steady_clock::now() + length;
+  for (int k = 0; k < 3; ++k) {
+    senders_.emplace_back([this, until] {
+      const std::vector<unsigned char> filler(std::size_t{1} << 16, kFakeFiller);
+      while (!stop_ && std::chrono::steady_clock::now() < until) {
+        if (::send(far_, filler.data(), filler.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;  // the near end is closed
+        pollfd p{far_, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+      }
+    });
+  }
+}
+
+FakeFlood::~FakeFlood() {
+  stop_ = true;
+  for (std::thread& t : senders_) t.join();
+  for (int fd : {near_, far_})
+    if (fd >= 0) ::close(fd);
+}
+
+int FakeFlood::take_near_end() { return std::exchange(near_, -1); }
+
 }  // namespace vx::test

@@ -8,11 +8,14 @@
 // first sends a 120-byte open packet, answered by a message named "OK" without data.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/synthetic_raw.hpp"
@@ -107,6 +110,27 @@ class FakeDaeServer {
  private:
   struct State;
   std::unique_ptr<State> state_;
+};
+
+/// A server that sends without pause: the near end of a local socket pair whose far end three
+/// threads fill with filler bytes for `length`, or until the near end is closed. (The client drains
+/// a loopback TCP connection faster than any sender fills it, so only a local pair can show input
+/// that is still coming whenever the client looks.)
+class FakeFlood {
+ public:
+  explicit FakeFlood(std::chrono::milliseconds length);
+  /// Stops the threads; closes the far end, and the near end unless it was taken.
+  ~FakeFlood();
+  FakeFlood(const FakeFlood&) = delete;
+  FakeFlood& operator=(const FakeFlood&) = delete;
+
+  /// The near end, whose owner closes it.
+  int take_near_end();
+
+ private:
+  int near_ = -1, far_ = -1;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> senders_;
 };
 
 }  // namespace vx::test

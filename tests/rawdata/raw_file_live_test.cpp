@@ -464,6 +464,25 @@ TEST_F(RawFileLive, BytesThatArriveUnaskedAreDropped) {
   EXPECT_FALSE(failed(status)) << standin::take_output();
 }
 
+// Stray input that never stops coming: it is dropped before a request for no longer than the time
+// limit, the request then failing with the connection given up, rather than waiting for the sender
+// to pause.
+TEST_F(RawFileLive, InputThatNeverStopsIsDroppedForNoLongerThanTheTimeLimit) {
+  test::FakeFlood flood(20 * kLimit);
+  DaeSocket socket(flood.take_near_end());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the input is waiting
+  const std::string item = "NTC1";
+  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t sent = vemods_put_message(socket, "GETPARI32", std::as_bytes(std::span(item)), kDaeChar,
+                                               std::array<std::int32_t, 1>{4}, 1);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, 4 * kLimit + std::chrono::seconds(1));
+  // A pause of the senders (on a busy machine) ends the drop early and lets the request go.
+  if (sent < 0) {
+    EXPECT_FALSE(socket.is_open());
+  }
+}
+
 TEST_F(RawFileLive, TheDefaultReportersWriteOneLineOnStandardOutput) {
   qrc_set_reporter(nullptr);
   vemods_set_reporter(nullptr);
