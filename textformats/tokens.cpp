@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+
+#include "textformats/text_io.hpp"
 
 namespace vx {
 
@@ -28,19 +31,6 @@ bool is_separator(char c) { return c == ',' || c == ';'; }
 
 /// The largest magnitude a signed 32-bit number may have.
 std::int64_t magnitude_limit(bool negative) { return negative ? kIntMax + 1 : kIntMax; }
-
-/// Ten to an integer power by repeated squaring, as a real raised to an integer power is formed;
-/// beyond the range of a double it becomes infinite, or 0 for a negative power.
-double power_of_ten(std::int64_t power) {
-  std::uint64_t k = power < 0 ? static_cast<std::uint64_t>(-power) : static_cast<std::uint64_t>(power);
-  double x = 10.0;
-  double y = (k & 1U) != 0 ? x : 1.0;
-  while ((k >>= 1U) != 0) {
-    x *= x;
-    if ((k & 1U) != 0) y *= x;
-  }
-  return power < 0 ? 1.0 / y : y;
-}
 
 /// The sign of a number, consumed when there is one; false when the text ends after it.
 bool read_sign(std::string_view text, std::int32_t& p, bool& negative) {
@@ -249,22 +239,18 @@ std::int32_t KRFread_int(std::string_view text, std::int32_t& position) {
 double KRFread_real(std::string_view text, std::int32_t& position) {
   const std::int32_t n = length_of(text);
   std::int32_t p = KRFnext_nonblank(text, position);
+  const std::int32_t start = p;
   bool negative = false;
   if (p > n || !read_sign(text, p, negative)) {
     position = -(n + 1);
     return 0.0;
   }
-  double mantissa = 0.0;
-  double divisor = 1.0;
-  std::int64_t digits = 0, before_point = 0;
+  std::int64_t digits = 0;
   bool point = false;
   for (; p <= n; ++p) {
     const char c = at(text, p);
     if (is_digit(c)) {
-      mantissa += (c - '0') / divisor;
-      divisor *= 10.0;
       ++digits;
-      if (!point) ++before_point;
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -275,7 +261,8 @@ double KRFread_real(std::string_view text, std::int32_t& position) {
     position = -p;
     return 0.0;
   }
-  std::int64_t exponent = 0;
+  // The value is read from the mantissa, and from the exponent when it has digits.
+  std::int32_t end = p;
   if (p <= n && (at(text, p) == 'e' || at(text, p) == 'E' || at(text, p) == 'd' || at(text, p) == 'D')) {
     // The letter and its sign are taken even when no digit follows: the exponent is then 0.
     ++p;
@@ -285,6 +272,8 @@ double KRFread_real(std::string_view text, std::int32_t& position) {
       ++p;
     }
     const std::int64_t limit = magnitude_limit(exponent_negative);
+    const std::int32_t first_digit = p;
+    std::int64_t exponent = 0;
     for (; p <= n && is_digit(at(text, p)); ++p) {
       exponent = exponent * 10 + (at(text, p) - '0');
       if (exponent > limit) {
@@ -292,12 +281,15 @@ double KRFread_real(std::string_view text, std::int32_t& position) {
         return 0.0;
       }
     }
-    if (exponent_negative) exponent = -exponent;
+    if (p > first_digit) end = p;
   }
   position = p;
-  // A zero mantissa stays 0 whatever the power (no 0 times infinity).
-  const double v = mantissa == 0.0 ? 0.0 : mantissa * power_of_ten(before_point - 1 + exponent);
-  return negative ? -v : v;
+  // The double nearest to the number as written, as the library's other readers take it. The form
+  // is checked above, so the reader refuses only a number beyond the range of a double.
+  const std::optional<double> v = parse_fortran_real(text.substr(static_cast<std::size_t>(start - 1),
+                                                                 static_cast<std::size_t>(end - start)));
+  if (v) return *v;
+  return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
 }
 
 std::int32_t KRFskip_separator(std::string_view text, std::int32_t position) {

@@ -90,9 +90,10 @@ std::int32_t KRFmatch_keyword(std::span<const FixedText<N>> keywords, std::int32
 /// also when the value leaves the 32-bit range (at the digit that takes it out).
 std::int32_t KRFread_int(std::string_view text, std::int32_t& position);
 /// An optional sign, digits with at most one point, an optional exponent ("e", "E", "d", "D", a
-/// sign, digits). The value is d1 + d2/10 + d3/100 + ... times ten to the power (digits before the
-/// point - 1 + exponent); 0 and a negative position on failure. An exponent beyond the 32-bit range
-/// fails at the digit that takes it out; a value beyond the range of a double becomes infinite or 0.
+/// sign, digits; a letter or sign without digits counts as no exponent). The value is the double
+/// nearest to the number as written; 0 and a negative position on failure. An exponent beyond the
+/// 32-bit range fails at the digit that takes it out; a value beyond the range of a double becomes
+/// infinite or 0.
 double KRFread_real(std::string_view text, std::int32_t& position);
 
 /// After an item: one "," or ";" after any blanks is consumed; blanks alone leave the position on

@@ -224,17 +224,32 @@ TEST(ParseTokens, ReadReal) {
   }
 }
 
-TEST(ParseTokens, ReadRealFormsItsValueFromTheDigitsAsStated) {
-  // d1 + d2/10 + d3/100 + ... times ten to an integer power by repeated squaring: the bits of that
-  // sum, not of the nearest double to the decimal text.
-  std::int32_t position = 1;
-  const double mantissa = 1.0 + 2.0 / 10 + 3.0 / 100 + 4.0 / 1000 + 5.0 / 10000 + 6.0 / 100000;
-  EXPECT_EQ(KRFread_real("123.456", position), mantissa * 100.0);
-  position = 1;
-  EXPECT_EQ(KRFread_real("0.0125e1", position), (0.0 + 0.0 / 10 + 1.0 / 100 + 2.0 / 1000 + 5.0 / 10000) * 10.0);
-  position = 1;
-  const double ten_to_minus_5 = 1.0 / (10.0 * (10.0 * 10.0) * (10.0 * 10.0));  // 5 = 1 + 4
-  EXPECT_EQ(KRFread_real("3e-5", position), 3.0 * ten_to_minus_5);
+TEST(ParseTokens, ReadRealGivesTheDoubleNearestToTheText) {
+  // Digit sums times powers of ten are off by a unit in the last place for many of these.
+  struct Case {
+    std::string_view text;
+    double value;
+  };
+  const Case cases[] = {
+      {"12345.6", 12345.6},
+      {"123.456", 123.456},
+      {"0.0125e1", 0.125},
+      {"3e-5", 3e-5},
+      {"1234.56D1", 12345.6},
+      {".123456e5", 12345.6},
+      {"123456e-1", 12345.6},
+      {"-2.675", -2.675},
+      {"0.1", 0.1},
+      {"9007199254740993", 9007199254740992.0},
+      {"4.9e-324", 4.9e-324},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+  };
+  for (const Case& c : cases) {
+    std::int32_t position = 1;
+    EXPECT_EQ(KRFread_real(c.text, position), c.value) << c.text;
+    EXPECT_EQ(position, static_cast<std::int32_t>(c.text.size()) + 1) << c.text;
+  }
 }
 
 TEST(ParseTokens, SkipSeparator) {

@@ -216,6 +216,17 @@ TEST_F(TubeParseTest, EachKindReadsItsLayout) {
   }
 }
 
+TEST_F(TubeParseTest, ValuesAreTheDoublesNearestToTheirText) {
+  ASSERT_TRUE(parse(kGcircle, {"12345.6 -90.3 30.7", "3", "0.0254 1.1 10.3 0.00085 5.6 2.3", "1",
+                               "3 10.1 5.7 100 10"}));
+  EXPECT_EQ(console, Lines{});
+  EXPECT_EQ((std::vector<double>{bank.distance, bank.azimuth, bank.polar, bank.diameter, bank.length, bank.gas_pressure,
+                                 bank.wall_thickness, bank.offset, bank.dead_time}),
+            (std::vector<double>{12345.6, -90.3, 30.7, 0.0254, 1.1, 10.3, 0.00085, 5.6, 2.3}));
+  ASSERT_EQ(bank.groups.size(), 1u);
+  EXPECT_EQ((std::vector<double>{bank.groups[0].first, bank.groups[0].step}), (std::vector<double>{10.1, 5.7}));
+}
+
 TEST_F(TubeParseTest, GroupsLine) {
   struct Case {
     Kind kind;
