@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "       vx_synthetic_raw FILE [--monitors M] [--detectors D] [--channels N] [--periods P]\n"
     "                             [--l1 METRES] [--ei MEV] [--run NUMBER]\n"
     "                             [--kind vanadium|sample|whitebeam] [--dead S,S...] [--hot S,S...]\n"
+    "       vx_synthetic_raw --help|-h (prints this)\n"
     "  v1   format 1, every section of version 1, counts straight after the data version word\n"
     "  v1c  format 1, data section of version 2 with byte-delta compression\n"
     "  v2   format 2, sections of version 2, plain counts after the compression header\n"
@@ -46,7 +47,8 @@ constexpr const char* kUsage =
     "--dead lists detector spectra with no counts, --hot detector spectra with ten times the counts.\n"
     "--run sets the run number (default: characters 4 to 8 of the file's name when they are digits,\n"
     "else 12345).\n"
-    "Options take their value as the next argument or after '='.\n";
+    "Options take their value as the next argument or after '='. FILE and FOLDER cannot begin with\n"
+    "'-'.\n";
 
 /// The run number and identifier from the file's name, as the named variants take them.
 void name_run(SyntheticRaw& r, const std::filesystem::path& path) {
@@ -109,7 +111,7 @@ std::optional<InstrumentRun> parse_run(int argc, char** argv, bool& run_given, s
   for (int k = 2; k < argc; ++k) {
     std::string option = argv[k], value;
     if (option.rfind("--", 0) != 0) {
-      error = "\"" + option + "\" is not an option";
+      error = option.starts_with('-') ? "unknown option " + option : "\"" + option + "\" is not an option";
       return std::nullopt;
     }
     if (const auto eq = option.find('='); eq != std::string::npos) {
@@ -156,11 +158,24 @@ std::optional<InstrumentRun> parse_run(int argc, char** argv, bool& run_given, s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Help wherever it is asked for, before anything is written.
+  for (int k = 1; k < argc; ++k) {
+    if (std::string_view(argv[k]) == "--help" || std::string_view(argv[k]) == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const bool options = argc > 2 && std::string_view(argv[2]).rfind("--", 0) == 0;
+  // A mistyped option in the place of the file must not become the file's name.
+  if (std::string_view(argv[1]).starts_with('-')) {
+    std::fprintf(stderr, "vx_synthetic_raw: \"%s\" is not a file name (names cannot begin with '-')\n%s", argv[1],
+                 kUsage);
+    return 2;
+  }
+  const bool options = argc > 2 && std::string_view(argv[2]).starts_with('-');
   if (!options && argc > 3) {
     std::fputs(kUsage, stderr);
     return 2;
