@@ -305,7 +305,8 @@ void write_body(const Layout& f, LineSink& sink, std::string& line, std::span<co
   for (const Text256& text : footer) sink.write_line(text.view());
 }
 
-/// Opens the file, writes the first line and the body, closes it; any failure is the writer's error.
+/// Opens the file, writes the first line and the body, closes it; any failure is the writer's error,
+/// and the file of that name is then what it was before.
 void write_file(const Layout& f, std::string_view file_name, const std::string& first_line,
                 std::span<const std::span<const double>> columns, Grid<const double, 2> pixels,
                 std::span<const Text256> footer, KRTstatus& status) {

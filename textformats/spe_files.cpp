@@ -203,7 +203,7 @@ void KRFput_spe(std::string_view file_name, Grid<const double, 2> s, Grid<const 
   }
   LineSink sink;
   const bool written = sink.create(trim_right(file_name)) && write_spe(sink, s, err, energies);
-  // Close on every path; the lines written so far stay in the file.
+  // Close on every path; after a failure the file of that name is what it was before.
   if (!sink.close() || !written) add_error(status, kSpeWriteError);
 }
 

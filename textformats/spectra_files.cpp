@@ -59,17 +59,21 @@ constexpr std::string_view kGap = "  ";  // 2X
 constexpr std::int32_t kMostFields = 7;
 constexpr std::int64_t kContinue = -1;
 
-/// Closes the unit on every way out.
+/// Closes the unit on every way out; a file being written that was not finished is given up.
 class OpenUnit {
  public:
   OpenUnit() { KRFfree_unit(unit_); }
-  ~OpenUnit() { close(); }
+  ~OpenUnit() {
+    if (open_) KRFdiscard_unit(unit_);
+  }
   OpenUnit(const OpenUnit&) = delete;
   OpenUnit& operator=(const OpenUnit&) = delete;
   [[nodiscard]] std::int32_t unit() const { return unit_; }
-  void close() {
-    if (open_) KRFclose_unit(unit_);
+  /// Closes the file: true when all that was written is at its name.
+  bool finish() {
+    const bool ok = open_ && KRFfinish_unit(unit_);
     open_ = false;
+    return ok;
   }
   void opened() { open_ = true; }
 
@@ -300,8 +304,9 @@ bool write_full(std::string_view output_name, const Expansion& entries, const st
     append_fortran(line, kNumberEdit, spec[e]);
     ok = KRFecho_line(unit, line) == kTextOk;
   }
-  // What is still buffered must reach the file before the unit lets it go.
-  ok = ok && KRFflush_unit(unit);
+  // What is still buffered must reach the file before it takes its name; a file not written whole
+  // leaves the name as it was.
+  ok = ok && out.finish();
   if (!ok) KRFwrite_message(kWriteError);
   return ok;
 }
