@@ -249,17 +249,22 @@ void KRFclose_detector_units(DetectorUnits& units) {
 DetectorUnits::~DetectorUnits() { KRFclose_detector_units(*this); }
 
 /// Resolves the name (for writing in mode 2, or for reading) and connects it on a free unit, given
-/// in `unit`, as a new file or an existing read-only one; false after `failure` (CONNFL's reason
-/// first) with `unit` 0. `opened` is the name as opened.
+/// in `unit`, as a new file or an existing read-only one; false after `failure` (CONNFL's reason,
+/// or the refusal of a name to be written that a search path left unresolved, first) with `unit` 0.
+/// `opened` is the name as opened.
 bool open_file(std::string_view name, bool write, std::string_view failure, std::int32_t& unit,
                std::string* opened = nullptr) {
   unit = 0;
-  const std::string resolved = write ? KRFtranslate_write(name, kFileReadWrite) : KRFtranslate_read(name);
+  std::string unresolved;
+  const std::string resolved =
+      write ? KRFtranslate_for_writing(name, kFileReadWrite, unresolved) : KRFtranslate_read(name);
   const std::string_view full = strip_blank_chars(resolved);
+  if (!unresolved.empty()) KRFwrite_message("ERROR: " + unresolved + " (CREATE_DETECTOR_FILE)");
   std::int32_t u = 0;
   KRFfree_unit(u);
-  const bool ok = full.size() <= kNameLength && (write ? KRFconnect_new(u, full, kAccessReadWrite)
-                                                        : KRFconnect_old(u, full, kAccessReadOnly)) == kTextOk;
+  const bool ok = unresolved.empty() && full.size() <= kNameLength &&
+                  (write ? KRFconnect_new(u, full, kAccessReadWrite) : KRFconnect_old(u, full, kAccessReadOnly)) ==
+                      kTextOk;
   if (!ok) {
     KRFwrite_message(failure);
     return false;

@@ -10,6 +10,7 @@
 
 #include "core/format.hpp"
 #include "core/memory.hpp"
+#include "files/search_paths.hpp"
 #include "textformats/text_io.hpp"
 
 namespace vx {
@@ -413,6 +414,8 @@ void KRFput_slice(std::string_view file_name, std::span<const double> header, st
                   std::span<const double> y, std::span<const double> c, std::span<const double> e,
                   std::span<const double> npix, Grid<const double, 2> pixels, std::span<const Text256> footer,
                   KRTstatus& status) {
+  if (const std::string why = KRFunresolved_name(trim_right(file_name), kNameNotTranslated); !why.empty())
+    return add_refusal(kSlice, why, status);
   if (header.size() < static_cast<std::size_t>(kSliceHeaderValues))
     return add_refusal(kSlice, Refusal::short_header, status);
   if (const auto what = header_misfit(header, x.size())) return add_refusal(kSlice, *what, status);
@@ -428,6 +431,8 @@ void KRFput_slice(std::string_view file_name, std::span<const double> header, st
 void KRFput_cut(std::string_view file_name, std::span<const double> x, std::span<const double> y,
                 std::span<const double> e, std::span<const double> npix, Grid<const double, 2> pixels,
                 std::span<const Text256> footer, KRTstatus& status) {
+  if (const std::string why = KRFunresolved_name(trim_right(file_name), kNameNotTranslated); !why.empty())
+    return add_refusal(kCut, why, status);
   const std::array<std::span<const double>, 4> columns{x, y, e, npix};
   if (const auto why = misfit(kCut, columns, pixels)) return add_refusal(kCut, *why, status);
   if (!fortran_fits(kCountEdit, static_cast<double>(x.size())))

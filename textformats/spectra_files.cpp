@@ -283,7 +283,10 @@ bool numbers_fit(const Expansion& entries) {
 /// or written.
 bool write_full(std::string_view output_name, const Expansion& entries, const std::vector<std::int32_t>& rank) {
   OpenUnit out;
-  if (KRFconnect_new(out.unit(), KRFtranslate_write(output_name, kFileReadWrite), kAccessReadWrite) != kTextOk) {
+  std::string unresolved;
+  const std::string resolved = KRFtranslate_for_writing(output_name, kFileReadWrite, unresolved);
+  if (!unresolved.empty()) KRFwrite_message("ERROR: " + unresolved + " (KRFfilecreator_spectra)");
+  if (!unresolved.empty() || KRFconnect_new(out.unit(), resolved, kAccessReadWrite) != kTextOk) {
     KRFwrite_message(kCannotOpenOutput);
     return false;
   }

@@ -1,7 +1,8 @@
 // What every text writer leaves at the name it writes (spe, slice and cut files, short and full
 // DETECTOR.DAT files, the output data file of a detector definition, the full spectra mapping
 // file): after a write that fails part way, the file that stood there; after a success, the new
-// file with the old one's permissions; through a link, the file it points to.
+// file with the old one's permissions; through a link, the file it points to. And the refusal of a
+// name that a search path leaves unresolved, before anything is opened.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,11 +11,13 @@
 #include <functional>
 #include <iostream>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console_lines.hpp"
 #include "file_size_limit.hpp"
+#include "files/search_paths.hpp"
 #include "slice_cut_support.hpp"
 #include "textformats/detector_files.hpp"
 #include "textformats/spe_files.hpp"
@@ -235,6 +238,96 @@ TEST_P(TextWriters, ALinkIsWrittenThroughAndAFailingDeviceLeftAsItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TextWriters, ::testing::ValuesIn(kWriters), test::name_of);
+
+// ---- names a search path leaves unresolved ----
+
+/// The writers' refusals of "gone:::x.out" (a path whose only folder does not exist) and
+/// "nosuch:::x.out" (no such path); every one prints its refusal before the writer's own failure.
+struct Unresolved {
+  const char* name;
+  std::function<void(const std::string& folder, const std::string& target)> write;
+  Lines gone, nosuch;
+};
+
+void PrintTo(const Unresolved& u, std::ostream* os) { *os << u.name; }
+
+std::string not_applied(const std::string& path) {
+  return "search paths are not applied to this file, so search path '" + path +
+         "' gives no folder for file 'x.out'";
+}
+
+Lines detector_refusal(const std::string& why, const std::string& failure) {
+  return {"ERROR: " + why + " (CREATE_DETECTOR_FILE)", failure};
+}
+
+const std::string kNoFolder = "search path 'gone' has no folder in which file 'x.out' can be made";
+const std::string kNoPath = "no search path 'nosuch' for file 'x.out'";
+
+const Unresolved kUnresolved[] = {
+    {"spe", write_spe, {E(not_applied("gone") + " (KRFput_spe)")}, {E(not_applied("nosuch") + " (KRFput_spe)")}},
+    {"slice",
+     write_slice,
+     {E("error writing slice file: " + not_applied("gone") + " (KRFput_slice)")},
+     {E("error writing slice file: " + not_applied("nosuch") + " (KRFput_slice)")}},
+    {"cut",
+     write_cut,
+     {E("error writing cut file: " + not_applied("gone") + " (KRFput_cut)")},
+     {E("error writing cut file: " + not_applied("nosuch") + " (KRFput_cut)")}},
+    {"short_detector_dat",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::short_format); },
+     detector_refusal(kNoFolder, "ERROR: Unable to write short format detector.dat file."),
+     detector_refusal(kNoPath, "ERROR: Unable to write short format detector.dat file.")},
+    {"full_detector_dat",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::full_format); },
+     detector_refusal(kNoFolder, "ERROR: Unable to write output detector.dat file."),
+     detector_refusal(kNoPath, "ERROR: Unable to write output detector.dat file.")},
+    {"output_data_file",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::output_data); },
+     detector_refusal(kNoFolder, "ERROR: Unable to open output data file."),
+     detector_refusal(kNoPath, "ERROR: Unable to open output data file.")},
+    {"spectra_mapping",
+     write_spectra,
+     {"ERROR: " + kNoFolder + " (KRFfilecreator_spectra)", "ERROR: Unable to open output file."},
+     {"ERROR: " + kNoPath + " (KRFfilecreator_spectra)", "ERROR: Unable to open output file."}},
+};
+
+class UnresolvedNames : public test::TextUnitsTest, public ::testing::WithParamInterface<Unresolved> {
+ protected:
+  UnresolvedNames() : TextUnitsTest("unresolved_names") {}
+  void SetUp() override {
+    test::TextUnitsTest::SetUp();
+    KRTstatus status;
+    const Text256 nowhere("/no/such/folder");
+    KRFaddpath("gone", std::span<const Text256>(&nowhere, 1), status);
+    ASSERT_FALSE(failed(status));
+  }
+  void TearDown() override {
+    KRTstatus status;
+    KRFdelpath("gone", status);
+    test::TextUnitsTest::TearDown();
+  }
+};
+
+TEST_P(UnresolvedNames, AreRefusedBeforeAnythingIsOpened) {
+  const Unresolved& u = GetParam();
+  const test::CurrentFolder here(scratch_.dir());  // where a name left as given would be made
+  const std::string folder = scratch_.dir().string();
+  u.write(folder, path("first.out"));  // the inputs
+  fs::remove(path("first.out"));
+  printed();
+  std::set<std::string> before;
+  for (const auto& e : fs::directory_iterator(scratch_.dir())) before.insert(e.path().filename().string());
+  for (const auto& [target, lines] : {std::pair{"gone:::x.out", u.gone}, std::pair{"nosuch:::x.out", u.nosuch}}) {
+    SCOPED_TRACE(target);
+    u.write(folder, target);
+    EXPECT_EQ(printed(), lines);
+    std::set<std::string> after;
+    for (const auto& e : fs::directory_iterator(scratch_.dir())) after.insert(e.path().filename().string());
+    EXPECT_EQ(after, before) << "a file was made in the current folder";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, UnresolvedNames, ::testing::ValuesIn(kUnresolved), test::name_of);
 
 }  // namespace
 }  // namespace vx
