@@ -345,11 +345,38 @@ std::string KRFtranslate_write(std::string_view name, std::int32_t mode) {
   return given;
 }
 
+std::string KRFunresolved_name(std::string_view resolved, std::int32_t mode) {
+  const std::int32_t p = KRFfind_substring(resolved, 1, kPathSeparator);
+  if (p == 0) return {};
+  const auto at = static_cast<std::size_t>(p - 1);
+  const std::string path = "search path '" + std::string(trim(resolved.substr(0, at))) + "'";
+  const std::string file = "file '" + std::string(trim(resolved.substr(at + kPathSeparator.size()))) + "'";
+  if (mode == kNameNotTranslated)
+    return "search paths are not applied to this file, so " + path + " gives no folder for " + file;
+  if (KRFfind_path(resolved.substr(0, at)) == 0) return "no " + path + " for " + file;
+  if (mode == kFileReadWrite || mode == kFileCreate) return path + " has no folder in which " + file + " can be made";
+  return path + " has no folder holding " + file;
+}
+
+std::string KRFtranslate_for_writing(std::string_view name, std::int32_t mode, std::string& refusal) {
+  std::string translated = KRFtranslate_write(name, mode);
+  refusal = KRFunresolved_name(trim(translated), mode);
+  return translated;
+}
+
 bool resolve_file_name(std::string_view name, std::int32_t mode, Text256& resolved, std::string& reason) {
-  const std::string translated = KRFtranslate_write(name, mode);
+  const bool writes =
+      mode == kFileReadWrite || mode == kFileReadWriteOld || mode == kFileCreate || mode == kFileCreateXml;
+  std::string refusal;
+  const std::string translated =
+      writes ? KRFtranslate_for_writing(name, mode, refusal) : KRFtranslate_write(name, mode);
   const std::string_view n = trim(translated);
   if (n.size() > Text256::length) {
     reason = "file name longer than 256 characters";
+    return false;
+  }
+  if (!refusal.empty()) {
+    reason = refusal;
     return false;
   }
   resolved = n;

@@ -104,8 +104,21 @@ std::string KRFtranslate_read(std::string_view name);
 /// other mode resolves as for reading.
 std::string KRFtranslate_write(std::string_view name, std::int32_t mode);
 
+/// The mode of a writer that applies no search path to its file names (spe, slice and cut files).
+inline constexpr std::int32_t kNameNotTranslated = -1;
+
+/// The refusal of a file name that is to be written and still holds ":::" once resolved by the rule
+/// of `mode` (as `KRFtranslate_write` resolves, or `kNameNotTranslated`): a path that leads nowhere
+/// must not give a file of that very name in the current folder. It names the search path and the
+/// file, without the routine. Empty when the name holds no ":::".
+std::string KRFunresolved_name(std::string_view resolved, std::int32_t mode);
+/// The name a file to be written in the mode is opened by (`KRFtranslate_write`), with the
+/// refusal of `KRFunresolved_name` in `refusal`: empty when the name may be opened.
+std::string KRFtranslate_for_writing(std::string_view name, std::int32_t mode, std::string& refusal);
+
 /// The name a file of the given mode is opened by: the resolved name, left-adjusted and trimmed.
-/// False, with the reason, when it does not fit the 256 characters of a name field.
+/// False, with the reason, when it does not fit the 256 characters of a name field or, in a mode
+/// that writes (2, 3, 4, 8), when it still holds ":::".
 bool resolve_file_name(std::string_view name, std::int32_t mode, Text256& resolved, std::string& reason);
 
 }  // namespace vx

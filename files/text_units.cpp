@@ -1,12 +1,19 @@
 #include "files/text_units.hpp"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/text.hpp"
+#include "files/file_replacement.hpp"
 #include "files/fileio.hpp"
 #include "files/search_paths.hpp"
 
@@ -16,8 +23,78 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// The stream buffer of a file created on a unit for writing: blocks go to a `FileReplacement`, and
+/// what is read comes from its descriptor, after what is still buffered has been written.
+class ReplacingBuffer final : public std::streambuf {
+ public:
+  ReplacingBuffer() : out_(kBlock), in_(kBlock) {}
+
+  bool open(const std::string& name) {
+    if (!file_.open(name, /*readable=*/true)) return false;
+    setp(out_.data(), out_.data() + out_.size());
+    return true;
+  }
+  bool finish() {
+    if (!drain()) {
+      file_.discard();
+      return false;
+    }
+    return file_.finish();
+  }
+  void discard() {
+    setp(nullptr, nullptr);
+    file_.discard();
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  int sync() override { return drain() ? 0 : -1; }
+  int_type underflow() override {
+    if (!drain()) return traits_type::eof();
+    ssize_t n = 0;
+    do n = ::read(file_.descriptor(), in_.data(), in_.size());
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return traits_type::eof();
+    setg(in_.data(), in_.data(), in_.data() + n);
+    return traits_type::to_int_type(in_[0]);
+  }
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    if (!drain()) return pos_type(off_type(-1));
+    // What is buffered for reading lies behind the descriptor's position.
+    if (dir == std::ios_base::cur) off -= egptr() - gptr();
+    setg(nullptr, nullptr, nullptr);
+    const int whence = dir == std::ios_base::beg ? SEEK_SET : dir == std::ios_base::cur ? SEEK_CUR : SEEK_END;
+    const off_t at = ::lseek(file_.descriptor(), off, whence);
+    return at < 0 ? pos_type(off_type(-1)) : pos_type(at);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+  /// Writes what is buffered; false when it does not reach the file, then and ever after.
+  bool drain() {
+    if (!file_.is_open()) return false;
+    const auto n = static_cast<std::size_t>(pptr() - pbase());
+    setp(out_.data(), out_.data() + out_.size());
+    return file_.write(std::string_view(out_.data(), n));
+  }
+
+  FileReplacement file_;
+  std::vector<char> out_, in_;
+};
+
 struct Unit {
-  std::unique_ptr<std::fstream> stream;
+  std::unique_ptr<ReplacingBuffer> replacing;  // a file created for writing, put in place on closing
+  std::unique_ptr<std::iostream> stream;       // over `replacing`, or a file stream
   std::string name;
   std::size_t record_length = 0;  // 0: unbounded
 };
@@ -74,18 +151,19 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
   }
   const bool create = !there || iequals(st, "REPLACE");
   const bool writes = access == UnitAccess::read_write;
-  std::ios::openmode mode = writes ? std::ios::in | std::ios::out : std::ios::in;
+  const std::ios::openmode mode = writes ? std::ios::in | std::ios::out : std::ios::in;
   // Only a created file is emptied: without "trunc" an existing file keeps what it holds.
-  if (create) {
-    if (writes) {
-      mode |= std::ios::trunc;
-    } else if (!std::ofstream(n, std::ios::trunc)) {
-      return false;
-    }
+  if (create && !writes && !std::ofstream(n, std::ios::trunc)) return false;
+  if (create && writes) {
+    auto buffer = std::make_unique<ReplacingBuffer>();
+    if (!buffer->open(n)) return false;
+    u->stream = std::make_unique<std::iostream>(buffer.get());
+    u->replacing = std::move(buffer);
+  } else {
+    auto s = std::make_unique<std::fstream>(n, mode);
+    if (!s->is_open()) return false;
+    u->stream = std::move(s);
   }
-  auto s = std::make_unique<std::fstream>(n, mode);
-  if (!s->is_open()) return false;
-  u->stream = std::move(s);
   u->name = n;
   u->record_length = create ? kCreatedRecordLength : 0;
   return true;
@@ -108,14 +186,9 @@ std::size_t KRFunit_record_length(std::int32_t unit) {
   return u == nullptr || !u->stream ? 0 : u->record_length;
 }
 
-std::fstream* KRFunit_stream(std::int32_t unit) {
+std::iostream* KRFunit_stream(std::int32_t unit) {
   Unit* u = unit_of(unit);
   return u == nullptr ? nullptr : u->stream.get();
-}
-
-bool KRFflush_unit(std::int32_t unit) {
-  std::fstream* stream = KRFunit_stream(unit);
-  return stream != nullptr && stream->flush().good();
 }
 
 void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std::int32_t& unit, KRTstatus& status) {
@@ -129,13 +202,48 @@ void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std
     KRFstatus_add(status, kFacClass, kError, 3, "ERROR: Unable to open file " + shown + "(KRFfile_open)");
 }
 
+namespace {
+
+/// Closes the unit's file; a created one is put in place (`keep`) or removed. False when it was to
+/// be kept and is not at its name.
+bool close_file(Unit& u, bool keep) {
+  bool ok = true;
+  if (u.replacing) {
+    // A write that failed marks the stream bad; the end of a read does not.
+    const bool whole = keep && !u.stream->bad();
+    ok = whole && u.replacing->finish();
+    if (!whole) u.replacing->discard();
+  } else {
+    auto& file = static_cast<std::fstream&>(*u.stream);
+    ok = !file.flush().bad();
+    file.clear();
+    file.close();
+    ok = ok && !file.fail();
+  }
+  u.stream.reset();
+  u.replacing.reset();
+  u.name.clear();
+  u.record_length = 0;
+  return ok;
+}
+
+}  // namespace
+
 std::int32_t KRFclose_unit(std::int32_t unit) {
   Unit* u = unit_of(unit);
   if (u == nullptr || !u->stream) return -100;
-  u->stream.reset();
-  u->name.clear();
-  u->record_length = 0;
+  close_file(*u, true);
   return 0;
+}
+
+bool KRFfinish_unit(std::int32_t unit) {
+  Unit* u = unit_of(unit);
+  return u != nullptr && u->stream && close_file(*u, true);
+}
+
+void KRFdiscard_unit(std::int32_t unit) {
+  Unit* u = unit_of(unit);
+  if (u != nullptr && u->stream) close_file(*u, false);
 }
 
 std::int32_t KRFdelete_file(std::string_view name) {

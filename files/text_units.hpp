@@ -1,11 +1,12 @@
 // Text files on unit numbers 60 to 99, as the text-file readers and writers of the library address
 // them: find a free unit, open a text file on it, ask what is open, close a unit, delete a file by
-// name.
+// name. A file created on a unit for writing replaces the file of its name only when it is closed
+// whole (files/file_replacement.hpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <iostream>
 #include <string_view>
 
 #include "core/status.hpp"
@@ -26,8 +27,10 @@ inline constexpr std::size_t kCreatedRecordLength = 2048;
 /// Opens the file on the unit with a Fortran open-status keyword ("OLD": it must exist; "NEW": it
 /// must not; "REPLACE", "UNKNOWN"). A file that exists and is neither new nor replaced keeps its
 /// contents, whatever the access; a new or replaced file, or an "UNKNOWN" one that is missing, is
-/// created empty and takes records of at most `kCreatedRecordLength` characters. False when it
-/// cannot be opened.
+/// created empty and takes records of at most `kCreatedRecordLength` characters. A file created for
+/// reading and writing is written beside its name and takes the name's place when the unit is
+/// closed whole (`KRFfinish_unit`); until then the name holds what it held. False when it cannot be
+/// opened.
 bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view open_status, UnitAccess access);
 /// Whether the number is one of the text-file units (60 to 99).
 bool KRFunit_exists(std::int32_t unit);
@@ -38,15 +41,21 @@ inline bool KRFfile_connected(std::string_view name) { return KRFfile_unit(name)
 /// The longest record that may be written to the unit's file; 0 when unbounded or not open.
 std::size_t KRFunit_record_length(std::int32_t unit);
 /// The stream of a unit with a file open on it, or null.
-std::fstream* KRFunit_stream(std::int32_t unit);
-/// Whether what the unit's stream still buffers reaches its file (false when none is open): a
-/// writer asks before it closes, as a full disk may show only then.
-bool KRFflush_unit(std::int32_t unit);
+std::iostream* KRFunit_stream(std::int32_t unit);
 /// Resolves the name and opens it for reading on a free unit, returned in `unit` whatever the
 /// outcome; on failure the error "ERROR: Unable to open file " + name + "(KRFfile_open)".
 void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std::int32_t& unit, KRTstatus& status);
-/// 0 when the unit was open and is now closed, -100 when it was not open.
+/// 0 when the unit was open and is now closed, -100 when it was not open. A file created on it takes
+/// its name's place when everything written reached it, as with `KRFfinish_unit`.
 std::int32_t KRFclose_unit(std::int32_t unit);
+/// Flushes and closes the unit: true when everything written reached the file and a file created on
+/// it now stands at its name; false otherwise, the created file then removed and its name holding
+/// what it held before the open (false too when no file is open). A writer closes so, as a full
+/// disc may show only when the last lines leave the buffer.
+bool KRFfinish_unit(std::int32_t unit);
+/// Closes the unit after a failure: a file created on it is removed and its name holds what it held
+/// before the open. Nothing happens when no file is open.
+void KRFdiscard_unit(std::int32_t unit);
 /// The same as `KRFclose_unit`, under the name the text-file readers close their file with.
 inline std::int32_t KRFfile_close_ascii(std::int32_t unit) { return KRFclose_unit(unit); }
 /// Deletes the file, first closing a unit it is open on: 0 when deleted, 1 otherwise.

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <iostream>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -94,7 +94,7 @@ inline LineValues store_spectrum_values(std::string_view text, std::span<std::in
 /// Back to the start of the file open on the unit, for the second pass; false when the file cannot
 /// go back (a pipe) or the unit is not open.
 inline bool rewind_unit(std::int32_t unit) {
-  std::fstream* in = KRFunit_stream(unit);
+  std::iostream* in = KRFunit_stream(unit);
   if (in == nullptr) return false;
   in->clear();
   in->seekg(0);

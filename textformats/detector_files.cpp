@@ -214,6 +214,13 @@ void close_unit(std::int32_t& unit) {
   unit = 0;
 }
 
+/// Closes a written unit: true when its file is whole at its name.
+bool finish_unit(std::int32_t& unit) {
+  const bool ok = KRFfinish_unit(unit);
+  unit = 0;
+  return ok;
+}
+
 /// The four units of one conversion (0: not open).
 struct DetectorUnits {
   std::int32_t data = 0, calibration = 0, output = 0, detector_dat = 0;
@@ -224,29 +231,40 @@ struct DetectorUnits {
   ~DetectorUnits();
 };
 
-/// Closes each unit still open.
+/// A written unit's file is given up: its name holds what it held before the open.
+void discard_unit(std::int32_t& unit) {
+  if (unit != 0) KRFdiscard_unit(unit);
+  unit = 0;
+}
+
+/// Closes each unit still open; a file still being written is a failed one.
 void KRFclose_detector_units(DetectorUnits& units) {
   close_unit(units.data);
   close_unit(units.calibration);
-  close_unit(units.output);
-  close_unit(units.detector_dat);
+  discard_unit(units.output);
+  discard_unit(units.detector_dat);
 }
 
 // Also when an exception (memory running out, say) leaves the driver.
 DetectorUnits::~DetectorUnits() { KRFclose_detector_units(*this); }
 
 /// Resolves the name (for writing in mode 2, or for reading) and connects it on a free unit, given
-/// in `unit`, as a new file or an existing read-only one; false after `failure` (CONNFL's reason
-/// first) with `unit` 0. `opened` is the name as opened.
+/// in `unit`, as a new file or an existing read-only one; false after `failure` (CONNFL's reason,
+/// or the refusal of a name to be written that a search path left unresolved, first) with `unit` 0.
+/// `opened` is the name as opened.
 bool open_file(std::string_view name, bool write, std::string_view failure, std::int32_t& unit,
                std::string* opened = nullptr) {
   unit = 0;
-  const std::string resolved = write ? KRFtranslate_write(name, kFileReadWrite) : KRFtranslate_read(name);
+  std::string unresolved;
+  const std::string resolved =
+      write ? KRFtranslate_for_writing(name, kFileReadWrite, unresolved) : KRFtranslate_read(name);
   const std::string_view full = strip_blank_chars(resolved);
+  if (!unresolved.empty()) KRFwrite_message("ERROR: " + unresolved + " (CREATE_DETECTOR_FILE)");
   std::int32_t u = 0;
   KRFfree_unit(u);
-  const bool ok = full.size() <= kNameLength && (write ? KRFconnect_new(u, full, kAccessReadWrite)
-                                                        : KRFconnect_old(u, full, kAccessReadOnly)) == kTextOk;
+  const bool ok = unresolved.empty() && full.size() <= kNameLength &&
+                  (write ? KRFconnect_new(u, full, kAccessReadWrite) : KRFconnect_old(u, full, kAccessReadOnly)) ==
+                      kTextOk;
   if (!ok) {
     KRFwrite_message(failure);
     return false;
@@ -290,11 +308,10 @@ class Conversion {
     close_unit(units_.data);
     close_unit(units_.calibration);
     // The copy's last lines may still be buffered: a full disk shows only now.
-    if (units_.output != 0 && !KRFflush_unit(units_.output)) {
+    if (units_.output != 0 && !finish_unit(units_.output)) {
       KRFwrite_message(kCopyFailed);
       return drop_output();
     }
-    close_unit(units_.output);
     return true;
   }
 
@@ -351,9 +368,10 @@ class Conversion {
         ok = KRFecho_line(unit, line) == kTextOk;
       }
     }
-    // A full disk may show only when the last rows leave the buffer.
-    ok = ok && KRFflush_unit(unit);
-    close_unit(units_.detector_dat);
+    // A full disk may show only when the last rows leave the buffer; a file not written whole
+    // leaves its name as it was.
+    if (ok) ok = finish_unit(units_.detector_dat);
+    discard_unit(units_.detector_dat);
     if (!ok) KRFwrite_message(format.failure);
     return ok;
   }
@@ -410,12 +428,13 @@ class Conversion {
     return false;
   }
 
-  /// Deletes the output data file after a failure; false. Only a plain file is removed: a device
-  /// or pipe named as the output is closed and left alone.
+  /// Deletes the output data file after a failure; false. What was written of it is given up, and a
+  /// plain file of its name, as it stood before the call, is removed: a device or pipe named as the
+  /// output is closed and left alone.
   bool drop_output() {
+    discard_unit(units_.output);
     std::error_code ec;
     if (!output_name_.empty() && std::filesystem::is_regular_file(output_name_, ec)) KRFdelete_file(output_name_);
-    close_unit(units_.output);
     return false;
   }
 

@@ -10,6 +10,7 @@
 
 #include "core/format.hpp"
 #include "core/memory.hpp"
+#include "files/search_paths.hpp"
 #include "textformats/text_io.hpp"
 
 namespace vx {
@@ -305,7 +306,8 @@ void write_body(const Layout& f, LineSink& sink, std::string& line, std::span<co
   for (const Text256& text : footer) sink.write_line(text.view());
 }
 
-/// Opens the file, writes the first line and the body, closes it; any failure is the writer's error.
+/// Opens the file, writes the first line and the body, closes it; any failure is the writer's error,
+/// and the file of that name is then what it was before.
 void write_file(const Layout& f, std::string_view file_name, const std::string& first_line,
                 std::span<const std::span<const double>> columns, Grid<const double, 2> pixels,
                 std::span<const Text256> footer, KRTstatus& status) {
@@ -412,6 +414,8 @@ void KRFput_slice(std::string_view file_name, std::span<const double> header, st
                   std::span<const double> y, std::span<const double> c, std::span<const double> e,
                   std::span<const double> npix, Grid<const double, 2> pixels, std::span<const Text256> footer,
                   KRTstatus& status) {
+  if (const std::string why = KRFunresolved_name(trim_right(file_name), kNameNotTranslated); !why.empty())
+    return add_refusal(kSlice, why, status);
   if (header.size() < static_cast<std::size_t>(kSliceHeaderValues))
     return add_refusal(kSlice, Refusal::short_header, status);
   if (const auto what = header_misfit(header, x.size())) return add_refusal(kSlice, *what, status);
@@ -427,6 +431,8 @@ void KRFput_slice(std::string_view file_name, std::span<const double> header, st
 void KRFput_cut(std::string_view file_name, std::span<const double> x, std::span<const double> y,
                 std::span<const double> e, std::span<const double> npix, Grid<const double, 2> pixels,
                 std::span<const Text256> footer, KRTstatus& status) {
+  if (const std::string why = KRFunresolved_name(trim_right(file_name), kNameNotTranslated); !why.empty())
+    return add_refusal(kCut, why, status);
   const std::array<std::span<const double>, 4> columns{x, y, e, npix};
   if (const auto why = misfit(kCut, columns, pixels)) return add_refusal(kCut, *why, status);
   if (!fortran_fits(kCountEdit, static_cast<double>(x.size())))

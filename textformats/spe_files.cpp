@@ -11,6 +11,7 @@
 #include "core/format.hpp"
 #include "core/memory.hpp"
 #include "core/text.hpp"
+#include "files/search_paths.hpp"
 #include "textformats/text_io.hpp"
 
 namespace vx {
@@ -183,6 +184,10 @@ void KRFget_spe(std::string_view file_name, PtrArray<double, 2>& s, PtrArray<dou
 
 void KRFput_spe(std::string_view file_name, Grid<const double, 2> s, Grid<const double, 2> err,
                 std::span<const double> energies, KRTstatus& status) {
+  if (const std::string why = KRFunresolved_name(trim_right(file_name), kNameNotTranslated); !why.empty()) {
+    add_error(status, why + " (KRFput_spe)");
+    return;
+  }
   if (energies.empty()) {
     add_error(status, kSpeNoBoundaries);
     return;
@@ -203,7 +208,7 @@ void KRFput_spe(std::string_view file_name, Grid<const double, 2> s, Grid<const 
   }
   LineSink sink;
   const bool written = sink.create(trim_right(file_name)) && write_spe(sink, s, err, energies);
-  // Close on every path; the lines written so far stay in the file.
+  // Close on every path; after a failure the file of that name is what it was before.
   if (!sink.close() || !written) add_error(status, kSpeWriteError);
 }
 

@@ -59,17 +59,21 @@ constexpr std::string_view kGap = "  ";  // 2X
 constexpr std::int32_t kMostFields = 7;
 constexpr std::int64_t kContinue = -1;
 
-/// Closes the unit on every way out.
+/// Closes the unit on every way out; a file being written that was not finished is given up.
 class OpenUnit {
  public:
   OpenUnit() { KRFfree_unit(unit_); }
-  ~OpenUnit() { close(); }
+  ~OpenUnit() {
+    if (open_) KRFdiscard_unit(unit_);
+  }
   OpenUnit(const OpenUnit&) = delete;
   OpenUnit& operator=(const OpenUnit&) = delete;
   [[nodiscard]] std::int32_t unit() const { return unit_; }
-  void close() {
-    if (open_) KRFclose_unit(unit_);
+  /// Closes the file: true when all that was written is at its name.
+  bool finish() {
+    const bool ok = open_ && KRFfinish_unit(unit_);
     open_ = false;
+    return ok;
   }
   void opened() { open_ = true; }
 
@@ -279,7 +283,10 @@ bool numbers_fit(const Expansion& entries) {
 /// or written.
 bool write_full(std::string_view output_name, const Expansion& entries, const std::vector<std::int32_t>& rank) {
   OpenUnit out;
-  if (KRFconnect_new(out.unit(), KRFtranslate_write(output_name, kFileReadWrite), kAccessReadWrite) != kTextOk) {
+  std::string unresolved;
+  const std::string resolved = KRFtranslate_for_writing(output_name, kFileReadWrite, unresolved);
+  if (!unresolved.empty()) KRFwrite_message("ERROR: " + unresolved + " (KRFfilecreator_spectra)");
+  if (!unresolved.empty() || KRFconnect_new(out.unit(), resolved, kAccessReadWrite) != kTextOk) {
     KRFwrite_message(kCannotOpenOutput);
     return false;
   }
@@ -300,8 +307,9 @@ bool write_full(std::string_view output_name, const Expansion& entries, const st
     append_fortran(line, kNumberEdit, spec[e]);
     ok = KRFecho_line(unit, line) == kTextOk;
   }
-  // What is still buffered must reach the file before the unit lets it go.
-  ok = ok && KRFflush_unit(unit);
+  // What is still buffered must reach the file before it takes its name; a file not written whole
+  // leaves the name as it was.
+  ok = ok && out.finish();
   if (!ok) KRFwrite_message(kWriteError);
   return ok;
 }

@@ -123,20 +123,11 @@ namespace {
 constexpr std::size_t kSinkFlush = std::size_t{1} << 20;
 }
 
-LineSink::~LineSink() {
-  if (file_) close();
-}
-
 bool LineSink::create(std::string_view name) {
-  if (file_) close();
+  file_.discard();
   ok_ = false;
   buffer_.clear();
-  if (name.find('\0') != std::string_view::npos) return false;
-  const std::string path(name);
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
-  // Our buffer is the only one, so that a failing write is seen at the write that fails.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (!file_.open(name)) return false;
   buffer_.reserve(kSinkFlush + 4096);
   ok_ = true;
   return true;
@@ -146,25 +137,22 @@ bool LineSink::write_line(std::string_view text) {
   if (!ok_) return false;
   buffer_.append(text);
   buffer_.push_back('\n');
+  // One buffer, our own, so that a failing write is seen at the write that fails.
   if (buffer_.size() >= kSinkFlush) {
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) ok_ = false;
+    ok_ = file_.write(buffer_);
     buffer_.clear();
   }
   return ok_;
 }
 
 bool LineSink::close() {
-  if (!file_) {
+  if (!file_.is_open()) {
     ok_ = false;
     return false;
   }
-  if (ok_ && !buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-    ok_ = false;
+  if (ok_ && !buffer_.empty()) ok_ = file_.write(buffer_);
   buffer_.clear();
-  if (std::fflush(file_) != 0) ok_ = false;
-  if (std::fclose(file_) != 0) ok_ = false;
-  file_ = nullptr;
-  const bool result = ok_;
+  const bool result = ok_ ? file_.finish() : (file_.discard(), false);
   ok_ = false;  // nothing more can be written
   return result;
 }

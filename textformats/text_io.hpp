@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_replacement.hpp"
+
 namespace vx {
 
 /// Outcome of one read: all values read, the file ended first, or anything else went wrong (a field
@@ -42,24 +44,26 @@ class LineSource {
 };
 
 /// Lines written to a new text file through a large buffer. Any failure (open, write, flush, close)
-/// makes `ok()` false and every later call a no-op.
+/// makes `ok()` false and every later call a no-op. The file replaces the one of its name only when
+/// it is closed whole (files/file_replacement.hpp): after a failure the name holds what it held.
 class LineSink {
  public:
   LineSink() = default;
   LineSink(const LineSink&) = delete;
   LineSink& operator=(const LineSink&) = delete;
-  ~LineSink();
+  /// A sink that was not closed is discarded.
+  ~LineSink() = default;
 
-  /// Creates the named file, replacing an existing file of that name.
+  /// Creates the named file, to replace an existing file of that name.
   bool create(std::string_view name);
   /// Writes the text and a line end.
   bool write_line(std::string_view text);
-  /// Flushes and closes; false when anything written since `create` failed.
+  /// Flushes and closes; false when anything written since `create` failed, the file then not made.
   bool close();
   [[nodiscard]] bool ok() const { return ok_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  FileReplacement file_;
   std::string buffer_;
   bool ok_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
 #include <string>
 #include <system_error>
 
@@ -71,7 +71,7 @@ std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t 
 
 std::int32_t KRFread_line(std::int32_t unit, std::span<char> line) {
   blank(line);
-  std::fstream* in = KRFunit_stream(unit);
+  std::iostream* in = KRFunit_stream(unit);
   if (in == nullptr) return kTextError;
   std::size_t k = 0;
   bool any = false;
@@ -90,7 +90,7 @@ std::int32_t KRFread_line(std::int32_t unit, std::span<char> line) {
 }
 
 std::int32_t KRFecho_line(std::int32_t unit, std::string_view line) {
-  std::fstream* out = KRFunit_stream(unit);
+  std::iostream* out = KRFunit_stream(unit);
   if (out == nullptr) return kTextError;
   const auto n = static_cast<std::size_t>(KRFlen_trim(line));
   const std::size_t record = KRFunit_record_length(unit);
@@ -107,7 +107,7 @@ void KRFread_data_line(std::int32_t unit, std::span<char> line, std::int32_t& le
 
 void KRFread_data_line(std::int32_t unit, std::string& line, std::int32_t& length) {
   line.clear();
-  std::fstream* in = KRFunit_stream(unit);
+  std::iostream* in = KRFunit_stream(unit);
   if (in == nullptr) {
     length = kTextError;
     return;

@@ -375,6 +375,44 @@ TEST_F(SearchPaths, OpensResolveTheirNames) {
   EXPECT_TRUE(printed().empty());
 }
 
+TEST_F(SearchPaths, AnOpenForWritingRefusesANameThatStillNamesAPath) {
+  KRTstatus status;
+  KRFaddpath("gone", texts({"/no/such/folder"}), status);
+  ASSERT_FALSE(failed(status));
+  const test::CurrentFolder here(dir_);  // where a name left as given would be made
+  const std::string no_folder = "search path 'gone' has no folder in which file 'x.nxs' can be made (KRFfile_open)";
+  const std::string not_held = "search path 'gone' has no folder holding file 'x.nxs' (KRFfile_open)";
+  const auto no_path = [](const std::string& path) {
+    return "no search path '" + path + "' for file 'x.nxs' (KRFfile_open)";
+  };
+  struct Case {
+    std::int32_t mode;
+    std::string name;
+    Lines printed;
+  };
+  const Case cases[] = {
+      {kFileReadWrite, "gone:::x.nxs", {E(no_folder), E("Error in KRFfile_open of gone:::x.nxs")}},
+      {kFileCreate, "gone:::x.nxs", {E(no_folder), E("Error in KRFfile_open of gone:::x.nxs")}},
+      {kFileReadWriteOld, "gone:::x.nxs", {E(not_held), E("Error in KRFfile_open of gone:::x.nxs")}},
+      {kFileCreateXml, "gone:::x.nxs", {E(not_held), E("Error in KRFfile_open of gone:::x.nxs")}},
+      {kFileCreate, " NoSuch:::x.nxs ", {E(no_path("NoSuch")), E("Error in KRFfile_open of NoSuch:::x.nxs")}},
+      {kFileReadWrite, "nosuch:::x.nxs", {E(no_path("nosuch")), E("Error in KRFfile_open of nosuch:::x.nxs")}},
+      // Reading is as it was: the open fails on the name as given.
+      {kFileRead, "gone:::x.nxs", {E("Error in KRFfile_open of gone:::x.nxs")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " in mode " + std::to_string(c.mode));
+    KRTfileio f;
+    KRTstatus s;
+    KRFfile_open(f, c.name, c.mode, s);
+    EXPECT_TRUE(failed(s));
+    EXPECT_EQ(printed(), c.printed);
+    EXPECT_EQ(f.file_id[0], 0);
+    EXPECT_EQ(f.mode, c.mode);
+    EXPECT_TRUE(test::fs::is_empty(dir_)) << "a file was made in the current folder";
+  }
+}
+
 TEST_F(SearchPaths, ACandidateTooLongIsNotOpenedCut) {
   const std::size_t base = dir_.string().size() + 1;
   if (base >= 250) GTEST_SKIP() << "the test's folder is too long";

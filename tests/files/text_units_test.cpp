@@ -1,11 +1,17 @@
-// Text-file units 60 to 99: free units, opening for reading, closing and deleting files.
+// Text-file units 60 to 99: free units, opening for reading, closing and deleting files, and files
+// created for writing, which take their name only when closed whole.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.hpp"
 #include "files/text_units.hpp"
 #include "files_support.hpp"
 
@@ -27,6 +33,16 @@ class TextUnits : public test::FilesTest {
     for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u) KRFclose_unit(u);
     test::FilesTest::TearDown();
   }
+  /// The names in the test's folder, dot files included.
+  [[nodiscard]] std::set<std::string> listing() const {
+    std::set<std::string> names;
+    for (const auto& e : test::fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+  static std::string contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 };
 
 TEST_F(TextUnits, OpenReadCloseAUnit) {
@@ -36,7 +52,7 @@ TEST_F(TextUnits, OpenReadCloseAUnit) {
   KRFfile_open_ascii("  " + name + "  ", "OLD", unit, status);
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(unit, 60);
-  std::fstream* s = KRFunit_stream(unit);
+  std::iostream* s = KRFunit_stream(unit);
   ASSERT_NE(s, nullptr);
   std::string line;
   std::getline(*s, line);
@@ -148,6 +164,77 @@ TEST_F(TextUnits, DeleteFile) {
   EXPECT_EQ(KRFdelete_file(""), 1);
   EXPECT_EQ(KRFdelete_file("   "), 1);
   EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(TextUnits, AFileCreatedForWritingTakesItsNameOnlyWhenClosedWhole) {
+  const std::string name = make("kept.txt", "old\n");
+  test::fs::permissions(name, test::fs::perms(0640));
+  const std::set<std::string> only = {"kept.txt"};
+
+  // Until it is closed whole, the name holds the old file; given up, it still does.
+  ASSERT_TRUE(KRFopen_unit(60, name, "REPLACE", UnitAccess::read_write));
+  *KRFunit_stream(60) << "new\n" << std::flush;
+  EXPECT_EQ(contents(name), "old\n");
+  KRFdiscard_unit(60);
+  EXPECT_EQ(KRFunit_stream(60), nullptr);
+  EXPECT_EQ(contents(name), "old\n");
+  EXPECT_EQ(listing(), only);
+
+  ASSERT_TRUE(KRFopen_unit(60, name, "REPLACE", UnitAccess::read_write));
+  *KRFunit_stream(60) << "new\n";
+  EXPECT_TRUE(KRFfinish_unit(60));
+  EXPECT_EQ(contents(name), "new\n");
+  EXPECT_EQ(test::fs::status(name).permissions(), test::fs::perms(0640));
+  EXPECT_EQ(listing(), only);
+  EXPECT_FALSE(KRFfinish_unit(60));  // nothing open
+
+  // A write that fails part way: the old file stays, and nothing beside it; so does a new name.
+  for (const std::string& target : {name, path("fresh.txt")}) {
+    SCOPED_TRACE(target);
+    const bool refused = test::under_file_size_limit(4096, [&] {
+      if (!KRFopen_unit(61, target, "REPLACE", UnitAccess::read_write)) return false;
+      const std::string line(99, 'x');
+      for (int i = 0; i < 1000; ++i) *KRFunit_stream(61) << line << '\n';
+      return !KRFfinish_unit(61);
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(contents(name), "new\n");
+    EXPECT_EQ(listing(), only);
+  }
+}
+
+TEST_F(TextUnits, APipeALinkAndAFileOfTwoNamesAreWrittenAsTheyStand) {
+  // A pipe, with its reader already there: written in place, nothing made beside it.
+  const std::string pipe = path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(KRFopen_unit(60, pipe, "REPLACE", UnitAccess::read_write));
+  *KRFunit_stream(60) << "through the pipe\n";
+  EXPECT_TRUE(KRFfinish_unit(60));
+  char got[64] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 17);
+  EXPECT_EQ(std::string(got), "through the pipe\n");
+  ::close(reader);
+  EXPECT_TRUE(test::fs::is_fifo(pipe));
+
+  // A link: the file it points to is written, the link stays.
+  const std::string file = make("file.txt", "old\n");
+  test::fs::create_symlink(file, path("link"));
+  ASSERT_TRUE(KRFopen_unit(60, path("link"), "REPLACE", UnitAccess::read_write));
+  *KRFunit_stream(60) << "through the link\n";
+  EXPECT_TRUE(KRFfinish_unit(60));
+  EXPECT_TRUE(test::fs::is_symlink(path("link")));
+  EXPECT_EQ(contents(file), "through the link\n");
+
+  // A file of two names: the name written takes the new file, the other keeps the old one.
+  test::fs::create_hard_link(file, path("second"));
+  ASSERT_TRUE(KRFopen_unit(60, file, "REPLACE", UnitAccess::read_write));
+  *KRFunit_stream(60) << "new\n";
+  EXPECT_TRUE(KRFfinish_unit(60));
+  EXPECT_EQ(contents(file), "new\n");
+  EXPECT_EQ(contents(path("second")), "through the link\n");
+  EXPECT_EQ(listing(), (std::set<std::string>{"pipe", "file.txt", "link", "second"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 % Detector definition files from Octave: files only (no output asked), a detector object with one
-% output, the worked banks' values, the refusals of the arguments and of the driver.
+% output, the worked banks' values, the refusals of the arguments and of the driver, an output name
+% of no search path.
 dir = tempname();
 mkdir(dir);
 confirm_recursive_rmdir(false);
@@ -117,3 +118,11 @@ expect_equal({out, msg}, {sprintf('%s\n', '+VEMOEXC-E, operation filecreator nee
              ['LIBVEMOEXC: error returned from function "' op '"']}, 'one output needs the template');
 expect_failure(@() libvemoexc('KRTdetector', 'filecreator', data, 5, '', '', ''), op, ...
                {['+VEMOEXC-E, argument 2 (calibration file) must hold a text, it is of class double (' op ')']});
+
+% An output name of no search path is refused before anything is opened; nothing of that name is
+% made in the current folder.
+vx_write_lines(data, {'DUMMY', '1', '5'});
+expect_failure(@() libvemoexc('KRTdetector', 'filecreator', data, '', '', 'nosuch:::full.dat', ''), op, ...
+               {'ERROR: no search path ''nosuch'' for file ''full.dat'' (CREATE_DETECTOR_FILE)', ...
+                'ERROR: Unable to write output detector.dat file.', not_converted});
+expect_equal(exist('nosuch:::full.dat', 'file'), 0, 'nothing made in the current folder');

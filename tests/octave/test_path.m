@@ -54,6 +54,24 @@ libvemoexc('KRTfileio', 'close', f);
 expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), 'data:::none.nxs', 1), 'KRTfileio_open', ...
                {'+VEMOEXC-E, Error in KRFfile_open of data:::none.nxs'});
 
+% An open for writing refuses a name that still holds ":::" once resolved, before anything is
+% opened: a path whose only folder does not exist, a path that does not hold the file (mode 3), a
+% name of no path. Nothing of that name is made in the current folder.
+libvemoexc('KRTpath', 'addpath', T, 'gone', '/no/such/folder');
+refused = {
+  2, 'gone:::x.nxs',   'search path ''gone'' has no folder in which file ''x.nxs'' can be made'
+  4, 'gone:::x.nxs',   'search path ''gone'' has no folder in which file ''x.nxs'' can be made'
+  3, 'data:::x.nxs',   'search path ''data'' has no folder holding file ''x.nxs'''
+  4, 'nosuch:::x.nxs', 'no search path ''nosuch'' for file ''x.nxs'''
+};
+for k = 1:rows(refused)
+  [mode, name, why] = refused{k, :};
+  expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), name, mode), 'KRTfileio_open', ...
+                 {['+VEMOEXC-E, ' why ' (KRFfile_open)'], ['+VEMOEXC-E, Error in KRFfile_open of ' name]});
+end
+expect_equal({exist('gone:::x.nxs', 'file'), exist('nosuch:::x.nxs', 'file')}, {0, 0}, 'nothing made in the current folder');
+libvemoexc('KRTpath', 'delpath', T, 'gone');
+
 % showpath: the name and ":::", each directory after four blanks, a blank line; with no name every
 % path after a blank line.
 out = evalc('libvemoexc(''KRTpath'', ''showpath'', ''Data'');');

@@ -1,5 +1,6 @@
 % Spectra mapping files from Octave: a compact file expanded into the full one, byte for byte; a
-% mapping that fails its checks fails the call and writes nothing; the two names as arguments.
+% mapping that fails its checks fails the call and writes nothing; the two names as arguments; an
+% output name whose search path leads nowhere.
 dir = tempname();
 mkdir(dir);
 confirm_recursive_rmdir(false);
@@ -55,3 +56,11 @@ expect_equal(exist(full, 'file'), 0, 'nothing written for refused arguments');
 % A missing compact file.
 expect_failure(@() libvemoexc('KRTspectra', 'filecreator', fullfile(dir, 'missing.txt'), full), ...
                'KRTspectra_filecreator', {' File does not exist (CONNFL)', 'ERROR: Unable to open data file.', not_converted});
+
+% An output name whose search path leads nowhere is refused before anything is opened.
+libvemoexc('KRTpath', 'addpath', KRTpath(), 'gone', '/no/such/folder');
+expect_failure(@() libvemoexc('KRTspectra', 'filecreator', compact, 'gone:::full.map'), 'KRTspectra_filecreator', ...
+               {note, 'ERROR: search path ''gone'' has no folder in which file ''full.map'' can be made (KRFfilecreator_spectra)', ...
+                'ERROR: Unable to open output file.', not_converted});
+expect_equal(exist('gone:::full.map', 'file'), 0, 'nothing made in the current folder');
+libvemoexc('KRTpath', 'delpath', KRTpath(), 'gone');

@@ -1,6 +1,6 @@
 % Text files of neighbouring tools from Octave: spe, slice and cut files written and read back as
-% plain arrays, malformed files refused with the call's error, and the file type, translation and
-% regridding utilities.
+% plain arrays, malformed files refused with the call's error, names that hold a search path
+% refused by the writers, and the file type, translation and regridding utilities.
 dir = tempname();
 mkdir(dir);
 confirm_recursive_rmdir(false);
@@ -120,6 +120,27 @@ f = fullfile(dir, 'short.spe');
 fid = fopen(f, 'w'); fprintf(fid, '       2\n'); fclose(fid);
 expect_failure(@() libvemoexc('KRTutility', 'getspe', f), 'KRTutility_getspe', ...
                {'+VEMOEXC-E, error reading spe file header (load_spe_header)'});
+
+% --- names with ":::": these files are named as given, so a writer refuses a name that holds a
+% search path, whether the path leads nowhere or does not exist, and makes nothing in the current
+% folder.
+libvemoexc('KRTpath', 'addpath', KRTpath(), 'gone', '/no/such/folder');
+here = pwd();
+cd(dir);
+before = readdir(dir);
+for p = {'gone', 'nosuch'}
+  name = [p{1} ':::x.out'];
+  why = sprintf('search paths are not applied to this file, so search path ''%s'' gives no folder for file ''x.out''', p{1});
+  expect_failure(@() libvemoexc('KRTutility', 'putspe', name, [1; 2], [1; 2], 0:2), 'KRTutility_putspe', ...
+                 {['+VEMOEXC-E, ' why ' (KRFput_spe)']});
+  expect_failure(@() libvemoexc('KRTutility', 'putslice', name, [1 1 0 0 0 0], 1, 2, 3, 4, 0, zeros(7, 0), 'f'), ...
+                 'KRTutility_putslice', {['+VEMOEXC-E, error writing slice file: ' why ' (KRFput_slice)']});
+  expect_failure(@() libvemoexc('KRTutility', 'putcut', name, 1, 2, 3, 0, zeros(6, 0), 'f'), 'KRTutility_putcut', ...
+                 {['+VEMOEXC-E, error writing cut file: ' why ' (KRFput_cut)']});
+end
+expect_equal(readdir(dir), before, 'nothing made for a name with a search path');
+cd(here);
+libvemoexc('KRTpath', 'delpath', KRTpath(), 'gone');
 
 % --- file type, translation, regridding test
 nx = fullfile(dir, 'object.nxs');

@@ -1,0 +1,139 @@
+#include "files/file_replacement.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+namespace vx {
+
+namespace {
+
+/// The folder of a name: what stands before its last "/", "." when it has none.
+std::string folder_of(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+/// A name in the folder that no one can foresee: a dot, so that listings pass it over, and twelve
+/// random letters and digits.
+std::string unforeseeable_name(const std::string& folder) {
+  static constexpr std::string_view kSymbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device source;
+  std::uniform_int_distribution<std::size_t> pick(0, kSymbols.size() - 1);
+  std::string name = folder + "/.vemoexc-";
+  for (int i = 0; i < 12; ++i) name += kSymbols[pick(source)];
+  return name;
+}
+
+/// Failures of a creation in the folder that a write in place does not meet: the folder takes no
+/// new file, though the file in it may be writable.
+bool folder_refuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+}  // namespace
+
+bool FileReplacement::open(std::string_view name, bool readable) {
+  discard();
+  failed_ = false;
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  target_ = std::string(name);
+  struct stat old {};
+  if (::lstat(target_.c_str(), &old) != 0) {
+    // Nothing there: a new file, put in place when it is whole. Any other reason the name cannot
+    // be looked at is the open's own to meet.
+    return errno == ENOENT ? open_beside(target_, readable) : open_in_place(target_, readable);
+  }
+  // A file this process may not write is not replaced either: the open in place refuses it.
+  if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+    return open_in_place(target_, readable);
+  if (!open_beside(target_, readable)) return false;
+  if (!beside()) return true;  // the folder takes no new file: written in place
+  struct stat made {};
+  const bool same_ids = ::fstat(fd_, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+  const bool kept = (same_ids || ::fchown(fd_, old.st_uid, old.st_gid) == 0) &&
+                    ::fchmod(fd_, old.st_mode & 07777) == 0;
+  if (kept) return true;
+  discard();
+  return open_in_place(target_, readable);
+}
+
+bool FileReplacement::open_beside(const std::string& name, bool readable) {
+  const std::string folder = folder_of(name);
+  const int access = readable ? O_RDWR : O_WRONLY;
+  // A name that is taken is never opened: another one is drawn.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = unforeseeable_name(folder);
+    const int fd = ::open(candidate.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return folder_refuses(errno) && open_in_place(name, readable);
+    }
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+      ::close(fd);
+      ::unlink(candidate.c_str());
+      return false;
+    }
+    fd_ = fd;
+    temporary_ = candidate;
+    device_ = made.st_dev;
+    inode_ = made.st_ino;
+    return true;
+  }
+  return false;
+}
+
+bool FileReplacement::open_in_place(const std::string& name, bool readable) {
+  const int access = readable ? O_RDWR : O_WRONLY;
+  fd_ = ::open(name.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  temporary_.clear();
+  return fd_ >= 0;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+  if (fd_ < 0 || failed_) return false;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool FileReplacement::finish() {
+  if (fd_ < 0) return false;
+  bool ok = !failed_;
+  // A file system may report a write that did not reach the disc only at the close.
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (beside()) {
+    if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0) ok = false;
+    if (!ok) remove_temporary();
+    temporary_.clear();
+  }
+  return ok;
+}
+
+void FileReplacement::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (beside()) remove_temporary();
+  temporary_.clear();
+}
+
+void FileReplacement::remove_temporary() {
+  // Only the file this output made: the name may have been given to another file meanwhile.
+  struct stat now {};
+  if (::lstat(temporary_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_)
+    ::unlink(temporary_.c_str());
+}
+
+}  // namespace vx

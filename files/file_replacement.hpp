@@ -1,0 +1,61 @@
+// A file written from its first byte to its last under a name, so that a write that fails never
+// costs the file that stood at that name: the text writers of the library open their output here.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+/// The output of one writer. A plain file, or a name where nothing stands, is written as a new file
+/// in the same folder, under a name no one can foresee that is made only when no file has it, and
+/// renamed into the name's place once everything reached it; on any failure the new file goes and
+/// the name holds what it held before. A file that replaces an old one takes its permissions, owner
+/// and group; a new one takes what a plain creation gives (the umask applies).
+///
+/// Written in place, as a plain open for writing would: a device, a pipe or a folder and a symbolic
+/// link, whose place is not a file's to take; a file this process may not write, which the open
+/// then refuses; a file whose owner and group the new file cannot take, and a file in a folder
+/// where no file can be made, which could not be replaced otherwise. Nothing is then made, renamed
+/// or removed beside it. Another hard link to an old file keeps the old contents.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  /// What is not finished is discarded.
+  ~FileReplacement() { discard(); }
+
+  /// Opens the output for `name`, for writing only or, with `readable`, for reading as well; false
+  /// when it cannot be made (nothing is then left behind).
+  bool open(std::string_view name, bool readable = false);
+  [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+  /// Whether the output is a new file beside the name (false: the named file itself, or none open).
+  [[nodiscard]] bool beside() const { return !temporary_.empty(); }
+  /// The descriptor of the open output, -1 when none is open.
+  [[nodiscard]] int descriptor() const { return fd_; }
+
+  /// Writes every byte; false, and every later write and the finish fail, when one does not go.
+  bool write(std::string_view bytes);
+  /// Closes the output and puts it at its name: true when every write and the close succeeded and
+  /// the file stands at its name; otherwise as `discard`.
+  bool finish();
+  /// Closes the output; a new file is removed and the name holds what it held before the open.
+  void discard();
+
+ private:
+  bool open_beside(const std::string& name, bool readable);
+  bool open_in_place(const std::string& name, bool readable);
+  void remove_temporary();
+
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string target_;
+  std::string temporary_;  // empty when the output is written in place
+  dev_t device_ = 0;       // of the new file, so that only it is ever removed
+  ino_t inode_ = 0;
+};
+
+}  // namespace vx

@@ -1,0 +1,333 @@
+// What every text writer leaves at the name it writes (spe, slice and cut files, short and full
+// DETECTOR.DAT files, the output data file of a detector definition, the full spectra mapping
+// file): after a write that fails part way, the file that stood there; after a success, the new
+// file with the old one's permissions; through a link, the file it points to. And the refusal of a
+// name that a search path leaves unresolved, before anything is opened.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console_lines.hpp"
+#include "file_size_limit.hpp"
+#include "files/search_paths.hpp"
+#include "slice_cut_support.hpp"
+#include "textformats/detector_files.hpp"
+#include "textformats/spe_files.hpp"
+#include "textformats/spectra_files.hpp"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::E;
+using test::Lines;
+using test::printed;
+using test::read_bytes;
+using test::write_bytes;
+
+/// One writer: what it writes at a name (its inputs made in `folder` first), and the console
+/// lines of a write that fails there once the file is open.
+struct Writer {
+  const char* name;
+  std::function<void(const std::string& folder, const std::string& target)> write;
+  Lines failed;
+  bool deleted_after_failure = false;  // the detector definition's output data file
+};
+
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
+
+std::string in(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+void write_spe(const std::string&, const std::string& target) {
+  constexpr Index kRows = 100, kColumns = 100;
+  std::vector<double> s(kRows * kColumns), energies(kRows + 1);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.25 * static_cast<double>(i);
+  for (std::size_t i = 0; i < energies.size(); ++i) energies[i] = static_cast<double>(i);
+  const Grid<const double, 2> grid(s.data(), {kRows, kColumns});
+  KRTstatus status;
+  KRFput_spe(target, grid, grid, energies, status);
+}
+
+/// A slice or cut of two bins and their pixels, and forty footer lines of 256 characters.
+test::Contents slice_or_cut(bool cut) {
+  test::Contents c;
+  c.rows = cut ? kCutPixelRows : kSlicePixelRows;
+  c.header = {2, 1, 0.5, -1.25, 3, 0};
+  c.x = {1, 2};
+  c.y = {-2, 4};
+  c.c = {0.5, 0.25};
+  c.e = {0.1, 0.2};
+  c.npix = {1, 2};
+  for (Index k = 0; k < 3 * c.rows; ++k) c.pixels.push_back(static_cast<double>(k));
+  c.footer.assign(40, "a footer line");
+  return c;
+}
+
+void write_slice(const std::string&, const std::string& target) {
+  KRTstatus status;
+  test::put_slice(target, slice_or_cut(false), status);
+}
+
+void write_cut(const std::string&, const std::string& target) {
+  KRTstatus status;
+  test::put_cut(target, slice_or_cut(true), status);
+}
+
+/// An input made once: a writer may run where no file can grow.
+void make_input(const std::string& name, const std::string& text) {
+  if (!fs::exists(name)) write_bytes(name, text);
+}
+
+/// Converts a detector definition (2500 dummy detectors, or one monitor after many remarks for the
+/// output data file) with only the one output named.
+void convert_detectors(const std::string& folder, const std::string& target,
+                       std::string_view DetectorFileNames::*output) {
+  std::string data;
+  if (output == &DetectorFileNames::output_data) {
+    for (int i = 0; i < 200; ++i) data += "! a remark that the output data file copies\n";
+    data += "MONITOR m1\n-1.5 1\n1\n0.1 0.2 0.3 4 5 6\n";
+  } else {
+    data = "DUMMY\n4\n1500 1001\n2\n998 3\n1\n";
+  }
+  const std::string data_name = in(folder, "data.txt");
+  make_input(data_name, data);
+  DetectorFileNames names{.data = data_name};
+  names.*output = target;
+  KRTstatus status;
+  CREATE_DETECTOR_FILE(names, status);
+}
+
+void write_spectra(const std::string& folder, const std::string& target) {
+  make_input(in(folder, "compact.txt"), "3000 1 1\n");
+  KRFfilecreator_spectra(Text256(in(folder, "compact.txt")).view(), Text256(target).view());
+}
+
+const Writer kWriters[] = {
+    {"spe", write_spe, {E("error writing spe (KRFput_spe)")}},
+    {"slice", write_slice, {E("error writing slice file header (write_slice)")}},
+    {"cut", write_cut, {E("error writing cut file header (write_cut)")}},
+    {"short_detector_dat",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::short_format); },
+     {"ERROR: Unable to write short format detector.dat file."}},
+    {"full_detector_dat",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::full_format); },
+     {"ERROR: Unable to write output detector.dat file."}},
+    {"output_data_file",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::output_data); },
+     {"ERROR: Problem writing to output data file"},
+     true},
+    {"spectra_mapping", write_spectra, {"ERROR: Error writing to output file."}},
+};
+
+constexpr rlim_t kLimit = 4096;  // every writer here writes more
+
+class TextWriters : public test::TextUnitsTest, public ::testing::WithParamInterface<Writer> {
+ protected:
+  TextWriters() : TextUnitsTest("text_writers") {}
+
+  [[nodiscard]] std::string folder() const { return scratch_.dir().string(); }
+  /// The names in the folder, links and dot files included.
+  [[nodiscard]] std::set<std::string> listing() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(scratch_.dir())) names.insert(e.path().filename().string());
+    return names;
+  }
+  /// The writer's inputs made, so that a listing shows only what writing adds.
+  void make_inputs() {
+    GetParam().write(folder(), path("first.out"));
+    fs::remove(path("first.out"));
+    printed();
+  }
+};
+
+std::string mode_of(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return "none";
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return text;
+}
+
+TEST_P(TextWriters, AWriteThatFailsPartWayLeavesTheFileItWasToReplace) {
+  const Writer& w = GetParam();
+  make_inputs();
+  for (const bool old_file : {true, false}) {
+    SCOPED_TRACE(old_file ? "over an old file" : "a new file");
+    const std::string target = path("target.out");
+    if (old_file) write_bytes(target, "the old file\n");
+    const std::set<std::string> before = listing();
+    const bool as_today = test::under_file_size_limit(kLimit, [&] {
+      w.write(folder(), target);
+      const Lines lines = printed();
+      if (lines != w.failed)
+        for (const std::string& l : lines) std::cerr << "printed: " << l << "\n";
+      return lines == w.failed;
+    });
+    EXPECT_TRUE(as_today) << "the message is not the writer's own";
+    if (w.deleted_after_failure) {
+      // The output data file is deleted after a failure, an old one too.
+      std::set<std::string> after = before;
+      after.erase("target.out");
+      EXPECT_EQ(listing(), after);
+    } else {
+      EXPECT_EQ(listing(), before) << "a file was left beside the target, or the target went";
+      if (old_file) {
+        EXPECT_EQ(read_bytes(target), "the old file\n");
+      }
+    }
+    fs::remove(target);
+  }
+}
+
+TEST_P(TextWriters, ASuccessfulWriteGivesTheOldPermissionsOrThoseOfAPlainCreation) {
+  const Writer& w = GetParam();
+  make_inputs();
+  const ::mode_t mask = ::umask(027);
+  // What a plain creation gives under this mask.
+  std::fclose(std::fopen(path("plain").c_str(), "w"));
+  const std::string plain = mode_of(path("plain"));
+  fs::remove(path("plain"));
+  const std::set<std::string> before = listing();
+
+  const std::string target = path("target.out");
+  w.write(folder(), target);
+  EXPECT_EQ(printed(), Lines{});
+  const std::string written = read_bytes(target);
+  EXPECT_GT(written.size(), kLimit);
+  EXPECT_EQ(mode_of(target), plain);
+
+  write_bytes(target, "the old file\n");
+  fs::permissions(target, fs::perms(0604));
+  w.write(folder(), target);
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_EQ(read_bytes(target), written);
+  EXPECT_EQ(mode_of(target), "0604");
+  std::set<std::string> after = before;
+  after.insert("target.out");
+  EXPECT_EQ(listing(), after);
+  ::umask(mask);
+}
+
+TEST_P(TextWriters, ALinkIsWrittenThroughAndAFailingDeviceLeftAsItIs) {
+  const Writer& w = GetParam();
+  make_inputs();
+  write_bytes(path("pointed.out"), "the old file\n");
+  fs::create_symlink(path("pointed.out"), path("link.out"));
+  std::set<std::string> before = listing();
+  w.write(folder(), path("link.out"));
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_TRUE(fs::is_symlink(path("link.out")));
+  EXPECT_GT(read_bytes(path("pointed.out")).size(), kLimit);
+  EXPECT_EQ(listing(), before);
+
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  fs::create_symlink("/dev/full", path("disk"));
+  before = listing();
+  w.write(folder(), path("disk"));
+  EXPECT_EQ(printed(), w.failed);
+  EXPECT_EQ(listing(), before) << "a device named as an output is never removed, nor anything put beside it";
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, TextWriters, ::testing::ValuesIn(kWriters), test::name_of);
+
+// ---- names a search path leaves unresolved ----
+
+/// The writers' refusals of "gone:::x.out" (a path whose only folder does not exist) and
+/// "nosuch:::x.out" (no such path); every one prints its refusal before the writer's own failure.
+struct Unresolved {
+  const char* name;
+  std::function<void(const std::string& folder, const std::string& target)> write;
+  Lines gone, nosuch;
+};
+
+void PrintTo(const Unresolved& u, std::ostream* os) { *os << u.name; }
+
+std::string not_applied(const std::string& path) {
+  return "search paths are not applied to this file, so search path '" + path +
+         "' gives no folder for file 'x.out'";
+}
+
+Lines detector_refusal(const std::string& why, const std::string& failure) {
+  return {"ERROR: " + why + " (CREATE_DETECTOR_FILE)", failure};
+}
+
+const std::string kNoFolder = "search path 'gone' has no folder in which file 'x.out' can be made";
+const std::string kNoPath = "no search path 'nosuch' for file 'x.out'";
+
+const Unresolved kUnresolved[] = {
+    {"spe", write_spe, {E(not_applied("gone") + " (KRFput_spe)")}, {E(not_applied("nosuch") + " (KRFput_spe)")}},
+    {"slice",
+     write_slice,
+     {E("error writing slice file: " + not_applied("gone") + " (KRFput_slice)")},
+     {E("error writing slice file: " + not_applied("nosuch") + " (KRFput_slice)")}},
+    {"cut",
+     write_cut,
+     {E("error writing cut file: " + not_applied("gone") + " (KRFput_cut)")},
+     {E("error writing cut file: " + not_applied("nosuch") + " (KRFput_cut)")}},
+    {"short_detector_dat",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::short_format); },
+     detector_refusal(kNoFolder, "ERROR: Unable to write short format detector.dat file."),
+     detector_refusal(kNoPath, "ERROR: Unable to write short format detector.dat file.")},
+    {"full_detector_dat",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::full_format); },
+     detector_refusal(kNoFolder, "ERROR: Unable to write output detector.dat file."),
+     detector_refusal(kNoPath, "ERROR: Unable to write output detector.dat file.")},
+    {"output_data_file",
+     [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::output_data); },
+     detector_refusal(kNoFolder, "ERROR: Unable to open output data file."),
+     detector_refusal(kNoPath, "ERROR: Unable to open output data file.")},
+    {"spectra_mapping",
+     write_spectra,
+     {"ERROR: " + kNoFolder + " (KRFfilecreator_spectra)", "ERROR: Unable to open output file."},
+     {"ERROR: " + kNoPath + " (KRFfilecreator_spectra)", "ERROR: Unable to open output file."}},
+};
+
+class UnresolvedNames : public test::TextUnitsTest, public ::testing::WithParamInterface<Unresolved> {
+ protected:
+  UnresolvedNames() : TextUnitsTest("unresolved_names") {}
+  void SetUp() override {
+    test::TextUnitsTest::SetUp();
+    KRTstatus status;
+    const Text256 nowhere("/no/such/folder");
+    KRFaddpath("gone", std::span<const Text256>(&nowhere, 1), status);
+    ASSERT_FALSE(failed(status));
+  }
+  void TearDown() override {
+    KRTstatus status;
+    KRFdelpath("gone", status);
+    test::TextUnitsTest::TearDown();
+  }
+};
+
+TEST_P(UnresolvedNames, AreRefusedBeforeAnythingIsOpened) {
+  const Unresolved& u = GetParam();
+  const test::CurrentFolder here(scratch_.dir());  // where a name left as given would be made
+  const std::string folder = scratch_.dir().string();
+  u.write(folder, path("first.out"));  // the inputs
+  fs::remove(path("first.out"));
+  printed();
+  std::set<std::string> before;
+  for (const auto& e : fs::directory_iterator(scratch_.dir())) before.insert(e.path().filename().string());
+  for (const auto& [target, lines] : {std::pair{"gone:::x.out", u.gone}, std::pair{"nosuch:::x.out", u.nosuch}}) {
+    SCOPED_TRACE(target);
+    u.write(folder, target);
+    EXPECT_EQ(printed(), lines);
+    std::set<std::string> after;
+    for (const auto& e : fs::directory_iterator(scratch_.dir())) after.insert(e.path().filename().string());
+    EXPECT_EQ(after, before) << "a file was made in the current folder";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, UnresolvedNames, ::testing::ValuesIn(kUnresolved), test::name_of);
+
+}  // namespace
+}  // namespace vx
