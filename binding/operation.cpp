@@ -5,6 +5,7 @@
 #include "binding/objects.hpp"
 #include "binding/transfer.hpp"
 #include "core/host_wrappers.hpp"
+#include "core/record.hpp"
 #include "files/nexus_groups.hpp"
 
 namespace vx {
@@ -22,6 +23,21 @@ void set_mode(KRToperation& op, M target, KRTstatus& status) {
 }
 
 std::size_t level(std::int32_t depth) { return static_cast<std::size_t>(depth - 1); }
+
+/// An object is read from a struct, an object or a cell array of its fields' values. Any other
+/// value found for it is no object: refused when it is not empty (an empty value is none given).
+/// True when the value may be read as the object or objects of the class.
+bool object_value_taken(const MxArray* parent, const MxArray* value, std::string_view class_name,
+                        std::string_view field_name, std::string_view routine, KRTstatus& status) {
+  if (value == nullptr || KRBisRecord(value) || krIsCell(value) != 0) return true;
+  const std::string classes = std::string(class_name) + ", struct or cell";
+  KRBrefuseFieldValue(parent, value, {"Object field '", classes, routine}, field_name, status);
+  return false;
+}
+
+/// Arrays of objects enter their level with the short class name ("mask"), objects with the full one
+/// ("KRTmask"); the value of an array is judged by KRBoperationArray, which knows its count.
+bool enters_object(std::string_view class_name) { return short_class_name(class_name) != class_name; }
 
 }  // namespace
 
@@ -105,8 +121,18 @@ void KRBoperationBegin(KRToperation& op, std::string_view class_name, std::strin
     }
   } else if (auto* r = op.as<KRTmatlab_read_target>()) {
     const MxArray* parent = r->slot[here];
-    r->slot[here + 1] = KRBgetFromParent(parent, field_name, 0, op.element(), op.counter(), status);
-    r->copy[here + 1] = r->slot[here + 1] != nullptr && KRBgetGivesCopy(parent, field_name, op.counter());
+    const MxArray* value = KRBgetFromParent(parent, field_name, 0, op.element(), op.counter(), status);
+    const bool copy = value != nullptr && KRBgetGivesCopy(parent, field_name, op.counter());
+    if (enters_object(class_name) &&
+        !object_value_taken(parent, value, class_name, field_name, "KRBoperationBegin", status)) {
+      // Nothing is read at the level below: its fields keep their values.
+      if (copy) mxDestroyArray(const_cast<MxArray*>(value));
+      r->slot[here + 1] = nullptr;
+      r->copy[here + 1] = false;
+    } else {
+      r->slot[here + 1] = value;
+      r->copy[here + 1] = copy;
+    }
   } else if (auto* w = op.as<KRTmatlab_write_target>()) {
     MxArray* parent = w->slot[here];
     w->slot[here + 1] = createBindingFieldIfNeeded(parent, field_name, op.element(), status);
@@ -174,7 +200,10 @@ void KRBoperationArray(KRToperation& op, std::string_view class_name, std::strin
       return;
     }
     MxArray* value = KRBgetFromParent(parent, field_name, 0, op.element(), op.counter() + 1, status);
-    const std::int64_t n = KRBnumberOfElements(value, status);
+    const std::int64_t n =
+        object_value_taken(parent, value, class_name, field_name, "KRBoperationArray", status)
+            ? KRBnumberOfElements(value, status)
+            : 0;
     if (value != nullptr && KRBgetGivesCopy(parent, field_name, op.counter() + 1)) mxDestroyArray(value);
     count = n > kMaxStoredElements * 100LL ? 0 : static_cast<std::int32_t>(n);
   } else if (auto* w = op.as<KRTmatlab_write_target>()) {

@@ -90,20 +90,34 @@ class Item {
 // Scalars
 
 struct ScalarKind {
-  std::string_view prefix;   // of the messages: prefix, the name as passed, then the rest
-  std::string_view routine;  // named in the messages of refused values
+  FieldClass words;  // of the messages: prefix, the name as passed, then the rest; the routine
+  bool (*takes)(const MxArray*);
 };
-constexpr ScalarKind kText{"Character field '", "KRBgetFromBinding_c0"};
-constexpr ScalarKind kLogical{"Logical field '", "KRBgetFromBinding_l0"};
-constexpr ScalarKind kReal{"Real*8 field '", "KRBgetFromBinding_d0"};
-constexpr ScalarKind kInteger{"Integer*4 field '", "KRBgetFromBinding_i0"};
+constexpr ScalarKind kText{{"Character field '", "char", "KRBgetFromBinding_c0"},
+                           [](const MxArray* a) { return krIsChar(a) != 0; }};
+constexpr ScalarKind kLogical{{"Logical field '", "logical", "KRBgetFromBinding_l0"},
+                              [](const MxArray* a) { return krIsLogical(a) != 0; }};
+constexpr ScalarKind kReal{{"Real*8 field '", "double", "KRBgetFromBinding_d0"},
+                           [](const MxArray* a) { return krIsDouble(a) != 0; }};
+// An integer is also read from a double, to the nearest integer.
+constexpr ScalarKind kInteger{{"Integer*4 field '", "double or int32", "KRBgetFromBinding_i0"},
+                              [](const MxArray* a) { return krIsDouble(a) != 0 || krIsInt32(a) != 0; }};
 
 void scalar_missing(const MxArray* parent, const ScalarKind& kind, std::string_view name, KRTstatus& status) {
-  if (KRBisRecord(parent)) info(status, cat(kind.prefix, name, "' missing"));
+  if (KRBisRecord(parent)) info(status, cat(kind.words.prefix, name, "' missing"));
 }
 
 void scalar_refused(const ScalarKind& kind, std::string_view name, std::string_view why, KRTstatus& status) {
-  error(status, cat(kind.prefix, name, why, cat(" (", kind.routine, ")")));
+  error(status, cat(kind.words.prefix, name, why, cat(" (", kind.words.routine, ")")));
+}
+
+/// The item when it is of a class the kind takes; else null, the item refused as
+/// KRBrefuseFieldValue says.
+const MxArray* scalar_of_kind(const MxArray* parent, const Item& item, const ScalarKind& kind, std::string_view name,
+                              KRTstatus& status) {
+  if (kind.takes(item.get())) return item.get();
+  KRBrefuseFieldValue(parent, item.get(), kind.words, name, status);
+  return nullptr;
 }
 
 /// A numeric item whose first element may be read: full, real and not empty.
@@ -140,7 +154,14 @@ bool array_item_accepted(const MxArray* parent, const Item& item, std::string_vi
     if (KRBisRecord(parent)) info(status, kArrayMissing);
     return false;
   }
-  if (!KRBisClass(item.get(), class_of<T>())) return false;
+  if (!KRBisClass(item.get(), class_of<T>())) {
+    const std::string routine_name = routine_of<T, R>(routine);
+    KRBrefuseFieldValue(parent, item.get(),
+                        {std::is_same_v<T, double> ? kReal.words.prefix : kInteger.words.prefix, class_of<T>(),
+                         routine_name},
+                        name, status);
+    return false;
+  }
   if (!full_real(item.get())) {
     // Sparse or complex: the library reads full real arrays only.
     error(status, cat("matlab/plain array sparse or complex for ", is_blank(name) ? "value" : trim_right(name),
@@ -174,7 +195,7 @@ std::int64_t count_of(const std::array<std::int32_t, R>& ext) {
 /// i). `size_to` sizes the list for the number of texts found and gives the elements to fill.
 template <std::size_t N, class SizeTo>
 void read_text_list(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
-                    SizeTo size_to, KRTstatus& status) {
+                    SizeTo size_to, std::string_view routine, KRTstatus& status) {
   if (parent == nullptr) return;
   const Item item(parent, name, element, cell, status);
   if (!item) {
@@ -190,7 +211,8 @@ void read_text_list(const MxArray* parent, std::string_view name, std::int64_t e
     }
     return;
   }
-  if (KRBisClass(a, "char") == 0) return;
+  if (KRBisClass(a, "char") == 0)
+    return KRBrefuseFieldValue(parent, a, {kText.words.prefix, "char or cell", routine}, name, status);
   const std::vector<std::int64_t> d = dimensions_of(a);
   const std::int64_t rows = d.empty() ? 0 : d.front();
   const std::span<FixedText<N>> list = size_to(rows);
@@ -284,6 +306,13 @@ std::int64_t KRBnumberOfElements(const MxArray* array, KRTstatus& /*status*/) {
   return array != nullptr ? krGetNumberOfElements(array) : 0;
 }
 
+void KRBrefuseFieldValue(const MxArray* parent, const MxArray* value, const FieldClass& field, std::string_view name,
+                         KRTstatus& status) {
+  if (value == nullptr || value == parent || krGetNumberOfElements(value) == 0) return;
+  error(status, cat(field.prefix, trim_right(name), "' is of class ",
+                    cat(KRBgetClassName(value), ", not ", field.classes, cat(" (", field.routine, ")"))));
+}
+
 void createMatlabPLHS(MxArray*& slot, const MxArray* templ, KRTstatus& status) {
   if (slot != nullptr) return;
   if (templ != nullptr) slot = krDuplicateArray(templ);
@@ -322,7 +351,7 @@ void KRBgetFromBinding_c0(const MxArray* parent, std::string_view name, std::int
   if (parent == nullptr) return;
   const Item item(parent, name, element, cell, status);
   if (!item) return scalar_missing(parent, kText, name, status);
-  if (krIsChar(item.get()) != 0) KRBgetString(item.get(), text, length);
+  if (const MxArray* a = scalar_of_kind(parent, item, kText, name, status)) KRBgetString(a, text, length);
 }
 
 void KRBgetFromBinding_l0(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
@@ -330,7 +359,7 @@ void KRBgetFromBinding_l0(const MxArray* parent, std::string_view name, std::int
   if (parent == nullptr) return;
   const Item item(parent, name, element, cell, status);
   if (!item) return scalar_missing(parent, kLogical, name, status);
-  if (krIsLogical(item.get()) != 0) value = krGetLogicalScalar(item.get()) == 1;
+  if (const MxArray* a = scalar_of_kind(parent, item, kLogical, name, status)) value = krGetLogicalScalar(a) == 1;
 }
 
 void KRBgetFromBinding_d0(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
@@ -338,8 +367,9 @@ void KRBgetFromBinding_d0(const MxArray* parent, std::string_view name, std::int
   if (parent == nullptr) return;
   const Item item(parent, name, element, cell, status);
   if (!item) return scalar_missing(parent, kReal, name, status);
-  if (krIsDouble(item.get()) == 0 || !first_element_readable(item.get(), kReal, name, status)) return;
-  value = krGetScalar(item.get());
+  const MxArray* a = scalar_of_kind(parent, item, kReal, name, status);
+  if (a == nullptr || !first_element_readable(a, kReal, name, status)) return;
+  value = krGetScalar(a);
 }
 
 void KRBgetFromBinding_i0(const MxArray* parent, std::string_view name, std::int64_t element, std::int64_t cell,
@@ -347,15 +377,14 @@ void KRBgetFromBinding_i0(const MxArray* parent, std::string_view name, std::int
   if (parent == nullptr) return;
   const Item item(parent, name, element, cell, status);
   if (!item) return scalar_missing(parent, kInteger, name, status);
-  const MxArray* a = item.get();
+  const MxArray* a = scalar_of_kind(parent, item, kInteger, name, status);
+  if (a == nullptr || !first_element_readable(a, kInteger, name, status)) return;
   if (krIsDouble(a) != 0) {
-    if (!first_element_readable(a, kInteger, name, status)) return;
     // Halves go away from zero; NaN and values beyond the 32-bit range have no integer.
     const double r = std::round(krGetScalar(a));
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) return scalar_refused(kInteger, name, "' is out of range", status);
     value = static_cast<std::int32_t>(r);
-  } else if (krIsInt32(a) != 0) {
-    if (!first_element_readable(a, kInteger, name, status)) return;
+  } else {
     KRFpeek_integer(krGetData(a), value);
   }
 }
@@ -517,7 +546,7 @@ void KRBgetFromBindingAlloc_c1(const MxArray* parent, std::string_view name, std
         alloc_plain_array(field, {count}, status);
         return field.allocated() ? field.flat() : std::span<FixedText<N>>();
       },
-      status);
+      "KRBgetFromBindingAlloc_c1", status);
 }
 
 template <std::size_t N>
@@ -526,7 +555,7 @@ void KRBgetFromBinding_c1(const MxArray* parent, std::string_view name, std::int
   read_text_list<N>(
       parent, name, element, cell,
       [&](std::int64_t n) { return field.first(static_cast<std::size_t>(std::min<std::int64_t>(n, field.size()))); },
-      status);
+      "KRBgetFromBinding_c1", status);
 }
 
 template <std::size_t N>

@@ -37,6 +37,21 @@ void KRBputIntoBinding(MxArray*& parent_slot, std::string_view name, int field_n
                        std::int64_t cell, MxArray* value, KRTstatus& status);
 /// Number of elements of the array, 0 for none.
 std::int64_t KRBnumberOfElements(const MxArray* array, KRTstatus& status);
+/// How a field's refusals name it: the kind's prefix ("Integer*4 field '"), the classes it takes
+/// ("double or int32") and the reading routine.
+struct FieldClass {
+  std::string_view prefix;
+  std::string_view classes;
+  std::string_view routine;
+};
+/// Called for a value of none of the classes the field takes: a value found inside an object (a
+/// field's value, a cell of an object given as a cell array) that is not empty is refused with an
+/// error naming the field, the class given and the classes taken, "Integer*4 field 'n' is of class
+/// char, not double or int32 (KRBgetFromBinding_i0)"; left out without a word, it would leave the
+/// field as it was. An empty value of any class stands for no value, and the value a gateway reads
+/// itself (the parent) is the gateway's to judge: both pass.
+void KRBrefuseFieldValue(const MxArray* parent, const MxArray* value, const FieldClass& field, std::string_view name,
+                         KRTstatus& status);
 /// Fills an empty slot with a duplicate of the template; an error when that leaves it empty.
 void createMatlabPLHS(MxArray*& slot, const MxArray* templ, KRTstatus& status);
 /// The value of the named field of that element (a copy for an object parent), or null with an error.

@@ -151,10 +151,14 @@ TEST_P(ArrayRecord, ReadsAcceptOnlyTheirOwnClass) {
   EXPECT_FALSE(dp.associated());
   EXPECT_FALSE(ia.allocated());
   EXPECT_FALSE(da.allocated());
-  EXPECT_EQ(printed(), Lines{});
-  KRBgetFromBindingPtr(r, "i", 1, 0, ip, status);
+  EXPECT_EQ(printed(), (Lines{E("Integer*4 field 'd' is of class double, not int32 (KRBgetFromBindingPtr_i1)"),
+                              E("Real*8 field 'i' is of class int32, not double (KRBgetFromBindingPtr_d1)"),
+                              E("Real*8 field 't' is of class char, not double (KRBgetFromBindingAlloc_d1)"),
+                              E("Integer*4 field 'd' is of class double, not int32 (KRBgetFromBindingAlloc_i1)")}));
+  KRTstatus fresh;
+  KRBgetFromBindingPtr(r, "i", 1, 0, ip, fresh);
   EXPECT_EQ(values_of(ip), (std::vector<std::int32_t>{10, 20, 30}));
-  EXPECT_FALSE(failed(status));
+  EXPECT_FALSE(failed(fresh));
 }
 
 TEST_P(ArrayRecord, MissingFieldIsReportedUnderRecordsOnly) {

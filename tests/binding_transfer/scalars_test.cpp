@@ -56,7 +56,7 @@ TEST_P(ScalarRecord, MissingFieldOrElementInformsAndKeepsTheTargets) {
   EXPECT_FALSE(failed(status));
 }
 
-TEST_P(ScalarRecord, ValueOfAnotherClassLeavesTheTargetSilently) {
+TEST_P(ScalarRecord, ValueOfAnotherClassIsRefusedAndLeavesTheTarget) {
   mxArray* r = record(1, {"name", "flag", "x", "n"});
   put(r, 1, "name", standin::num(5));
   put(r, 1, "flag", standin::num(1));
@@ -68,7 +68,11 @@ TEST_P(ScalarRecord, ValueOfAnotherClassLeavesTheTargetSilently) {
   EXPECT_TRUE(s.flag);
   EXPECT_EQ(s.real, -1.0);
   EXPECT_EQ(s.integer, -1);
-  EXPECT_EQ(printed(), Lines{});
+  EXPECT_EQ(printed(), (Lines{E("Character field 'name' is of class double, not char (KRBgetFromBinding_c0)"),
+                              E("Logical field 'flag' is of class double, not logical (KRBgetFromBinding_l0)"),
+                              E("Real*8 field 'x' is of class int32, not double (KRBgetFromBinding_d0)"),
+                              E("Integer*4 field 'n' is of class char, not double or int32 (KRBgetFromBinding_i0)")}));
+  EXPECT_TRUE(failed(status));
 }
 
 // Values that have no number to give are refused with an error and leave the target as it was.

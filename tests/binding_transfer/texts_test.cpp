@@ -72,7 +72,8 @@ TEST_P(TextRecord, EdgesOfAllocatableLists) {
   EXPECT_FALSE(num32.allocated()) << "a number is no list of texts";
   EXPECT_EQ(texts_of(wide32), (std::vector<std::string>{std::string(32, 'w'), padded("k", 32)}))
       << "a char matrix wider than the text length is cut at it";
-  EXPECT_EQ(printed(), Lines{});
+  EXPECT_EQ(printed(),
+            Lines{E("Character field 'num' is of class double, not char or cell (KRBgetFromBindingAlloc_c1)")});
 }
 
 TEST_P(TextRecord, FixedListsFillWhatFits) {

@@ -9,6 +9,7 @@
 #include "binding/operation.hpp"
 #include "binding/visit.hpp"
 #include "binding/class_template.hpp"
+#include "console_lines.hpp"
 #include "gateways/frame.hpp"
 #include "record_equal.hpp"
 #include "standin_classes.hpp"
@@ -107,6 +108,117 @@ TEST_F(Engine, MatlabWriteThenReadGivesTheObjectBack) {
   KRBgetObjectFromBinding(out, back, status);
   ASSERT_FALSE(failed(status));
   expect_same(p, back, true);
+}
+
+/// Sets property `name` of element `element` (1-based) of the object's property `path`, or of the
+/// object itself when no path is given; the value is taken.
+void set_in(mxArray* object, const char* path, std::size_t element, const char* name, mxArray* value) {
+  if (path == nullptr) {
+    mxSetProperty(object, 0, name, value);
+  } else {
+    mxArray* nested = mxDuplicateArray(testing::property(object, 1, path));
+    mxSetProperty(nested, element - 1, name, value);
+    mxSetProperty(object, 0, path, nested);
+    mxDestroyArray(nested);
+  }
+  mxDestroyArray(value);
+}
+
+// A value of another class than its field's, at any depth, fails the read with one message naming
+// the field; the field keeps what it held.
+TEST_F(Engine, AValueOfAnotherClassIsRefusedAtEveryDepth) {
+  struct Case {
+    const char* path;  // the nested object or array of objects the field is in, if any
+    std::size_t element;
+    const char* name;
+    mxArray* (*value)();
+    std::string refusal;
+    bool (*kept)(const KRTprobe&);
+  };
+  const Case cases[] = {
+      {nullptr, 1, "n", [] { return standin::str("7"); },
+       "Integer*4 field 'n' is of class char, not double or int32 (KRBgetFromBinding_i0)",
+       [](const KRTprobe& p) { return p.n == 5; }},
+      {nullptr, 1, "x", [] { return standin::i32row({3}); },
+       "Real*8 field 'x' is of class int32, not double (KRBgetFromBinding_d0)",
+       [](const KRTprobe& p) { return p.x == 2.5; }},
+      {nullptr, 1, "flag", [] { return standin::num(1); },
+       "Logical field 'flag' is of class double, not logical (KRBgetFromBinding_l0)",
+       [](const KRTprobe& p) { return !p.flag; }},
+      {nullptr, 1, "title", [] { return standin::num(5); },
+       "Character field 'title' is of class double, not char (KRBgetFromBinding_c0)",
+       [](const KRTprobe& p) { return p.title == "probe"; }},
+      {nullptr, 1, "values", [] { return standin::i32row({1, 2}); },
+       "Real*8 field 'values' is of class int32, not double (KRBgetFromBindingPtr_d1)",
+       [](const KRTprobe& p) { return !p.values.associated(); }},
+      {nullptr, 1, "grid", [] { return standin::cell({standin::num(1)}); },
+       "Real*8 field 'grid' is of class cell, not double (KRBgetFromBindingPtr_d2)",
+       [](const KRTprobe& p) { return !p.grid.associated(); }},
+      {nullptr, 1, "fixed", [] { return standin::row({3, 4, 5}); },
+       "Integer*4 field 'fixed' is of class double, not int32 (KRBgetFromBinding_i1)",
+       [](const KRTprobe& p) { return p.fixed == std::array<std::int32_t, 3>{1, 2, 3}; }},
+      {nullptr, 1, "lines", [] { return standin::logical(true); },
+       "Character field 'lines' is of class logical, not char or cell (KRBgetFromBindingAlloc_c1)",
+       [](const KRTprobe& p) { return !p.lines.allocated(); }},
+      {nullptr, 1, "inner", [] { return standin::num(5); },
+       "Object field 'inner' is of class double, not KRTinner, struct or cell (KRBoperationBegin)",
+       [](const KRTprobe& p) { return p.inner.width == 1.5 && p.inner.base.initialised == kInitialisedMarker; }},
+      {nullptr, 1, "base", [] { return standin::str("base"); },
+       "Object field 'base' is of class char, not KRTbase, struct or cell (KRBoperationBegin)",
+       [](const KRTprobe& p) { return !p.base.valid && p.base.entry_name == "unknown"; }},
+      {nullptr, 1, "items", [] { return standin::row({1, 2, 3}); },
+       "Object field 'items' is of class double, not KRTinner, struct or cell (KRBoperationArray)",
+       [](const KRTprobe& p) { return !p.items.allocated(); }},
+      {"inner", 1, "width", [] { return standin::str("wide"); },
+       "Real*8 field 'width' is of class char, not double (KRBgetFromBinding_d0)",
+       [](const KRTprobe& p) { return p.inner.width == 1.5; }},
+      {"items", 3, "units", [] { return standin::num(3); },
+       "Character field 'units' is of class double, not char (KRBgetFromBinding_c0)",
+       [](const KRTprobe& p) { return p.items.size() == 3 && p.items(2).units == "meV" && p.items(2).width == 102.0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    KRTprobe p = filled();
+    mxArray* out = nullptr;
+    KRBsendObjectToBinding(out, standin::object("KRTprobe"), p, status);
+    ASSERT_FALSE(failed(status));
+    set_in(out, c.path, c.element, c.name, c.value());
+    standin::take_output();
+    KRTstatus st;
+    KRTprobe back;
+    KRBgetObjectFromBinding(out, back, st);
+    EXPECT_TRUE(failed(st));
+    EXPECT_EQ(test::printed(), test::Lines{test::E(c.refusal)});
+    EXPECT_TRUE(c.kept(back));
+  }
+}
+
+// An empty value of any class stands for a value not given: the field keeps what it held.
+TEST_F(Engine, AnEmptyValueOfAnyClassIsNotGiven) {
+  KRTprobe p = filled();
+  mxArray* out = nullptr;
+  KRBsendObjectToBinding(out, standin::object("KRTprobe"), p, status);
+  set_in(out, nullptr, 1, "n", standin::str(""));
+  set_in(out, nullptr, 1, "title", mxCreateDoubleMatrix(0, 0, mxREAL));
+  set_in(out, nullptr, 1, "values", mxCreateCellMatrix(0, 0));
+  set_in(out, nullptr, 1, "fixed", mxCreateDoubleMatrix(1, 0, mxREAL));
+  set_in(out, nullptr, 1, "lines", mxCreateDoubleMatrix(0, 0, mxREAL));
+  set_in(out, nullptr, 1, "inner", mxCreateDoubleMatrix(0, 0, mxREAL));
+  set_in(out, nullptr, 1, "items", standin::str(""));
+  standin::take_output();
+  KRTprobe back;
+  KRBgetObjectFromBinding(out, back, status);
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(test::printed(), test::Lines{});
+  const KRTprobe fresh;
+  EXPECT_EQ(back.n, fresh.n);
+  EXPECT_EQ(back.title, fresh.title);
+  EXPECT_FALSE(back.values.associated());
+  EXPECT_EQ(back.fixed, fresh.fixed);
+  EXPECT_FALSE(back.lines.allocated());
+  EXPECT_EQ(back.inner.width, fresh.inner.width);
+  EXPECT_FALSE(back.items.allocated());
+  EXPECT_EQ(back.x, p.x);  // the fields given are read
 }
 
 TEST_F(Engine, NestedWritesReachExactlyTheElementTheyName) {

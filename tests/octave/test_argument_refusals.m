@@ -30,3 +30,50 @@ for k = 1:rows(cases)
   line = ['+VEMOEXC-E, ' refusal ' (' name ')'];
   expect_equal(any(strcmp(strsplit(out, "\n"), line)), true, [name ': ' line]);
 end
+
+% A value of a class its field does not take, in an argument or in an object nested in one, is
+% refused with the field, the class given and the classes taken; it is never left out in silence.
+m = KRTmask();
+m.mask_array = [3 4];
+expect_failure(@() libvemoexc('KRTmask', 'create', m), 'KRTmask_create', ...
+               {'+VEMOEXC-E, Integer*4 field ''mask_array'' is of class double, not int32 (KRBgetFromBindingPtr_i1)'});
+expect_failure(@() libvemoexc('KRTmask', 'create', KRTmask(), struct('mask_array', [1 2])), 'KRTmask_create', ...
+               {'+VEMOEXC-E, Integer*4 field ''mask_array'' is of class double, not int32 (KRBgetFromBindingPtr_i1)'});
+d = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:4, [1 2 3 4], [0.1 0.1 0.1 0.1]);
+I = KRTinstrument();
+% {object, field path, value, refusal}
+cases = {
+  d, {'signal'}, int32([1 2 3 4]), 'Real*8 field ''signal'' is of class int32, not double (KRBgetFromBindingPtr_d1)'
+  d, {'title'}, 5, 'Character field ''title'' is of class double, not char or cell (KRBgetFromBindingAlloc_c1)'
+  d, {'x_distribution'}, 1, 'Logical field ''x_distribution'' is of class double, not logical (KRBgetFromBinding_l0)'
+  d, {'x_axis'}, 5, 'Object field ''x_axis'' is of class double, not KRTaxis, struct or cell (KRBoperationBegin)'
+  d, {'x_axis', 'units'}, 5, 'Character field ''units'' is of class double, not char (KRBgetFromBinding_c0)'
+  I, {'inst_type'}, true, 'Integer*4 field ''inst_type'' is of class logical, not double or int32 (KRBgetFromBinding_i0)'
+  I, {'apertures'}, [1 2], ...
+      'Object field ''apertures'' is of class double, not KRTaperture, struct or cell (KRBoperationArray)'
+};
+for k = 1:rows(cases)
+  [object, path, value, refusal] = cases{k, :};
+  object = setfield(object, path{:}, value);
+  if isa(object, 'KRTinstrument')
+    name = 'KRTinstrument_display';
+    f = @() libvemoexc('KRTinstrument', 'display', object);
+  else
+    name = 'KRTdataset_1d_rebunch';
+    f = @() libvemoexc('KRTdataset_1d', 'rebunch', KRTdataset_1d(), object, int32(2));
+  end
+  [out, msg] = vx_console(f);
+  expect_equal(msg, ['LIBVEMOEXC: error returned from function "' name '"'], ['error of ' strjoin(path, '.')]);
+  line = ['+VEMOEXC-E, ' refusal];
+  expect_equal(any(strcmp(strsplit(out, "\n"), line)), true, [strjoin(path, '.') ': ' line]);
+end
+% An empty value of any class is a value not given; an integer may be given as a double.
+empty_mask = libvemoexc('KRTmask', 'create', KRTmask(), struct('mask_array', {{}}));
+expect_equal(empty_mask.mask_array, [], 'a mask given an empty cell');
+d.x_axis = [];
+d.x_distribution = '';
+two = libvemoexc('KRTdataset_1d', 'rebunch', KRTdataset_1d(), d, int32(2));
+expect_equal(two.signal, [3 7], 'a dataset whose x axis and x flag are empty');
+I.inst_type = 2;
+expect_equal(isempty(strfind(vx_console(@() libvemoexc('KRTinstrument', 'display', I)), '- inst_type =        2')), ...
+             false, 'an integer given as a double');
