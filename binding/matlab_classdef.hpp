@@ -163,14 +163,16 @@ std::string matlab_classdef(std::string_view help = {}) {
          "  methods\n" +
          "    function obj = " + name + "()\n" + nested + "    end\n" +
          "    function r = extend(obj, n)\n" +
-         "      % one element is a plain object: a one-element object array cannot be indexed into\n" +
-         "      r = " + name + "();\n" +
+         "      % objects of the class of obj, a subclass's too; one element is a plain object: a\n" +
+         "      % one-element object array cannot be indexed into\n" +
+         "      cls = class(obj);\n" +
+         "      r = feval(cls);\n" +
          "      if n == 1\n" +
          "        return;\n" +
          "      end\n" +
          "      r = r(1, []);\n" +
          "      for i = 1:n\n" +
-         "        r(1, i) = " + name + "();\n" +
+         "        r(1, i) = feval(cls);\n" +
          "      end\n" +
          "    end\n" +
          "  end\n" +

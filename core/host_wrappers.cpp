@@ -182,6 +182,20 @@ bool KRBisObject(const MxArray* array) { return array != nullptr && mxGetClassID
 
 bool KRBisRecord(const MxArray* array) { return array != nullptr && (mxIsStruct(array) || KRBisObject(array)); }
 
+bool KRBisa(const MxArray* array, std::string_view class_name) {
+  if (array == nullptr) return false;
+  MxArray* name = krCreateString(KRBtoCString(class_name).c_str());
+  if (name == nullptr) return false;
+  // The host only reads its arguments.
+  MxArray* in[2] = {const_cast<MxArray*>(array), name};
+  MxArray* out = nullptr;
+  const bool answered = vexCallMATLAB(1, &out, 2, in, "isa") == 0 && out != nullptr;
+  const bool yes = answered && krGetLogicalScalar(out) == 1;
+  if (out != nullptr) mxDestroyArray(out);
+  mxDestroyArray(name);
+  return yes;
+}
+
 bool KRBsetField(MxArray* array, std::int64_t element, std::string_view field_name, MxArray* value) {
   if (array == nullptr || element < 1 || element > krGetNumberOfElements(array)) return false;
   const std::string name = KRBtoCString(field_name);

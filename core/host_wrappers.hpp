@@ -75,6 +75,9 @@ MxArray* KRBcreateCharMatrix(std::span<const FixedText<N>> texts, std::size_t wi
 bool KRBisObject(const MxArray* array);
 /// A struct or a class object: a value whose fields are reached by name.
 bool KRBisRecord(const MxArray* array);
+/// Whether the host's `isa` holds for the value and the class name: a class object of that class or
+/// of a subclass of it.
+bool KRBisa(const MxArray* array, std::string_view class_name);
 /// Stores the value in the named field of element `element` (1-based): a struct field is added when
 /// missing and takes the value itself; an object property takes a copy. Returns false when nothing
 /// could be stored (no such property, element out of range, not a record).

@@ -68,6 +68,8 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
   opened.hdf5_unseen = opened.hdf5_file == hdf5::kNoFile && hdf5::is_hdf5_file(file.file_name.str());
 }
 
+bool KRFfile_is_open(const KRTfileio& file) { return file_table_find(file) != nullptr; }
+
 void KRFfile_close(KRTfileio& file, KRTstatus& status) {
   const bool named = file_table_find(file) != nullptr;
   NXhandle handle = file_table_remove(file);

@@ -53,6 +53,8 @@ struct KRTfileio {
 /// Resets the record, resolves the name (a "path:::file" through the search paths, for writing in
 /// modes 2 and 4, else for reading), opens the file in the mode and stores name, mode and key.
 void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRTstatus& status);
+/// Whether the record names a file that is open now.
+bool KRFfile_is_open(const KRTfileio& file);
 /// Closes the file and zeroes the handle block, whether or not the close succeeds.
 void KRFfile_close(KRTfileio& file, KRTstatus& status);
 /// 2 for a NeXus file that opens for reading (the name resolved for reading), 1 for anything else.

@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "gateways/class_list.hpp"
-#include "gateways/frame.hpp"
+#include "gateways/readers.hpp"
 
 namespace vx {
 
@@ -55,26 +55,99 @@ std::span<const GatewayRow> class_rows() {
 
 namespace docs {
 inline constexpr std::string_view kFieldValues = "a struct or objects with fields of the class, or nothing";
-template <Record C>
-inline constexpr std::array objects{ArgumentDoc{1, "objects", kObjectsOf<C>}};
-template <Record C>
-inline constexpr std::array create{ArgumentDoc{1, "objects", kObjectsOf<C>}, ArgumentDoc{2, "values", kFieldValues}};
-template <Record C>
-inline constexpr std::array file{ArgumentDoc{1, "objects", kObjectsOf<C>},
-                                 ArgumentDoc{2, "file", kAnObjectOf<KRTfileio>}, ArgumentDoc{3, "entry", kHoldsText}};
+inline constexpr OperationName kObjects = "objects";
 }  // namespace docs
+
+/// The values of create: absent, empty, a struct or objects whose fields are read by name into the
+/// objects of argument 1 (anything else is refused here, before any field is read).
+template <Record C>
+struct FieldValuesArg {
+  static constexpr int arg = 2;
+  static constexpr bool optional = true;
+  static constexpr std::array docs{ArgumentDoc{2, "values", docs::kFieldValues}};
+  const MxArray* value = nullptr;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    value = a.arg(2);
+    if (value == nullptr || argument_count(value) == 0 || KRBfieldsReadable(value, C::class_name)) return true;
+    return KRBrefuseArgument(a, 2, docs::kFieldValues, status, "values");
+  }
+  void release(KRTstatus&) {}
+};
+
+/// The objects of argument 1 of a standard operation, which must hold one or more: an empty one is
+/// refused with the operation's own message before anything is read.
+template <Record C>
+using StandardObjects = ObjectsArg<C, 1, docs::kObjects>;
+template <Record C, const std::string_view& EmptyMessage, auto Body, class... Readers>
+void gateway_standard(const GatewayArgs& a, KRTstatus& status) {
+  if (!KRBcheckArguments(a, kNeeded<StandardObjects<C>, Readers...>, status)) return;
+  if (argument_count(a.arg(1)) == 0) return add_error(status, EmptyMessage);
+  Arguments<StandardObjects<C>, Readers...> in;
+  if (in.read(a, status)) in.apply([&](auto&... v) { Body(a, v..., status); });
+  in.release(status);
+}
+template <Record C, OperationName Name, const std::string_view& EmptyMessage, auto Body, class... Readers>
+constexpr GatewayRow standard_row() {
+  return row<C, Name, gateway_standard<C, EmptyMessage, Body, Readers...>,
+             kArgumentDocs<StandardObjects<C>::docs, Readers::docs...>>();
+}
+
+namespace standard {
+inline constexpr std::string_view kDisplayEmpty = "0 size array (KRBdisplay)";
+inline constexpr std::string_view kCheckEmpty = "0 size array (KRBcheck)";
+inline constexpr std::string_view kCreateEmpty = "0 size array (KRBcreate)";
+inline constexpr std::string_view kReadEmpty = "0 size array (KRBread)";
+inline constexpr std::string_view kWriteEmpty = "0 size array (KRBwrite)";
+
+/// display(objects): shows the first five objects.
+template <Record C>
+void display(const GatewayArgs&, std::vector<C>& objects, KRTstatus& status) {
+  KRFdisplay_array<C>(objects, status);
+}
+
+/// check(objects): runs the class's check; the flag (1 when the status holds an error) goes back.
+template <Record C>
+void check(const GatewayArgs& a, std::vector<C>& objects, KRTstatus& status) {
+  KRFcheck_array<C>(objects, status);
+  const std::int32_t flag = KRFstatus_at_least(status, kError) ? 1 : 0;
+  if (a.nlhs > 0) KRBsendToBinding_i0(a.plhs[0], " ", 1, 0, flag, status);
+}
+
+/// create(objects, values): the values read into the objects, the objects created and sent back.
+template <Record C>
+void create(const GatewayArgs& a, std::vector<C>& objects, const MxArray*& values, KRTstatus& status) {
+  KRBgetArrayFromBinding<C>(values, objects, status);  // no values change nothing
+  if (failed(status)) return;
+  KRFcreate_array<C>(objects, status);
+  send_results<C>(a, objects, status);
+}
+
+/// read(objects, file, entry) and write(objects, file, entry): object 1 from or to the open file.
+template <Record C, bool Write>
+void file(const GatewayArgs& a, std::vector<C>& objects, KRTfileio& file, Text256& entry, KRTstatus& status) {
+  if (Write)
+    KRFfile_write(objects[0], file, entry, status);
+  else
+    KRFfile_read(objects[0], file, entry, status);
+  send_results<C>(a, objects, status);
+}
+}  // namespace standard
 
 template <Record C>
 struct Lifecycle {
-  static constexpr std::array rows{row<C, "create", gateway_create<C>, docs::create<C>>(),
-                                   row<C, "display", gateway_display<C>, docs::objects<C>>(),
-                                   row<C, "check", gateway_check<C>, docs::objects<C>>()};
+  static constexpr std::array rows{
+      standard_row<C, "create", standard::kCreateEmpty, standard::create<C>, FieldValuesArg<C>>(),
+      standard_row<C, "display", standard::kDisplayEmpty, standard::display<C>>(),
+      standard_row<C, "check", standard::kCheckEmpty, standard::check<C>>()};
 };
 
 template <Record C>
 struct Stored {
-  static constexpr std::array rows{row<C, "read", gateway_file<C, false>, docs::file<C>>(),
-                                   row<C, "write", gateway_file<C, true>, docs::file<C>>()};
+  static constexpr std::array rows{
+      standard_row<C, "read", standard::kReadEmpty, standard::file<C, false>, OpenFileArg<2, "file">,
+                   EntryArg<3, "entry">>(),
+      standard_row<C, "write", standard::kWriteEmpty, standard::file<C, true>, OpenFileArg<2, "file">,
+                   EntryArg<3, "entry">>()};
 };
 
 }  // namespace vx

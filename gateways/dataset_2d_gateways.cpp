@@ -22,96 +22,44 @@ namespace {
 using D = KRTdataset_2d;
 using D1 = KRTdataset_1d;
 using Dataset = ObjectArg<D, 2, "dataset">;
-constexpr std::string_view kDatasetRole = Dataset::docs[0].role;
-
-/// A plain array argument of rank R (rank 1: a row or a column); anything but a double array leaves
-/// it empty, which the dataset's check then reports.
-template <int R>
-void read_plain(const GatewayArgs& a, int k, PtrArray<double, R>& value, KRTstatus& status, std::string_view role) {
-  if (!mxIsDouble(a.arg(k))) return;
-  if constexpr (R == 1)
-    KRBgetVectorArgument(a, k, value, status, role);
-  else
-    KRBgetFromBindingPtr<double, R>(a.arg(k), " ", 1, 0, value, status);
-}
 
 /// createxyze(template, x, y, signal, error).
-constexpr std::array kCreatexyzeDocs{kTemplateDoc<D>[0], ArgumentDoc{2, "x", kHoldsRealArray},
-                                     ArgumentDoc{3, "y", kHoldsRealArray}, ArgumentDoc{4, "signal", kHoldsRealArray},
-                                     ArgumentDoc{5, "error", kHoldsRealArray}};
-void createxyze(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 5, status) || !KRBtemplateArgument(a, status)) return;
+void createxyze(const GatewayArgs& a, const MxArray*, Vec<const double> x, Vec<const double> y,
+                PtrArray<double, 2>& signal, PtrArray<double, 2>& error, KRTstatus& status) {
   D d;
-  PtrArray<double, 1> x, y;
-  PtrArray<double, 2> signal, error;
-  read_plain(a, 2, x, status, kCreatexyzeDocs[1].role);
-  read_plain(a, 3, y, status, kCreatexyzeDocs[2].role);
-  read_plain(a, 4, signal, status, kCreatexyzeDocs[3].role);
-  read_plain(a, 5, error, status, kCreatexyzeDocs[4].role);
-  if (!failed(status)) {
-    KRFcreatexyze_dataset_2d(d, x.grid(), y.grid(), signal.grid(), error.grid(), status);
-    send_result(a, d, status);
-  }
+  KRFcreatexyze_dataset_2d(d, grid_of(x), grid_of(y), signal.grid(), error.grid(), status);
+  send_result(a, d, status);
   KRFdestroy(d, status);
 }
 
 /// make_label(dataset): the x, y and signal labels, as many as outputs are asked for.
-constexpr std::array kMakeLabelDocs{ArgumentDoc{1, kDatasetRole, kAnObjectOf<D>}};
-void make_label(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 1, status)) return;
-  D d;
-  if (KRBobjectOperand(a, 1, D::class_name, status, kDatasetRole)) KRBgetObjectFromBinding(a.arg(1), d, status);
-  if (!failed(status)) {
-    TextLines x_label, y_label, s_label;
-    KRFmake_label_dataset_2d(d, x_label, y_label, s_label, status);
-    const std::array<const TextLines*, 3> labels{&x_label, &y_label, &s_label};
-    send_labels(a, labels, status);
-  }
-  KRFdestroy(d, status);
+void make_label(const GatewayArgs& a, const D& d, KRTstatus& status) {
+  TextLines x_label, y_label, s_label;
+  KRFmake_label_dataset_2d(d, x_label, y_label, s_label, status);
+  const std::array<const TextLines*, 3> labels{&x_label, &y_label, &s_label};
+  send_labels(a, labels, status);
 }
 
 // Module routines whose arguments stand in another order than the flow's (result, values..., status).
 
 /// The boundaries of one rebinned axis: a double vector is a descriptor, anything else a reference
 /// dataset, which must hold at least two boundaries along that axis.
-struct Bounds {
-  std::optional<Vec<const double>> descriptor;
-  const D* reference = nullptr;
-};
-inline constexpr std::string_view kXBoundaries = "x boundaries";
-inline constexpr std::string_view kYBoundaries = "y boundaries";
-inline constexpr std::string_view kHoldsBoundaries = kJoined<kHoldsRealArray, kOr, kAnObjectOf<D>>;
+template <Axis along>
+bool two_boundaries(const GatewayArgs& a, int k, std::string_view role, const D& reference, KRTstatus& status) {
+  const bool x = along == Axis::X;
+  const Index bounds = (x ? reference.x : reference.y).size();
+  if (bounds >= 2) return true;
+  return KRBrefuse(a, k, role, std::string("a reference dataset_2d of at least two ") + (x ? "x" : "y") + " boundaries",
+                   found_count(bounds), status);
+}
 template <int K, Axis along>
-struct BoundsArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view role = along == Axis::X ? kXBoundaries : kYBoundaries;
-  static constexpr std::array docs{ArgumentDoc{K, role, kHoldsBoundaries}};
-  PtrArray<double, 1> descriptor;
-  D reference;
-  Bounds value;
-  bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (KRBisClass(a.arg(K), "double") != 0) {
-      if (!KRBvectorArgument(a, K, descriptor, status, role)) return false;
-      value.descriptor = Vec<const double>(descriptor.vec());
-      return true;
-    }
-    if (!KRBobjectOperand(a, K, D::class_name, status, role)) return false;
-    KRBgetObjectFromBinding(a.arg(K), reference, status);
-    if (failed(status)) return false;
-    const bool x = along == Axis::X;
-    const Index bounds = (x ? reference.x : reference.y).size();
-    if (bounds < 2)
-      return KRBrefuse(a, K, role, std::string("a reference dataset_2d of at least two ") + (x ? "x" : "y") + " boundaries",
-                       found_count(bounds), status);
-    value.reference = &reference;
-    return true;
-  }
-  void release(KRTstatus& status) { KRFdestroy(reference, status); }
-};
+using BoundsArg = RebinTargetArg<D, K, along == Axis::X ? OperationName("x boundaries") : OperationName("y boundaries"),
+                                 two_boundaries<along>>;
+using Bounds = RebinTo<D>;
 
-void rebin_x(D& r, const D& d, Bounds x, KRTstatus& s) { KRFrebin_x_dataset_2d(r, s, d, x.descriptor, x.reference); }
-void rebin_y(D& r, const D& d, Bounds y, KRTstatus& s) { KRFrebin_y_dataset_2d(r, s, d, y.descriptor, y.reference); }
-void rebin_xy(D& r, const D& d, Bounds x, Bounds y, KRTstatus& s) {
+void rebin_x(D& r, const D& d, const Bounds& x, KRTstatus& s) { KRFrebin_x_dataset_2d(r, s, d, x.descriptor, x.reference); }
+void rebin_y(D& r, const D& d, const Bounds& y, KRTstatus& s) { KRFrebin_y_dataset_2d(r, s, d, y.descriptor, y.reference); }
+void rebin_xy(D& r, const D& d, const Bounds& x, const Bounds& y, KRTstatus& s) {
   KRFrebin_xy_dataset_2d(r, s, d, x.descriptor, x.reference, y.descriptor, y.reference);
 }
 
@@ -120,26 +68,27 @@ void rebin_xy(D& r, const D& d, Bounds x, Bounds y, KRTstatus& s) {
 struct Shifts {
   std::optional<double> dx, dy;
 };
-inline constexpr std::string_view kXShift = "x shift";
-inline constexpr std::string_view kYShift = "y shift";
 inline constexpr std::string_view kHoldsXShift = "a real number; with a y shift, a value of another class for none";
 struct ShiftArg {
+  using X = RealArg<3, "x shift">;
+  using Y = RealArg<4, "y shift">;
   static constexpr int arg = 3;
-  static constexpr std::array docs{ArgumentDoc{3, kXShift, kHoldsXShift},
-                                   ArgumentDoc{4, kYShift, kJoined<kHoldsReal, kOptional>}};
+  static constexpr std::array docs{ArgumentDoc{3, X::docs[0].role, kHoldsXShift},
+                                   ArgumentDoc{4, Y::docs[0].role, kJoined<Y::holds, kOptional>}};
   Shifts value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    double v = 0;
+    X x;
+    Y y;
     if (a.nrhs < 4) {
-      if (!KRBrealArgument(a, 3, v, status, kXShift)) return false;
-      value.dx = v;
+      if (!x.read(a, status)) return false;
+      value.dx = x.value;
       return true;
     }
-    if (!KRBrealArgument(a, 4, v, status, kYShift)) return false;
-    value.dy = v;
-    if (KRBisClass(a.arg(3), "double") == 0) return true;
-    if (!KRBrealArgument(a, 3, v, status, kXShift)) return false;
-    value.dx = v;
+    if (!y.read(a, status)) return false;
+    value.dy = y.value;
+    if (!mxIsDouble(a.arg(3))) return true;
+    if (!x.read(a, status)) return false;
+    value.dx = x.value;
     return true;
   }
   void release(KRTstatus&) {}
@@ -162,12 +111,12 @@ void contract(D& r, std::span<const D> pieces, KRTstatus& s) { KRFcontract_array
 
 /// The vector is read before the dataset.
 template <void (*Routine)(D&, const D&, Vec<const double>, KRTstatus&)>
-void vector_first(D& r, std::span<const double> v, const D& d, KRTstatus& s) {
+void vector_first(D& r, Vec<const double> v, const D& d, KRTstatus& s) {
   Routine(r, d, v, s);
 }
 template <OperationName Name, void (*Routine)(D&, const D&, Vec<const double>, KRTstatus&)>
 constexpr GatewayRow along() {
-  return one_object<D, Name, D, vector_first<Routine>, VectorArg<3, true, "vector">, Dataset>();
+  return one_object<D, Name, D, vector_first<Routine>, VectorArg<3, "vector", true>, Dataset>();
 }
 
 }  // namespace
@@ -240,8 +189,9 @@ template <>
 struct Own<D> {
   using X = BoundsArg<3, Axis::X>;
   static constexpr std::array rows{
-      row<D, "createxyze", createxyze, kCreatexyzeDocs>(),
-      row<D, "make_label", make_label, kMakeLabelDocs>(),
+      reading<D, "createxyze", createxyze, TemplateArg<D>, VectorArg<2, "x", true>, VectorArg<3, "y", true>,
+              MatrixArg<4, "signal", true>, MatrixArg<5, "error", true>>(),
+      reading<D, "make_label", make_label, ObjectArg<D, 1, "dataset">>(),
       one_object<D, "integrate_x", D1, KRFintegrate_x_dataset_2d, Dataset, RealArg<3, "x min">,
                  RealArg<4, "x max">>(),
       one_object<D, "integrate_y", D1, KRFintegrate_y_dataset_2d, Dataset, RealArg<3, "y min">,
@@ -250,9 +200,9 @@ struct Own<D> {
                  RealArg<4, "x max">, RealArg<5, "y min">, RealArg<6, "y max">>(),
       one_object<D, "expand_arrayd1d", PlainArray<D1, 1>, expand_1d, Dataset>(),
       one_object<D, "expand_arrayd2d", PlainArray<D, 1>, expand_2d, Dataset>(),
-      one_object<D, "expand_listd1d", PlainArray<D1, 1>, expand_list_1d, Dataset, IndexListArg<3, "indices">>(),
-      one_object<D, "expand_listd2d", PlainArray<D, 1>, expand_list_2d, Dataset, IndexListArg<3, "indices">>(),
-      one_object<D, "contract_arrayd2d", D, contract, ObjectArrayArg<D, 2, "datasets">>(),
+      one_object<D, "expand_listd1d", PlainArray<D1, 1>, expand_list_1d, Dataset, IntegerListArg<3, "indices">>(),
+      one_object<D, "expand_listd2d", PlainArray<D, 1>, expand_list_2d, Dataset, IntegerListArg<3, "indices">>(),
+      one_object<D, "contract_arrayd2d", D, contract, ObjectsArg<D, 2, "datasets">>(),
       one_object<D, "shift", D, shift, Dataset, ShiftArg>(),
       one_object<D, "unspike", D, unspike, Dataset, RealArg<3, "lower signal bound">, RealArg<4, "upper signal bound">,
                  RealArg<5, "first test factor">, RealArg<6, "second test factor">>(),

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "gateways/class_rows.hpp"
+#include "gateways/readers.hpp"
 #include "instrument/detector_builders.hpp"
 
 namespace vx {
@@ -11,49 +12,52 @@ namespace {
 
 /// Which output is asked for decides whether the template is read.
 constexpr std::string_view kWithOneOutput = " (read only when one output is asked for)";
-constexpr std::array kFilecreatorDocs{
-    ArgumentDoc{1, "data file", kHoldsText},
-    ArgumentDoc{2, "calibration file", kHoldsText},
-    ArgumentDoc{3, "output data file", kHoldsText},
-    ArgumentDoc{4, "full DETECTOR.DAT file", kHoldsText},
-    ArgumentDoc{5, "short DETECTOR.DAT file", kHoldsText},
-    ArgumentDoc{6, "template", kJoined<kAnObjectOf<KRTdetector>, kWithOneOutput>},
+constexpr std::string_view kHoldsTemplate = kJoined<kAnObjectOf<KRTdetector>, kWithOneOutput>;
+
+/// The detector made from the file goes back in the template's class when one output is asked for;
+/// the template then holds one detector, which the conversion starts from.
+struct DetectorTemplate {
+  static constexpr int arg = 6;
+  static constexpr bool optional = true;
+  static constexpr bool is_template = true;
+  static constexpr std::array docs{ArgumentDoc{6, kTemplateRole, kHoldsTemplate}};
+  using Reader = ObjectArg<KRTdetector, 6, "template", kHoldsTemplate>;
+  Reader reader;
+  KRTdetector* value = nullptr;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    if (a.nlhs != 1) return true;
+    if (!KRBcheckArguments(a, arg, status) || !reader.read(a, status)) return false;
+    value = &reader.value;
+    return true;
+  }
+  void release(KRTstatus& status) { reader.release(status); }
 };
 
 /// filecreator(data, calibration, output data, full DETECTOR.DAT, short DETECTOR.DAT, template):
-/// the named files are written; with one output the detector made from the file goes back in the
-/// template's class, and after an error an unchanged duplicate of the template.
-void gateway_filecreator(const GatewayArgs& a, KRTstatus& status) {
-  constexpr int kTemplate = 6;
-  const bool one_output = a.nlhs == 1;
-  if (!KRBcheckArguments(a, one_output ? kTemplate : kTemplate - 1, status)) return;
-  std::array<Text256, 5> names;
-  for (int k = 0; k < 5; ++k)
-    if (!KRBfileNameArgument(a, k + 1, names[static_cast<std::size_t>(k)], status, true,
-                             kFilecreatorDocs[static_cast<std::size_t>(k)].role))
-      return;
-  const DetectorFileNames files{.data = names[0].trimmed(),
-                                .calibration = names[1].trimmed(),
-                                .output_data = names[2].trimmed(),
-                                .full_format = names[3].trimmed(),
-                                .short_format = names[4].trimmed()};
-  if (!one_output) return KRFfilecreator_detector(files, status);
-
-  if (!KRBobjectOperand(a, kTemplate, KRTdetector::class_name, status, kFilecreatorDocs[kTemplate - 1].role)) return;
-  KRTdetector detector;
-  KRBgetObjectFromBinding(a.arg(kTemplate), detector, status);
-  if (!failed(status)) {
-    KRFfilecreator_detector(files, status, &detector);
-    send_result(a, detector, status, kTemplate);
-  }
-  KRFdestroy(detector, status);
+/// the named files are written (an empty name for one not asked for); with one output the detector
+/// made from the file goes back in the template's class, and after an error an unchanged duplicate
+/// of the template.
+void filecreator(const GatewayArgs& a, const Text256& data, const Text256& calibration, const Text256& output_data,
+                 const Text256& full_format, const Text256& short_format, KRTdetector* detector, KRTstatus& status) {
+  const DetectorFileNames files{.data = data.trimmed(),
+                                .calibration = calibration.trimmed(),
+                                .output_data = output_data.trimmed(),
+                                .full_format = full_format.trimmed(),
+                                .short_format = short_format.trimmed()};
+  if (detector == nullptr) return KRFfilecreator_detector(files, status);
+  KRFfilecreator_detector(files, status, detector);
+  send_result(a, *detector, status, DetectorTemplate::arg);
 }
 
 }  // namespace
 
 template <>
 struct Own<KRTdetector> {
-  static constexpr std::array rows{row<KRTdetector, "filecreator", gateway_filecreator, kFilecreatorDocs>()};
+  static constexpr std::array rows{
+      reading<KRTdetector, "filecreator", filecreator, NameArg<1, "data file", true>,
+              NameArg<2, "calibration file", true>, NameArg<3, "output data file", true>,
+              NameArg<4, "full DETECTOR.DAT file", true>, NameArg<5, "short DETECTOR.DAT file", true>,
+              DetectorTemplate>()};
 };
 
 template std::span<const GatewayRow> class_rows<KRTdetector>();

@@ -9,90 +9,58 @@
 #include <utility>
 #include <vector>
 
-#include "gateways/frame.hpp"
+#include "gateways/readers.hpp"
 #include "kernels/arith.hpp"
 
 namespace vx {
 
-/// The documentation of the families' arguments: after the template, the objects of a function, or
-/// the left and right operands of a two-operand operation, which the refusals name.
-namespace docs {
-inline constexpr std::string_view kLeft = "left";
-inline constexpr std::string_view kRight = "right";
-template <Record C>
-inline constexpr std::string_view kObjectsOrNumbers = kJoined<kObjectsOf<C>, kOr, kRealNumbers>;
-template <Record C>
-inline constexpr std::string_view kObjectOrRealArray = kJoined<kAnObjectOf<C>, kOr, kHoldsRealArray>;
-template <Record C, Record E>
-inline constexpr std::string_view kObjectOrObjects = kJoined<kAnObjectOf<C>, kOr, kObjectsOf<E>>;
-template <Record C>
-inline constexpr std::array each_object{kTemplateDoc<C>[0], ArgumentDoc{2, "objects", kObjectsOf<C>}};
-template <Record C>
-inline constexpr std::array objects_or_numbers{kTemplateDoc<C>[0], ArgumentDoc{2, kLeft, kObjectsOrNumbers<C>},
-                                               ArgumentDoc{3, kRight, kObjectsOrNumbers<C>}};
-template <Record C>
-inline constexpr std::array object_or_real_array{kTemplateDoc<C>[0], ArgumentDoc{2, kLeft, kObjectOrRealArray<C>},
-                                                 ArgumentDoc{3, kRight, kObjectOrRealArray<C>}};
-template <Record C, Record E>
-inline constexpr std::array pairs{kTemplateDoc<C>[0], ArgumentDoc{2, kLeft, kObjectsOf<C>},
-                                  ArgumentDoc{3, kRight, kObjectsOf<E>}};
-template <Record C, Record E>
-inline constexpr std::array object_or_objects{kTemplateDoc<C>[0], ArgumentDoc{2, kLeft, kObjectOrObjects<C, E>},
-                                              ArgumentDoc{3, kRight, kObjectOrObjects<C, E>}};
-/// The role of operand argument k (2 or 3).
-constexpr std::string_view operand(int k) { return k == 2 ? kLeft : kRight; }
-}  // namespace docs
+/// The roles of the families' arguments: after the template, the objects of a function, or the
+/// left and right operands of a two-operand operation.
+namespace roles {
+inline constexpr OperationName kObjects = "objects";
+inline constexpr OperationName kLeft = "left";
+inline constexpr OperationName kRight = "right";
+}  // namespace roles
 
-/// op(template, operands): the routine on every operand in turn, whatever earlier ones reported; one
+/// op(template, objects): the routine on every object in turn, whatever earlier ones reported; one
 /// test after the loop, so an error in any element sends back the template and no partial result.
 template <Record C, void (*Routine)(C&, const C&, KRTstatus&)>
-void gateway_unary(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 2, status) || !KRBtemplateArgument(a, status)) return;
-  std::vector<C> operands = local_objects<C>(a.arg(2));
+void unary_body(const GatewayArgs& a, const MxArray*, std::vector<C>& operands, KRTstatus& status) {
   std::vector<C> results(operands.size());
-  KRBgetArrayFromBinding<C>(a.arg(2), operands, status);
-  if (!failed(status)) {
-    for (std::size_t i = 0; i < operands.size(); ++i) Routine(results[i], operands[i], status);
-    send_results<C>(a, results, status);
-  }
-  KRFdestroy_array<C>(operands, status);
+  for (std::size_t i = 0; i < operands.size(); ++i) Routine(results[i], operands[i], status);
+  send_results<C>(a, results, status);
   KRFdestroy_array<C>(results, status);
 }
 
 namespace detail {
 /// "binary_ops: arrays must be same length" when the counts differ.
 bool same_length(std::int64_t n, std::int64_t m, KRTstatus& status, std::int32_t code = 3);
-/// The numbers of a double operand, argument k: a row or a column, viewed in place in the duplicate
-/// the read makes.
-PtrArray<double, 1> number_operand(const GatewayArgs& a, int k, KRTstatus& status, std::string_view role);
 /// Neither operand of a plain-array operation is a double array.
 void no_plain_operand(const GatewayArgs& a, KRTstatus& status);
 /// Neither operand is of the class that decides the form of the operation.
 void no_operand_of_class(const GatewayArgs& a, std::string_view class_name, KRTstatus& status);
 
-/// The pairs of two object arguments: the counts compared before anything is read (the message
-/// with the given code), both arguments read before one status test, the routine on every pair
-/// whatever earlier pairs reported, the results sent back as one array.
+/// The routine on every pair of objects, whatever earlier pairs reported, the results sent back as
+/// one array; the counts compared before any object is read (the message with the given code).
 template <Record C, Record L, Record R, auto Routine>
-void pairwise(const GatewayArgs& a, const MxArray* left, const MxArray* right, std::int32_t code,
+void pairwise(const GatewayArgs& a, const Unread<L>& left, const Unread<R>& right, std::int32_t code,
               KRTstatus& status) {
-  if (!same_length(argument_count(left), argument_count(right), status, code)) return;
-  std::vector<L> lhs = local_objects<L>(left);
-  std::vector<R> rhs = local_objects<R>(right);
-  std::vector<C> results(lhs.size());
-  KRBgetArrayFromBinding<L>(left, lhs, status);
-  KRBgetArrayFromBinding<R>(right, rhs, status);
-  if (!failed(status)) {
+  if (!same_length(static_cast<std::int64_t>(left.size()), static_cast<std::int64_t>(right.size()), status, code))
+    return;
+  std::vector<L> lhs;
+  std::vector<R> rhs;
+  if (left.read(lhs, status) && right.read(rhs, status)) {
+    std::vector<C> results(lhs.size());
     for (std::size_t i = 0; i < lhs.size(); ++i) {
       // The left operand is this call's working copy, read by nothing after its routine.
       const Consumable lent(&lhs[i]);
       Routine(results[i], lhs[i], rhs[i], status);
     }
     send_results<C>(a, results, status);
+    KRFdestroy_array<C>(results, status);
   }
   KRFdestroy_array<L>(lhs, status);
   KRFdestroy_array<R>(rhs, status);
-  KRFdestroy_array<C>(results, status);
 }
 
 template <int R>
@@ -116,111 +84,82 @@ struct PlainRank<void (*)(C&, const C&, Grid<const double, R>, KRTstatus&)> {
 };
 }  // namespace detail
 
-/// op(template, left, right): "double" is tested on the left operand first; a number operand gives
-/// one number per object; the counts are compared before any object is read; the left operand is
-/// always the left of the operation.
+/// op(template, left, right): a left operand of numbers makes the right one the objects (numbers
+/// there are refused, an empty value is no objects); else numbers on the right; else pairs of
+/// objects. Numbers give one number per object, the counts compared before any routine runs; the
+/// left operand is always the left of the operation.
 template <Record C, void (*Both)(C&, const C&, const C&, KRTstatus&), void (*ObjectNumber)(C&, const C&, double, KRTstatus&),
           void (*NumberObject)(C&, double, const C&, KRTstatus&)>
-void gateway_binary(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
-  const MxArray* left = a.arg(2);
-  const MxArray* right = a.arg(3);
-  if (KRBisClass(left, "double") || KRBisClass(right, "double")) {
-    const bool number_left = KRBisClass(left, "double") != 0;
-    const int number_at = number_left ? 2 : 3;
-    const PtrArray<double, 1> numbers = detail::number_operand(a, number_at, status, docs::operand(number_at));
-    const MxArray* objects = number_left ? right : left;
-    if (!detail::same_length(argument_count(objects), numbers.size(), status)) return;
-    std::vector<C> operands = local_objects<C>(objects);
+void binary_body(const GatewayArgs& a, const MxArray*, Operand<C>& left, Operand<C>& right, KRTstatus& status) {
+  if (!left.numbers && !right.numbers) return detail::pairwise<C, C, C, Both>(a, left.objects, right.objects, 3, status);
+  const bool number_left = left.numbers;
+  if (number_left && right.numbers && right.values.size() > 0)
+    return void(KRBrefuseArgument(a, 3, kObjectsOf<C>, status, roles::kRight.view()));
+  const PtrArray<double, 1>& numbers = number_left ? left.values : right.values;
+  const Unread<C>& objects = number_left ? right.objects : left.objects;
+  if (!detail::same_length(static_cast<std::int64_t>(objects.size()), numbers.size(), status)) return;
+  std::vector<C> operands;
+  if (objects.read(operands, status)) {
     std::vector<C> results(operands.size());
-    KRBgetArrayFromBinding<C>(objects, operands, status);
-    if (!failed(status)) {
-      for (std::size_t i = 0; i < operands.size(); ++i) {
-        const double number = numbers.data()[i];
-        if (number_left)
-          NumberObject(results[i], number, operands[i], status);
-        else
-          ObjectNumber(results[i], operands[i], number, status);
-      }
-      send_results<C>(a, results, status);
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+      const double number = numbers.data()[i];
+      if (number_left)
+        NumberObject(results[i], number, operands[i], status);
+      else
+        ObjectNumber(results[i], operands[i], number, status);
     }
-    KRFdestroy_array<C>(operands, status);
+    send_results<C>(a, results, status);
     KRFdestroy_array<C>(results, status);
-  } else {
-    detail::pairwise<C, C, C, Both>(a, left, right, 3, status);
   }
+  KRFdestroy_array<C>(operands, status);
 }
 
 /// op(template, left, right) with one object and a plain array of reals (a vector, or an array of
-/// rank 2), the array on the side of the argument that is a double array ("double" tested on the
-/// left first); one of them must be.
-template <Record C, auto ObjectPlain, auto PlainObject>
-void gateway_plain(const GatewayArgs& a, KRTstatus& status) {
-  constexpr int rank = detail::PlainRank<decltype(ObjectPlain)>::value;
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
-  const bool plain_left = KRBisClass(a.arg(2), "double") != 0;
-  if (!plain_left && KRBisClass(a.arg(3), "double") == 0) {
-    detail::no_plain_operand(a, status);
-    return;
-  }
-  const int plain_at = plain_left ? 2 : 3;
-  PtrArray<double, rank> p;
-  C object, result;
-  KRBarrayArgument(a, plain_at, p, status, docs::operand(plain_at));  // empty and absent values are refused
-  if (KRBobjectOperand(a, 5 - plain_at, C::class_name, status, docs::operand(5 - plain_at)))
-    KRBgetObjectFromBinding(a.arg(5 - plain_at), object, status);
-  if (!failed(status)) {
-    if (plain_left)
-      PlainObject(result, detail::plain_view(p), object, status);
-    else
-      ObjectPlain(result, object, detail::plain_view(p), status);
-    send_result(a, result, status);
-  }
-  KRFdestroy(object, status);
+/// rank 2): the array on the left when the left argument is one, else on the right; the other
+/// argument must be the object.
+template <Record C, auto ObjectPlain, auto PlainObject, int R>
+void plain_body(const GatewayArgs& a, const MxArray*, PlainOrObject<C, R>& left, PlainOrObject<C, R>& right,
+                KRTstatus& status) {
+  if (!left.plain && !right.plain) return detail::no_plain_operand(a, status);
+  if (left.plain && right.plain) return void(KRBrefuseArgument(a, 3, kAnObjectOf<C>, status, roles::kRight.view()));
+  C result;
+  if (left.plain)
+    PlainObject(result, detail::plain_view(left.array), right.object, status);
+  else
+    ObjectPlain(result, left.object, detail::plain_view(right.array), status);
+  send_result(a, result, status);
   KRFdestroy(result, status);
 }
 
 /// op(template, objects, others): element i of an array of class C with element i of an array of
 /// class E, pairs counted in MATLAB's element order; the results are of class C.
 template <Record C, Record E, void (*Routine)(C&, const C&, const E&, KRTstatus&)>
-void gateway_paired(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
-  detail::pairwise<C, C, E, Routine>(a, a.arg(2), a.arg(3), 2, status);
+void paired_body(const GatewayArgs& a, const MxArray*, const Unread<C>& left, const Unread<E>& right, KRTstatus& status) {
+  detail::pairwise<C, C, E, Routine>(a, left, right, 2, status);
 }
 
 /// op(template, left, right) with one object of class C and an array of class E, the array on the
-/// side whose argument is of class E (tested on the right first); the routine changes the object
-/// in place, and the object goes back as the result.
+/// right when the right argument is of class E, else on the left; the routine changes the object in
+/// place, and the object goes back as the result.
 template <Record C, Record E, void (*ObjectArray)(C&, std::span<const E>, KRTstatus&),
           void (*ArrayObject)(std::span<const E>, C&, KRTstatus&)>
-void gateway_object_array(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
-  const bool array_right = KRBisClass(a.arg(3), E::class_name) != 0;
-  if (!array_right && KRBisClass(a.arg(2), E::class_name) == 0) {
-    detail::no_operand_of_class(a, E::class_name, status);
-    return;
+void object_array_body(const GatewayArgs& a, const MxArray*, ObjectOrObjects<C, E>& left,
+                       ObjectOrObjects<C, E>& right, KRTstatus& status) {
+  if (!left.many && !right.many) return detail::no_operand_of_class(a, E::class_name, status);
+  if (right.many && left.many) return void(KRBrefuseArgument(a, 2, kAnObjectOf<C>, status, roles::kLeft.view()));
+  if (right.many) {
+    ObjectArray(left.object, right.objects, status);
+    send_result(a, left.object, status);
+  } else {
+    ArrayObject(left.objects, right.object, status);
+    send_result(a, right.object, status);
   }
-  const int array_at = array_right ? 3 : 2;
-  C object;
-  std::vector<E> elements = local_objects<E>(a.arg(array_at));
-  if (KRBobjectOperand(a, 5 - array_at, C::class_name, status, docs::operand(5 - array_at)))
-    KRBgetObjectFromBinding(a.arg(5 - array_at), object, status);
-  KRBgetArrayFromBinding<E>(a.arg(array_at), elements, status);
-  if (!failed(status)) {
-    if (array_right)
-      ObjectArray(object, elements, status);
-    else
-      ArrayObject(elements, object, status);
-    send_result(a, object, status);
-  }
-  KRFdestroy(object, status);
-  KRFdestroy_array<E>(elements, status);
 }
 
 /// The row of a member of the unary family.
 template <OperationName Name, Record C, void (*Routine)(C&, const C&, KRTstatus&)>
 constexpr GatewayRow unary() {
-  return row<C, Name, gateway_unary<C, Routine>, docs::each_object<C>>();
+  return reading<C, Name, unary_body<C, Routine>, TemplateArg<C>, ObjectsArg<C, 2, roles::kObjects>>();
 }
 
 /// The elementary functions: every value through the kernel of the operation, its error to first
@@ -266,7 +205,7 @@ template <Record C, std::size_t I>
 constexpr GatewayRow function_row() {
   constexpr ElementaryFunction f = kElementaryFunctions[I];
   constexpr OperationName<f.name.size() + 1> name(f.name);
-  return row<C, name, gateway_unary<C, Functions<C>::template function<f.kernel>>, docs::each_object<C>>();
+  return unary<name, C, Functions<C>::template function<f.kernel>>();
 }
 
 template <Record C, std::size_t... I>
@@ -293,27 +232,32 @@ struct Unary {
 /// The row of a member of the plain-array family: its two module routines.
 template <OperationName Name, Record C, auto ObjectPlain, auto PlainObject>
 constexpr GatewayRow plain() {
-  return row<C, Name, gateway_plain<C, ObjectPlain, PlainObject>, docs::object_or_real_array<C>>();
+  constexpr int rank = detail::PlainRank<decltype(ObjectPlain)>::value;
+  return reading<C, Name, plain_body<C, ObjectPlain, PlainObject, rank>, TemplateArg<C>,
+                 PlainOrObjectArg<C, rank, 2, roles::kLeft>, PlainOrObjectArg<C, rank, 3, roles::kRight>>();
 }
 
 /// The row of an operation on pairs of objects of two classes.
 template <OperationName Name, Record C, Record E, void (*Routine)(C&, const C&, const E&, KRTstatus&)>
 constexpr GatewayRow paired() {
-  return row<C, Name, gateway_paired<C, E, Routine>, docs::pairs<C, E>>();
+  return reading<C, Name, paired_body<C, E, Routine>, TemplateArg<C>, UnreadObjectsArg<C, 2, roles::kLeft>,
+                 UnreadObjectsArg<E, 3, roles::kRight>>();
 }
 
 /// The row of an operation of one object with an array of another class, on either side.
 template <OperationName Name, Record C, Record E, void (*ObjectArray)(C&, std::span<const E>, KRTstatus&),
           void (*ArrayObject)(std::span<const E>, C&, KRTstatus&)>
 constexpr GatewayRow object_array() {
-  return row<C, Name, gateway_object_array<C, E, ObjectArray, ArrayObject>, docs::object_or_objects<C, E>>();
+  return reading<C, Name, object_array_body<C, E, ObjectArray, ArrayObject>, TemplateArg<C>,
+                 ObjectOrObjectsArg<C, E, 2, roles::kLeft>, ObjectOrObjectsArg<C, E, 3, roles::kRight>>();
 }
 
 /// The row of a member of the binary family: its three module routines.
 template <OperationName Name, Record C, void (*Both)(C&, const C&, const C&, KRTstatus&),
           void (*ObjectNumber)(C&, const C&, double, KRTstatus&), void (*NumberObject)(C&, double, const C&, KRTstatus&)>
 constexpr GatewayRow binary() {
-  return row<C, Name, gateway_binary<C, Both, ObjectNumber, NumberObject>, docs::objects_or_numbers<C>>();
+  return reading<C, Name, binary_body<C, Both, ObjectNumber, NumberObject>, TemplateArg<C>,
+                 OperandArg<C, 2, roles::kLeft>, OperandArg<C, 3, roles::kRight>>();
 }
 
 }  // namespace vx

@@ -11,29 +11,21 @@ namespace {
 constexpr std::string_view kNoEmptyRow = "cannot create the 1-by-0 result (";
 
 using Chopper = ObjectArg<KRTfermi_chopper, 1, "chopper">;
-using Energies = VectorArg<2, true, "energies">;
-constexpr std::array kComputationDocs{Chopper::docs[0],
-                                      ArgumentDoc{Energies::arg, Energies::docs[0].role,
-                                                  kJoined<kHoldsRealArray, kOptional>}};
+/// Energies of another class would be no energies at all; an empty double array is none given.
+using Energies = Optional<VectorArg<2, "energies", /*EmptyTaken=*/true>>;
 
 /// op(chopper) or op(chopper, energies). The values go back even when the chopper's parameters are
 /// refused (all 0); the status then ends the call in the MATLAB error.
 template <ChopperKernel Kernel, bool Plain>
-void chopper_computation(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 1, status)) return;
-  Chopper chopper;
-  if (!chopper.read(a, status)) return;
-  const KRTfermi_chopper& c = chopper.value;
-  if (a.nrhs == 1) {
+void chopper_computation(const GatewayArgs& a, const KRTfermi_chopper& c, const std::optional<Vec<const double>>& energies,
+                         KRTstatus& status) {
+  if (!energies) {
     double result = 0;
     Kernel(std::span<double>(&result, 1), c, Plain, std::span<const double>(&c.energy, 1), status);
     KRBsendToBinding_d0(a.plhs[0], " ", 1, 0, result, status);
     return;
   }
-  // Energies of another class would be no energies at all; an empty double array is none given.
-  Energies energies;
-  if (!energies.read(a, status)) return;
-  if (energies.value.empty()) {
+  if (energies->empty()) {
     // The sender leaves no value for an empty array: no energies give a 1-by-0 row (the parameters
     // are checked all the same).
     Kernel({}, c, Plain, {}, status);
@@ -43,10 +35,15 @@ void chopper_computation(const GatewayArgs& a, KRTstatus& status) {
     return;
   }
   PtrArray<double, 1> result;
-  KRFallocDims_ext_d1(result, static_cast<std::int32_t>(energies.value.size()), status);
+  KRFallocDims_ext_d1(result, static_cast<std::int32_t>(energies->size()), status);
   if (failed(status)) return;
-  Kernel(result.flat(), c, Plain, energies.value, status);
+  Kernel(result.flat(), c, Plain, span_of(*energies), status);
   KRBsendToBinding<double, 1>(a.plhs[0], " ", 1, 0, result, status);
+}
+
+template <ChopperKernel Kernel, bool Plain, OperationName Name>
+constexpr GatewayRow computation() {
+  return reading<KRTfermi_chopper, Name, chopper_computation<Kernel, Plain>, Chopper, Energies>();
 }
 
 }  // namespace
@@ -54,11 +51,10 @@ void chopper_computation(const GatewayArgs& a, KRTstatus& status) {
 template <>
 struct Own<KRTfermi_chopper> {
   using C = KRTfermi_chopper;
-  static constexpr std::array rows{
-      row<C, "transmission", chopper_computation<KRFtransmission_fermi_chopper, true>, kComputationDocs>(),
-      row<C, "transmission_odd", chopper_computation<KRFtransmission_fermi_chopper, false>, kComputationDocs>(),
-      row<C, "variance", chopper_computation<KRFvariance_fermi_chopper, true>, kComputationDocs>(),
-      row<C, "variance_odd", chopper_computation<KRFvariance_fermi_chopper, false>, kComputationDocs>()};
+  static constexpr std::array rows{computation<KRFtransmission_fermi_chopper, true, "transmission">(),
+                                   computation<KRFtransmission_fermi_chopper, false, "transmission_odd">(),
+                                   computation<KRFvariance_fermi_chopper, true, "variance">(),
+                                   computation<KRFvariance_fermi_chopper, false, "variance_odd">()};
 };
 
 template std::span<const GatewayRow> class_rows<KRTfermi_chopper>();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "gateways/class_rows.hpp"
+#include "gateways/readers.hpp"
 #include "mapping/bridge.hpp"
 #include "mapping/map.hpp"
 #include "mapping/mask.hpp"
@@ -14,25 +15,18 @@ namespace vx {
 
 namespace {
 
-template <Record C>
-constexpr std::array kFilereadDocs{kTemplateDoc<C>[0],
-                                   ArgumentDoc{2, "object", kAnObjectOf<C>},
-                                   ArgumentDoc{3, "file name", kHoldsText}};
-
 /// fileread(template, object, file name): the object (element 1 of argument 2; the class's
 /// defaults when it holds none) filled from the text file by the class's reader, sent back as a new
 /// object of the template's class; after an error an unchanged duplicate of the template.
 template <Record C, auto Reader>
-void gateway_fileread(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 3, status) || !KRBtemplateArgument(a, status)) return;
-  Text256 name;
-  if (!KRBfileNameArgument(a, 3, name, status, true, kFilereadDocs<C>[2].role)) return;
-  C object;
-  if (KRBobjectsArgument(a, 2, C::class_name, status, kFilereadDocs<C>[1].role))
-    KRBgetObjectFromBinding(a.arg(2), object, status);
-  if (!failed(status)) Reader(object, name.trimmed(), status);
+void fileread(const GatewayArgs& a, const MxArray*, C& object, const Text256& name, KRTstatus& status) {
+  Reader(object, name.trimmed(), status);
   send_result(a, object, status);
-  KRFdestroy(object, status);
+}
+template <Record C, auto Reader>
+constexpr GatewayRow fileread_row() {
+  return reading<C, "fileread", fileread<C, Reader>, TemplateArg<C>,
+                 ObjectArg<C, 2, "object", kAnObjectOf<C>, /*One=*/false>, NameArg<3, "file name", true>>();
 }
 
 }  // namespace
@@ -40,12 +34,12 @@ void gateway_fileread(const GatewayArgs& a, KRTstatus& status) {
 template <>
 struct Own<KRTmask> {
   static constexpr std::array rows{
-      row<KRTmask, "fileread", gateway_fileread<KRTmask, KRFfileread_mask>, kFilereadDocs<KRTmask>>()};
+      fileread_row<KRTmask, KRFfileread_mask>()};
 };
 template <>
 struct Own<KRTmap> {
   static constexpr std::array rows{
-      row<KRTmap, "fileread", gateway_fileread<KRTmap, KRFfileread_map>, kFilereadDocs<KRTmap>>()};
+      fileread_row<KRTmap, KRFfileread_map>()};
 };
 
 template std::span<const GatewayRow> class_rows<KRTmask>();

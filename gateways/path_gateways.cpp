@@ -6,73 +6,76 @@
 
 #include "files/search_paths.hpp"
 #include "gateways/class_rows.hpp"
+#include "gateways/readers.hpp"
 
 namespace vx {
 
 namespace {
 
-/// One text of at most 256 characters from a character row. Anything else is refused, and so is a
-/// longer text, which cut to its field would name another path or directory. `where` says which
-/// argument (or element of one) the text is.
-bool read_text(const GatewayArgs& a, const MxArray* value, const std::string& where, std::string_view what,
-               Text256& text, KRTstatus& status) {
-  const auto refuse = [&](const std::string& why) {
-    KRFstatus_add(status, kFacBinding, kError, 2, where + ": " + why + " (" + a.name() + ")");
-    return false;
-  };
-  if (value == nullptr) return refuse("no " + std::string(what) + " given");
-  if (!mxIsChar(value))
-    return refuse("a " + std::string(what) + " must be a character array, not of class " + KRBgetClassName(value));
+constexpr std::string_view kHoldsPathText = "one row of at most 256 characters";
+constexpr std::string_view kHoldsDirectoryTexts =
+    "a text or a cell array of texts, each text one row of at most 256 characters";
+constexpr std::string_view kAnyNumber = "; any number of such arguments may follow, or none be given";
+constexpr std::string_view kHoldsDirectories = kJoined<kHoldsDirectoryTexts, kAnyNumber>;
+
+/// One text of at most 256 characters (trailing blanks aside) from a character row. Anything else is
+/// refused, and so is a longer text, which cut to its field would name another path or directory.
+/// `element` says which element of a cell array the text is (0: the argument itself).
+bool read_path_text(const GatewayArgs& a, int k, std::string_view role, std::string_view holds, const MxArray* value,
+                    std::int64_t element, Text256& text, KRTstatus& status) {
+  const std::string where = element == 0 ? "it" : "element " + std::to_string(element);
+  if (value == nullptr) return KRBrefuse(a, k, role, holds, where + " is not given", status);
+  if (!mxIsChar(value)) return KRBrefuse(a, k, role, holds, where + " is of class " + KRBgetClassName(value), status);
   if (mxGetNumberOfElements(value) > 0 && mxGetM(value) != 1)
-    return refuse("a " + std::string(what) + " must be one row of characters");
+    return KRBrefuse(a, k, role, holds, where + " has " + std::to_string(mxGetM(value)) + " rows", status);
   std::string chars(static_cast<std::size_t>(mxGetNumberOfElements(value)), ' ');
   KRBgetString(value, chars.data(), chars.size());
   if (trimmed_length(chars) > Text256::length)
-    return refuse(std::string(what) + " longer than 256 characters");
+    return KRBrefuse(a, k, role, holds, where + " holds " + std::to_string(trimmed_length(chars)) + " characters", status);
   text = chars;
   return true;
 }
 
-// The arguments, as the refusals above name them.
-constexpr std::string_view kHoldsPathText = "one row of at most 256 characters";
-constexpr std::string_view kPathName = "path name";
-constexpr std::string_view kDirectory = "directory";
-constexpr std::string_view kHoldsDirectories =
-    "a text or a cell array of texts, each text one row of at most 256 characters; any number of such arguments "
-    "may follow, or none be given";
-constexpr ArgumentDoc kNameDoc{2, kPathName, kJoined<kHoldsPathText, kOptional>};
-constexpr std::array kEditDocs{kTemplateDoc<KRTpath>[0], kNameDoc, ArgumentDoc{3, "directories", kHoldsDirectories}};
-constexpr std::array kDelpathDocs{kTemplateDoc<KRTpath>[0], kNameDoc};
-constexpr std::array kShowpathDocs{ArgumentDoc{1, kPathName, kJoined<kHoldsPathText, kOptional>}};
-
-/// The path name of argument k; blank when it was not passed.
-bool read_name(const GatewayArgs& a, int k, Text256& name, KRTstatus& status) {
-  if (a.arg(k) == nullptr) return true;
-  return read_text(a, a.arg(k), "argument " + std::to_string(k), kPathName, name, status);
-}
+/// The name of a path: one row of at most 256 characters; blank when it is not passed.
+template <int K>
+struct PathNameArg {
+  static constexpr int arg = K;
+  static constexpr bool optional = true;
+  static constexpr std::string_view holds = kJoined<kHoldsPathText, kOptional>;
+  static constexpr std::array docs{ArgumentDoc{K, "path name", holds}};
+  Text256 value;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    return a.arg(K) == nullptr || read_path_text(a, K, docs[0].role, kHoldsPathText, a.arg(K), 0, value, status);
+  }
+  void release(KRTstatus&) {}
+};
 
 /// The directories of arguments 3 onwards, each a text or a cell array of texts, in order.
-bool read_directories(const GatewayArgs& a, std::vector<Text256>& directories, KRTstatus& status) {
-  bool ok = true;
-  for (int k = 3; k <= a.nrhs; ++k) {
-    const MxArray* v = a.arg(k);
-    const std::string where = "argument " + std::to_string(k);
-    if (!mxIsCell(v)) {
+struct DirectoriesArg {
+  static constexpr int arg = 3;
+  static constexpr bool optional = true;
+  static constexpr std::array docs{ArgumentDoc{3, "directories", kHoldsDirectories}};
+  std::vector<Text256> value;
+  bool read(const GatewayArgs& a, KRTstatus& status) {
+    for (int k = 3; k <= a.nrhs; ++k) {
+      const MxArray* v = a.arg(k);
       Text256 d;
-      ok = read_text(a, v, where, kDirectory, d, status) && ok;
-      directories.push_back(d);
-      continue;
+      if (!mxIsCell(v)) {
+        if (!read_path_text(a, k, docs[0].role, kHoldsDirectoryTexts, v, 0, d, status)) return false;
+        value.push_back(d);
+        continue;
+      }
+      const auto n = static_cast<std::int64_t>(mxGetNumberOfElements(v));
+      for (std::int64_t i = 0; i < n; ++i) {
+        if (!read_path_text(a, k, docs[0].role, kHoldsDirectoryTexts, krGetCell(v, i + 1), i + 1, d, status))
+          return false;
+        value.push_back(d);
+      }
     }
-    const auto n = static_cast<std::int64_t>(mxGetNumberOfElements(v));
-    for (std::int64_t i = 0; i < n; ++i) {
-      Text256 d;
-      ok = read_text(a, krGetCell(v, i + 1), where + " element " + std::to_string(i + 1), kDirectory, d, status) &&
-           ok;
-      directories.push_back(d);
-    }
+    return true;
   }
-  return ok;
-}
+  void release(KRTstatus&) {}
+};
 
 /// The whole list after the change, in output slot 1; no status test before, since the warnings
 /// of the edits leave the list as it was.
@@ -85,43 +88,38 @@ void send_list(const GatewayArgs& a, KRTstatus& status) {
 
 /// op(template, name, directories...): the edit on the global list, then the list.
 template <void (*Edit)(std::string_view, std::span<const Text256>, KRTstatus&)>
-void path_edit(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 1, status) || !KRBtemplateArgument(a, status)) return;
-  Text256 name;
-  std::vector<Text256> directories;
-  const bool named = read_name(a, 2, name, status);
-  if (!read_directories(a, directories, status) || !named || failed(status)) return;
+void path_edit(const GatewayArgs& a, const MxArray*, const Text256& name, const std::vector<Text256>& directories,
+               KRTstatus& status) {
   Edit(name.view(), directories, status);
   send_list(a, status);
 }
 
 /// delpath(template, name): the named path removed, then the list.
-void path_delpath(const GatewayArgs& a, KRTstatus& status) {
-  if (!KRBcheckArguments(a, 1, status) || !KRBtemplateArgument(a, status)) return;
-  Text256 name;
-  if (!read_name(a, 2, name, status) || failed(status)) return;
+void path_delpath(const GatewayArgs& a, const MxArray*, const Text256& name, KRTstatus& status) {
   KRFdelpath(name.view(), status);
   send_list(a, status);
 }
 
 /// showpath(name): the named path, or every path when no single name is given.
-void path_showpath(const GatewayArgs& a, KRTstatus& status) {
-  Text256 name;
-  if (a.nrhs == 1 && !read_name(a, 1, name, status)) return;
-  if (!failed(status)) KRFshowpath(name.view(), status);
-}
+void path_showpath(const GatewayArgs&, const Text256& name, KRTstatus& status) { KRFshowpath(name.view(), status); }
+
+/// A name given with other arguments after it is not read: every path is shown.
+struct ShownNameArg : PathNameArg<1> {
+  bool read(const GatewayArgs& a, KRTstatus& status) { return a.nrhs != 1 || PathNameArg<1>::read(a, status); }
+};
 
 }  // namespace
 
 template <>
 struct Own<KRTpath> {
+  using T = TemplateArg<KRTpath>;
   static constexpr std::array rows{
-      row<KRTpath, "addpath", path_edit<KRFaddpath>, kEditDocs>(),
-      row<KRTpath, "addtoend", path_edit<KRFaddtoend>, kEditDocs>(),
-      row<KRTpath, "addtobeg", path_edit<KRFaddtobeg>, kEditDocs>(),
-      row<KRTpath, "showpath", path_showpath, kShowpathDocs>(),
-      row<KRTpath, "delpath", path_delpath, kDelpathDocs>(),
-      row<KRTpath, "deldir", path_edit<KRFdeldir>, kEditDocs>(),
+      reading<KRTpath, "addpath", path_edit<KRFaddpath>, T, PathNameArg<2>, DirectoriesArg>(),
+      reading<KRTpath, "addtoend", path_edit<KRFaddtoend>, T, PathNameArg<2>, DirectoriesArg>(),
+      reading<KRTpath, "addtobeg", path_edit<KRFaddtobeg>, T, PathNameArg<2>, DirectoriesArg>(),
+      reading<KRTpath, "showpath", path_showpath, ShownNameArg>(),
+      reading<KRTpath, "delpath", path_delpath, T, PathNameArg<2>>(),
+      reading<KRTpath, "deldir", path_edit<KRFdeldir>, T, PathNameArg<2>, DirectoriesArg>(),
   };
 };
 

@@ -65,11 +65,15 @@ inline constexpr std::string_view kHoldsReal = "a real number";
 inline constexpr std::string_view kHoldsInteger = "an integer";
 inline constexpr std::string_view kHoldsRealArray = "a real array";
 inline constexpr std::string_view kHoldsText = "a text";
-inline constexpr std::string_view kHoldsLogical = "a logical scalar";
-inline constexpr std::string_view kHoldsIndexList = "an int32 index list";
+inline constexpr std::string_view kHoldsName = "a text of at most 256 characters";
+inline constexpr std::string_view kHoldsLogical = "a logical value";
+inline constexpr std::string_view kHoldsIntegerList = "an int32 list";
 inline constexpr std::string_view kHoldsLines = "a character matrix or a cell array of texts";
 inline constexpr std::string_view kAnObjectOfClass = "an object of class ";
 inline constexpr std::string_view kObjectsOfClass = "objects of class ";
+inline constexpr std::string_view kOr = " or ";
+inline constexpr std::string_view kRealNumbers = "real numbers";
+inline constexpr std::string_view kOptional = " (optional)";
 template <Record C>
 inline constexpr std::string_view kAnObjectOf = kJoined<kAnObjectOfClass, C::class_name>;
 template <Record C>

@@ -22,48 +22,47 @@ void print_argument_count(std::string_view text, const GatewayArgs& a, KRTstatus
   KRFwrite_line(line.view(), status);
 }
 
-using X = VectorArg<1, true, "x">;
-using Y = VectorArg<2, true, "y">;
-using E = VectorArg<3, true, "e">;
 constexpr std::string_view kAsLong = "a real array as long as argument 1";
-constexpr std::array kTestfuncDocs{X::docs[0], ArgumentDoc{2, Y::docs[0].role, kAsLong},
-                                   ArgumentDoc{3, E::docs[0].role, kAsLong}};
-constexpr std::array kTestqevDocs{ArgumentDoc{1, "object", kAnObjectOf<T>}};
+using TestfuncArguments =
+    Arguments<VectorArg<1, "x", true>, VectorArg<2, "y", true, kAsLong>, VectorArg<3, "e", true, kAsLong>>;
+using TestqevArguments = Arguments<ObjectArg<T, 1, "object">>;
 
 /// testfunc(x, y, e): {y, e} with spikes removed; with no bound or factor none is found.
 void testfunc(const GatewayArgs& a, KRTstatus& status) {
   print_argument_count("KRTtestclass->testfunc() called with nrhs = ", a, status);
-  if (!KRBcheckArguments(a, 3, status)) return;
-  X x;
-  Y y;
-  E e;
-  bool read = x.read(a, status);
-  read = y.read(a, status) && read;
-  read = e.read(a, status) && read;
-  if (!read || failed(status)) return;
-  // The kernel takes the number of points from x and reads and writes as many of every other array.
-  if (y.value.size() != x.value.size()) KRBrefuseArgument(a, 2, kAsLong, status, kTestfuncDocs[1].role);
-  if (e.value.size() != x.value.size()) KRBrefuseArgument(a, 3, kAsLong, status, kTestfuncDocs[2].role);
-  if (failed(status)) return;
-  PtrArray<double, 1> signal, errors;
-  KRFallocDims_ext_d1(signal, static_cast<std::int32_t>(y.value.size()), status);
-  KRFallocDims_ext_d1(errors, static_cast<std::int32_t>(e.value.size()), status);
-  if (failed(status)) return;
-  KRFunspike(status, x.values.vec(), y.values.vec(), e.values.vec(), signal.vec(), errors.vec());
-  const std::int64_t extents[] = {1, 2};
-  a.plhs[0] = krCreateCellArray(2, extents);
-  if (a.plhs[0] == nullptr) return add_error(status, "cannot create the cell array of results (" + a.name() + ")", kFacBinding);
-  KRBsendToBinding<double, 1>(a.plhs[0], " ", 1, 0, signal, status);
-  KRBsendToBinding<double, 1>(a.plhs[0], " ", 2, 0, errors, status);
+  if (!KRBcheckArguments(a, TestfuncArguments::needed, status)) return;
+  TestfuncArguments in;
+  if (in.read(a, status))
+    in.apply([&](Vec<const double> x, Vec<const double> y, Vec<const double> e) {
+      // The kernel takes the number of points from x and reads and writes as many of every other array.
+      if (y.size() != x.size()) return void(KRBrefuse(a, 2, "y", kAsLong, found_count(y.size()), status));
+      if (e.size() != x.size()) return void(KRBrefuse(a, 3, "e", kAsLong, found_count(e.size()), status));
+      PtrArray<double, 1> signal, errors;
+      KRFallocDims_ext_d1(signal, static_cast<std::int32_t>(y.size()), status);
+      KRFallocDims_ext_d1(errors, static_cast<std::int32_t>(e.size()), status);
+      if (failed(status)) return;
+      KRFunspike(status, x, y, e, signal.vec(), errors.vec());
+      const std::int64_t extents[] = {1, 2};
+      a.plhs[0] = krCreateCellArray(2, extents);
+      if (a.plhs[0] == nullptr)
+        return add_error(status, "cannot create the cell array of results (" + a.name() + ")", kFacBinding);
+      KRBsendToBinding<double, 1>(a.plhs[0], " ", 1, 0, signal, status);
+      KRBsendToBinding<double, 1>(a.plhs[0], " ", 2, 0, errors, status);
+    });
+  in.release(status);
 }
 
-/// testqev(object): the object displayed, as far as it was read, and sent back.
+/// testqev(object): the object displayed, as far as it was read, and sent back. An argument that is
+/// not such an object is refused before anything is read; a field that fails to read still leaves the
+/// rest to be shown.
 void testqev(const GatewayArgs& a, KRTstatus& status) {
+  using Object = ObjectArg<T, 1, "object">;
   print_argument_count("KRTtestclass->testqev() called with nrhs = ", a, status);
-  if (!KRBcheckArguments(a, 1, status)) return;
+  if (!KRBcheckArguments(a, TestqevArguments::needed, status) ||
+      !detail::object_of(a, Object::arg, T::class_name, Object::holds, Object::docs[0].role, true, status))
+    return;
   T object;
-  if (KRBobjectOperand(a, 1, T::class_name, status, kTestqevDocs[0].role))
-    KRBgetObjectFromBinding(a.arg(1), object, status);
+  KRBgetObjectFromBinding(a.arg(1), object, status);
   KRFdisplay(object, status);
   send_result(a, object, status);
   KRFdestroy(object, status);
@@ -75,9 +74,9 @@ template <>
 struct Own<T> {
   static constexpr std::array rows{
       one_object<T, "plus", T, KRFplus_testclass, ObjectArg<T, 2, "first operand">, ObjectArg<T, 3, "second operand">,
-                 VectorArg<4, true, "vector">>(),
-      row<T, "testfunc", testfunc, kTestfuncDocs>(),
-      row<T, "testqev", testqev, kTestqevDocs>(),
+                 VectorArg<4, "vector", true>>(),
+      row<T, "testfunc", testfunc, TestfuncArguments::docs>(),
+      row<T, "testqev", testqev, TestqevArguments::docs>(),
   };
 };
 

@@ -11,7 +11,7 @@
 
 #include "files/fileio.hpp"
 #include "files/search_paths.hpp"
-#include "gateways/frame.hpp"
+#include "gateways/readers.hpp"
 #include "kernels/regrid.hpp"
 #include "textformats/slice_cut.hpp"
 #include "textformats/spe_files.hpp"
@@ -19,82 +19,6 @@
 namespace vx {
 
 namespace {
-
-/// The inputs of one call, read in slot order. The first refusal stops the reading, so the module
-/// routine never sees an input left as it was before the call: every local starts blank, 0 or empty.
-/// A refusal names the input by the role its operation's documentation gives it.
-class Inputs {
- public:
-  Inputs(const GatewayArgs& a, std::span<const ArgumentDoc> docs, KRTstatus& status)
-      : a_(a), docs_(docs), status_(status) {}
-
-  [[nodiscard]] bool ok() const { return !failed(status_); }
-
-  /// A file name, or a search-path name and a file name joined by ":::": a character array of at
-  /// most 256 characters. A longer one is refused, not cut, since the first 256 characters may
-  /// name another file.
-  Inputs& name(Text256& text) {
-    if (take()) KRBfileNameArgument(a_, k_, text, status_, /*empty_is_blank=*/false, role());
-    return *this;
-  }
-  /// The first values of a real array, which must hold at least as many.
-  Inputs& values(std::span<double> first) {
-    if (take() && real_array()) {
-      if (mxGetNumberOfElements(a_.arg(k_)) < first.size())
-        KRBrefuse(a_, k_, role(), "at least " + std::to_string(first.size()) + " real values",
-                  found_count(static_cast<std::int64_t>(mxGetNumberOfElements(a_.arg(k_)))), status_);
-      else
-        KRBgetFromBinding<double, 1>(a_.arg(k_), " ", 1, 0, Grid<double, 1>(first.data(), {static_cast<Index>(first.size())}), status_);
-    }
-    return *this;
-  }
-  /// A real array of rank 1 (a row or a column) or 2, viewed in place; it may be empty.
-  template <int R>
-  Inputs& array(PtrArray<double, R>& view) {
-    if (!take() || !real_array()) return *this;
-    if constexpr (R == 1)
-      KRBgetVectorArgument(a_, k_, view, status_, role());
-    else
-      KRBgetFromBindingPtr<double, R>(a_.arg(k_), " ", 1, 0, view, status_);
-    return *this;
-  }
-  /// Lines of text: a character matrix (one per row) or a cell array of texts.
-  Inputs& lines(PlainArray<Text256, 1>& texts) {
-    if (take()) {
-      if (!mxIsChar(a_.arg(k_)) && !mxIsCell(a_.arg(k_)))
-        KRBrefuseArgument(a_, k_, kHoldsLines, status_, role());
-      else
-        KRBgetFromBindingAlloc_c1(a_.arg(k_), " ", 1, 0, texts, status_);
-    }
-    return *this;
-  }
-  Inputs& real(double& value) {
-    if (take()) KRBrealArgument(a_, k_, value, status_, role());
-    return *this;
-  }
-  Inputs& integer(std::int32_t& value) {
-    if (take()) KRBintegerArgument(a_, k_, value, status_, role());
-    return *this;
-  }
-
- private:
-  /// Moves to the next slot; false once an earlier input has failed.
-  bool take() {
-    ++k_;
-    return ok();
-  }
-  bool real_array() { return mxIsDouble(a_.arg(k_)) || KRBrefuseArgument(a_, k_, kHoldsRealArray, status_, role()); }
-  /// The role of the current slot.
-  [[nodiscard]] std::string_view role() const {
-    return k_ >= 1 && static_cast<std::size_t>(k_) <= docs_.size() ? docs_[static_cast<std::size_t>(k_ - 1)].role
-                                                                    : std::string_view{};
-  }
-
-  const GatewayArgs& a_;
-  std::span<const ArgumentDoc> docs_;
-  KRTstatus& status_;
-  int k_ = 0;
-};
 
 /// The outputs of one call, sent in slot order into the slots MATLAB asked for (at least the first)
 /// and only when the status holds no error; after an error every slot stays without an array.
@@ -148,176 +72,120 @@ class Outputs {
 };
 
 // ---------------------------------------------------------------------------------------------
+// The arguments
+
+using FileName = NameArg<1, "file name">;
+template <int K, OperationName Role>
+using Reals = VectorArg<K, Role, /*EmptyTaken=*/true>;
+template <int K, OperationName Role>
+using Matrix = MatrixArg<K, Role, /*EmptyTaken=*/true>;
+// The header's values, as many as the slice header holds.
+static_assert(std::tuple_size_v<SliceHeader> == 6);
+using Header = LeadingArg<double, 6, 2, "header">;
+
+// ---------------------------------------------------------------------------------------------
 // Slice, cut and spe files
 
-void get_slice(Inputs& in, Outputs& out, KRTstatus& status) {
-  Text256 name;
-  if (!in.name(name).ok()) return;
+void get_slice(const GatewayArgs& a, const Text256& name, KRTstatus& status) {
   SliceHeader header{};
   PtrArray<double, 1> x, y, c, e, npix;
   PtrArray<double, 2> pixels;
   PlainArray<Text256, 1> footer;
   KRFget_slice(name.view(), header, x, y, c, e, npix, pixels, footer, status);
-  out.send(std::span<const double>(header), x, y, c, e, npix, pixels, footer);
+  Outputs(a, status).send(std::span<const double>(header), x, y, c, e, npix, pixels, footer);
 }
 
-void put_slice(Inputs& in, Outputs& out, KRTstatus& status) {
-  Text256 name;
-  SliceHeader header{};
-  PtrArray<double, 1> x, y, c, e, npix;
-  PtrArray<double, 2> pixels;
-  PlainArray<Text256, 1> footer;
-  if (!in.name(name).values(header).array(x).array(y).array(c).array(e).array(npix).array(pixels).lines(footer).ok())
-    return;
-  KRFput_slice(name.view(), header, x.flat(), y.flat(), c.flat(), e.flat(), npix.flat(), pixels.grid(), footer.flat(),
-               status);
-  out.send(0.0);
+void put_slice(const GatewayArgs& a, const Text256& name, const SliceHeader& header, Vec<const double> x,
+               Vec<const double> y, Vec<const double> c, Vec<const double> e, Vec<const double> npix,
+               const PtrArray<double, 2>& pixels, const PlainArray<Text256, 1>& footer, KRTstatus& status) {
+  KRFput_slice(name.view(), header, span_of(x), span_of(y), span_of(c), span_of(e), span_of(npix), pixels.grid(),
+               footer.flat(), status);
+  Outputs(a, status).send(0.0);
 }
 
-void get_cut(Inputs& in, Outputs& out, KRTstatus& status) {
-  Text256 name;
-  if (!in.name(name).ok()) return;
+void get_cut(const GatewayArgs& a, const Text256& name, KRTstatus& status) {
   PtrArray<double, 1> x, y, e, npix;
   PtrArray<double, 2> pixels;
   PlainArray<Text256, 1> footer;
   KRFget_cut(name.view(), x, y, e, npix, pixels, footer, status);
-  out.send(x, y, e, npix, pixels, footer);
+  Outputs(a, status).send(x, y, e, npix, pixels, footer);
 }
 
-void put_cut(Inputs& in, Outputs& out, KRTstatus& status) {
-  Text256 name;
-  PtrArray<double, 1> x, y, e, npix;
-  PtrArray<double, 2> pixels;
-  PlainArray<Text256, 1> footer;
-  if (!in.name(name).array(x).array(y).array(e).array(npix).array(pixels).lines(footer).ok()) return;
-  KRFput_cut(name.view(), x.flat(), y.flat(), e.flat(), npix.flat(), pixels.grid(), footer.flat(), status);
-  out.send(0.0);
+void put_cut(const GatewayArgs& a, const Text256& name, Vec<const double> x, Vec<const double> y, Vec<const double> e,
+             Vec<const double> npix, const PtrArray<double, 2>& pixels, const PlainArray<Text256, 1>& footer,
+             KRTstatus& status) {
+  KRFput_cut(name.view(), span_of(x), span_of(y), span_of(e), span_of(npix), pixels.grid(), footer.flat(), status);
+  Outputs(a, status).send(0.0);
 }
 
-void get_spe(Inputs& in, Outputs& out, KRTstatus& status) {
-  Text256 name;
-  if (!in.name(name).ok()) return;
+void get_spe(const GatewayArgs& a, const Text256& name, KRTstatus& status) {
   PtrArray<double, 2> s, err;
   PtrArray<double, 1> energies;
   KRFget_spe(name.view(), s, err, energies, status);
-  out.send(s, err, energies);
+  Outputs(a, status).send(s, err, energies);
 }
 
-void put_spe(Inputs& in, Outputs& out, KRTstatus& status) {
-  Text256 name;
-  PtrArray<double, 2> s, err;
-  PtrArray<double, 1> energies;
-  if (!in.name(name).array(s).array(err).array(energies).ok()) return;
-  KRFput_spe(name.view(), s.grid(), err.grid(), energies.flat(), status);
-  out.send(0.0);
+void put_spe(const GatewayArgs& a, const Text256& name, const PtrArray<double, 2>& s, const PtrArray<double, 2>& err,
+             Vec<const double> energies, KRTstatus& status) {
+  KRFput_spe(name.view(), s.grid(), err.grid(), span_of(energies), status);
+  Outputs(a, status).send(0.0);
 }
 
 // ---------------------------------------------------------------------------------------------
 // File type, translation and the regridding test
 
-void filetype(Inputs& in, Outputs& out, KRTstatus& status) {
-  Text256 name;
-  if (!in.name(name).ok()) return;
-  out.send(KRFfile_type(name.trimmed()));
+void filetype(const GatewayArgs& a, const Text256& name, KRTstatus& status) {
+  Outputs(a, status).send(KRFfile_type(name.trimmed()));
 }
 
 template <bool Write>
-void translate(Inputs& in, Outputs& out, KRTstatus& status) {
-  Text256 spec;
-  if (!in.name(spec).ok()) return;
+void translate(const GatewayArgs& a, const Text256& spec, KRTstatus& status) {
   const Text256 resolved(Write ? KRFtranslate_write(spec.view(), kFileReadWrite) : KRFtranslate_read(spec.view()));
-  out.send(resolved);
+  Outputs(a, status).send(resolved);
 }
 
-void test_regrid(Inputs& in, Outputs& out, KRTstatus& status) {
-  PtrArray<double, 1> q_axis, angle_axis;
-  PtrArray<double, 2> table, spare;
-  std::array<double, 5> reals{};
-  std::int32_t n = 0;
-  in.array(q_axis).array(angle_axis).array(table).array(spare);
-  for (double& r : reals) in.real(r);
-  if (!in.integer(n).ok()) return;
+void test_regrid(const GatewayArgs& a, Vec<const double> q_axis, Vec<const double> angle_axis,
+                 const PtrArray<double, 2>& table, const PtrArray<double, 2>& spare, double v_start, double v_end,
+                 double t_start, double t_end, double angle, std::int32_t n, KRTstatus& status) {
   n = std::max(n, 0);
   PtrArray<double, 2> result, zero;
   KRFallocDims(result, {n, n}, status);
   KRFallocDims(zero, {n, n}, status);
   if (failed(status)) return;
-  KRFregrid_test(q_axis.vec(), angle_axis.vec(), table.grid(), spare.grid(), reals[0], reals[1], reals[2],
-                 reals[3], reals[4], n, result.grid(), zero.grid());
-  out.send(result, zero);
+  KRFregrid_test(q_axis, angle_axis, table.grid(), spare.grid(), v_start, v_end, t_start, t_end, angle, n,
+                 result.grid(), zero.grid());
+  Outputs(a, status).send(result, zero);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The table
 
-using UtilityBody = void (*)(Inputs&, Outputs&, KRTstatus&);
-
-/// Every input is needed: the call is refused before anything is read when one is missing.
-template <OperationName Name, UtilityBody Body, const auto& Docs>
-void run_utility(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& status) {
-  const GatewayArgs a{nlhs, plhs, nrhs, prhs, kUtilityName, Name.view()};
-  if (!KRBcheckArguments(a, static_cast<int>(std::size(Docs)), status)) return;
-  Inputs in(a, Docs, status);
-  Outputs out(a, status);
-  Body(in, out, status);
-}
-
-/// The row of a utility operation: its inputs, in slot order, are those its documentation gives.
-template <OperationName Name, UtilityBody Body, const auto& Docs>
+/// The row of a utility operation: its arguments, read and documented by its readers.
+template <OperationName Name, auto Body, class... Readers>
 constexpr GatewayRow utility() {
-  static_assert(documented(Docs), "every input of a utility operation is documented");
-  return {Name.view(), &run_utility<Name, Body, Docs>, Docs};
+  using In = Arguments<Readers...>;
+  static_assert(documented(In::docs), "every input of a utility operation is documented");
+  constexpr Gateway gateway = [](int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& status) {
+    gateway_reading<Body, Readers...>(GatewayArgs{nlhs, plhs, nrhs, prhs, kUtilityName, Name.view()}, status);
+  };
+  return {Name.view(), gateway, In::docs};
 }
-
-// The inputs of each operation, in slot order: the role a refusal names and what the input must hold.
-namespace inputs {
-constexpr ArgumentDoc kFileName{1, "file name", kHoldsText};
-constexpr std::array kFileOnly{kFileName};
-// The header's values, as many as the slice header holds.
-static_assert(std::tuple_size_v<SliceHeader> == 6);
-constexpr std::string_view kHoldsHeader = "at least 6 real values";
-constexpr std::array kPutSlice{kFileName,
-                               ArgumentDoc{2, "header", kHoldsHeader},
-                               ArgumentDoc{3, "x", kHoldsRealArray},
-                               ArgumentDoc{4, "y", kHoldsRealArray},
-                               ArgumentDoc{5, "c", kHoldsRealArray},
-                               ArgumentDoc{6, "e", kHoldsRealArray},
-                               ArgumentDoc{7, "npix", kHoldsRealArray},
-                               ArgumentDoc{8, "pixels", kHoldsRealArray},
-                               ArgumentDoc{9, "footer", kHoldsLines}};
-constexpr std::array kPutCut{kFileName,
-                             ArgumentDoc{2, "x", kHoldsRealArray},
-                             ArgumentDoc{3, "y", kHoldsRealArray},
-                             ArgumentDoc{4, "e", kHoldsRealArray},
-                             ArgumentDoc{5, "npix", kHoldsRealArray},
-                             ArgumentDoc{6, "pixels", kHoldsRealArray},
-                             ArgumentDoc{7, "footer", kHoldsLines}};
-constexpr std::array kPutSpe{kFileName, ArgumentDoc{2, "signal", kHoldsRealArray},
-                             ArgumentDoc{3, "error", kHoldsRealArray},
-                             ArgumentDoc{4, "energy boundaries", kHoldsRealArray}};
-constexpr std::array kTestRegrid{ArgumentDoc{1, "first axis", kHoldsRealArray},
-                                 ArgumentDoc{2, "second axis", kHoldsRealArray},
-                                 ArgumentDoc{3, "data matrix", kHoldsRealArray},
-                                 ArgumentDoc{4, "second matrix", kHoldsRealArray},
-                                 ArgumentDoc{5, "v start", kHoldsReal},
-                                 ArgumentDoc{6, "v end", kHoldsReal},
-                                 ArgumentDoc{7, "t start", kHoldsReal},
-                                 ArgumentDoc{8, "t end", kHoldsReal},
-                                 ArgumentDoc{9, "incidence angle", kHoldsReal},
-                                 ArgumentDoc{10, "n", kHoldsInteger}};
-}  // namespace inputs
 
 constexpr std::array kUtilityRows{
-    utility<"getslice", get_slice, inputs::kFileOnly>(),
-    utility<"putslice", put_slice, inputs::kPutSlice>(),
-    utility<"getcut", get_cut, inputs::kFileOnly>(),
-    utility<"putcut", put_cut, inputs::kPutCut>(),
-    utility<"getspe", get_spe, inputs::kFileOnly>(),
-    utility<"putspe", put_spe, inputs::kPutSpe>(),
-    utility<"filetype", filetype, inputs::kFileOnly>(),
-    utility<"translate_read", translate<false>, inputs::kFileOnly>(),
-    utility<"translate_write", translate<true>, inputs::kFileOnly>(),
-    utility<"test_regrid", test_regrid, inputs::kTestRegrid>(),
+    utility<"getslice", get_slice, FileName>(),
+    utility<"putslice", put_slice, FileName, Header, Reals<3, "x">, Reals<4, "y">, Reals<5, "c">, Reals<6, "e">,
+            Reals<7, "npix">, Matrix<8, "pixels">, LinesArg<9, "footer">>(),
+    utility<"getcut", get_cut, FileName>(),
+    utility<"putcut", put_cut, FileName, Reals<2, "x">, Reals<3, "y">, Reals<4, "e">, Reals<5, "npix">,
+            Matrix<6, "pixels">, LinesArg<7, "footer">>(),
+    utility<"getspe", get_spe, FileName>(),
+    utility<"putspe", put_spe, FileName, Matrix<2, "signal">, Matrix<3, "error">, Reals<4, "energy boundaries">>(),
+    utility<"filetype", filetype, FileName>(),
+    utility<"translate_read", translate<false>, FileName>(),
+    utility<"translate_write", translate<true>, FileName>(),
+    utility<"test_regrid", test_regrid, Reals<1, "first axis">, Reals<2, "second axis">, Matrix<3, "data matrix">,
+            Matrix<4, "second matrix">, RealArg<5, "v start">, RealArg<6, "v end">, RealArg<7, "t start">,
+            RealArg<8, "t end">, RealArg<9, "incidence angle">, IntegerArg<10, "n">>(),
 };
 static_assert(first_misnamed_row(kUtilityName, kUtilityRows) == kUtilityRows.size(), "a row is not an operation of the table");
 

@@ -38,7 +38,9 @@ mxArray* standin_default(const M& v) {
 /// stand-in host; given a name, a class of that name with C's properties, as a subclass of C has them.
 template <Record C>
 void define_standin_class(std::string class_name = std::string(C::class_name)) {
-  standin::ClassDef def{std::move(class_name), {}, {}};
+  // Under another name, a subclass of C.
+  std::string parent = class_name == C::class_name ? std::string() : std::string(C::class_name);
+  standin::ClassDef def{std::move(class_name), {}, {}, std::move(parent)};
   const C image{};
   for_each_field(image, [&](std::string_view name, const auto& value) {
     using M = std::decay_t<decltype(value)>;

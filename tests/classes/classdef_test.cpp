@@ -43,7 +43,9 @@ TEST(MatlabClassdef, ConstructorMakesEveryNestedObjectAndExtendConstructsEachEle
                       "    end\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("      for i = 1:n\n        r(1, i) = KRTouter();\n"), std::string::npos) << text;
+  // Each element afresh, of the class of the object extended (a subclass's too).
+  EXPECT_NE(text.find("      cls = class(obj);\n      r = feval(cls);\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("      for i = 1:n\n        r(1, i) = feval(cls);\n"), std::string::npos) << text;
 }
 
 TEST(MatlabClassdef, ScalarDefaults) {

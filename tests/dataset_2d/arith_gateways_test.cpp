@@ -37,7 +37,8 @@ const std::string kAlongX = E("lengths of input arrays (w1,w2) passed incompatib
 const std::string kAlongY = E("lengths of input arrays  passed incompatible for array operation");
 const std::string kPlainShape = E("lengths of input arrays passed incompatible for array operation");
 // The console drops the blank that ends the text (its field name).
-const std::string kNotTwoD = test::shown("matlab/plain array shape mismatch for ");
+const std::string kNotTwoD =
+    E("argument 2 (left) must hold an array of two dimensions, it is of size 1x2x2 (KRTdataset_2d_array_plus)");
 /// The refusal of argument k of plus, of the given size, where a list of numbers is expected.
 std::string not_a_list(int k, const std::string& size) {
   return E("argument " + std::to_string(k) + (k == 2 ? " (left)" : " (right)") +
@@ -218,8 +219,9 @@ TEST_F(ArithGateways2d, NumbersAreARowOrAColumnAndTheCountsMustAgree) {
   };
   const Case cases[] = {
       {"one number with three objects", [] { return standin::num(5); }, objects(3), std::nullopt, {kCounts}},
+      // A refused operand is the call's one message.
       {"a 2-by-3 array with three objects", [] { return matrix(2, 3, {1, 4, 2, 5, 3, 6}); }, objects(3),
-       std::nullopt, {not_a_list(2, "2x3"), kCounts}},
+       std::nullopt, {not_a_list(2, "2x3")}},
       {"a 1-by-3 row on the right", objects(3), [] { return standin::row({1, 2, 3}); }, Doubles{1, 2, 3}, {}},
       {"a 3-by-1 column with three objects", objects(3), [] { return matrix(3, 1, {7, 8, 9}); }, Doubles{7, 8, 9},
        {}},
@@ -229,7 +231,7 @@ TEST_F(ArithGateways2d, NumbersAreARowOrAColumnAndTheCountsMustAgree) {
       {"no objects with a 0-by-0 array", objects(0), [] { return matrix(0, 0, {}); }, Doubles{}, {}},
       {"two empty object arrays", objects(0), objects(0), Doubles{}, {}},
       {"two objects with three", objects(2), objects(3), std::nullopt, {kCounts}},
-      {"a 3-D array with one object", three_d, objects(1), std::nullopt, {not_a_list(2, "1x2x2"), kCounts}},
+      {"a 3-D array with one object", three_d, objects(1), std::nullopt, {not_a_list(2, "1x2x2")}},
       {"a 3-D array with no objects", three_d, objects(0), std::nullopt, {not_a_list(2, "1x2x2")}},
   };
   for (const Case& c : cases) {
@@ -249,22 +251,26 @@ TEST_F(ArithGateways2d, NumbersAreARowOrAColumnAndTheCountsMustAgree) {
 
 TEST_F(ArithGateways2d, OperandsThatAreNeitherDoublesNorDatasetsAreRefused) {
   mxArray* d = grid3x2();
-  const auto refused = [](const char* cls) {
-    return E("argument must hold an object of class KRTdataset_2d, it is of class " + std::string(cls) +
-             " (KRBgetObjectFromBinding_dataset_2d)");
+  // Each operand refused with its position and role; the first refusal is the call's one message.
+  const auto refused = [](int k, const char* cls) {
+    return E("argument " + std::to_string(k) + (k == 2 ? " (left)" : " (right)") +
+             " must hold objects of class KRTdataset_2d or real numbers, it is of class " + std::string(cls) +
+             " (KRTdataset_2d_times)");
   };
+  const char* fields[] = {"x", "signal"};
   struct Case {
     Maker left, right;
     Lines lines;
   };
   const Case cases[] = {
-      {[] { return standin::i32row({2}); }, [d] { return dup(d); }, {refused("int32")}},
-      {[d] { return dup(d); }, [] { return standin::logical(true); }, {refused("logical")}},
-      {[] { return standin::num(1); }, [] { return standin::num(2); }, {refused("double")}},
-      {[d] { return dup(d); }, [] { return tpl("KRTdataset_1d"); }, {refused("KRTdataset_1d")}},
-      // Both operands are read before the status is tested.
-      {[] { return standin::i32row({2}); }, [] { return standin::logical(true); },
-       {refused("int32"), refused("logical")}},
+      {[] { return standin::i32row({2}); }, [d] { return dup(d); }, {refused(2, "int32")}},
+      {[d] { return dup(d); }, [] { return standin::logical(true); }, {refused(3, "logical")}},
+      {[] { return standin::num(1); }, [] { return standin::num(2); },
+       {E("argument 3 (right) must hold objects of class KRTdataset_2d, it is of class double (KRTdataset_2d_times)")}},
+      {[d] { return dup(d); }, [] { return tpl("KRTdataset_1d"); }, {refused(3, "KRTdataset_1d")}},
+      // A struct is not an object, whatever fields it has.
+      {[&] { return mxCreateStructMatrix(1, 1, 2, fields); }, [d] { return dup(d); }, {refused(2, "struct")}},
+      {[] { return standin::i32row({2}); }, [] { return standin::logical(true); }, {refused(2, "int32")}},
   };
   for (const Case& c : cases) {
     const Outcome o = run("times", {tpl(), c.left(), c.right()});
@@ -345,10 +351,8 @@ TEST_F(ArithGateways2d, VectorsOfAnotherLengthOrKindAreRefused) {
       {"array_X_plus", d, [] { return standin::i32row({1, 2, 3}); },
        {E("argument 3 (vector) must hold a real array, it is of class int32 (KRTdataset_2d_array_X_plus)")}},
       {"array_X_minus", d, three_d, {minus_not_a_list}},
-      // The dataset is read even when the vector was refused.
-      {"array_X_minus", text, three_d,
-       {minus_not_a_list, E("argument 2 (dataset) must hold an object of class KRTdataset_2d, it is of class char "
-                    "(KRTdataset_2d_array_X_minus)")}},
+      // The first refusal ends the call.
+      {"array_X_minus", text, three_d, {minus_not_a_list}},
       {"array_X_plus", short_errors, [] { return standin::row({1, 2, 3}); },
        {E("lengths of output arrays passed incompatible for array operation"),
         E("lengths of input arrays (w1) passed incompatible for array operation")}},
@@ -423,9 +427,10 @@ TEST_F(ArithGateways2d, PlainArraysOfAnotherShapeOrNoneAreRefused) {
       {"transposed, on the left", transposed, given, {kPlainShape}},
       {"a scalar", given, [] { return standin::num(2); }, {kPlainShape}},
       {"a 3-D array", three_d, given, {kNotTwoD}},
-      {"a 3-D array and no dataset", three_d, [] { return standin::str("d"); },
-       {kNotTwoD, E("argument 3 (right) must hold an object of class KRTdataset_2d, it is of class char "
-                    "(KRTdataset_2d_array_plus)")}},
+      {"a 3-D array and no dataset", three_d, [] { return standin::str("d"); }, {kNotTwoD}},
+      {"no dataset", given, [] { return standin::str("d"); },
+       {E("argument 3 (right) must hold an object of class KRTdataset_2d or a real array, it is of class char "
+          "(KRTdataset_2d_array_plus)")}},
       {"two datasets", given, given,
        {E("neither argument 2 nor argument 3 is a double array (KRTdataset_2d_array_plus)")}},
       {"errors of another shape",
@@ -508,13 +513,11 @@ TEST_F(ArithGateways2d, PairedOperandsMustAgreeInCountAndLength) {
       {"errors shorter along y", "dataset_1d_Y_plus", many({d}, true), many({short_error_y}, false),
        {E("lengths of 1D input vector arrays passed incompatible for array operation")}},
       {"a two-dimensional dataset for the one-dimensional", "dataset_1d_X_plus", many({d}, true), many({d}, true),
-       {E("argument must hold an object of class KRTdataset_1d, it is of class KRTdataset_2d "
-          "(KRBgetObjectFromBinding_dataset_1d)")}},
+       {E("argument 3 (right) must hold objects of class KRTdataset_1d, it is of class KRTdataset_2d "
+          "(KRTdataset_2d_dataset_1d_X_plus)")}},
       {"neither read", "dataset_1d_Y_minus", [] { return standin::i32row({1}); }, [] { return standin::str("d"); },
-       {E("argument must hold an object of class KRTdataset_2d, it is of class int32 "
-          "(KRBgetObjectFromBinding_dataset_2d)"),
-        E("argument must hold an object of class KRTdataset_1d, it is of class char "
-          "(KRBgetObjectFromBinding_dataset_1d)")}},
+       {E("argument 2 (left) must hold objects of class KRTdataset_2d, it is of class int32 "
+          "(KRTdataset_2d_dataset_1d_Y_minus)")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

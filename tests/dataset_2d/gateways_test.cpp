@@ -215,7 +215,7 @@ TEST_F(Dataset2dGateways, ExpandOfAListTakesTheNamedRowsInOrder) {
   // A list of doubles, MATLAB's default class, is refused rather than read as no indices.
   r = run("expand_listd1d", {tpl("KRTdataset_1d"), d, standin::row({2, 1})});
   EXPECT_TRUE(r.failed);
-  EXPECT_NE(standin::take_output().find("argument 3 (indices) must hold an int32 index list, it is of class double "
+  EXPECT_NE(standin::take_output().find("argument 3 (indices) must hold an int32 list, it is of class double "
                                         "(KRTdataset_2d_expand_listd1d)"),
             std::string::npos);
   r = run("expand_listd2d", {tpl(), d, mxCreateNumericMatrix(1, 0, mxINT32_CLASS, mxREAL)});

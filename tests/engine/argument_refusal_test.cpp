@@ -14,6 +14,7 @@
 #include "files/data_source.hpp"
 #include "runfile/runfile.hpp"
 #include "standin_classes.hpp"
+#include "dataset_2d/host_support.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx {
@@ -45,6 +46,14 @@ class ArgumentRefusals : public testing::StandinTest {
     testing::define_standin_class<KRTrunfile>();
     testing::define_standin_class<KRTdata_source>();
     testing::define_standin_class<KRToptions>();
+    testing::define_standin_class<KRTmask>();
+    testing::define_standin_class<KRTdataset_1d>();
+    testing::define_standin_class<KRTfileio>();
+    // A class with the properties of a dataset that is no subclass of it.
+    testing::define_standin_class<KRTdataset_2d>("VxLookalike");
+    standin::ClassDef lookalike = standin::class_definition("VxLookalike");
+    lookalike.parent.clear();
+    standin::define_class(lookalike);
     standin::take_output();
   }
 };
@@ -103,18 +112,65 @@ const std::vector<Case>& cases() {
       {"empty", "KRTrunfile", "remap",
        [] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile"), obj("KRTdata_source", 0)}; },
        "argument 3 (data source) must hold an object of class KRTdata_source, it holds 0 (KRTrunfile_remap)"},
+      // The template is of the class of the result, and is refused before anything else is read.
+      {"template of the operation's class, not the result's", "KRTdataset_2d", "integrate_x",
+       [] { return std::vector{obj("KRTdataset_2d"), obj("KRTdataset_2d"), standin::num(0), standin::num(1)}; },
+       "argument 1 (template) must hold an object of class KRTdataset_1d, it is of class KRTdataset_2d "
+       "(KRTdataset_2d_integrate_x)"},
+      {"template of another class, other arguments wrong too", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("KRTmask"), standin::num(5), standin::str("a")}; },
+       "argument 1 (template) must hold an object of class KRTdataset_2d, it is of class KRTmask "
+       "(KRTdataset_2d_rebunch_x)"},
+      {"same fields, no subclass", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("VxLookalike"), obj("KRTdataset_2d"), standin::num(2)}; },
+       "argument 1 (template) must hold an object of class KRTdataset_2d, it is of class VxLookalike "
+       "(KRTdataset_2d_rebunch_x)"},
+      {"run file's template", "KRTrunfile", "diag", [] {
+         std::vector<mxArray*> args{obj("KRTrunfile")};
+         for (int k = 2; k <= 23; ++k) args.push_back(standin::str("a"));
+         return args;
+       },
+       "argument 1 (template) must hold an object of class KRTmask, it is of class KRTrunfile (KRTrunfile_diag)"},
+      // A refusal is the call's one message: no routine runs after it.
+      {"a dataset for the run file", "KRTrunfile", "corr",
+       [] { return std::vector{obj("KRTrunfile"), obj("KRTdataset_2d")}; },
+       "argument 2 (run file) must hold an object of class KRTrunfile, it is of class KRTdataset_2d (KRTrunfile_corr)"},
+      {"an integer out of range, datasets", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("KRTdataset_2d"), obj("KRTdataset_2d"), standin::num(1e12)}; },
+       "argument 3 (n) must hold an integer, its first value has no 32-bit integer (KRTdataset_2d_rebunch_x)"},
+      {"an integer out of range, run files", "KRTrunfile", "rebunch_x",
+       [] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile"), standin::num(1e12)}; },
+       "argument 3 (n) must hold an integer, its first value has no 32-bit integer (KRTrunfile_rebunch_x)"},
+      {"a text for the file", "KRToptions", "write",
+       [] { return std::vector{obj("KRToptions"), standin::str("out.nxs"), standin::str("o")}; },
+       "argument 2 (file) must hold an object of class KRTfileio holding an open file, it is of class char "
+       "(KRToptions_write)"},
+      {"a file object never opened", "KRToptions", "read",
+       [] { return std::vector{obj("KRToptions"), obj("KRTfileio"), standin::str("o")}; },
+       "argument 2 (file) must hold an object of class KRTfileio holding an open file, its file is not open "
+       "(KRToptions_read)"},
   };
   return all;
 }
 
-TEST_F(ArgumentRefusals, EveryFamilyRefusesInOneForm) {
+TEST_F(ArgumentRefusals, EveryFamilyRefusesInOneFormAndSaysNothingMore) {
   for (const Case& c : cases()) {
     std::vector<mxArray*> in{standin::str(c.cls), standin::str(c.op)};
     for (mxArray* arg : c.args()) in.push_back(arg);
     const standin::CallResult r = standin::call(1, in);
     EXPECT_TRUE(r.failed) << c.cls << "_" << c.op << ": " << c.what;
-    EXPECT_THAT(printed(), ::testing::Contains(E(c.refusal))) << c.cls << "_" << c.op << ": " << c.what;
+    EXPECT_EQ(printed(), test::Lines{E(c.refusal)}) << c.cls << "_" << c.op << ": " << c.what;
   }
+}
+
+TEST_F(ArgumentRefusals, ASubclassOfTheResultsClassIsATemplateAndTheResultTakesItsClass) {
+  testing::define_standin_class<KRTdataset_1d>("VxSpectrum");
+  mxArray* d = test::host_dataset({0, 1, 2}, {10, 20}, 2, 2, {1, 2, 3, 4}, {0, 0, 0, 0});
+  ASSERT_NE(d, nullptr);
+  const standin::CallResult r = test::call_op("KRTdataset_2d", "integrate_x",
+                                              {standin::object("VxSpectrum"), d, standin::num(0), standin::num(2)});
+  ASSERT_FALSE(r.failed) << ::testing::PrintToString(printed());
+  EXPECT_STREQ(mxGetClassName(r.outputs[0]), "VxSpectrum");
 }
 
 }  // namespace

@@ -125,32 +125,51 @@ TEST_F(Families, NumbersAreARowOrAColumnAndAMatrixIsRefused) {
   auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), numbers(2, 3), datums({0, 0, 0}, {0, 0, 0})});
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(standin::take_output(),
-            "+VEMOEXC-E, argument 2 (left) must hold a row or a column, it is of size 2x3 (KRTdatum_plus)\n"
-            "+VEMOEXC-E, binary_ops: arrays must be same length\n");
+            "+VEMOEXC-E, argument 2 (left) must hold a row or a column, it is of size 2x3 (KRTdatum_plus)\n");
 }
 
 TEST_F(Families, CountsAreComparedBeforeAnyObjectIsRead) {
-  // The right operand is not even an object: only the length message shows it was never read.
+  // Operands of the right kind whose counts differ: not one of their properties is read.
   struct Case {
     std::vector<mxArray*> operands;
   };
   const Case cases[] = {
       {{standin::num(5), datums({1, 2, 3}, {0, 0, 0})}},
-      {{datums({1, 2}, {0, 0}), standin::str("abc")}},
-      {{standin::row({1, 2}), standin::str("abc")}},
+      {{datums({1, 2}, {0, 0}), datums({1, 2, 3}, {0, 0, 0})}},
+      {{standin::row({1, 2}), datums({1, 2, 3}, {0, 0, 0})}},
   };
   for (const Case& c : cases) {
     std::vector<mxArray*> args{standin::object("KRTdatum")};
     args.insert(args.end(), c.operands.begin(), c.operands.end());
+    const long reads = standin::counts().property_reads;
     auto r = run("KRTdatum", "plus", args);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(standin::take_output(), "+VEMOEXC-E, binary_ops: arrays must be same length\n");
+    EXPECT_EQ(standin::counts().property_reads, reads) << "an object was read";
   }
-  auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), standin::num(1), standin::num(2)});
-  EXPECT_TRUE(r.failed) << "two numbers: the right one is read as objects and refused";
-  EXPECT_EQ(standin::take_output(),
-            "+VEMOEXC-E, argument must hold an object of class KRTdatum, it is of class double "
-            "(KRBgetObjectFromBinding_datum)\n");
+}
+
+TEST_F(Families, AnOperandOfAnotherKindIsRefusedAloneWithItsPosition) {
+  const char* fields[] = {"val", "err"};
+  struct Case {
+    mxArray* left;
+    mxArray* right;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {datums({1, 2}, {0, 0}), standin::str("abc"),
+       "argument 3 (right) must hold objects of class KRTdatum or real numbers, it is of class char (KRTdatum_plus)"},
+      {mxCreateStructMatrix(1, 1, 2, fields), datums({1}, {0}),
+       "argument 2 (left) must hold objects of class KRTdatum or real numbers, it is of class struct (KRTdatum_plus)"},
+      // Two numbers: the right one stands for the objects.
+      {standin::num(1), standin::num(2),
+       "argument 3 (right) must hold objects of class KRTdatum, it is of class double (KRTdatum_plus)"},
+  };
+  for (const Case& c : cases) {
+    auto r = run("KRTdatum", "plus", {standin::object("KRTdatum"), c.left, c.right});
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(standin::take_output(), "+VEMOEXC-E, " + c.refusal + "\n");
+  }
 }
 
 TEST_F(Families, TheTemplateMustBeAnObject) {
@@ -218,7 +237,7 @@ TEST_F(Families, AxisArgumentsThatCouldOnlyReadAsBlankOrFalseAreRefused) {
        "+VEMOEXC-E, argument 3 (units) must hold a text, it is of class logical (KRTaxis_create_caption_units)\n"},
       {"make_label_1d",
        {standin::object("KRTaxis"), standin::object("KRTaxis"), standin::num(1)},
-       "+VEMOEXC-E, argument 3 (x distribution) must hold a logical scalar, it is of class double (KRTaxis_make_label_1d)\n"},
+       "+VEMOEXC-E, argument 3 (x distribution) must hold a logical value, it is of class double (KRTaxis_make_label_1d)\n"},
       {"make_label_1d",
        {standin::object("KRTaxis", 0), standin::object("KRTaxis"), standin::logical(true)},
        "+VEMOEXC-E, argument 1 (x axis) must hold an object of class KRTaxis, it holds 0 (KRTaxis_make_label_1d)\n"},

@@ -83,14 +83,17 @@ TEST_F(Gateways, BadArgumentsAreRefusedWithClearMessages) {
        "(KRBcheckArguments)\n"},
       {"create", {mxCreateDoubleMatrix(1, 0, mxREAL)}, "+VEMOEXC-E, 0 size array (KRBcreate)\n"},
       {"display", {standin::num(3)},
-       "+VEMOEXC-E, argument must hold an object of class KRToptions, it is of class double "
-       "(KRBgetObjectFromBinding_options)\n"},
+       "+VEMOEXC-E, argument 1 (objects) must hold objects of class KRToptions, it is of class double "
+       "(KRToptions_display)\n"},
       {"check", {standin::str("t")},
-       "+VEMOEXC-E, argument must hold an object of class KRToptions, it is of class char "
-       "(KRBgetObjectFromBinding_options)\n"},
+       "+VEMOEXC-E, argument 1 (objects) must hold objects of class KRToptions, it is of class char "
+       "(KRToptions_check)\n"},
       {"create", {standin::cell({standin::num(1), standin::num(2)})},
-       "+VEMOEXC-E, argument must hold an object of class KRToptions, it is of class cell "
-       "(KRBgetArrayFromBinding_options)\n"},
+       "+VEMOEXC-E, argument 1 (objects) must hold objects of class KRToptions, it is of class cell "
+       "(KRToptions_create)\n"},
+      {"create", {standin::object("KRToptions"), standin::num(1)},
+       "+VEMOEXC-E, argument 2 (values) must hold a struct or objects with fields of the class, or nothing, it is of "
+       "class double (KRToptions_create)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -40,7 +40,7 @@ TEST(OperationDocsClasses, OpenNamesItsModes) {
   EXPECT_EQ(open->arguments[1].role, "file name");
   EXPECT_EQ(open->arguments[2].role, "mode");
   EXPECT_EQ(open->arguments[2].holds,
-            "a double or int32 number: 1 read, 2 or 3 read and write, 4 create, 8 create in XML form");
+            "an integer: 1 read, 2 or 3 read and write, 4 create, 8 create in XML form");
 }
 
 TEST(OperationDocsClasses, UtilityInputsInSlotOrder) {

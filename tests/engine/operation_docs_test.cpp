@@ -72,7 +72,7 @@ TEST(OperationDocs, StoredRowsNameTheFileAndEntry) {
   for (const GatewayRow& row : class_rows<KRTdatum>()) {
     if (row.operation != "write") continue;
     ASSERT_EQ(row.arguments.size(), 3u);
-    EXPECT_EQ(row.arguments[1].holds, "an object of class KRTfileio");
+    EXPECT_EQ(row.arguments[1].holds, "an object of class KRTfileio holding an open file");
     EXPECT_EQ(row.arguments[2].role, "entry");
   }
 }
@@ -137,7 +137,8 @@ TEST(OperationDocs, EveryRowOfEveryClassAndOfTheUtilityIsDocumented) {
 }
 
 // A refusal names the role the help gives, and what it says the argument must hold is what the help
-// says (or, for an argument of two kinds or one that may be left out, a part of it).
+// says (or, for an argument of two kinds or one that may be left out, a part of it); it is the call's
+// one message.
 
 using test::printed;
 
@@ -149,30 +150,52 @@ class DocumentedRefusals : public testing::StandinTest {
     testing::define_standin_class<KRTdataset_2d>();
     testing::define_standin_class<KRTrunfile>();
     testing::define_standin_class<KRTmask>();
+    testing::define_standin_class<KRTmap>();
+    testing::define_standin_class<KRTdata_source>();
+    testing::define_standin_class<KRTaxis>();
+    testing::define_standin_class<KRToptions>();
+    testing::define_standin_class<KRTdatum>();
     standin::take_output();
   }
 };
 
+/// A value that the reader of an argument documented so takes, from the words of the help.
+mxArray* taken(std::string_view holds) {
+  const auto starts = [&](std::string_view w) { return holds.substr(0, w.size()) == w; };
+  for (std::string_view lead : {"an object of class ", "objects of class "}) {
+    if (!starts(lead)) continue;
+    std::string_view cls = holds.substr(lead.size());
+    cls = cls.substr(0, std::min(cls.find(' '), cls.find(',')));
+    return standin::object(std::string(cls).c_str(), 1);
+  }
+  if (starts("a logical value")) return standin::logical(true);
+  if (starts("at least ")) {
+    const int n = holds[9] - '0';
+    if (holds.find("int32") != std::string_view::npos) return standin::i32row(std::vector<std::int32_t>(n, 1));
+    return standin::row(std::vector<double>(n, 1));
+  }
+  if (starts("a text")) return standin::str("a");
+  return standin::num(1);  // a real number, an integer, a real array, anything
+}
+
 struct RefusalCase {
   std::string_view cls;
   std::string_view op;
-  std::function<std::vector<mxArray*>()> lead;  // the arguments given right; the others are a text
-  std::vector<int> unrefused;                   // given right, or taking a text
+  std::vector<int> unrefused;  // arguments that take a text
 };
 
-TEST_F(DocumentedRefusals, EveryArgumentGivenATextIsRefusedInTheWordsOfTheHelp) {
-  const auto obj = [](const char* cls) { return standin::object(cls, 1); };
+TEST_F(DocumentedRefusals, EveryArgumentGivenATextIsRefusedAloneInTheWordsOfTheHelp) {
   const std::vector<RefusalCase> cases{
-      {"KRTrunfile", "diag", [&] { return std::vector{obj("KRTmask"), obj("KRTrunfile")}; }, {1, 2, 7, 8, 9, 19}},
-      {"KRTrunfile", "populate_dso", [&] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile")}; }, {1, 2}},
-      {"KRTrunfile", "moncorr", [&] { return std::vector<mxArray*>{}; }, {}},
-      {"KRTrunfile", "rebin_x", [&] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile")}; }, {1, 2}},
-      {"KRTdataset_1d", "createxye", [&] { return std::vector{obj("KRTdataset_1d")}; }, {1}},
-      {"KRTdataset_1d", "unspike", [&] { return std::vector{obj("KRTdataset_1d")}; }, {1}},
-      {"KRTdataset_1d", "make_label", [&] { return std::vector<mxArray*>{}; }, {}},
-      {"KRTdataset_2d", "integrate_xy", [&] { return std::vector{obj("KRTdataset_2d")}; }, {1}},
-      {"KRTdataset_2d", "rebin_xy", [&] { return std::vector{obj("KRTdataset_2d")}; }, {1}},
-      {"KRTdataset_2d", "shift", [&] { return std::vector{obj("KRTdataset_2d")}; }, {1, 3}},
+      {"KRTrunfile", "diag", {7, 8, 9, 19}},
+      {"KRTrunfile", "populate_dso", {}},
+      {"KRTrunfile", "moncorr", {}},
+      {"KRTrunfile", "rebin_x", {}},
+      {"KRTdataset_1d", "createxye", {}},
+      {"KRTdataset_1d", "unspike", {}},
+      {"KRTdataset_1d", "make_label", {}},
+      {"KRTdataset_2d", "integrate_xy", {}},
+      {"KRTdataset_2d", "rebin_xy", {}},
+      {"KRTdataset_2d", "shift", {3}},
   };
   for (const RefusalCase& c : cases) {
     std::span<const GatewayRow> rows;
@@ -184,26 +207,25 @@ TEST_F(DocumentedRefusals, EveryArgumentGivenATextIsRefusedInTheWordsOfTheHelp) 
     for (const GatewayRow& r : rows)
       if (r.operation == c.op) row = &r;
     ASSERT_NE(row, nullptr) << c.cls << "_" << c.op;
-    std::vector<mxArray*> in{standin::str(std::string(c.cls).c_str()), standin::str(std::string(c.op).c_str())};
-    for (mxArray* arg : c.lead()) in.push_back(arg);
-    while (in.size() < row->arguments.size() + 2) in.push_back(standin::str("a"));
-    standin::call(1, in);
-    const test::Lines lines = printed();
     const std::string operation = std::string(c.cls) + "_" + std::string(c.op);
     for (const ArgumentDoc& d : row->arguments) {
       if (std::find(c.unrefused.begin(), c.unrefused.end(), d.position) != c.unrefused.end()) continue;
+      std::vector<mxArray*> in{standin::str(std::string(c.cls).c_str()), standin::str(std::string(c.op).c_str())};
+      for (const ArgumentDoc& other : row->arguments)
+        in.push_back(other.position == d.position ? standin::str("a") : taken(other.holds));
+      const standin::CallResult r = standin::call(1, in);
+      EXPECT_TRUE(r.failed) << operation << " argument " << d.position;
+      const test::Lines lines = printed();
+      ASSERT_EQ(lines.size(), 1u) << operation << " argument " << d.position << ": " << ::testing::PrintToString(lines);
       const std::string head =
           "+VEMOEXC-E, argument " + std::to_string(d.position) + " (" + std::string(d.role) + ") must hold ";
       const std::string tail = ", it is of class char (" + operation + ")";
-      bool found = false;
-      for (const std::string& line : lines) {
-        if (line.rfind(head, 0) != 0 || line.size() < head.size() + tail.size() ||
-            line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
-          continue;
-        const std::string holds = line.substr(head.size(), line.size() - head.size() - tail.size());
-        found = found || d.holds.find(holds) != std::string_view::npos;
-      }
-      EXPECT_TRUE(found) << operation << " argument " << d.position << " (" << d.role << "): " << d.holds;
+      const std::string& line = lines[0];
+      ASSERT_TRUE(line.rfind(head, 0) == 0 && line.size() >= head.size() + tail.size() &&
+                  line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+          << operation << " argument " << d.position << ": " << line;
+      const std::string holds = line.substr(head.size(), line.size() - head.size() - tail.size());
+      EXPECT_NE(d.holds.find(holds), std::string_view::npos) << operation << " argument " << d.position << ": " << line;
     }
   }
 }

@@ -150,14 +150,24 @@ TEST_F(DataSourceGateways, LookupsWriteTheSecondOutputOnlyWhenAskedFor) {
 }
 
 TEST_F(DataSourceGateways, DataSourcesAreNotStoredInFiles) {
+  const test::ScratchFolder folder("data_source_stored");
+  auto file = test::call_op("KRTfileio", "open",
+                            {standin::object("KRTfileio"), standin::str(folder.path("ds.nxs")), standin::num(4)});
+  ASSERT_FALSE(file.failed);
   mxArray* ds = with_items({{"a.raw", "rawfile"}});
   for (const char* op : {"read", "write"}) {
-    auto r = run(op, {ds, standin::object("KRTfileio"), standin::str("x")});
+    auto r = run(op, {ds, file.outputs[0], standin::str("x")});
     ASSERT_FALSE(r.failed) << r.error;
     EXPECT_TRUE(standin::same(r.outputs[0], ds)) << op;
   }
   EXPECT_EQ(printed(), (Lines{" Invalid path: error reading data source from file",
                               " Invalid path : error Writing data_source from file"}));
+  // A file object that holds no open file is refused before anything else.
+  auto r = run("write", {ds, standin::object("KRTfileio"), standin::str("x")});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(printed(), (Lines{E("argument 2 (file) must hold an object of class KRTfileio holding an open file, its "
+                                "file is not open (KRTdata_source_write)")}));
+  test::call_op("KRTfileio", "close", {file.outputs[0]});
 }
 
 TEST_F(DataSourceGateways, AClassReadsItsObjectFromTheFileADataSourceNames) {
@@ -235,7 +245,9 @@ TEST_F(DataSourceGateways, RefusalsReportAndLeaveTheArguments) {
       {"replaceitem", {good}, {needs("replaceitem", 3, 1)}},
       {"findpath", {good, number}, {not_text(2, "datatype", "double", "findpath")}},
       {"findpaths", {good, [] { return standin::cell({}); }}, {not_text(2, "datatype", "cell", "findpaths")}},
-      {"additem", {good, number, number}, {not_text(2, "path", "double", "additem"), not_text(3, "datatype", "double", "additem")}},
+      // The first refusal is the call's one message.
+      {"additem", {good, number, number}, {not_text(2, "path", "double", "additem")}},
+      {"additem", {good, text("p"), number}, {not_text(3, "datatype", "double", "additem")}},
       {"replaceitem", {good, text("p"), text("t"), number}, {not_text(4, "object name", "double", "replaceitem")}},
       {"delitem", {good, [] { return standin::logical(true); }}, {not_text(2, "datatype", "logical", "delitem")}},
       {"findpath",

@@ -278,17 +278,18 @@ TEST_F(GroupClasses, BadArgumentsAreRefusedAndLeftUnchanged) {
     std::vector<mxArray*> args;
     std::string message;
   };
-  const auto wrong = [](const char* given, const char* cls, const char* routine) {
-    return "argument must hold an object of class " + std::string(cls) + ", it is of class " + given + " (" +
-           routine + ")";
+  const auto wrong = [](const char* given, const char* cls, const char* op) {
+    return "argument 1 (objects) must hold objects of class " + std::string(cls) + ", it is of class " + given + " (" +
+           cls + "_" + op + ")";
+  };
+  const auto wrong_values = [](const char* given, const char* cls) {
+    return "argument 2 (values) must hold a struct or objects with fields of the class, or nothing, it is of class " +
+           std::string(given) + " (" + cls + "_create)";
   };
   const std::string needs = "operation create needs 1 argument(s) after the class and operation names, 0 given "
                             "(KRBcheckArguments)";
   std::vector<Case> cases;
   for (const char* cls : {"KRTgroups", "KRTgroup"}) {
-    const std::string shortname = std::string(cls).substr(3);
-    const std::string one = "KRBgetObjectFromBinding_" + shortname;
-    const std::string many = "KRBgetArrayFromBinding_" + shortname;
     const char* other = std::string(cls) == "KRTgroups" ? "KRTgroup" : "KRTgroups";
     cases.push_back({cls, "create", {mxCreateDoubleMatrix(0, 0, mxREAL)}, "0 size array (KRBcreate)"});
     cases.push_back({cls, "display", {standin::object(cls, 0)}, "0 size array (KRBdisplay)"});
@@ -296,13 +297,13 @@ TEST_F(GroupClasses, BadArgumentsAreRefusedAndLeftUnchanged) {
     cases.push_back({cls, "create", {}, needs});
     cases.push_back({cls, "display", {}, "operation display needs 1 argument(s) after the class and operation "
                                          "names, 0 given (KRBcheckArguments)"});
-    cases.push_back({cls, "create", {standin::num(3)}, wrong("double", cls, one.c_str())});
-    cases.push_back({cls, "display", {standin::str("t")}, wrong("char", cls, one.c_str())});
-    cases.push_back({cls, "check", {standin::object(other)}, wrong(other, cls, one.c_str())});
-    cases.push_back({cls, "create", {standin::object(other, 2)}, wrong(other, cls, many.c_str())});
-    cases.push_back({cls, "display", {standin::str("tree")}, wrong("char", cls, many.c_str())});
-    cases.push_back({cls, "create", {standin::object(cls), standin::object(other)}, wrong(other, cls, one.c_str())});
-    cases.push_back({cls, "create", {standin::object(cls), standin::logical(true)}, wrong("logical", cls, one.c_str())});
+    cases.push_back({cls, "create", {standin::num(3)}, wrong("double", cls, "create")});
+    cases.push_back({cls, "display", {standin::str("t")}, wrong("char", cls, "display")});
+    cases.push_back({cls, "check", {standin::object(other)}, wrong(other, cls, "check")});
+    cases.push_back({cls, "create", {standin::object(other, 2)}, wrong(other, cls, "create")});
+    cases.push_back({cls, "display", {standin::str("tree")}, wrong("char", cls, "display")});
+    cases.push_back({cls, "create", {standin::object(cls), standin::object(other)}, wrong_values(other, cls)});
+    cases.push_back({cls, "create", {standin::object(cls), standin::logical(true)}, wrong_values("logical", cls)});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + "_" + c.op + ": " + c.message);

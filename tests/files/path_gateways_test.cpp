@@ -164,37 +164,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"number_name",
                 "addpath",
                 [] { return std::vector<mxArray*>{standin::object("KRTpath"), standin::num(1), text("/d")}; },
-                {"argument 2: a path name must be a character array, not of class double (KRTpath_addpath)"}},
-        BadCall{"every_bad_argument_named",
+                {"argument 2 (path name) must hold one row of at most 256 characters, it is of class double (KRTpath_addpath)"}},
+        BadCall{"first_bad_argument_alone",
                 "addtobeg",
                 [] {
                   return std::vector<mxArray*>{standin::object("KRTpath"), standin::logical(true), text("/e"),
                                                standin::num(2)};
                 },
-                {"argument 2: a path name must be a character array, not of class logical (KRTpath_addtobeg)",
-                 "argument 4: a directory must be a character array, not of class double (KRTpath_addtobeg)"}},
+                {"argument 2 (path name) must hold one row of at most 256 characters, it is of class logical (KRTpath_addtobeg)"}},
+        BadCall{"bad_directory_after_a_good_one",
+                "addtobeg",
+                [] {
+                  return std::vector<mxArray*>{standin::object("KRTpath"), text("data"), text("/e"), standin::num(2)};
+                },
+                {"argument 4 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, it is of class double (KRTpath_addtobeg)"}},
         BadCall{"number_in_a_cell",
                 "addtoend",
                 [] {
                   return std::vector<mxArray*>{standin::object("KRTpath"), text("data"),
                                                standin::cell({text("/e"), standin::num(3)})};
                 },
-                {"argument 3 element 2: a directory must be a character array, not of class double "
+                {"argument 3 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, element 2 is of class double "
                  "(KRTpath_addtoend)"}},
         BadCall{"long_name",
                 "deldir",
                 [] { return std::vector<mxArray*>{standin::object("KRTpath"), text(kLong), text("/d")}; },
-                {"argument 2: path name longer than 256 characters (KRTpath_deldir)"}},
+                {"argument 2 (path name) must hold one row of at most 256 characters, it holds 257 characters (KRTpath_deldir)"}},
         BadCall{"long_directory",
                 "addtoend",
                 [] { return std::vector<mxArray*>{standin::object("KRTpath"), text("data"), text("/" + kLong)}; },
-                {"argument 3: directory longer than 256 characters (KRTpath_addtoend)"}},
+                {"argument 3 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, it holds 258 characters (KRTpath_addtoend)"}},
         BadCall{"two_rows",
                 "addpath",
                 [] { return std::vector<mxArray*>{standin::object("KRTpath"), two_rows()}; },
-                {"argument 2: a path name must be one row of characters (KRTpath_addpath)"}},
+                {"argument 2 (path name) must hold one row of at most 256 characters, it has 2 rows (KRTpath_addpath)"}},
         BadCall{"number_shown", "showpath", [] { return std::vector<mxArray*>{standin::num(1)}; },
-                {"argument 1: a path name must be a character array, not of class double (KRTpath_showpath)"}}),
+                {"argument 1 (path name) must hold one row of at most 256 characters, it is of class double (KRTpath_showpath)"}}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST_F(PathGateways, TheStandardOperations) {
@@ -213,15 +218,19 @@ TEST_F(PathGateways, TheStandardOperations) {
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(*static_cast<const std::int32_t*>(mxGetData(r.outputs[0])), 0);
 
-  mxArray* file = standin::object("KRTfileio");
+  auto opened = test::call_op("KRTfileio", "open",
+                              {standin::object("KRTfileio"), standin::str(scratch_.path("p.nxs")), standin::num(4)});
+  ASSERT_FALSE(opened.failed);
+  mxArray* file = opened.outputs[0];
   r = run("write", {list, file, standin::str("p")});
-  EXPECT_FALSE(r.failed);
+  ASSERT_FALSE(r.failed);
   EXPECT_EQ(paths_of(r.outputs[0]), (std::vector<Lines>{{"data", "/d1", "/d2"}}));
   r = run("read", {list, file, standin::str("p")});
-  EXPECT_FALSE(r.failed);
+  ASSERT_FALSE(r.failed);
   EXPECT_EQ(paths_of(r.outputs[0]), (std::vector<Lines>{{"data", "/d1", "/d2"}}));
   EXPECT_EQ(printed(), (Lines{" Invalid path : error Writing KRTpath from file",
                               " Invalid path: error reading KRTpath from file"}));
+  test::call_op("KRTfileio", "close", {file});
   r = test::call_op("KRTpath", "display", {list}, 0);
   EXPECT_FALSE(r.failed);
   EXPECT_FALSE(printed().empty());

@@ -467,7 +467,7 @@ TEST_F(FermiChopperGateways, RefusedArgumentsAndParametersEndInTheMatlabError) {
         {"text energies", {host_chopper(tuned()), standin::str("50")},
          {E("argument 2 (energies) must hold a real array, it is of class char" + routine)}},
         {"complex energies", {host_chopper(tuned()), complex_row},
-         {E("matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)")}},
+         {E("argument 2 (energies) must hold a real array, it is complex" + routine)}},
         {"no chopper in the array", {standin::object("KRTfermi_chopper", 0)},
          {E("argument 1 (chopper) must hold an object of class KRTfermi_chopper, it holds 0" + routine)}},
         {"default chopper alone", {host_chopper(C{})}, {kCheckFailed}},

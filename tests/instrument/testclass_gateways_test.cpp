@@ -103,18 +103,19 @@ TEST_F(TestclassGateways, TestfuncRefusesArgumentsTheKernelCannotTake) {
     Lines after_count;
   };
   const auto row5 = [] { return standin::row({1, 2, 3, 4, 5}); };
-  const std::string as_long = " must hold a real array as long as argument 1, it is of class double" + routine;
+  const auto as_long = [&](int n) { return " must hold a real array as long as argument 1, it holds " + std::to_string(n) + routine; };
   std::vector<Case> cases;
-  cases.push_back({"y shorter", {row5(), standin::row({1, 2}), row5()}, {E("argument 2 (y)" + as_long)}});
+  cases.push_back({"y shorter", {row5(), standin::row({1, 2}), row5()}, {E("argument 2 (y)" + as_long(2))}});
   cases.push_back({"e longer", {row5(), row5(), standin::row({1, 2, 3, 4, 5, 6})},
-                   {E("argument 3 (e)" + as_long)}});
-  cases.push_back({"x shorter than both", {standin::row({1}), row5(), row5()},
-                   {E("argument 2 (y)" + as_long), E("argument 3 (e)" + as_long)}});
+                   {E("argument 3 (e)" + as_long(6))}});
+  // One refusal: the first argument found wrong.
+  cases.push_back({"x shorter than both", {standin::row({1}), row5(), row5()}, {E("argument 2 (y)" + as_long(5))}});
   cases.push_back({"int32 x", {standin::i32row({1, 2, 3, 4, 5}), row5(), row5()},
                    {E("argument 1 (x) must hold a real array, it is of class int32" + routine)}});
   cases.push_back({"text y and cell e", {row5(), standin::str("abcde"), standin::cell({row5()})},
-                   {E("argument 2 (y) must hold a real array, it is of class char" + routine),
-                    E("argument 3 (e) must hold a real array, it is of class cell" + routine)}});
+                   {E("argument 2 (y) must hold a real array as long as argument 1, it is of class char" + routine)}});
+  cases.push_back({"cell e", {row5(), row5(), standin::cell({row5()})},
+                   {E("argument 3 (e) must hold a real array as long as argument 1, it is of class cell" + routine)}});
   cases.push_back({"two arguments", {row5(), row5()},
                    {E("operation testfunc needs 3 argument(s) after the class and operation names, 2 given "
                       "(KRBcheckArguments)")}});
@@ -148,13 +149,11 @@ TEST_F(TestclassGateways, TestqevShowsTheObjectAndSendsItBack) {
   mxArray* fresh = tpl();
   EXPECT_TRUE(standin::same(r.outputs[0], fresh));
 
+  // An argument that is not such an object is refused, and nothing is shown.
   r = run("testqev", {standin::num(1)});
   EXPECT_TRUE(r.failed);
-  const Lines refused = printed();
-  ASSERT_GE(refused.size(), 3u);
-  EXPECT_EQ(refused[1],
-            E("argument 1 (object) must hold an object of class KRTtestclass, it is of class double (KRTtestclass_testqev)"));
-  EXPECT_EQ(refused[2], " KRTtestclass") << "shown as far as it was read";
+  EXPECT_EQ(printed(), (Lines{testqev_line(" 1"), E("argument 1 (object) must hold an object of class KRTtestclass, it "
+                                                     "is of class double (KRTtestclass_testqev)")}));
 }
 
 TEST_F(TestclassGateways, PlusGivesTheSumAsAnObjectOfTheTemplatesClass) {
@@ -175,13 +174,15 @@ TEST_F(TestclassGateways, PlusGivesTheSumAsAnObjectOfTheTemplatesClass) {
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.error, std::string(kFailed) + "plus\"");
   EXPECT_EQ(printed(), Lines{E("array not commensurate with val_array (KRFplus_testclass)")});
-  // Operands that are not objects, and a vector that is not real, are refused before the sum.
+  // Operands that are not objects, and a vector that is not real, are refused before the sum, the
+  // first of them alone.
   r = run("plus", {tpl(), standin::num(1), b, standin::i32row({10, 20, 30})});
   EXPECT_TRUE(r.failed);
-  EXPECT_EQ(printed(),
-            (Lines{E("argument 2 (first operand) must hold an object of class KRTtestclass, it is of class double "
-                     "(KRTtestclass_plus)"),
-                   E("argument 4 (vector) must hold a real array, it is of class int32 (KRTtestclass_plus)")}));
+  EXPECT_EQ(printed(), (Lines{E("argument 2 (first operand) must hold an object of class KRTtestclass, it is of class "
+                                "double (KRTtestclass_plus)")}));
+  r = run("plus", {tpl(), a, b, standin::i32row({10, 20, 30})});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(printed(), (Lines{E("argument 4 (vector) must hold a real array, it is of class int32 (KRTtestclass_plus)")}));
 }
 
 TEST_F(TestclassGateways, AFullObjectComesBackFromCreateAsItWentIn) {

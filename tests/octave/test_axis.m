@@ -140,9 +140,9 @@ expect_equal({lx, ls}, {vx_pad(' '), vx_pad('Counts (counts /)')}, 'default x ax
 expect_equal({X, S, S_blank, E, N}, axes0, 'axes unchanged by the label operations');
 
 label_refusals = {
-  'make_label_1d', {X, S, 1},                     'argument 3 (x distribution) must hold a logical scalar, it is of class double (KRTaxis_make_label_1d)'
-  'make_label_1d', {X, S, [true true]},           'argument 3 (x distribution) must hold a logical scalar, it is of class logical (KRTaxis_make_label_1d)'
-  'make_label_2d', {X, E, S, true, 'a'},          'argument 5 (y distribution) must hold a logical scalar, it is of class char (KRTaxis_make_label_2d)'
+  'make_label_1d', {X, S, 1},                     'argument 3 (x distribution) must hold a logical value, it is of class double (KRTaxis_make_label_1d)'
+  'make_label_1d', {X, S, [true true]},           'argument 3 (x distribution) must hold a logical value, it holds 2 (KRTaxis_make_label_1d)'
+  'make_label_2d', {X, E, S, true, 'a'},          'argument 5 (y distribution) must hold a logical value, it is of class char (KRTaxis_make_label_2d)'
   'make_label_1d', {X, 5, true},                  'argument 2 (signal axis) must hold an object of class KRTaxis, it is of class double (KRTaxis_make_label_1d)'
   'make_label_1d', {X, extend(KRTaxis(), 0), true}, 'argument 2 (signal axis) must hold an object of class KRTaxis, it holds 0 (KRTaxis_make_label_1d)'
   'make_label_1d', {X, S},                        'operation make_label_1d needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'

@@ -81,10 +81,12 @@ expect_equal(libvemoexc('KRTdata_source', 'check', d), int32(0), 'check flag');
 out = evalc('libvemoexc(''KRTdata_source'', ''display'', d);');
 expect_equal(out, sprintf(' KRTdata_source\n- path[20]\n- datatype[20]\n- object_name[20]\n- counter =        3\n'), ...
              'display');
-[out, msg, w] = vx_console(@() libvemoexc('KRTdata_source', 'write', d, KRTfileio(), 'x'));
+nx = libvemoexc('KRTfileio', 'open', KRTfileio(), 'ds_store.nxs', 4);
+[out, msg, w] = vx_console(@() libvemoexc('KRTdata_source', 'write', d, nx, 'x'));
 expect_equal({out, msg, w}, {sprintf(' Invalid path : error Writing data_source from file\n'), '', d}, 'write');
-[out, msg, w] = vx_console(@() libvemoexc('KRTdata_source', 'read', d, KRTfileio(), 'x'));
+[out, msg, w] = vx_console(@() libvemoexc('KRTdata_source', 'read', d, nx, 'x'));
 expect_equal({out, msg, w}, {sprintf(' Invalid path: error reading data source from file\n'), '', d}, 'read');
+nx = libvemoexc('KRTfileio', 'close', nx);
 a = extend(t, 2);
 a(1) = d;
 a(2) = g;
@@ -124,7 +126,8 @@ refusals = {
   'read',        {d, KRTfileio()},               needs('read', 3, 2)
   'findpath',    {d, 5},                         {nottext(2, 'datatype', 'double', 'findpath')}
   'findpaths',   {d, {'rawfile'}},               {nottext(2, 'datatype', 'cell', 'findpaths')}
-  'additem',     {d, 5, int32(3)},               {nottext(2, 'path', 'double', 'additem'), nottext(3, 'datatype', 'int32', 'additem')}
+  'additem',     {d, 5, int32(3)},               {nottext(2, 'path', 'double', 'additem')}
+  'additem',     {d, 'p', int32(3)},             {nottext(3, 'datatype', 'int32', 'additem')}
   'replaceitem', {d, 'p', 't', 7},               {nottext(4, 'object name', 'double', 'replaceitem')}
   'delitem',     {d, true},                      {nottext(2, 'datatype', 'logical', 'delitem')}
   'findpath',    {3, 'rawfile'},                 {'+VEMOEXC-E, argument 1 (data source) must hold an object of class KRTdata_source, it is of class double (KRTdata_source_findpath)'}

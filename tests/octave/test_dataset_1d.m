@@ -487,7 +487,7 @@ refusals = {
   'rebunch',   {T, d, 'a'},                  {'argument 3 (n) must hold an integer, it is of class char (KRTdataset_1d_rebunch)'}
   'rebunch',   {T, d, single(2)},            {'argument 3 (n) must hold an integer, it is of class single (KRTdataset_1d_rebunch)'}
   'rebunch',   {T, d, []},                   {'argument 3 (n) must hold an integer, it holds 0 (KRTdataset_1d_rebunch)'}
-  'rebunch',   {T, d, 1e10},                 {'Integer*4 field '' '' is out of range (KRBgetFromBinding_i0)'}
+  'rebunch',   {T, d, 1e10},                 {'argument 3 (n) must hold an integer, its first value has no 32-bit integer (KRTdataset_1d_rebunch)'}
   'rebunch',   {T, none, 2},                 {'argument 2 (dataset) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebunch)'}
   'rebunch',   {'abc', d, 2},                {'argument 1 (template) must hold an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebunch)'}
   'createxye', {T, 1:3, 1:3},                {'operation createxye needs 4 argument(s) after the class and operation names, 3 given (KRBcheckArguments)'}
@@ -502,10 +502,10 @@ refusals = {
   'shift',     {T, d, []},                   {'argument 3 (shift) must hold a real number, it holds 0 (KRTdataset_1d_shift)'}
   'shift',     {T, none, 1},                 {'argument 2 (dataset) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_shift)'}
   'rebin',     {T, d},                       {'operation rebin needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
-  'rebin',     {T, d, []},                   {'argument 3 (boundaries) must hold a real array, it holds 0 (KRTdataset_1d_rebin)'}
-  'rebin',     {T, d, 'abc'},                {'argument 3 (boundaries) must hold an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebin)'}
-  'rebin',     {T, d, none},                 {'argument 3 (boundaries) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
-  'regroup',   {T, d, []},                   {'argument 3 (regroup parameters) must hold a real array, it holds 0 (KRTdataset_1d_regroup)'}
+  'rebin',     {T, d, []},                   {'argument 3 (boundaries) must hold a real array or an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
+  'rebin',     {T, d, 'abc'},                {'argument 3 (boundaries) must hold a real array or an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebin)'}
+  'rebin',     {T, d, none},                 {'argument 3 (boundaries) must hold a real array or an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
+  'regroup',   {T, d, []},                   {'Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)'}
   'regroup',   {T, d, 'abc'},                {'argument 3 (regroup parameters) must hold a real array, it is of class char (KRTdataset_1d_regroup)'}
   'make_label', {},                          {'operation make_label needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'}
   'make_label', {5},                         {'argument 1 (dataset) must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_make_label)'}
@@ -515,14 +515,14 @@ refusals = {
   'unspike',   {T, d, NaN, NaN, NaN, 'b'},   {'argument 6 (second test factor) must hold a real number, it is of class char (KRTdataset_1d_unspike)'}
   'plus',      {T, q},                       {'operation plus needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
   'plus',      {T, q, [1 2 3]},              {'binary_ops: arrays must be same length'}
-  'plus',      {T, 1, 2},                    {'argument must hold an object of class KRTdataset_1d, it is of class double (KRBgetObjectFromBinding_dataset_1d)'}
+  'plus',      {T, 1, 2},                    {'argument 3 (right) must hold objects of class KRTdataset_1d, it is of class double (KRTdataset_1d_plus)'}
   'log',       {T},                          {'operation log needs 2 argument(s) after the class and operation names, 1 given (KRBcheckArguments)'}
-  'log',       {T, 5},                       {'argument must hold an object of class KRTdataset_1d, it is of class double (KRBgetObjectFromBinding_dataset_1d)'}
-  'deriv1',    {T, 'x'},                     {'argument must hold an object of class KRTdataset_1d, it is of class char (KRBgetObjectFromBinding_dataset_1d)'}
+  'log',       {T, 5},                       {'argument 2 (objects) must hold objects of class KRTdataset_1d, it is of class double (KRTdataset_1d_log)'}
+  'deriv1',    {T, 'x'},                     {'argument 2 (objects) must hold objects of class KRTdataset_1d, it is of class char (KRTdataset_1d_deriv1)'}
   'array_plus', {T, q},                      {'operation array_plus needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
   'array_plus', {T, 1:2, 1:2},               {'argument 3 (right) must hold an object of class KRTdataset_1d, it is of class double (KRTdataset_1d_array_plus)'}
-  'array_plus', {T, none, 1:2},              {'argument 2 (left) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_array_plus)'}
-  'array_plus', {T, q, zeros(1, 0)},         {'argument 3 (right) must hold a real array, it holds 0 (KRTdataset_1d_array_plus)'}
+  'array_plus', {T, none, 1:2},              {'argument 2 (left) must hold an object of class KRTdataset_1d or a real array, it holds 0 (KRTdataset_1d_array_plus)'}
+  'array_plus', {T, q, zeros(1, 0)},         {'argument 3 (right) must hold an object of class KRTdataset_1d or a real array, it holds 0 (KRTdataset_1d_array_plus)'}
   'array_plus', {T, q, ones(2, 2, 2)},       {'argument 3 (right) must hold a row or a column, it is of size 2x2x2 (KRTdataset_1d_array_plus)'}
   'create',    {},                           {'operation create needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'}
   'create',    {none, q},                    {'0 size array (KRBcreate)'}
@@ -594,8 +594,9 @@ expect_equal({msg, strtok(out, sprintf('\n'))}, {'LIBVEMOEXC: error returned fro
              '+VEMOEXC-E, Error in KRBfileOpenGroup of absent class KRTdataset_1d'}, 'reading a missing entry');
 f = libvemoexc('KRTfileio', 'close', f);
 [out, msg] = vx_console(@() libvemoexc('KRTdataset_1d', 'write', points, f, 'late'));
-expect_equal({msg, strtok(out, sprintf('\n'))}, {'LIBVEMOEXC: error returned from function "KRTdataset_1d_write"', ...
-             '+VEMOEXC-E, no open file in KRTfileio (KRBfileMakeGroup)'}, 'write to a closed file');
+expect_equal({msg, out}, {'LIBVEMOEXC: error returned from function "KRTdataset_1d_write"', ...
+             sprintf(['+VEMOEXC-E, argument 2 (file) must hold an object of class KRTfileio holding an open file, ' ...
+                      'its file is not open (KRTdataset_1d_write)\n'])}, 'write to a closed file: one message');
 delete(file);
 
 expect_equal(T, T0, 'template unchanged');

@@ -118,8 +118,7 @@ expect_equal({size(res), [res.signal], [res.error]}, {[1 3], [11 22 33], [1 2 3]
              'a column of three pairs its elements in order');
 expect_equal(call('plus', three, [1 2 3]), res, 'a row as a column');
 expect_failure(@() call('plus', three, [1 3 5; 2 4 6]), 'KRTdataset_2d_plus', ...
-               {E('argument 3 (right) must hold a row or a column, it is of size 2x3 (KRTdataset_2d_plus)'), ...
-                E('binary_ops: arrays must be same length')});
+               {E('argument 3 (right) must hold a row or a column, it is of size 2x3 (KRTdataset_2d_plus)')});
 two = call('expand_arrayd2d', mk(0:1, 1:2, [10 20], [1 2]));
 same_length = {E('binary_ops: arrays must be same length')};
 expect_failure(@() call('plus', two, 5), 'KRTdataset_2d_plus', same_length);

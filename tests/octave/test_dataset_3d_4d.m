@@ -114,9 +114,9 @@ refusals = {
   'KRTdataset_3d', 'check',   {},               'operation check needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
   'KRTdataset_3d', 'read',    {T3, KRTfileio()}, 'operation read needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'
   'KRTdataset_3d', 'write',   {d3},             'operation write needs 3 argument(s) after the class and operation names, 1 given (KRBcheckArguments)'
-  'KRTdataset_3d', 'create',  {T3, 5},          'argument must hold an object of class KRTdataset_3d, it is of class double (KRBgetObjectFromBinding_dataset_3d)'
-  'KRTdataset_3d', 'display', {5},              'argument must hold an object of class KRTdataset_3d, it is of class double (KRBgetObjectFromBinding_dataset_3d)'
-  'KRTdataset_3d', 'check',   {'abc'},          'argument must hold an object of class KRTdataset_3d, it is of class char (KRBgetArrayFromBinding_dataset_3d)'
+  'KRTdataset_3d', 'create',  {T3, 5},          'argument 2 (values) must hold a struct or objects with fields of the class, or nothing, it is of class double (KRTdataset_3d_create)'
+  'KRTdataset_3d', 'display', {5},              'argument 1 (objects) must hold objects of class KRTdataset_3d, it is of class double (KRTdataset_3d_display)'
+  'KRTdataset_3d', 'check',   {'abc'},          'argument 1 (objects) must hold objects of class KRTdataset_3d, it is of class char (KRTdataset_3d_check)'
   'KRTdataset_3d', 'create',  {none3, d3},      '0 size array (KRBcreate)'
   'KRTdataset_3d', 'display', {none3},          '0 size array (KRBdisplay)'
   'KRTdataset_3d', 'check',   {none3},          '0 size array (KRBcheck)'
@@ -124,8 +124,8 @@ refusals = {
   'KRTdataset_3d', 'read',    {none3, KRTfileio(), 'x'}, '0 size array (KRBread)'
   'KRTdataset_4d', 'create',  {},               'operation create needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
   'KRTdataset_4d', 'read',    {T4},             'operation read needs 3 argument(s) after the class and operation names, 1 given (KRBcheckArguments)'
-  'KRTdataset_4d', 'create',  {T4, 'abc'},      'argument must hold an object of class KRTdataset_4d, it is of class char (KRBgetObjectFromBinding_dataset_4d)'
-  'KRTdataset_4d', 'display', {3},              'argument must hold an object of class KRTdataset_4d, it is of class double (KRBgetObjectFromBinding_dataset_4d)'
+  'KRTdataset_4d', 'create',  {T4, 'abc'},      'argument 2 (values) must hold a struct or objects with fields of the class, or nothing, it is of class char (KRTdataset_4d_create)'
+  'KRTdataset_4d', 'display', {3},              'argument 1 (objects) must hold objects of class KRTdataset_4d, it is of class double (KRTdataset_4d_display)'
   'KRTdataset_4d', 'create',  {none4},          '0 size array (KRBcreate)'
   'KRTdataset_4d', 'check',   {none4},          '0 size array (KRBcheck)'
   'KRTdataset_4d', 'display', {none4},          '0 size array (KRBdisplay)'
@@ -195,8 +195,9 @@ expect_equal({msg, strtok(out, sprintf('\n'))}, {'LIBVEMOEXC: error returned fro
 f = libvemoexc('KRTfileio', 'close', f);
 for cls = {'KRTdataset_3d', 'KRTdataset_4d'}
   [out, msg] = vx_console(@() libvemoexc(cls{1}, 'read', feval(cls{1}), f, 'three'));
-  expect_equal({msg, strtok(out, sprintf('\n'))}, {['LIBVEMOEXC: error returned from function "' cls{1} '_read"'], ...
-               '+VEMOEXC-E, no open file in KRTfileio (KRBfileOpenGroup)'}, [cls{1} ' read from a closed file']);
+  expect_equal({msg, out}, {['LIBVEMOEXC: error returned from function "' cls{1} '_read"'], ...
+               sprintf(['+VEMOEXC-E, argument 2 (file) must hold an object of class KRTfileio holding an open ' ...
+                        'file, its file is not open (%s_read)\n'], cls{1})}, [cls{1} ' read from a closed file']);
 end
 delete(file);
 

@@ -48,8 +48,7 @@ expect_near([r.val; r.err], [9 18 27; 0.1 0.2 0.3], 'a row of numbers minus obje
 r = libvemoexc('KRTdatum', 'plus', t, [1; 4; 2], three);
 expect_near([r.val], [2 6 5], 'a column of numbers plus objects');
 expect_failure(@() libvemoexc('KRTdatum', 'plus', t, [1 2 3; 4 5 6], three), 'KRTdatum_plus', ...
-               {'+VEMOEXC-E, argument 2 (left) must hold a row or a column, it is of size 2x3 (KRTdatum_plus)', ...
-                '+VEMOEXC-E, binary_ops: arrays must be same length'});
+               {'+VEMOEXC-E, argument 2 (left) must hold a row or a column, it is of size 2x3 (KRTdatum_plus)'});
 expect_equal(three, D([1 2 3], [0.1 0.2 0.3]), 'object operand unchanged');
 
 % Counts that differ are refused before any object is read: these operands hold a complex value,
@@ -62,11 +61,15 @@ length_msg = {'+VEMOEXC-E, binary_ops: arrays must be same length'};
 for c = {{bad3, 5}, {5, bad3}, {bad3, [1; 2]}, {bad2, bad3}, {bad3, bad2}, {three, zeros(1, 0)}}
   expect_failure(@() libvemoexc('KRTdatum', 'plus', t, c{1}{:}), 'KRTdatum_plus', length_msg);
 end
-% Both operands numbers: the right one is read as objects.
+% Both operands numbers: the right one stands for the objects, and is refused.
 expect_failure(@() libvemoexc('KRTdatum', 'plus', t, 1, 2), 'KRTdatum_plus', ...
-               {'+VEMOEXC-E, argument must hold an object of class KRTdatum, it is of class double (KRBgetObjectFromBinding_datum)'});
+               {'+VEMOEXC-E, argument 3 (right) must hold objects of class KRTdatum, it is of class double (KRTdatum_plus)'});
 expect_failure(@() libvemoexc('KRTdatum', 'times', t, [1 2], [3 4]), 'KRTdatum_times', ...
-               {'+VEMOEXC-E, argument must hold an object of class KRTdatum, it is of class double (KRBgetArrayFromBinding_datum)'});
+               {'+VEMOEXC-E, argument 3 (right) must hold objects of class KRTdatum, it is of class double (KRTdatum_times)'});
+% A struct is not an object, whatever its fields.
+expect_failure(@() libvemoexc('KRTdatum', 'plus', t, struct('val', 1, 'err', 0), three), 'KRTdatum_plus', ...
+               {['+VEMOEXC-E, argument 2 (left) must hold objects of class KRTdatum or real numbers, it is of class ' ...
+                 'struct (KRTdatum_plus)']});
 
 % Elementary functions over three objects, element by element, errors with the formulas' signs.
 v = [0.5 1 2]; er = [0.1 0.2 0.3];
@@ -129,10 +132,10 @@ refusals = {
   'KRTdatum',       'display', {},                 'operation display needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
   'KRTdatum',       'plus',   {5, three, three},   'argument 1 (template) must hold an object of class KRTdatum, it is of class double (KRTdatum_plus)'
   'KRTdatum',       'log',    {'x', three},        'argument 1 (template) must hold an object of class KRTdatum, it is of class char (KRTdatum_log)'
-  'KRTdatum',       'log',    {t, 5},              'argument must hold an object of class KRTdatum, it is of class double (KRBgetObjectFromBinding_datum)'
-  'KRTdatum',       'log',    {t, 'abc'},          'argument must hold an object of class KRTdatum, it is of class char (KRBgetArrayFromBinding_datum)'
-  'KRTdatum',       'plus',   {t, t, single(1)},   'argument must hold an object of class KRTdatum, it is of class single (KRBgetObjectFromBinding_datum)'
-  'KRTdatum_array', 'log',    {KRTdatum_array(), 5}, 'argument must hold an object of class KRTdatum_array, it is of class double (KRBgetObjectFromBinding_datum_array)'
+  'KRTdatum',       'log',    {t, 5},              'argument 2 (objects) must hold objects of class KRTdatum, it is of class double (KRTdatum_log)'
+  'KRTdatum',       'log',    {t, 'abc'},          'argument 2 (objects) must hold objects of class KRTdatum, it is of class char (KRTdatum_log)'
+  'KRTdatum',       'plus',   {t, t, single(1)},   'argument 3 (right) must hold objects of class KRTdatum or real numbers, it is of class single (KRTdatum_plus)'
+  'KRTdatum_array', 'log',    {KRTdatum_array(), 5}, 'argument 2 (objects) must hold objects of class KRTdatum_array, it is of class double (KRTdatum_array_log)'
 };
 for k = 1:rows(refusals)
   [cls, op, args, text] = refusals{k, :};
@@ -275,19 +278,22 @@ expect_failure(@() libvemoexc('KRTdatum', 'read', t, f), 'KRTdatum_read', ...
                {'+VEMOEXC-E, operation read needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'});
 f = libvemoexc('KRTfileio', 'close', f);
 
-% A closed file fails cleanly, and the library stays usable.
+% A closed file, a default file object and a text where the file belongs are each refused once,
+% before anything is read or written, and the library stays usable.
 closed = {
-  'KRTdatum',       'read',  'KRBfileOpenGroup'
-  'KRTdatum',       'write', 'KRBfileMakeGroup'
-  'KRTdatum_array', 'read',  'KRBfileOpenGroup'
+  'KRTdatum',       'read',  f,           'its file is not open'
+  'KRTdatum',       'write', f,           'its file is not open'
+  'KRTdatum_array', 'read',  f,           'its file is not open'
+  'KRTdatum_array', 'write', KRTfileio(), 'its file is not open'
+  'KRTdatum',       'write', 'out.nxs',   'it is of class char'
 };
 for k = 1:rows(closed)
-  [cls, op, first] = closed{k, :};
+  [cls, op, file_arg, found] = closed{k, :};
   templ = feval(cls);
-  [out, msg] = vx_console(@() libvemoexc(cls, op, templ, f, 'single'));
+  [out, msg] = vx_console(@() libvemoexc(cls, op, templ, file_arg, 'single'));
   expect_equal(msg, ['LIBVEMOEXC: error returned from function "' cls '_' op '"'], [cls '_' op ' on a closed file']);
-  expect_equal(strtok(out, sprintf('\n')), ['+VEMOEXC-E, no open file in KRTfileio (' first ')'], ...
-               [cls '_' op ' on a closed file: first message']);
+  expect_equal(out, sprintf(['+VEMOEXC-E, argument 2 (file) must hold an object of class KRTfileio holding an ' ...
+                             'open file, %s (%s_%s)\n'], found, cls, op), [cls '_' op ' on a closed file: one message']);
 end
 r = libvemoexc('KRTdatum', 'plus', t, single_d, single_d);
 expect_near([r.val r.err], [3, sqrt(0.5)], 'usable after failures');

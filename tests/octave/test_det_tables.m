@@ -64,8 +64,8 @@ refusals = {
   'KRTdet_he3',   'create',  {none_h, made{1}},          '0 size array (KRBcreate)'
   'KRTdet_he3',   'display', {none_h},                   '0 size array (KRBdisplay)'
   'KRTdet_he3',   'check',   {none_h},                   '0 size array (KRBcheck)'
-  'KRTdet_solid', 'create',  {S, 5},                     'argument must hold an object of class KRTdet_solid, it is of class double (KRBgetObjectFromBinding_det_solid)'
-  'KRTdet_solid', 'display', {'abc'},                    'argument must hold an object of class KRTdet_solid, it is of class char (KRBgetArrayFromBinding_det_solid)'
+  'KRTdet_solid', 'create',  {S, 5},                     'argument 2 (values) must hold a struct or objects with fields of the class, or nothing, it is of class double (KRTdet_solid_create)'
+  'KRTdet_solid', 'display', {'abc'},                    'argument 1 (objects) must hold objects of class KRTdet_solid, it is of class char (KRTdet_solid_display)'
 };
 for k = 1:rows(refusals)
   [cls, op, args, text] = refusals{k, :};

@@ -80,7 +80,7 @@ refusals = {
   'create',  {none, made{1}},    '0 size array (KRBcreate)'
   'display', {none},             '0 size array (KRBdisplay)'
   'check',   {none},             '0 size array (KRBcheck)'
-  'display', {'abc'},            'argument must hold an object of class KRTdetector, it is of class char (KRBgetArrayFromBinding_detector)'
+  'display', {'abc'},            'argument 1 (objects) must hold objects of class KRTdetector, it is of class char (KRTdetector_display)'
 };
 for k = 1:rows(refusals)
   [op, args, text] = refusals{k, :};

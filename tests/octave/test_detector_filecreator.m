@@ -117,7 +117,7 @@ expect_equal(msg, '', 'five names are enough without an output');
 expect_equal({out, msg}, {sprintf('%s\n', '+VEMOEXC-E, operation filecreator needs 6 argument(s) after the class and operation names, 5 given (KRBcheckArguments)'), ...
              ['LIBVEMOEXC: error returned from function "' op '"']}, 'one output needs the template');
 expect_failure(@() libvemoexc('KRTdetector', 'filecreator', data, 5, '', '', ''), op, ...
-               {['+VEMOEXC-E, argument 2 (calibration file) must hold a text, it is of class double (' op ')']});
+               {['+VEMOEXC-E, argument 2 (calibration file) must hold a text of at most 256 characters, it is of class double (' op ')']});
 
 % An output name of no search path is refused before anything is opened; nothing of that name is
 % made in the current folder.

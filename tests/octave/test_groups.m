@@ -72,13 +72,13 @@ refusals = {
   'KRTgroup',  'check',   {''},                 '0 size array (KRBcheck)'
   'KRTgroups', 'create',  {},                   'operation create needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
   'KRTgroup',  'check',   {},                   'operation check needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
-  'KRTgroups', 'create',  {5},                  'argument must hold an object of class KRTgroups, it is of class double (KRBgetObjectFromBinding_groups)'
-  'KRTgroups', 'display', {'t'},                'argument must hold an object of class KRTgroups, it is of class char (KRBgetObjectFromBinding_groups)'
-  'KRTgroups', 'check',   {one},                'argument must hold an object of class KRTgroups, it is of class KRTgroup (KRBgetObjectFromBinding_groups)'
-  'KRTgroup',  'create',  {x},                  'argument must hold an object of class KRTgroup, it is of class KRTgroups (KRBgetObjectFromBinding_group)'
-  'KRTgroup',  'display', {extend(g, 2)},       'argument must hold an object of class KRTgroup, it is of class KRTgroups (KRBgetArrayFromBinding_group)'
-  'KRTgroups', 'create',  {g, KRTaxis()},       'argument must hold an object of class KRTgroups, it is of class KRTaxis (KRBgetObjectFromBinding_groups)'
-  'KRTgroup',  'create',  {one, {1, 2}},        'argument must hold an object of class KRTgroup, it is of class cell (KRBgetObjectFromBinding_group)'
+  'KRTgroups', 'create',  {5},                  'argument 1 (objects) must hold objects of class KRTgroups, it is of class double (KRTgroups_create)'
+  'KRTgroups', 'display', {'t'},                'argument 1 (objects) must hold objects of class KRTgroups, it is of class char (KRTgroups_display)'
+  'KRTgroups', 'check',   {one},                'argument 1 (objects) must hold objects of class KRTgroups, it is of class KRTgroup (KRTgroups_check)'
+  'KRTgroup',  'create',  {x},                  'argument 1 (objects) must hold objects of class KRTgroup, it is of class KRTgroups (KRTgroup_create)'
+  'KRTgroup',  'display', {extend(g, 2)},       'argument 1 (objects) must hold objects of class KRTgroup, it is of class KRTgroups (KRTgroup_display)'
+  'KRTgroups', 'create',  {g, KRTaxis()},       'argument 2 (values) must hold a struct or objects with fields of the class, or nothing, it is of class KRTaxis (KRTgroups_create)'
+  'KRTgroup',  'create',  {one, {1, 2}},        'argument 2 (values) must hold a struct or objects with fields of the class, or nothing, it is of class cell (KRTgroup_create)'
 };
 for k = 1:rows(refusals)
   [cls, op, args, text] = refusals{k, :};

@@ -95,23 +95,25 @@ expect_equal({e.name, ischar(e.directory), rows(e.directory), e.counter}, {'none
              'a path of no directories');
 expect_equal(libvemoexc('KRTpath', 'check', e), int32(0), 'a path of no directories passes the check');
 expect_equal(libvemoexc('KRTpath', 'create', T, e), e, 'and comes back the same');
-[out, msg, w] = vx_console(@() libvemoexc('KRTpath', 'write', p, KRTfileio(), 'p'));
+nx = libvemoexc('KRTfileio', 'open', KRTfileio(), 'path_store.nxs', 4);
+[out, msg, w] = vx_console(@() libvemoexc('KRTpath', 'write', p, nx, 'p'));
 expect_equal({out, msg, w}, {sprintf(' Invalid path : error Writing KRTpath from file\n'), '', p}, 'write');
-[out, msg, r] = vx_console(@() libvemoexc('KRTpath', 'read', p, KRTfileio(), 'p'));
+[out, msg, r] = vx_console(@() libvemoexc('KRTpath', 'read', p, nx, 'p'));
 expect_equal({out, msg, r}, {sprintf(' Invalid path: error reading KRTpath from file\n'), '', p}, 'read');
+nx = libvemoexc('KRTfileio', 'close', nx);
 
 % Bad or missing arguments are refused with their reasons, and the list stays as it was.
 long = repmat('a', 1, 300);
 refusals = {
   'addpath',          {},                   'operation addpath needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'
-  'addpath',          {T, 5},               'argument 2: a path name must be a character array, not of class double (KRTpath_addpath)'
-  'addtoend',         {T, 'data', 7},       'argument 3: a directory must be a character array, not of class double (KRTpath_addtoend)'
-  'addtobeg',         {T, 'data', {d1, 2}}, 'argument 3 element 2: a directory must be a character array, not of class double (KRTpath_addtobeg)'
-  'addpath_varargin', {T, 'x', {d1, 2}},    'argument 4: a directory must be a character array, not of class double (KRTpath_addpath)'
-  'deldir',           {T, long, d1},        'argument 2: path name longer than 256 characters (KRTpath_deldir)'
-  'addtoend',         {T, 'data', long},    'argument 3: directory longer than 256 characters (KRTpath_addtoend)'
+  'addpath',          {T, 5},               'argument 2 (path name) must hold one row of at most 256 characters, it is of class double (KRTpath_addpath)'
+  'addtoend',         {T, 'data', 7},       'argument 3 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, it is of class double (KRTpath_addtoend)'
+  'addtobeg',         {T, 'data', {d1, 2}}, 'argument 3 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, element 2 is of class double (KRTpath_addtobeg)'
+  'addpath_varargin', {T, 'x', {d1, 2}},    'argument 4 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, it is of class double (KRTpath_addpath)'
+  'deldir',           {T, long, d1},        'argument 2 (path name) must hold one row of at most 256 characters, it holds 300 characters (KRTpath_deldir)'
+  'addtoend',         {T, 'data', long},    'argument 3 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, it holds 300 characters (KRTpath_addtoend)'
   'delpath',          {5, 'data'},          'argument 1 (template) must hold an object of class KRTpath, it is of class double (KRTpath_delpath)'
-  'showpath',         {true},               'argument 1: a path name must be a character array, not of class logical (KRTpath_showpath)'
+  'showpath',         {true},               'argument 1 (path name) must hold one row of at most 256 characters, it is of class logical (KRTpath_showpath)'
 };
 for k = 1:rows(refusals)
   [op, args, text] = refusals{k, :};

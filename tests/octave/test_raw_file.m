@@ -136,7 +136,7 @@ cd(here);
 
 % Arguments of the wrong kind are refused.
 refusals = {
-  'geti',        {r, 5},                                  'argument 2 (item name) must hold a text, it is of class double (KRTraw_file_geti)'
+  'geti',        {r, 5},                                  'argument 2 (item name) must hold a text of at most 256 characters, it is of class double (KRTraw_file_geti)'
   'getspectrum', {r, [1 2], 1, d1},                       'argument 2 (spectrum list) must hold an int32 list, it is of class double (KRTraw_file_getspectrum)'
   'getspectrum', {r, int32(1), true, d1},                 'argument 3 (period) must hold an integer, it is of class logical (KRTraw_file_getspectrum)'
   'getspectra',  {r, int32(1), 1, d2},                    'argument 3 (period list) must hold an int32 list, it is of class double (KRTraw_file_getspectra)'

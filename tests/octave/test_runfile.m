@@ -15,13 +15,12 @@ function expect_refused(f, operation, errors)
   expect_equal(msg, ['LIBVEMOEXC: error returned from function "' operation '"'], ['error of ' operation]);
   expect_equal(vx_error_lines(out), errors, ['errors of ' operation]);
 end
-% The call fails, and its first errors are these (a module routine that runs after a refused
-% parameter adds its own).
-function expect_refused_first(f, operation, errors)
+% The call fails, and its one error is this: the first argument refused in the order of reading (the
+% module routine then does not run).
+function expect_refused_once(f, operation, error)
   [out, msg] = vx_console(f);
   expect_equal(msg, ['LIBVEMOEXC: error returned from function "' operation '"'], ['error of ' operation]);
-  got = vx_error_lines(out);
-  expect_equal(got(1:min(end, numel(errors))), errors, ['first errors of ' operation]);
+  expect_equal(vx_error_lines(out), {error}, ['the one error of ' operation]);
 end
 % Both outputs of a call, in a cell.
 function c = two_outputs(varargin)
@@ -177,7 +176,7 @@ mon_set = libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), m);
 efficiency = [];
 for dt = [100 300]
   corrected = libvemoexc('KRTrunfile', 'moncorr', m, 100, dt);
-  window = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_2d(), mon_set, t0 - dt, t0 + dt);
+  window = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), mon_set, t0 - dt, t0 + dt);
   expect_equal({class(corrected), size(corrected), window.signal(1) > 0}, {'double', [1 1], true}, 'moncorr');
   efficiency(end + 1) = window.signal(1) / corrected;
 end
@@ -281,8 +280,8 @@ expect_refused(@() libvemoexc('KRTrunfile', 'diag', d2{:}), 'KRTrunfile_diag', .
 expect_refused(@() libvemoexc('KRTrunfile', 'getei', extend(R, 0), 0, int32([1 2])), 'KRTrunfile_getei', ...
                {E('0 size array (KRBpopulate_runfile)')});
 
-% Parameters of other classes than their tables', short arrays and missing arguments: refused in
-% the order of reading. The operations along x stop there; the others run their module routine.
+% Parameters of other classes than their tables', short arrays and missing arguments: the first in
+% the order of reading is refused, alone.
 param = @(op, k, role, what) E(sprintf('argument %d (%s) must %s (KRTrunfile_%s)', k, role, what, op));
 d_bad = diag_of(s, s);
 d_bad{6} = 1;
@@ -291,35 +290,39 @@ d_bad{8} = {};
 d_bad{19} = KRTdata();
 first = {
   'units', @() step('units', s, 1), ...
-      {E('argument 3 (target units) must hold an object of class KRTaxis, it is of class double (KRTrunfile_units)')}
+      E('argument 3 (target units) must hold an object of class KRTaxis, it is of class double (KRTrunfile_units)')
   'background', @() step('background', s, '0', true), ...
-      {param('background', 3, 'x1', 'hold a real number, it is of class char'), ...
-       param('background', 4, 'x2', 'hold a real number, it is of class logical')}
+      param('background', 3, 'x1', 'hold a real number, it is of class char')
+  'background', @() step('background', s, 0, true), ...
+      param('background', 4, 'x2', 'hold a real number, it is of class logical')
   'remap', @() step('remap', s, 'detmapfile'), ...
-      {E('argument 3 (data source) must hold an object of class KRTdata_source, it is of class char (KRTrunfile_remap)')}
+      E('argument 3 (data source) must hold an object of class KRTdata_source, it is of class char (KRTrunfile_remap)')
   'solid', @() step('solid', s, ds, 1), ...
-      {E('argument 4 (white beam run) must hold an object of class KRTrunfile, it is of class double (KRTrunfile_solid)')}
+      E('argument 4 (white beam run) must hold an object of class KRTrunfile, it is of class double (KRTrunfile_solid)')
   'mon_norm', @() step('mon_norm', s, 'one', 1, 1), ...
-      {param('mon_norm', 3, 'monitor', 'hold an integer, it is of class char'), ...
-       param('mon_norm', 4, 'range', 'hold at least 2 real values, it holds 1')}
+      param('mon_norm', 3, 'monitor', 'hold an integer, it is of class char')
+  'mon_norm', @() step('mon_norm', s, 1, 1, 1), ...
+      param('mon_norm', 4, 'range', 'hold at least 2 real values, it holds 1')
   'peak_norm', @() step('peak_norm', s, 1, [], int32(1)), ...
-      {param('peak_norm', 4, 'ei', 'hold a real number, it holds 0'), ...
-       param('peak_norm', 5, 'scale', 'hold a real number, it is of class int32')}
-  'charge_norm', @() step('charge_norm', s, '1000'), {param('charge_norm', 3, 'scale', 'hold a real number, it is of class char')}
-  'absolute_norm', @() step('absolute_norm', s, {2}), {param('absolute_norm', 3, 'divisor', 'hold a real number, it is of class cell')}
+      param('peak_norm', 4, 'ei', 'hold a real number, it holds 0')
+  'peak_norm', @() step('peak_norm', s, 1, 100, int32(1)), ...
+      param('peak_norm', 5, 'scale', 'hold a real number, it is of class int32')
+  'charge_norm', @() step('charge_norm', s, '1000'), param('charge_norm', 3, 'scale', 'hold a real number, it is of class char')
+  'absolute_norm', @() step('absolute_norm', s, {2}), param('absolute_norm', 3, 'divisor', 'hold a real number, it is of class cell')
   'getei', @() libvemoexc('KRTrunfile', 'getei', s, 0, int32(1)), ...
-      {param('getei', 3, 'monitors', 'hold at least 2 int32 values, it holds 1')}
+      param('getei', 3, 'monitors', 'hold at least 2 int32 values, it holds 1')
   'getei', @() libvemoexc('KRTrunfile', 'getei', s, '100', [1 2]), ...
-      {param('getei', 2, 'ei', 'hold a real number, it is of class char'), ...
-       param('getei', 3, 'monitors', 'hold at least 2 int32 values, it is of class double')}
+      param('getei', 2, 'ei', 'hold a real number, it is of class char')
+  'getei', @() libvemoexc('KRTrunfile', 'getei', s, 100, [1 2]), ...
+      param('getei', 3, 'monitors', 'hold at least 2 int32 values, it is of class double')
   'monovan', @() libvemoexc('KRTrunfile', 'monovan', s, 1, limits{2:end}), ...
-      {param('monovan', 2, 'zero test', 'hold a logical value, it is of class double')}
+      param('monovan', 2, 'zero test', 'hold a logical value, it is of class double')
   'diag', @() libvemoexc('KRTrunfile', 'diag', d_bad{:}), ...
-      {param('diag', 6, 'data zero test', 'hold a logical value, it is of class double')}
+      param('diag', 6, 'data zero test', 'hold a logical value, it is of class double')
 };
 for k = 1:rows(first)
   [op, call, errors] = first{k, :};
-  expect_refused_first(call, ['KRTrunfile_' op], errors);
+  expect_refused_once(call, ['KRTrunfile_' op], errors);
 end
 expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', R, s, M), 'KRTrunfile_tubes_to_spectra', ...
                {E('argument 1 (template) must hold an object of class KRTmask, it is of class KRTrunfile (KRTrunfile_tubes_to_spectra)')});
@@ -396,7 +399,7 @@ expect_refused(@() dso(masked_ds, [100 0], int32([1 2 1]), with_ei, int32([0 0])
 % Normalisations scale the detector data and nothing else; a monitor index of 1.6 is row 2.
 mon_set = libvemoexc('KRTrunfile', 'getmondata', KRTdataset_2d(), s);
 range = mon_set.x([1 end]);
-integral = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_2d(), mon_set, range(1), range(2));
+integral = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), mon_set, range(1), range(2));
 scalings = {
   'mon_norm',      {1, [range 7], 1000}, 1000 / integral.signal(1)
   'mon_norm',      {1.6, range, 1000},   1000 / integral.signal(2)

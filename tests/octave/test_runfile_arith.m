@@ -197,7 +197,8 @@ refusals = {
   run3,                         neither,                     {second_neither}
   neither,                      run3,                        {first_neither}
   neither,                      neither,                     {second_neither, first_neither}
-  run3,                         struct('title', 'a struct'), {invalid, second_neither}
+  run3,                         struct('title', 'a struct'), {E(['argument 3 (right) must hold objects of class KRTrunfile or real numbers, ' ...
+                                                                'it is of class struct (KRTrunfile_plus)'])}
 };
 for k = 1:rows(refusals)
   [first, second, errors] = refusals{k, :};
@@ -260,9 +261,9 @@ for c = {{'plus', [], []}, {'plus', none, none}, {'minus', [], none}, {'times', 
 end
 
 same_length = E('binary_ops: arrays must be same length');
-object_expected = @(cls) E(['argument must hold an object of class KRTrunfile, it is of class ' cls ...
-                            ' (KRBgetObjectFromBinding_runfile)']);
-sparse_or_complex = E('matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)');
+refused_as = @(what, found, op) E(sprintf(['argument %s must hold objects of class KRTrunfile or real numbers, ' ...
+                                           '%s (KRTrunfile_%s)'], what, found, op));
+object_expected = @(what, cls, op) refused_as(what, ['it is of class ' cls], op);
 % {operation, arguments after the template, error lines}: counts that differ, too few arguments,
 % operands that are no run files, and numbers the reader refuses.
 refused_calls = {
@@ -274,16 +275,17 @@ refused_calls = {
   'plus',  {array_of(plain, plain), none},   {same_length}
   'plus',  {plain},                          {E('operation plus needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)')}
   'log',   {},                               {E('operation log needs 2 argument(s) after the class and operation names, 1 given (KRBcheckArguments)')}
-  'plus',  {1, 2},                           {object_expected('double')}
-  'plus',  {'a', plain},                     {object_expected('char')}
-  'times', {plain, true},                    {object_expected('logical')}
-  'plus',  {{plain}, plain},                 {object_expected('cell')}
-  'log',   {5},                              {object_expected('double')}
-  'log',   {rows2},                          {object_expected('KRTdataset_2d')}
-  'plus',  {sparse(2), plain},               {sparse_or_complex, same_length}
-  'plus',  {plain, complex(2, 1)},           {sparse_or_complex, same_length}
-  'plus',  {ones(1, 1, 2), plain},           {E('argument 2 (left) must hold a row or a column, it is of size 1x1x2 (KRTrunfile_plus)'), same_length}
-  'plus',  {plain3, [1 3 5; 2 4 6]},         {E('argument 3 (right) must hold a row or a column, it is of size 2x3 (KRTrunfile_plus)'), same_length}
+  'plus',  {1, 2},                           {E('argument 3 (right) must hold objects of class KRTrunfile, it is of class double (KRTrunfile_plus)')}
+  'plus',  {'a', plain},                     {object_expected('2 (left)', 'char', 'plus')}
+  'times', {plain, true},                    {object_expected('3 (right)', 'logical', 'times')}
+  'plus',  {{plain}, plain},                 {object_expected('2 (left)', 'cell', 'plus')}
+  'plus',  {struct('title', 'a'), plain},    {object_expected('2 (left)', 'struct', 'plus')}
+  'log',   {5},                              {E('argument 2 (objects) must hold objects of class KRTrunfile, it is of class double (KRTrunfile_log)')}
+  'log',   {rows2},                          {E('argument 2 (objects) must hold objects of class KRTrunfile, it is of class KRTdataset_2d (KRTrunfile_log)')}
+  'plus',  {sparse(2), plain},               {refused_as('2 (left)', 'it is sparse', 'plus')}
+  'plus',  {plain, complex(2, 1)},           {refused_as('3 (right)', 'it is complex', 'plus')}
+  'plus',  {ones(1, 1, 2), plain},           {E('argument 2 (left) must hold a row or a column, it is of size 1x1x2 (KRTrunfile_plus)')}
+  'plus',  {plain3, [1 3 5; 2 4 6]},         {E('argument 3 (right) must hold a row or a column, it is of size 2x3 (KRTrunfile_plus)')}
   'plus',  {zeros(0, 3), plain3},            {same_length}
 };
 for k = 1:rows(refused_calls)

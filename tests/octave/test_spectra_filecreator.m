@@ -48,9 +48,9 @@ expect_equal(dir_names(dir), {'compact.txt'}, 'only the compact file is there');
 expect_failure(@() libvemoexc('KRTspectra', 'filecreator', compact), 'KRTspectra_filecreator', ...
                {'+VEMOEXC-E, operation filecreator needs 2 argument(s) after the class and operation names, 1 given (KRBcheckArguments)'});
 expect_failure(@() libvemoexc('KRTspectra', 'filecreator', 5, full), 'KRTspectra_filecreator', ...
-               {'+VEMOEXC-E, argument 1 (compact file) must hold a text, it is of class double (KRTspectra_filecreator)'});
+               {'+VEMOEXC-E, argument 1 (compact file) must hold a text of at most 256 characters, it is of class double (KRTspectra_filecreator)'});
 expect_failure(@() libvemoexc('KRTspectra', 'filecreator', compact, 7), 'KRTspectra_filecreator', ...
-               {'+VEMOEXC-E, argument 2 (full file) must hold a text, it is of class double (KRTspectra_filecreator)'});
+               {'+VEMOEXC-E, argument 2 (full file) must hold a text of at most 256 characters, it is of class double (KRTspectra_filecreator)'});
 expect_equal(exist(full, 'file'), 0, 'nothing written for refused arguments');
 
 % A missing compact file.

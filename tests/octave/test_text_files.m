@@ -156,4 +156,4 @@ expect_equal({size(a), b}, {[3 3], zeros(3)}, 'regridding test');
 expect_equal({msg, size(r{1}), size(r{2})}, {'', [0 0], [0 0]}, 'regridding of no points');
 expect_equal(out, sprintf('%s\n', zero_size, zero_size), 'zero-size information twice');
 expect_failure(@() libvemoexc('KRTutility', 'getslice', 5), 'KRTutility_getslice', ...
-               {'+VEMOEXC-E, argument 1 (file name) must hold a text, it is of class double (KRTutility_getslice)'});
+               {'+VEMOEXC-E, argument 1 (file name) must hold a text of at most 256 characters, it is of class double (KRTutility_getslice)'});

@@ -334,23 +334,24 @@ TEST_F(RunfileArithGateways, TooFewArgumentsAreRefusedBeforeAnyIsLookedAt) {
 }
 
 TEST_F(RunfileArithGateways, CountsThatDifferAreRefusedBeforeAnyRunFileIsRead) {
-  // Data objects in place of run files would be refused if they were read.
-  testing::define_standin_class<KRTdata>();
-  const auto not_read = [](mwSize n) { return standin::object("KRTdata", n); };
+  // Run files whose counts do not fit: not one of their properties is read.
+  const auto runs = [](mwSize n) { return standin::object("KRTrunfile", n); };
   const std::vector<std::pair<const char*, std::vector<mxArray*>>> calls{
-      {"three with two", {tpl(), not_read(3), not_read(2)}},
-      {"two with none", {tpl(), not_read(2), not_read(0)}},
-      {"one number first with three", {tpl(), standin::num(1), not_read(3)}},
-      {"one number second with three", {tpl(), not_read(3), standin::num(1)}},
-      {"a column of two with three", {tpl(), not_read(3), test::matrix(2, 1, {1, 2})}},
-      {"no number with two", {tpl(), standin::row({}), not_read(2)}},
-      {"two numbers with one", {tpl(), not_read(1), standin::row({1, 2})}},
+      {"three with two", {tpl(), runs(3), runs(2)}},
+      {"two with none", {tpl(), runs(2), runs(0)}},
+      {"one number first with three", {tpl(), standin::num(1), runs(3)}},
+      {"one number second with three", {tpl(), runs(3), standin::num(1)}},
+      {"a column of two with three", {tpl(), runs(3), test::matrix(2, 1, {1, 2})}},
+      {"no number with two", {tpl(), standin::row({}), runs(2)}},
+      {"two numbers with one", {tpl(), runs(1), standin::row({1, 2})}},
   };
   for (const auto& [what, args] : calls) {
+    const long reads = standin::counts().property_reads;
     const Outcome o = slots("plus", args);
     EXPECT_TRUE(o.failed) << what;
     EXPECT_EQ(o.lines, Lines{kCounts}) << what;
     EXPECT_EQ(o.out[0], nullptr) << what << ": no output";
+    EXPECT_EQ(standin::counts().property_reads, reads) << what << ": a run file was read";
   }
 }
 
@@ -368,8 +369,10 @@ TEST_F(RunfileArithGateways, NumbersThatAreNotAFullRealListAreRefusedAndNothingI
       {"three dimensions", mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL), E("argument #" + no_list)},
       {"a matrix", test::matrix(2, 2, {1, 2, 3, 4}),
        E("argument # must hold a row or a column, it is of size 2x2 (KRTrunfile_divide)")},
-      {"sparse", standin::sparse_row({2}), E("matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)")},
-      {"complex", complex, E("matlab/plain array sparse or complex for value (KRBgetFromBindingPtr_d1)")},
+      {"sparse", standin::sparse_row({2}),
+       E("argument # must hold objects of class KRTrunfile or real numbers, it is sparse (KRTrunfile_divide)")},
+      {"complex", complex,
+       E("argument # must hold objects of class KRTrunfile or real numbers, it is complex (KRTrunfile_divide)")},
       // No numbers at all, for a run file.
       {"no rows but three columns", mxCreateDoubleMatrix(0, 3, mxREAL), kCounts},
   };
@@ -389,31 +392,31 @@ TEST_F(RunfileArithGateways, NumbersThatAreNotAFullRealListAreRefusedAndNothingI
     }
 }
 
-TEST_F(RunfileArithGateways, OperandsThatAreNotObjectsMeetTheEnginesRefusal) {
+TEST_F(RunfileArithGateways, OperandsThatAreNotObjectsAreRefusedWithTheirPositions) {
   mxArray* one_run = host_runfiles({valued(1)});
-  const auto refusal = [](const char* cls, const char* routine) {
-    return E(std::string("argument must hold an object of class KRTrunfile, it is of class ") + cls + " (" + routine +
-             ")");
+  const auto refusal = [](const char* op, int k, const std::string& role, const char* cls, bool numbers) {
+    return E("argument " + std::to_string(k) + " (" + role + ") must hold objects of class KRTrunfile" +
+             (numbers ? " or real numbers" : "") + ", it is of class " + cls + " (KRTrunfile_" + op + ")");
   };
-  const char* one = "KRBgetObjectFromBinding_runfile";
-  const char* many = "KRBgetArrayFromBinding_runfile";
   struct Case {
     const char* op;
     std::vector<mxArray*> args;
     Lines lines;
   };
   const Case cases[] = {
-      {"plus", {tpl(), standin::num(1), standin::num(2)}, {refusal("double", one)}},
-      {"minus", {tpl(), standin::row({1, 2}), standin::row({3, 4})}, {refusal("double", many)}},
-      {"times", {tpl(), standin::str("a"), one_run}, {refusal("char", one)}},
-      {"divide", {tpl(), one_run, standin::logical(true)}, {refusal("logical", one)}},
+      // Two numbers: the right one stands for the run files.
+      {"plus", {tpl(), standin::num(1), standin::num(2)}, {refusal("plus", 3, "right", "double", false)}},
+      {"minus", {tpl(), standin::row({1, 2}), standin::row({3, 4})}, {refusal("minus", 3, "right", "double", false)}},
+      {"times", {tpl(), standin::str("a"), one_run}, {refusal("times", 2, "left", "char", true)}},
+      {"divide", {tpl(), one_run, standin::logical(true)}, {refusal("divide", 3, "right", "logical", true)}},
       {"power", {tpl(), standin::cell({standin::str("a"), standin::str("b")}), standin::row({1, 2})},
-       {refusal("cell", many)}},
+       {refusal("power", 2, "left", "cell", true)}},
+      // The first refusal alone.
       {"plus", {tpl(), standin::i32row({1}), standin::cell({mxDuplicateArray(one_run)})},
-       {refusal("int32", one), refusal("cell", one)}},
-      {"log", {tpl(), standin::num(1)}, {refusal("double", one)}},
-      {"tanh", {tpl(), standin::str("ab")}, {refusal("char", many)}},
-      {"deriv2x", {tpl(), standin::cell({mxDuplicateArray(one_run)})}, {refusal("cell", one)}},
+       {refusal("plus", 2, "left", "int32", true)}},
+      {"log", {tpl(), standin::num(1)}, {refusal("log", 2, "objects", "double", false)}},
+      {"tanh", {tpl(), standin::str("ab")}, {refusal("tanh", 2, "objects", "char", false)}},
+      {"deriv2x", {tpl(), standin::cell({mxDuplicateArray(one_run)})}, {refusal("deriv2x", 2, "objects", "cell", false)}},
       // The template must be an object.
       {"plus", {standin::num(1), one_run, one_run},
        {E("argument 1 (template) must hold an object of class KRTrunfile, it is of class double (KRTrunfile_plus)")}},
@@ -429,11 +432,9 @@ TEST_F(RunfileArithGateways, OperandsThatAreNotObjectsMeetTheEnginesRefusal) {
 }
 
 TEST_F(RunfileArithGateways, RunFilesThatCannotBeComputedFailWithTheirRoutinesMessages) {
-  // A struct lacking most fields is read as far as it goes, with information only, and is not a
-  // valid run file; detectors whose error has another shape than their signal are refused.
-  const char* title = "title";
-  mxArray* lacking = mxCreateStructMatrix(1, 1, 1, &title);
-  mxSetField(lacking, 0, "title", standin::str("a struct"));
+  // A run file never created is read, with information only, and is not a valid run file; detectors
+  // whose error has another shape than their signal are refused.
+  mxArray* lacking = standin::object("KRTrunfile");
   mxArray* uneven = host_runfiles({valued(2)});
   mxArray* det = mxGetProperty(uneven, 0, "det_data");
   mxArray* datasets = mxGetProperty(det, 0, "datasets");

@@ -116,12 +116,6 @@ constexpr Member kMembers[] = {
     {"shift_x", 3, kSingleValue},
 };
 
-/// The operations along x, which stop before their module routine after a reading error.
-bool along_x(const std::string& op) {
-  for (const char* prefix : {"integrate_x", "rebin_x", "regroup_x", "rebunch_x", "shift_x"})
-    if (op.rfind(prefix, 0) == 0) return true;
-  return false;
-}
 
 class RunfileGateways : public testing::StandinTest {
  protected:
@@ -375,9 +369,9 @@ TEST_F(RunfileGateways, TheTemplateMustBeAnObjectOfTheResultsClass) {
 }
 
 TEST_F(RunfileGateways, EachMemberReadsItsArgumentsInItsOwnOrder) {
-  // The run file is a data object, and the parameters are of other classes than their tables': the
-  // messages come in the order of reading, and none is left undefined. The members that do not
-  // work along x call their module routine all the same, whose messages follow.
+  // The run file is a data object, or the parameters are of other classes than their tables': the
+  // first argument found wrong in the order of reading is the call's one message, and the module
+  // routine does not run.
   const mwSize dims[3] = {1, 2, 2};
   auto refused = [](const std::string& op, int k, const char* role, const char* cls, const char* found) {
     return E("argument " + std::to_string(k) + " (" + role + ") must hold an object of class " + cls +
@@ -396,94 +390,85 @@ TEST_F(RunfileGateways, EachMemberReadsItsArgumentsInItsOwnOrder) {
   struct Case {
     const char* op;
     std::vector<std::pair<std::size_t, mxArray*>> changes;  // operation argument (from 1), value
-    Lines lines;
+    std::string line;
   };
   auto num = standin::num;
+  const std::string rebin_target = "hold a real array or an object of class KRTdataset_2d, ";
   const Case cases[] = {
-      {"units", {{2, nullptr}, {3, num(1)}}, {object_refused("units", 3, "target units", "KRTaxis"), not_runfile("units")}},
-      {"unitsrebin",
-       {{2, nullptr}, {3, num(1)}, {4, standin::i32row({1})}},
-       {object_refused("unitsrebin", 3, "target units", "KRTaxis"), not_runfile("unitsrebin"),
-        param("unitsrebin", 4, "rebin parameters", "hold a real array, it is of class int32")}},
-      {"background",
-       {{2, nullptr}, {3, standin::str("0")}, {4, standin::logical(true)}},
-       {param("background", 3, "x1", "hold a real number, it is of class char"),
-        param("background", 4, "x2", "hold a real number, it is of class logical"), not_runfile("background")}},
-      {"remap", {{2, nullptr}, {3, num(1)}}, {not_runfile("remap"), object_refused("remap", 3, "data source", "KRTdata_source")}},
-      {"tubes_to_spectra", {{2, nullptr}, {3, num(1)}}, {not_runfile("tubes_to_spectra"), object_refused("tubes_to_spectra", 3, "workspace mask", "KRTmask")}},
-      {"getei",
-       {{1, nullptr}, {2, standin::str("100")}, {3, standin::row({1, 2})}},
-       {not_runfile("getei"), param("getei", 2, "ei", "hold a real number, it is of class char"),
-        param("getei", 3, "monitors", "hold at least 2 int32 values, it is of class double")}},
-      {"getei", {{3, standin::i32row({1})}}, {param("getei", 3, "monitors", "hold at least 2 int32 values, it holds 1")}},
-      {"monovan",
-       {{1, nullptr}, {2, num(1)}, {9, standin::str("3")}},
-       {not_runfile("monovan"), param("monovan", 2, "zero test", "hold a logical value, it is of class double"),
-        param("monovan", 9, "error bars", "hold a real number, it is of class char")}},
-      {"monovan", {{2, mxCreateLogicalMatrix(0, 0)}}, {param("monovan", 2, "zero test", "hold a logical value, it holds 0")}},
-      {"solid",
-       {{2, nullptr}, {3, num(1)}, {4, num(2)}},
-       {not_runfile("solid"), object_refused("solid", 3, "data source", "KRTdata_source"),
-        object_refused("solid", 4, "white beam run", "KRTrunfile")}},
-      {"mon_norm",
-       {{2, nullptr}, {3, standin::str("1")}, {4, standin::row({1})}, {5, standin::i32row({1})}},
-       {not_runfile("mon_norm"), param("mon_norm", 3, "monitor", "hold an integer, it is of class char"),
-        param("mon_norm", 4, "range", "hold at least 2 real values, it holds 1"),
-        param("mon_norm", 5, "scale", "hold a real number, it is of class int32")}},
-      {"mon_norm", {{4, standin::i32row({0, 1})}}, {param("mon_norm", 4, "range", "hold at least 2 real values, it is of class int32")}},
-      {"peak_norm",
-       {{3, standin::row({})}, {4, standin::row({})}},
-       {param("peak_norm", 3, "monitor", "hold an integer, it holds 0"),
-        param("peak_norm", 4, "ei", "hold a real number, it holds 0")}},
-      {"charge_norm", {{3, standin::str("1000")}}, {param("charge_norm", 3, "scale", "hold a real number, it is of class char")}},
-      {"absolute_norm", {{3, standin::logical(true)}}, {param("absolute_norm", 3, "divisor", "hold a real number, it is of class logical")}},
-      {"corr", {{2, nullptr}}, {not_runfile("corr")}},
+      // The unit conversions read the axis, the background its range, before the run file.
+      {"units", {{2, nullptr}, {3, num(1)}}, object_refused("units", 3, "target units", "KRTaxis")},
+      {"units", {{2, nullptr}}, not_runfile("units")},
+      {"unitsrebin", {{2, nullptr}, {3, num(1)}, {4, standin::i32row({1})}},
+       object_refused("unitsrebin", 3, "target units", "KRTaxis")},
+      {"unitsrebin", {{2, nullptr}, {4, standin::i32row({1})}}, not_runfile("unitsrebin")},
+      {"unitsrebin", {{4, standin::i32row({1})}}, param("unitsrebin", 4, "rebin parameters", "hold a real array, it is of class int32")},
+      {"background", {{2, nullptr}, {3, standin::str("0")}, {4, standin::logical(true)}},
+       param("background", 3, "x1", "hold a real number, it is of class char")},
+      {"background", {{2, nullptr}, {4, standin::logical(true)}},
+       param("background", 4, "x2", "hold a real number, it is of class logical")},
+      {"background", {{2, nullptr}}, not_runfile("background")},
+      // The others read the run file first.
+      {"remap", {{2, nullptr}, {3, num(1)}}, not_runfile("remap")},
+      {"remap", {{3, num(1)}}, object_refused("remap", 3, "data source", "KRTdata_source")},
+      {"tubes_to_spectra", {{3, num(1)}}, object_refused("tubes_to_spectra", 3, "workspace mask", "KRTmask")},
+      {"getei", {{1, nullptr}, {2, standin::str("100")}}, not_runfile("getei")},
+      {"getei", {{2, standin::str("100")}, {3, standin::row({1, 2})}}, param("getei", 2, "ei", "hold a real number, it is of class char")},
+      {"getei", {{3, standin::row({1, 2})}}, param("getei", 3, "monitors", "hold at least 2 int32 values, it is of class double")},
+      {"getei", {{3, standin::i32row({1})}}, param("getei", 3, "monitors", "hold at least 2 int32 values, it holds 1")},
+      {"monovan", {{1, nullptr}, {2, num(1)}}, not_runfile("monovan")},
+      {"monovan", {{2, num(1)}, {9, standin::str("3")}}, param("monovan", 2, "zero test", "hold a logical value, it is of class double")},
+      {"monovan", {{9, standin::str("3")}}, param("monovan", 9, "error bars", "hold a real number, it is of class char")},
+      {"monovan", {{2, mxCreateLogicalMatrix(0, 0)}}, param("monovan", 2, "zero test", "hold a logical value, it holds 0")},
+      {"solid", {{3, num(1)}, {4, num(2)}}, object_refused("solid", 3, "data source", "KRTdata_source")},
+      {"solid", {{4, num(2)}}, object_refused("solid", 4, "white beam run", "KRTrunfile")},
+      {"mon_norm", {{3, standin::str("1")}, {4, standin::row({1})}}, param("mon_norm", 3, "monitor", "hold an integer, it is of class char")},
+      {"mon_norm", {{4, standin::row({1})}, {5, standin::i32row({1})}}, param("mon_norm", 4, "range", "hold at least 2 real values, it holds 1")},
+      {"mon_norm", {{5, standin::i32row({1})}}, param("mon_norm", 5, "scale", "hold a real number, it is of class int32")},
+      {"mon_norm", {{4, standin::i32row({0, 1})}}, param("mon_norm", 4, "range", "hold at least 2 real values, it is of class int32")},
+      {"peak_norm", {{3, standin::row({})}, {4, standin::row({})}}, param("peak_norm", 3, "monitor", "hold an integer, it holds 0")},
+      {"peak_norm", {{4, standin::row({})}}, param("peak_norm", 4, "ei", "hold a real number, it holds 0")},
+      {"charge_norm", {{3, standin::str("1000")}}, param("charge_norm", 3, "scale", "hold a real number, it is of class char")},
+      {"absolute_norm", {{3, standin::logical(true)}}, param("absolute_norm", 3, "divisor", "hold a real number, it is of class logical")},
+      {"corr", {{2, nullptr}}, not_runfile("corr")},
       // The unused inputs 7, 8, 9 and 19 take anything.
       {"diag",
-       {{2, nullptr}, {3, num(1)}, {6, num(1)}, {7, standin::str("x")}, {8, standin::cell({})}, {9, standin::i32row({})},
+       {{3, num(1)}, {6, num(1)}, {7, standin::str("x")}, {8, standin::cell({})}, {9, standin::i32row({})},
         {19, standin::object("KRTdata")}, {21, num(1)}},
-       {not_runfile("diag"), object_refused("diag", 3, "vanadium run", "KRTrunfile"), param("diag", 6, "data zero test", "hold a logical value, it is of class double"),
-        object_refused("diag", 21, "bank map", "KRTmap")}},
+       object_refused("diag", 3, "vanadium run", "KRTrunfile")},
+      {"diag", {{6, num(1)}, {7, standin::str("x")}, {19, standin::object("KRTdata")}, {21, num(1)}},
+       param("diag", 6, "data zero test", "hold a logical value, it is of class double")},
+      {"diag", {{7, standin::str("x")}, {8, standin::cell({})}, {9, standin::i32row({})}, {19, standin::object("KRTdata")}, {21, num(1)}},
+       E("argument 21 (bank map) must hold an object of class KRTmap, or one never created for none, it is of class "
+         "double (KRTrunfile_diag)")},
       {"diag", {{12, standin::str("y")}, {18, standin::row({})}},
-       {param("diag", 12, "vanadium zero test", "hold a logical value, it is of class char"),
-        param("diag", 18, "ratio tolerance", "hold a real number, it holds 0")}},
-      // A rebin descriptor is read before the run file, a reference after it; anything else is refused.
-      {"rebin_x_det", {{2, nullptr}, {3, mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL)}},
-       {E("argument 3 (rebin descriptor) must hold a row or a column, it is of size 1x2x2 (KRTrunfile_rebin_x_det)"), not_runfile("rebin_x_det")}},
+       param("diag", 12, "vanadium zero test", "hold a logical value, it is of class char")},
+      {"diag", {{18, standin::row({})}}, param("diag", 18, "ratio tolerance", "hold a real number, it holds 0")},
+      // A rebin target is a descriptor or a reference dataset; anything else is refused.
+      {"rebin_x_det", {{2, nullptr}, {3, mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL)}}, not_runfile("rebin_x_det")},
+      {"rebin_x_det", {{3, mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL)}},
+       E("argument 3 (rebin target) must hold a row or a column, it is of size 1x2x2 (KRTrunfile_rebin_x_det)")},
       {"rebin_x_det", {{3, test::matrix(2, 2, {0, 1, 2, 3})}},
-       {E("argument 3 (rebin descriptor) must hold a row or a column, it is of size 2x2 (KRTrunfile_rebin_x_det)")}},
-      {"rebin_x", {{2, nullptr}, {3, standin::i32row({0, 1, 3})}},
-       {not_runfile("rebin_x"), param("rebin_x", 3, "rebin target", "hold a real array or an object of class KRTdataset_2d, it is of class int32")}},
-      {"rebin_x_mon", {{3, standin::object("KRTdata")}},
-       {param("rebin_x_mon", 3, "rebin target", "hold a real array or an object of class KRTdataset_2d, it is of class KRTdata")}},
-      {"rebin_x_det", {{3, standin::object("KRTdataset_2d", 0)}},
-       {param("rebin_x_det", 3, "rebin target", "hold a real array or an object of class KRTdataset_2d, it holds 0")}},
-      {"rebin_x_det", {{3, standin::str("0 1 3")}},
-       {param("rebin_x_det", 3, "rebin target", "hold a real array or an object of class KRTdataset_2d, it is of class char")}},
+       E("argument 3 (rebin target) must hold a row or a column, it is of size 2x2 (KRTrunfile_rebin_x_det)")},
+      {"rebin_x", {{3, standin::i32row({0, 1, 3})}}, param("rebin_x", 3, "rebin target", rebin_target + "it is of class int32")},
+      {"rebin_x_mon", {{3, standin::object("KRTdata")}}, param("rebin_x_mon", 3, "rebin target", rebin_target + "it is of class KRTdata")},
+      {"rebin_x_det", {{3, standin::object("KRTdataset_2d", 0)}}, param("rebin_x_det", 3, "rebin target", rebin_target + "it holds 0")},
+      {"rebin_x_det", {{3, standin::str("0 1 3")}}, param("rebin_x_det", 3, "rebin target", rebin_target + "it is of class char")},
       // Regrouping needs three values, in the regroup kernel's words.
-      {"regroup_x_det", {{2, nullptr}, {3, standin::row({0, 1})}},
-       {not_runfile("regroup_x_det"), E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")}},
-      {"regroup_x", {{3, standin::row({})}}, {E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")}},
-      {"regroup_x_mon", {{3, standin::i32row({0, 1, 3})}},
-       {param("regroup_x_mon", 3, "regroup parameters", "hold a real array, it is of class int32")}},
-      {"rebunch_x", {{2, nullptr}, {3, standin::str("2")}},
-       {not_runfile("rebunch_x"), param("rebunch_x", 3, "n", "hold an integer, it is of class char")}},
-      {"rebunch_x_mon", {{3, standin::row({})}}, {param("rebunch_x_mon", 3, "n", "hold an integer, it holds 0")}},
-      {"shift_x", {{2, nullptr}, {3, standin::i32row({1})}},
-       {not_runfile("shift_x"), param("shift_x", 3, "shift", "hold a real number, it is of class int32")}},
+      {"regroup_x_det", {{2, nullptr}, {3, standin::row({0, 1})}}, not_runfile("regroup_x_det")},
+      {"regroup_x_det", {{3, standin::row({0, 1})}}, E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")},
+      {"regroup_x", {{3, standin::row({})}}, E("Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)")},
+      {"regroup_x_mon", {{3, standin::i32row({0, 1, 3})}}, param("regroup_x_mon", 3, "regroup parameters", "hold a real array, it is of class int32")},
+      {"rebunch_x", {{3, standin::str("2")}}, param("rebunch_x", 3, "n", "hold an integer, it is of class char")},
+      {"rebunch_x", {{3, num(1e12)}}, param("rebunch_x", 3, "n", "hold an integer, its first value has no 32-bit integer")},
+      {"rebunch_x_mon", {{3, standin::row({})}}, param("rebunch_x_mon", 3, "n", "hold an integer, it holds 0")},
+      {"shift_x", {{3, standin::i32row({1})}}, param("shift_x", 3, "shift", "hold a real number, it is of class int32")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.op) + ": " + c.lines[0]);
+    SCOPED_TRACE(std::string(c.op) + ": " + c.line);
     std::vector<mxArray*> args = well_formed(c.op);
     for (const auto& [k, value] : c.changes) args[k - 1] = value != nullptr ? value : standin::object("KRTdata");
     EXPECT_TRUE(run(c.op, args).failed);
-    const Lines lines = printed();
-    if (along_x(c.op)) {
-      EXPECT_EQ(lines, c.lines) << "the module routine does not run";
-    } else {
-      ASSERT_GE(lines.size(), c.lines.size());
-      EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.lines.size())), c.lines);
-    }
+    EXPECT_EQ(printed(), Lines{c.line}) << "the module routine does not run";
   }
 }
 
@@ -501,17 +486,16 @@ TEST_F(RunfileGateways, WhatEachOutcomeLeavesInTheSlotsAfterAnError) {
   EXPECT_TRUE(s.failed);
   ASSERT_NE(s.out[0], nullptr);
   EXPECT_TRUE(standin::same(s.out[0], t));
-  // Elsewhere the module routine runs after a reading error, and the template's copy goes back.
+  // Elsewhere too a reading error writes nothing: the module routine does not run.
   s = slots("charge_norm", {t, in, standin::str("1000")});
   EXPECT_TRUE(s.failed);
-  ASSERT_NE(s.out[0], nullptr);
-  EXPECT_TRUE(standin::same(s.out[0], t));
+  EXPECT_EQ(s.out[0], nullptr);
   s = slots("tubes_to_spectra", {mask_t, in, standin::num(3)});
   EXPECT_TRUE(s.failed);
-  ASSERT_NE(s.out[0], nullptr);
-  EXPECT_TRUE(standin::same(s.out[0], mask_t));
-  // getei gives an energy of 0 and no peaks; monovan nothing.
-  s = slots("getei", {in, standin::num(100), standin::i32row({1})}, 2);
+  EXPECT_EQ(s.out[0], nullptr);
+  // After an error of the module routine: getei gives an energy of 0 and no peaks (the run file has
+  // no monitor 5); monovan nothing.
+  s = slots("getei", {in, standin::num(100), standin::i32row({5, 6})}, 2);
   EXPECT_TRUE(s.failed);
   ASSERT_NE(s.out[0], nullptr);
   EXPECT_TRUE(standin::same(s.out[0], standin::num(0)));
@@ -523,7 +507,7 @@ TEST_F(RunfileGateways, WhatEachOutcomeLeavesInTheSlotsAfterAnError) {
   EXPECT_TRUE(s.failed);
   EXPECT_EQ(s.out[0], nullptr);
   // diag: the template's copy and none of the four arrays.
-  std::vector<mxArray*> diag = diag_args(in, standin::num(1));
+  std::vector<mxArray*> diag = diag_args(in, standin::object("KRTrunfile"));
   diag[0] = mask_t;
   s = slots("diag", diag, 5);
   EXPECT_TRUE(s.failed);
@@ -757,8 +741,9 @@ TEST_F(RunfileGateways, TheAccessorsMessages) {
       {"moncorr", {rf, standin::i32row({100}), standin::num(10)},
        {E("argument 2 (ei) must hold a real number, it is of class int32 (KRTrunfile_moncorr)")}},
       {"moncorr", {rf, standin::row({}), standin::str("10")},
-       {E("argument 2 (ei) must hold a real number, it holds 0 (KRTrunfile_moncorr)"),
-        E("argument 3 (dt) must hold a real number, it is of class char (KRTrunfile_moncorr)")}},
+       {E("argument 2 (ei) must hold a real number, it holds 0 (KRTrunfile_moncorr)")}},
+      {"moncorr", {rf, standin::num(100), standin::str("10")},
+       {E("argument 3 (dt) must hold a real number, it is of class char (KRTrunfile_moncorr)")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0]);

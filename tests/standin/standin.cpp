@@ -301,6 +301,21 @@ void run_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
     if (nlhs >= 1) plhs[0] = o;
     return;
   }
+  if (n == "isa" && !S().functions.count(n)) {
+    if (nrhs != 2 || !prhs[1] || prhs[1]->cls != mxCHAR_CLASS) throw MexError{"isa needs a value and a class name"};
+    std::string wanted;
+    const auto* c = reinterpret_cast<const mxChar*>(prhs[1]->bytes.get());
+    for (std::size_t i = 0; i < mxGetNumberOfElements(prhs[1]); ++i) wanted += static_cast<char>(c[i]);
+    std::string cls = prhs[0] ? std::string(mxGetClassName(prhs[0])) : std::string();
+    bool yes = false;
+    for (int depth = 0; depth < 100 && !cls.empty() && !yes; ++depth) {
+      yes = cls == wanted;
+      const auto def = S().classes.find(cls);
+      cls = def == S().classes.end() ? std::string() : def->second.parent;
+    }
+    if (nlhs >= 1) plhs[0] = mxCreateLogicalScalar(yes);
+    return;
+  }
   auto f = S().functions.find(n);
   if (f == S().functions.end()) throw MexError{"Undefined function '" + n + "'"};
   f->second(nlhs, plhs, nrhs, prhs);
@@ -319,6 +334,7 @@ mxArray* make_exception(const std::string& text) {
 }  // namespace
 
 void define_class(ClassDef def) { S().classes[def.name] = std::move(def); }
+ClassDef class_definition(const std::string& name) { return S().classes.at(name); }
 bool class_defined(const std::string& name) { return S().classes.count(name) != 0; }
 void define_function(const std::string& name, Function f) { S().functions[name] = std::move(f); }
 
@@ -762,6 +778,7 @@ int mxAddField(mxArray* a, const char* name) {
 
 mxArray* mxGetProperty(const mxArray* a, mwIndex i, const char* name) {
   if (!check(a, "mxGetProperty") || !a->is_object) return nullptr;
+  ++standin::S().counts.property_reads;
   const int n = standin::field_index(a, name);
   if (n < 0 || i >= standin::count_of(a->dims)) return nullptr;
   const mxArray* v = a->kids[i * a->fields.size() + static_cast<std::size_t>(n)];

@@ -24,10 +24,14 @@ struct ClassDef {
   std::vector<Property> properties;
   /// Runs inside each construction (a constructor that calls the library, say).
   std::function<void()> on_construct;
+  /// The class it derives from, if any: `isa` holds for it too.
+  std::string parent;
 };
 
 void define_class(ClassDef def);
 bool class_defined(const std::string& name);
+/// A copy of a class's definition (one defined before).
+ClassDef class_definition(const std::string& name);
 
 /// A MATLAB function reachable through mexCallMATLAB.
 using Function = std::function<void(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[])>;
@@ -64,6 +68,7 @@ struct Counts {
   long long array_ns = 0;    // time spent making numeric arrays and destroying arrays
   long destroyed = 0;
   long live = 0;
+  long property_reads = 0;  // values of class-object properties read
 };
 Counts counts();
 bool is_live(const mxArray* a);

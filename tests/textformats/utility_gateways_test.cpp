@@ -122,9 +122,9 @@ TEST_F(UtilityGatewaysTest, BadArgumentsAreRefusedAndNothingIsLeftBehind) {
   regrid_short.pop_back();
   const Case cases[] = {
       {"filetype", {standin::num(3)},
-       "+VEMOEXC-E, argument 1 (file name) must hold a text, it is of class double (KRTutility_filetype)"},
+       "+VEMOEXC-E, argument 1 (file name) must hold a text of at most 256 characters, it is of class double (KRTutility_filetype)"},
       {"translate_read", {standin::str(std::string(257, 'a'))},
-       "+VEMOEXC-E, file name longer than 256 characters (KRTutility_translate_read)"},
+       "+VEMOEXC-E, argument 1 (file name) must hold a text of at most 256 characters, it holds 257 (KRTutility_translate_read)"},
       {"translate_write", {}, "+VEMOEXC-E, "},
       {"test_regrid", regrid_text_real,
        "+VEMOEXC-E, argument 7 (t start) must hold a real number, it is of class char (KRTutility_test_regrid)"},
