@@ -106,9 +106,15 @@ Grid<const T, 1> grid_of(Vec<const T> v) {
   return Grid<const T, 1>(v.data(), {v.size()});
 }
 
-/// Docs of one argument, for a reader of one argument.
+/// What every reader of one argument has: its position, its role, what it must hold, and so its
+/// line of the help; and nothing to give back, unless the reader says otherwise.
 template <int K, OperationName Role, const std::string_view& Holds>
-inline constexpr std::array kOneDoc{ArgumentDoc{K, Role.view(), Holds}};
+struct Argument {
+  static constexpr int arg = K;
+  static constexpr std::string_view holds = Holds;
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), Holds}};
+  void release(KRTstatus&) {}
+};
 
 // ---------------------------------------------------------------------------------------------
 // Objects
@@ -116,31 +122,24 @@ inline constexpr std::array kOneDoc{ArgumentDoc{K, Role.view(), Holds}};
 /// The template: the class of what goes back, an object of class C or of a subclass (it may hold no
 /// element, as only its class counts). The flow reads it before every other argument.
 template <Record C, int K = 1>
-struct TemplateArg {
-  static constexpr int arg = K;
+struct TemplateArg : Argument<K, "template", kAnObjectOf<C>> {
   static constexpr bool is_template = true;
-  static constexpr std::string_view holds = kAnObjectOf<C>;
-  static constexpr std::array docs{ArgumentDoc{K, kTemplateRole, holds}};
   const MxArray* value = nullptr;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     value = a.arg(K);
-    return detail::object_of(a, K, C::class_name, holds, kTemplateRole, false, status);
+    return detail::object_of(a, K, C::class_name, kAnObjectOf<C>, kTemplateRole, false, status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// The template that is also the object the operation works on: an object of class C or of a
 /// subclass, element 1 read when it holds one (the class's defaults when it holds none; with `One`,
 /// it must hold one).
 template <Record C, int K, OperationName Role, bool One = false>
-struct TemplateObjectArg {
-  static constexpr int arg = K;
+struct TemplateObjectArg : Argument<K, Role, kAnObjectOf<C>> {
   static constexpr bool is_template = true;
-  static constexpr std::string_view holds = kAnObjectOf<C>;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
   C value{};
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!detail::object_of(a, K, C::class_name, holds, Role.view(), One, status)) return false;
+    if (!detail::object_of(a, K, C::class_name, kAnObjectOf<C>, Role.view(), One, status)) return false;
     KRBgetObjectFromBinding(a.arg(K), value, status);
     return !failed(status);
   }
@@ -150,13 +149,10 @@ struct TemplateObjectArg {
 /// One object of class C: element 1 of an argument that holds one or more (without `One`, the
 /// class's defaults when it holds none).
 template <Record C, int K, OperationName Role, const std::string_view& Holds = kAnObjectOf<C>, bool One = true>
-struct ObjectArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = Holds;
-  static constexpr auto docs = kOneDoc<K, Role, Holds>;
+struct ObjectArg : Argument<K, Role, Holds> {
   C value{};
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!detail::object_of(a, K, C::class_name, holds, Role.view(), One, status)) return false;
+    if (!detail::object_of(a, K, C::class_name, Holds, Role.view(), One, status)) return false;
     KRBgetObjectFromBinding(a.arg(K), value, status);
     return !failed(status);
   }
@@ -165,14 +161,11 @@ struct ObjectArg {
 
 /// Every object of an argument of class C; an empty value of any class holds none.
 template <Record C, int K, OperationName Role, const std::string_view& Holds = kObjectsOf<C>>
-struct ObjectsArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = Holds;
-  static constexpr auto docs = kOneDoc<K, Role, Holds>;
+struct ObjectsArg : Argument<K, Role, Holds> {
   std::vector<C> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (argument_count(a.arg(K)) == 0 && a.arg(K) != nullptr) return true;
-    if (!detail::object_of(a, K, C::class_name, holds, Role.view(), false, status)) return false;
+    if (!detail::object_of(a, K, C::class_name, Holds, Role.view(), false, status)) return false;
     value = local_objects<C>(a.arg(K));
     KRBgetArrayFromBinding<C>(a.arg(K), value, status);
     return !failed(status);
@@ -183,15 +176,11 @@ struct ObjectsArg {
 /// A file object holding an open NeXus file; one that holds none (closed, default, made by hand) is
 /// refused here, once, rather than by every item the operation would read or write.
 template <int K, OperationName Role>
-struct OpenFileArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsOpenFile;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct OpenFileArg : Argument<K, Role, kHoldsOpenFile> {
   KRTfileio value{};
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    return detail::open_file(a, K, value, holds, Role.view(), status);
+    return detail::open_file(a, K, value, kHoldsOpenFile, Role.view(), status);
   }
-  void release(KRTstatus&) {}
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -199,132 +188,100 @@ struct OpenFileArg {
 
 /// A real number: the first value of a double array (NaN included).
 template <int K, OperationName Role>
-struct RealArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsReal;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct RealArg : Argument<K, Role, kHoldsReal> {
   double value = std::numeric_limits<double>::quiet_NaN();
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    return detail::given(a, K, mxIsDouble(a.arg(K)), holds, Role.view(), status) && detail::first_real(a, K, value, status);
+    return detail::given(a, K, mxIsDouble(a.arg(K)), kHoldsReal, Role.view(), status) && detail::first_real(a, K, value, status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// A whole number: the first value of an int32 array, or of a double array taken to the nearest
 /// integer (halves away from zero), which must have a 32-bit one.
 template <int K, OperationName Role, const std::string_view& Holds = kHoldsInteger>
-struct IntegerArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = Holds;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct IntegerArg : Argument<K, Role, Holds> {
   std::int32_t value = 0;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    return detail::given(a, K, mxIsDouble(a.arg(K)) || mxIsInt32(a.arg(K)), holds, Role.view(), status) &&
-           detail::first_integer(a, K, value, holds, Role.view(), status);
+    return detail::given(a, K, mxIsDouble(a.arg(K)) || mxIsInt32(a.arg(K)), Holds, Role.view(), status) &&
+           detail::first_integer(a, K, value, Holds, Role.view(), status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// A switch: one logical value. Several are refused: which of them was meant is not known.
 template <int K, OperationName Role>
-struct LogicalArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsLogical;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct LogicalArg : Argument<K, Role, kHoldsLogical> {
   bool value = false;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!detail::given(a, K, mxIsLogical(a.arg(K)), holds, Role.view(), status)) return false;
-    if (argument_count(a.arg(K)) > 1) return KRBrefuse(a, K, Role.view(), holds, found_count(argument_count(a.arg(K))), status);
+    if (!detail::given(a, K, mxIsLogical(a.arg(K)), kHoldsLogical, Role.view(), status)) return false;
+    if (argument_count(a.arg(K)) > 1) return KRBrefuse(a, K, Role.view(), kHoldsLogical, found_count(argument_count(a.arg(K))), status);
     return detail::first_logical(a, K, value, status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// The first N values of a double (T = double) or int32 array, which must hold at least N; an array
 /// of another class is refused, not converted.
 template <class T, std::size_t N, int K, OperationName Role>
-struct LeadingArg {
+struct LeadingArg : Argument<K, Role, detail::kAtLeastValues<T, N>> {
   static_assert(N < 10, "one digit in the refusal");
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = detail::kAtLeastValues<T, N>;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
   std::array<T, N> value{};
   bool read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
-    if (!detail::given(a, K, KRBisClass(v, detail::kClassOf<T>) != 0, holds, Role.view(), status)) return false;
+    if (!detail::given(a, K, KRBisClass(v, detail::kClassOf<T>) != 0, detail::kAtLeastValues<T, N>, Role.view(), status)) return false;
     if (argument_count(v) < static_cast<std::int32_t>(N))
-      return KRBrefuse(a, K, Role.view(), holds, found_count(argument_count(v)), status);
+      return KRBrefuse(a, K, Role.view(), detail::kAtLeastValues<T, N>, found_count(argument_count(v)), status);
     KRBgetFromBinding<T, 1>(v, " ", 1, 0, Grid<T, 1>(value.data(), {static_cast<Index>(N)}), status);
     return !failed(status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// A list of reals: a double row or column, viewed in place; an empty one is refused unless the
 /// operation takes it (a switch that is off never reads its range).
 template <int K, OperationName Role, bool EmptyTaken = false, const std::string_view& Holds = kHoldsRealArray>
-struct VectorArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = Holds;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct VectorArg : Argument<K, Role, Holds> {
   PtrArray<double, 1> values;
   Vec<const double> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!detail::vector_of(a, K, values, holds, Role.view(), EmptyTaken, status)) return false;
+    if (!detail::vector_of(a, K, values, Holds, Role.view(), EmptyTaken, status)) return false;
     value = values.vec();
     return true;
   }
-  void release(KRTstatus&) {}
 };
 
 /// Reals by rows and columns: a double array of rank 2, viewed in place.
 template <int K, OperationName Role, bool EmptyTaken = false>
-struct MatrixArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsRealArray;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct MatrixArg : Argument<K, Role, kHoldsRealArray> {
   PtrArray<double, 2> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    return detail::matrix(a, K, value, holds, Role.view(), EmptyTaken, status);
+    return detail::matrix(a, K, value, kHoldsRealArray, Role.view(), EmptyTaken, status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// A list of whole numbers: an int32 row or column, viewed in place; numbers of another class (a
 /// double list, MATLAB's default) are refused rather than read as none.
 template <int K, OperationName Role, bool EmptyTaken = true>
-struct IntegerListArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsIntegerList;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct IntegerListArg : Argument<K, Role, kHoldsIntegerList> {
   PtrArray<std::int32_t, 1> values;
   Vec<const std::int32_t> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!detail::vector_of(a, K, values, holds, Role.view(), EmptyTaken, status)) return false;
+    if (!detail::vector_of(a, K, values, kHoldsIntegerList, Role.view(), EmptyTaken, status)) return false;
     value = values.vec();
     return true;
   }
-  void release(KRTstatus&) {}
 };
 
 /// The three regrouping parameters (low limit, step, high limit): the first three of a double row
 /// or column; a shorter one (an empty one too) is refused in the regroup kernel's words.
 template <int K, OperationName Role>
-struct RegroupArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsRealArray;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct RegroupArg : Argument<K, Role, kHoldsRealArray> {
   PtrArray<double, 1> values;
   std::span<const double> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     double low = 0, step = 0, high = 0;
-    if (!detail::vector_of(a, K, values, holds, Role.view(), true, status) ||
+    if (!detail::vector_of(a, K, values, kHoldsRealArray, Role.view(), true, status) ||
         !regroup_params(values.flat(), low, step, high, status))
       return false;
     value = values.flat();
     return true;
   }
-  void release(KRTstatus&) {}
 };
 
 /// N numbers from arguments K, K+1, ... that the module routine takes and never uses: the first
@@ -359,76 +316,59 @@ struct UnusedArg {
 
 /// A text: a character array, cut to N characters (a label, a unit code).
 template <int K, OperationName Role, std::size_t N = Text256::length>
-struct TextArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsText;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct TextArg : Argument<K, Role, kHoldsText> {
   FixedText<N> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    return detail::text(a, K, value.data(), N, holds, Role.view(), false, status);
+    return detail::text(a, K, value.data(), N, kHoldsText, Role.view(), false, status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// A name: a character array of at most 256 characters; a longer one is refused, not cut, since its
 /// first 256 characters may name another file or item. With `EmptyIsBlank`, an empty value of any
 /// class is a blank name (a file not asked for).
 template <int K, OperationName Role, bool EmptyIsBlank = false>
-struct NameArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsName;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct NameArg : Argument<K, Role, kHoldsName> {
   Text256 value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     const MxArray* v = a.arg(K);
     if (EmptyIsBlank && v != nullptr && !mxIsChar(v) && argument_count(v) == 0) return true;
-    return detail::text(a, K, value.data(), Text256::length, holds, Role.view(), true, status);
+    return detail::text(a, K, value.data(), Text256::length, kHoldsName, Role.view(), true, status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// A text of any length, read whole: the routine decides what is too long.
 template <int K, OperationName Role>
-struct WholeTextArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsText;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct WholeTextArg : Argument<K, Role, kHoldsText> {
   std::string value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!detail::text(a, K, nullptr, 0, holds, Role.view(), false, status)) return false;
+    if (!detail::text(a, K, nullptr, 0, kHoldsText, Role.view(), false, status)) return false;
     value.assign(static_cast<std::size_t>(argument_count(a.arg(K))), ' ');
     KRBgetFromBinding_c0(a.arg(K), " ", 1, 0, value.data(), value.size(), status);
     return !failed(status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// The entry name of an object in a file: a character array (its first 256 characters); any other
 /// value is a blank name, which the file routine replaces by the class's default entry. Never refused.
 template <int K, OperationName Role>
-struct EntryArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kHoldsText;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct EntryArg : Argument<K, Role, kHoldsText> {
   Text256 value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (mxIsChar(a.arg(K))) KRBgetFromBinding_c0(a.arg(K), " ", 1, 0, value, status);
     return !failed(status);
   }
-  void release(KRTstatus&) {}
 };
 
 /// Lines of text: a character matrix, one line per row, or a cell array of texts; an empty value of
 /// any class is none, and with `OthersNone` so is a value of any other class (an axis's caption).
 inline constexpr std::string_view kAnyOtherNoLines = " (anything else: no lines)";
+template <bool OthersNone>
+inline constexpr std::string_view kHoldsLinesOr = OthersNone ? kJoined<kHoldsLines, kAnyOtherNoLines> : kHoldsLines;
 template <int K, OperationName Role, bool OthersNone = false>
-struct LinesArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = OthersNone ? kJoined<kHoldsLines, kAnyOtherNoLines> : kHoldsLines;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct LinesArg : Argument<K, Role, kHoldsLinesOr<OthersNone>> {
   PlainArray<Text256, 1> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    return detail::lines(a, K, value, holds, Role.view(), OthersNone, status);
+    return detail::lines(a, K, value, kHoldsLinesOr<OthersNone>, Role.view(), OthersNone, status);
   }
   void release(KRTstatus& status) { free_plain_array(value, status); }
 };
@@ -445,20 +385,17 @@ struct RebinTo {
 /// A double array is a descriptor; anything else must be a reference object of class C, which
 /// `Usable` may refuse further (its refusal in the one form, or true).
 template <Record C, int K, OperationName Role, auto Usable = nullptr>
-struct RebinTargetArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kJoined<kHoldsRealArray, kOr, kAnObjectOf<C>>;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct RebinTargetArg : Argument<K, Role, kJoined<kHoldsRealArray, kOr, kAnObjectOf<C>>> {
   PtrArray<double, 1> descriptor;
   C reference{};
   RebinTo<C> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (mxIsDouble(a.arg(K))) {
-      if (!detail::vector_of(a, K, descriptor, holds, Role.view(), false, status)) return false;
+      if (!detail::vector_of(a, K, descriptor, kJoined<kHoldsRealArray, kOr, kAnObjectOf<C>>, Role.view(), false, status)) return false;
       value.descriptor = Vec<const double>(descriptor.vec());
       return true;
     }
-    if (!detail::object_of(a, K, C::class_name, holds, Role.view(), true, status)) return false;
+    if (!detail::object_of(a, K, C::class_name, kJoined<kHoldsRealArray, kOr, kAnObjectOf<C>>, Role.view(), true, status)) return false;
     KRBgetObjectFromBinding(a.arg(K), reference, status);
     if (failed(status)) return false;
     if constexpr (Usable != nullptr)
@@ -486,18 +423,14 @@ struct Unread {
 /// Every object of an argument of class C, whose fields the operation reads (an empty value of any
 /// class holds none).
 template <Record C, int K, OperationName Role>
-struct UnreadObjectsArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kObjectsOf<C>;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct UnreadObjectsArg : Argument<K, Role, kObjectsOf<C>> {
   Unread<C> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (argument_count(a.arg(K)) > 0 && !detail::object_of(a, K, C::class_name, holds, Role.view(), false, status))
+    if (argument_count(a.arg(K)) > 0 && !detail::object_of(a, K, C::class_name, kObjectsOf<C>, Role.view(), false, status))
       return false;
     value.given = a.arg(K);
     return true;
   }
-  void release(KRTstatus&) {}
 };
 
 /// An operand of a two-operand operation: numbers (a double row or column, one per object of the
@@ -510,22 +443,18 @@ struct Operand {
   Unread<C> objects;
 };
 template <Record C, int K, OperationName Role>
-struct OperandArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kJoined<kObjectsOf<C>, kOr, kRealNumbers>;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct OperandArg : Argument<K, Role, kJoined<kObjectsOf<C>, kOr, kRealNumbers>> {
   Operand<C> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (mxIsDouble(a.arg(K))) {
       value.numbers = true;
-      return detail::vector_of(a, K, value.values, holds, Role.view(), true, status);
+      return detail::vector_of(a, K, value.values, kJoined<kObjectsOf<C>, kOr, kRealNumbers>, Role.view(), true, status);
     }
-    if (argument_count(a.arg(K)) > 0 && !detail::object_of(a, K, C::class_name, holds, Role.view(), false, status))
+    if (argument_count(a.arg(K)) > 0 && !detail::object_of(a, K, C::class_name, kJoined<kObjectsOf<C>, kOr, kRealNumbers>, Role.view(), false, status))
       return false;
     value.objects.given = a.arg(K);
     return true;
   }
-  void release(KRTstatus&) {}
 };
 
 /// One object of class C, or a plain array of reals of rank R (rank 1: a row or a column).
@@ -536,20 +465,17 @@ struct PlainOrObject {
   C object{};
 };
 template <Record C, int R, int K, OperationName Role>
-struct PlainOrObjectArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kJoined<kAnObjectOf<C>, kOr, kHoldsRealArray>;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct PlainOrObjectArg : Argument<K, Role, kJoined<kAnObjectOf<C>, kOr, kHoldsRealArray>> {
   PlainOrObject<C, R> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (mxIsDouble(a.arg(K))) {
       value.plain = true;
       if constexpr (R == 1)
-        return detail::vector_of(a, K, value.array, holds, Role.view(), false, status);
+        return detail::vector_of(a, K, value.array, kJoined<kAnObjectOf<C>, kOr, kHoldsRealArray>, Role.view(), false, status);
       else
-        return detail::matrix(a, K, value.array, holds, Role.view(), false, status);
+        return detail::matrix(a, K, value.array, kJoined<kAnObjectOf<C>, kOr, kHoldsRealArray>, Role.view(), false, status);
     }
-    if (!detail::object_of(a, K, C::class_name, holds, Role.view(), true, status)) return false;
+    if (!detail::object_of(a, K, C::class_name, kJoined<kAnObjectOf<C>, kOr, kHoldsRealArray>, Role.view(), true, status)) return false;
     KRBgetObjectFromBinding(a.arg(K), value.object, status);
     return !failed(status);
   }
@@ -564,10 +490,7 @@ struct ObjectOrObjects {
   std::vector<E> objects;
 };
 template <Record C, Record E, int K, OperationName Role>
-struct ObjectOrObjectsArg {
-  static constexpr int arg = K;
-  static constexpr std::string_view holds = kJoined<kAnObjectOf<C>, kOr, kObjectsOf<E>>;
-  static constexpr auto docs = kOneDoc<K, Role, holds>;
+struct ObjectOrObjectsArg : Argument<K, Role, kJoined<kAnObjectOf<C>, kOr, kObjectsOf<E>>> {
   ObjectOrObjects<C, E> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (KRBisObjectOf(a.arg(K), E::class_name)) {
@@ -576,7 +499,7 @@ struct ObjectOrObjectsArg {
       KRBgetArrayFromBinding<E>(a.arg(K), value.objects, status);
       return !failed(status);
     }
-    if (!detail::object_of(a, K, C::class_name, holds, Role.view(), true, status)) return false;
+    if (!detail::object_of(a, K, C::class_name, kJoined<kAnObjectOf<C>, kOr, kObjectsOf<E>>, Role.view(), true, status)) return false;
     KRBgetObjectFromBinding(a.arg(K), value.object, status);
     return !failed(status);
   }
