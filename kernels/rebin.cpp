@@ -44,7 +44,10 @@ Start start_of_overlap(Vec<const double> xin, Vec<const double> xout) {
 
 /// The merge of the two boundary arrays from the start: enter(k) when input bin k is reached,
 /// add(l, overlap) for every overlapping pair, finish(l) when output bin l is complete. Bins
-/// outside the overlap are not visited.
+/// outside the overlap are not visited, nor pairs that only touch: an overlap of no width (at an
+/// edge both arrays hold, or from a bin of no width) shares nothing, where 0 x NaN would carry an
+/// undefined bin into its neighbour. Leaving it out changes no sum of finite shares: the sums
+/// start at +0 and so are never -0, and adding a zero of either sign to them changes no bit.
 template <class Enter, class Add, class Finish>
 void walk(Vec<const double> xin, Vec<const double> xout, Start start, Enter&& enter, Add&& add, Finish&& finish) {
   const Index n = xin.size() - 1, m = xout.size() - 1;
@@ -52,7 +55,8 @@ void walk(Vec<const double> xin, Vec<const double> xout, Start start, Enter&& en
   enter(k);
   for (;;) {
     const double in_hi = xin[k + 1], out_hi = xout[l + 1];
-    add(l, std::min(in_hi, out_hi) - std::max(xin[k], xout[l]));
+    const double overlap = std::min(in_hi, out_hi) - std::max(xin[k], xout[l]);
+    if (overlap != 0) add(l, overlap);
     if (in_hi > out_hi) {
       finish(l);
       if (l == m - 1) return;
@@ -161,11 +165,16 @@ void rebin_block(Vec<const double> xin, Vec<const double> xout, Start start, Ind
 /// The merge of the two boundary arrays worked out once for all spectra of a call: the widths of
 /// the input bins entered (from input bin k0) and, for each output bin finished (from l0), its
 /// width, the first input bin it overlaps (counted from k0) and its overlaps in order, the i-th
-/// with input bin first + i. Empty when the output lies wholly outside the input.
+/// with input bin first + i. Empty when the output lies wholly outside the input. An output bin
+/// that shares with no input bin (one of no width) has no overlaps and starts past the input bins
+/// entered before it, so that the densities made for a bin are those of every bin before it.
+/// Not regular when an input bin of no width lies inside an output bin, between two that share
+/// with it: the overlaps of that output bin are then no run of neighbouring input bins.
 struct Plan {
   Index k0 = 0, l0 = 0;
   std::vector<double> in_width, out_width, overlap;
   std::vector<Index> first, pairs;
+  bool regular = true;
 };
 
 Plan make_plan(Vec<const double> xin, Vec<const double> xout) {
@@ -185,11 +194,19 @@ Plan make_plan(Vec<const double> xin, Vec<const double> xout) {
         if (static_cast<Index>(p.first.size()) == l - p.l0) {
           p.first.push_back(k_now);
           p.pairs.push_back(0);
+        } else if (p.first.back() + p.pairs.back() != k_now) {
+          p.regular = false;
         }
         p.overlap.push_back(overlap);
         ++p.pairs.back();
       },
-      [&](Index l) { p.out_width.push_back(xout[l + 1] - xout[l]); });
+      [&](Index l) {
+        if (static_cast<Index>(p.first.size()) == l - p.l0) {
+          p.first.push_back(k_now + 1);
+          p.pairs.push_back(0);
+        }
+        p.out_width.push_back(xout[l + 1] - xout[l]);
+      });
   return p;
 }
 
@@ -578,8 +595,19 @@ void KRFrebin_2d_hist(Vec<const double> xin, Mat<const double> s, Mat<const doub
                       Mat<double> sout, Mat<double> eout, bool distribution, KRTstatus& status) {
   if (!sizes_ok_2d(xin, s, e, xout, sout, eout, 0, status)) return;
   // Every spectrum has the same boundaries, so the merge of them is worked out once.
-  rebin_spectra(make_plan(xin, xout), {s.data(), e.data(), sout.data(), eout.data(), s.extent(0), sout.extent(0),
-                                       s.extent(1), distribution});
+  const Plan plan = make_plan(xin, xout);
+  const Index n = s.extent(0), m = sout.extent(0), spectra = s.extent(1);
+  if (plan.regular)
+    return rebin_spectra(plan, {s.data(), e.data(), sout.data(), eout.data(), n, m, spectra, distribution});
+  // Boundaries that the plan cannot hold are walked for a few spectra at a time.
+  constexpr Index kColumnsPerWalk = 8;
+  const Start start = start_of_overlap(xin, xout);
+  using In = Block<const double, false>;
+  using Out = Block<double, false>;
+  for (Index j = 0; j < spectra; j += kColumnsPerWalk)
+    rebin_block<kColumnsPerWalk>(xin, xout, start, std::min(kColumnsPerWalk, spectra - j), In{s.data() + j * n, 1, n},
+                                 In{e.data() + j * n, 1, n}, Out{sout.data() + j * m, 1, m},
+                                 Out{eout.data() + j * m, 1, m}, distribution);
 }
 
 void KRFrebin_2d_hist_y(Vec<const double> xin, Mat<const double> s, Mat<const double> e, Vec<const double> xout,

@@ -39,7 +39,8 @@ struct Converted {
 
 /// The merge of the converted boundaries with xout from the first overlapping pair of bins: each
 /// output bin sums the shares of the input bins it overlaps, errors in quadrature, and is written
-/// once complete. Bins the walk does not reach keep their zeros.
+/// once complete. Bins the walk does not reach keep their zeros. Pairs that only touch share
+/// nothing, as in the rebinning: 0 x NaN would carry an undefined bin into its neighbour.
 template <bool Falling, bool Distribution, bool Scaled>
 void walk(const Converted<Falling, Distribution, Scaled>& c, Vec<const double> xout, Vec<double> sout,
           Vec<double> eout) {
@@ -60,8 +61,10 @@ void walk(const Converted<Falling, Distribution, Scaled>& c, Vec<const double> x
     eout[l] = bin[1];
   };
   for (;;) {
-    const Pair share = (std::min(in_hi, out_hi) - std::max(in_lo, out_lo)) * d;
-    sum = sum + share * Pair{1.0, share[1]};  // the value's share times 1 is itself
+    if (const double overlap = std::min(in_hi, out_hi) - std::max(in_lo, out_lo); overlap != 0) {
+      const Pair share = overlap * d;
+      sum = sum + share * Pair{1.0, share[1]};  // the value's share times 1 is itself
+    }
     if (in_hi > out_hi) {
       finish();
       if (l == m - 1) return;
