@@ -168,8 +168,8 @@ void rebin_block(Vec<const double> xin, Vec<const double> xout, Start start, Ind
 /// with input bin first + i. Empty when the output lies wholly outside the input. An output bin
 /// that shares with no input bin (one of no width) has no overlaps and starts past the input bins
 /// entered before it, so that the densities made for a bin are those of every bin before it.
-/// Not regular when an input bin of no width lies inside an output bin, between two that share
-/// with it: the overlaps of that output bin are then no run of neighbouring input bins.
+/// Not regular when the overlaps of an output bin are no run of neighbouring input bins, as when
+/// an input bin of no width lies inside it between two that share with it.
 struct Plan {
   Index k0 = 0, l0 = 0;
   std::vector<double> in_width, out_width, overlap;
