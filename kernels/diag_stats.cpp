@@ -192,15 +192,19 @@ void KRFtest_data_integrals(Vec<const double> values, Vec<const double> errors, 
   if (!same_lengths(n, {errors.size(), good.size(), codes.size(), norm_values.size(), norm_errors.size()},
                     "KRFtest_data_integrals"))
     return;
-  // Working mask (good and non-zero) and working codes.
+  // Working mask (good and non-zero), working codes, and the rows of the median: those of the
+  // working mask whose value is finite. One NaN in the median would make it NaN, and then no row
+  // would fail; the rows left out are still tested against it.
   const auto w = std::make_unique<bool[]>(static_cast<std::size_t>(n));
+  const auto finite = std::make_unique<bool[]>(static_cast<std::size_t>(n));
   std::vector<std::int32_t> c(static_cast<std::size_t>(n));
   for (Index i = 0; i < n; ++i) {
     w[static_cast<std::size_t>(i)] = good[i] && values[i] != 0;
+    finite[static_cast<std::size_t>(i)] = w[static_cast<std::size_t>(i)] && std::isfinite(values[i]);
     c[static_cast<std::size_t>(i)] = good[i] && values[i] == 0 ? kReasonZero : codes[i];
   }
   std::vector<double> packed;
-  const double m = masked_median(values, Vec<const bool>(w.get(), n), packed);
+  const double m = masked_median(values, Vec<const bool>(finite.get(), n), packed);
   const double bars = std::abs(error_bars);
   for (Index i = 0; i < n; ++i) {
     if (!good[i]) continue;

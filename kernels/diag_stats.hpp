@@ -68,9 +68,9 @@ void KRFtest_van_ratio(Vec<const double> values1, Vec<const double> errors1, Vec
                        std::optional<Vec<double>> norm_ratios = std::nullopt);
 
 /// The test of the data run (integrals over the first vanadium run's): with M the median of the
-/// good non-zero values, a good value > factor * M and more than |error_bars| errors above M is
-/// rejected (6, value / M, error / M). With zero_reject, zero values end bad with code 2;
-/// otherwise they stay good, only left out of the median.
+/// good values that are finite and not zero, a good value > factor * M and more than |error_bars|
+/// errors above M is rejected (6, value / M, error / M); a NaN value never is. With zero_reject,
+/// zero values end bad with code 2; otherwise they stay good, only left out of the median.
 void KRFtest_data_integrals(Vec<const double> values, Vec<const double> errors, Vec<bool> good, bool zero_reject,
                             double factor, double error_bars, Vec<std::int32_t> codes, Vec<double> norm_values,
                             Vec<double> norm_errors);

@@ -45,14 +45,22 @@ Start start_of_overlap(Vec<const double> xin, Vec<const double> xout) {
 /// The merge of the two boundary arrays from the start: enter(k) when input bin k is reached,
 /// add(l, overlap) for every overlapping pair, finish(l) when output bin l is complete. Bins
 /// outside the overlap are not visited.
-template <class Enter, class Add, class Finish>
+///
+/// A pair that only touches (at an edge both arrays hold, or by a bin of no width) shares nothing:
+/// its overlap of no width times a density that is not finite would carry NaN into a bin that its
+/// input bin does not reach. Guarded leaves such pairs out. Where every density is finite, leaving
+/// them out changes no bit, so the test may be spared there: the sums start at +0 and so are never
+/// -0 (round to nearest gives -0 only for -0 + -0), and a share of 0 of either sign leaves them as
+/// they are.
+template <bool Guarded, class Enter, class Add, class Finish>
 void walk(Vec<const double> xin, Vec<const double> xout, Start start, Enter&& enter, Add&& add, Finish&& finish) {
   const Index n = xin.size() - 1, m = xout.size() - 1;
   Index k = start.k, l = start.l;
   enter(k);
   for (;;) {
     const double in_hi = xin[k + 1], out_hi = xout[l + 1];
-    add(l, std::min(in_hi, out_hi) - std::max(xin[k], xout[l]));
+    const double overlap = std::min(in_hi, out_hi) - std::max(xin[k], xout[l]);
+    if (!Guarded || overlap != 0) add(l, overlap);
     if (in_hi > out_hi) {
       finish(l);
       if (l == m - 1) return;
@@ -129,7 +137,8 @@ struct Block {
 
 /// Rebins b <= B spectra in one walk over the boundaries. Every spectrum gets the operations of a
 /// walk of its own, in the same order; the densities of the current input bin are the only work
-/// storage. The outputs are cleared here, block by block, while they are in cache.
+/// storage. The outputs are cleared here, block by block, while they are in cache. The walk is
+/// guarded: its test is one per pair for all the spectra.
 template <Index B, bool Unit>
 void rebin_block(Vec<const double> xin, Vec<const double> xout, Start start, Index b, Block<const double, Unit> s,
                  Block<const double, Unit> e, Block<double, Unit> so, Block<double, Unit> eo, bool distribution) {
@@ -137,7 +146,7 @@ void rebin_block(Vec<const double> xin, Vec<const double> xout, Start start, Ind
     for (Index q = 0; q < b; ++q) so(l, q) = eo(l, q) = 0.0;
   if (!start.overlap) return;
   double dy[B], de[B];
-  walk(
+  walk<true>(
       xin, xout, start,
       [&](Index k) {
         const double w = xin[k + 1] - xin[k];
@@ -161,11 +170,16 @@ void rebin_block(Vec<const double> xin, Vec<const double> xout, Start start, Ind
 /// The merge of the two boundary arrays worked out once for all spectra of a call: the widths of
 /// the input bins entered (from input bin k0) and, for each output bin finished (from l0), its
 /// width, the first input bin it overlaps (counted from k0) and its overlaps in order, the i-th
-/// with input bin first + i. Empty when the output lies wholly outside the input.
+/// with input bin first + i. Empty when the output lies wholly outside the input. An output bin
+/// that shares with no input bin (one of no width) has no overlaps and starts past the input bins
+/// entered before it, so that the densities made for a bin are those of every bin before it.
+/// Not regular when the overlaps of an output bin are no run of neighbouring input bins, as when
+/// an input bin of no width lies inside it between two that share with it.
 struct Plan {
   Index k0 = 0, l0 = 0;
   std::vector<double> in_width, out_width, overlap;
   std::vector<Index> first, pairs;
+  bool regular = true;
 };
 
 Plan make_plan(Vec<const double> xin, Vec<const double> xout) {
@@ -175,7 +189,7 @@ Plan make_plan(Vec<const double> xin, Vec<const double> xout) {
   p.k0 = start.k;
   p.l0 = start.l;
   Index k_now = 0;
-  walk(
+  walk<true>(
       xin, xout, start,
       [&](Index k) {
         k_now = k - p.k0;
@@ -185,11 +199,19 @@ Plan make_plan(Vec<const double> xin, Vec<const double> xout) {
         if (static_cast<Index>(p.first.size()) == l - p.l0) {
           p.first.push_back(k_now);
           p.pairs.push_back(0);
+        } else if (p.first.back() + p.pairs.back() != k_now) {
+          p.regular = false;
         }
         p.overlap.push_back(overlap);
         ++p.pairs.back();
       },
-      [&](Index l) { p.out_width.push_back(xout[l + 1] - xout[l]); });
+      [&](Index l) {
+        if (static_cast<Index>(p.first.size()) == l - p.l0) {
+          p.first.push_back(k_now + 1);
+          p.pairs.push_back(0);
+        }
+        p.out_width.push_back(xout[l + 1] - xout[l]);
+      });
   return p;
 }
 
@@ -567,19 +589,48 @@ void KRFrebin_1d_hist(Vec<const double> xin, Vec<const double> yin, Vec<const do
   if (!(n >= 1 && xin.size() == n + 1 && ein.size() == n)) report(status, kInput1d);
   if (!(m >= 1 && xout.size() == m + 1 && eout.size() == m)) report(status, kOutput1d);
   if (failed(status)) return;
+  for (Index l = 0; l < m; ++l) yout[l] = eout[l] = 0.0;
   const Start start = start_of_overlap(xin, xout);
-  using In = Block<const double, false>;
-  using Out = Block<double, false>;
-  rebin_block<1>(xin, xout, start, 1, In{yin.data(), yin.stride(), 0}, In{ein.data(), ein.stride(), 0},
-                 Out{yout.data(), yout.stride(), 0}, Out{eout.data(), eout.stride(), 0}, distribution);
+  if (!start.overlap) return;
+  // The densities of the input bins from the first the walk reaches, made before it, value and
+  // error side by side (one division for both); only when one of them is not finite is the walk
+  // guarded.
+  using Two = Lanes<2>::V;
+  const auto d = std::make_unique_for_overwrite<Two[]>(static_cast<std::size_t>(n - start.k));
+  bool finite = true;
+  for (Index k = start.k; k < n; ++k) {
+    Two v = {yin[k], ein[k]};
+    to_density(v, xin[k + 1] - xin[k], distribution);
+    d[static_cast<std::size_t>(k - start.k)] = v;
+    finite &= std::isfinite(v[0]) & std::isfinite(v[1]);
+  }
+  const Two* now = d.get();  // the densities of the input bin reached
+  const auto run = [&]<bool Guarded>() {
+    walk<Guarded>(
+        xin, xout, start, [&](Index k) { now = d.get() + (k - start.k); },
+        [&](Index l, double overlap) { accumulate(yout[l], eout[l], overlap, (*now)[0], (*now)[1]); },
+        [&](Index l) { finish_bin(yout[l], eout[l], xout[l + 1] - xout[l], distribution); });
+  };
+  finite ? run.template operator()<false>() : run.template operator()<true>();
 }
 
 void KRFrebin_2d_hist(Vec<const double> xin, Mat<const double> s, Mat<const double> e, Vec<const double> xout,
                       Mat<double> sout, Mat<double> eout, bool distribution, KRTstatus& status) {
   if (!sizes_ok_2d(xin, s, e, xout, sout, eout, 0, status)) return;
   // Every spectrum has the same boundaries, so the merge of them is worked out once.
-  rebin_spectra(make_plan(xin, xout), {s.data(), e.data(), sout.data(), eout.data(), s.extent(0), sout.extent(0),
-                                       s.extent(1), distribution});
+  const Plan plan = make_plan(xin, xout);
+  const Index n = s.extent(0), m = sout.extent(0), spectra = s.extent(1);
+  if (plan.regular)
+    return rebin_spectra(plan, {s.data(), e.data(), sout.data(), eout.data(), n, m, spectra, distribution});
+  // Boundaries that the plan cannot hold are walked for a few spectra at a time.
+  constexpr Index kColumnsPerWalk = 8;
+  const Start start = start_of_overlap(xin, xout);
+  using In = Block<const double, false>;
+  using Out = Block<double, false>;
+  for (Index j = 0; j < spectra; j += kColumnsPerWalk)
+    rebin_block<kColumnsPerWalk>(xin, xout, start, std::min(kColumnsPerWalk, spectra - j), In{s.data() + j * n, 1, n},
+                                 In{e.data() + j * n, 1, n}, Out{sout.data() + j * m, 1, m},
+                                 Out{eout.data() + j * m, 1, m}, distribution);
 }
 
 void KRFrebin_2d_hist_y(Vec<const double> xin, Mat<const double> s, Mat<const double> e, Vec<const double> xout,

@@ -37,21 +37,31 @@ struct Converted {
   }
 };
 
-/// The merge of the converted boundaries with xout from the first overlapping pair of bins: each
-/// output bin sums the shares of the input bins it overlaps, errors in quadrature, and is written
-/// once complete. Bins the walk does not reach keep their zeros.
+/// The densities of the bins from the first (walk order) on, into dy and de; false when one of
+/// them is not finite.
 template <bool Falling, bool Distribution, bool Scaled>
-void walk(const Converted<Falling, Distribution, Scaled>& c, Vec<const double> xout, Vec<double> sout,
-          Vec<double> eout) {
+bool make_densities(const Converted<Falling, Distribution, Scaled>& c, Index first, double* dy, double* de) {
+  bool finite = true;
+  for (Index k = first; k + 1 < c.n; ++k) {
+    const Pair d = c.density(k);
+    dy[k] = d[0];
+    de[k] = d[1];
+    finite &= std::isfinite(d[0]) & std::isfinite(d[1]);
+  }
+  return finite;
+}
+
+/// The merge of the converted boundaries with xout from the pair of bins (k, l): each output bin
+/// sums the shares of the input bins it overlaps, errors in quadrature, and is written once
+/// complete. Bins the walk does not reach keep their zeros. Guarded: pairs that only touch are
+/// left out, as in the rebinning, where 0 x NaN would carry a density that is not finite into a
+/// bin its input bin does not reach; with finite densities that changes no bit, and the test is
+/// spared (see the rebinning's walk).
+template <bool Guarded, bool Falling, bool Distribution, bool Scaled>
+void walk(const Converted<Falling, Distribution, Scaled>& c, const double* dy, const double* de, Index k, Index l,
+          Vec<const double> xout, Vec<double> sout, Vec<double> eout) {
   const Index n = c.n - 1, m = xout.size() - 1;
-  // The searches of the two arrays for where they start to overlap; the converted boundaries are
-  // searched in the order the conversion leaves them.
-  const Vec<const double> x = Falling ? Vec<const double>(c.x + c.n - 1, c.n, -1) : Vec<const double>(c.x, c.n);
-  const Index k0 = std::max<Index>(KRFlower_index(x, xout[0]), 1);
-  const Index l0 = std::max<Index>(KRFlower_index(xout, x[0]), 1);
-  if (k0 == n + 1 || l0 == m + 1) return;
-  Index k = k0 - 1, l = l0 - 1;
-  Pair d = c.density(k), sum = {0.0, 0.0};  // the sum of the shares, of the squared error shares
+  Pair d = {dy[k], de[k]}, sum = {0.0, 0.0};  // the sum of the shares, of the squared error shares
   double in_lo = c.edge(k), in_hi = c.edge(k + 1), out_lo = xout[l], out_hi = xout[l + 1];
   const auto finish = [&] {
     Pair bin = {sum[0], std::sqrt(sum[1])};
@@ -60,8 +70,11 @@ void walk(const Converted<Falling, Distribution, Scaled>& c, Vec<const double> x
     eout[l] = bin[1];
   };
   for (;;) {
-    const Pair share = (std::min(in_hi, out_hi) - std::max(in_lo, out_lo)) * d;
-    sum = sum + share * Pair{1.0, share[1]};  // the value's share times 1 is itself
+    const double overlap = std::min(in_hi, out_hi) - std::max(in_lo, out_lo);
+    if (!Guarded || overlap != 0) {
+      const Pair share = overlap * d;
+      sum = sum + share * Pair{1.0, share[1]};  // the value's share times 1 is itself
+    }
     if (in_hi > out_hi) {
       finish();
       if (l == m - 1) return;
@@ -72,11 +85,28 @@ void walk(const Converted<Falling, Distribution, Scaled>& c, Vec<const double> x
     } else {
       if (k == n - 1) return finish();
       ++k;
-      d = c.density(k);
+      d = Pair{dy[k], de[k]};
       in_lo = in_hi;
       in_hi = c.edge(k + 1);
     }
   }
+}
+
+/// The spectrum rebinned from the first overlapping pair of bins, after one search of each array
+/// for it; the converted boundaries are searched in the order the conversion leaves them. The
+/// densities are made before the walk, into dy and de.
+template <bool Falling, bool Distribution, bool Scaled>
+void rebin(const Converted<Falling, Distribution, Scaled>& c, double* dy, double* de, Vec<const double> xout,
+           Vec<double> sout, Vec<double> eout) {
+  const Index n = c.n - 1, m = xout.size() - 1;
+  const Vec<const double> x = Falling ? Vec<const double>(c.x + c.n - 1, c.n, -1) : Vec<const double>(c.x, c.n);
+  const Index k0 = std::max<Index>(KRFlower_index(x, xout[0]), 1);
+  const Index l0 = std::max<Index>(KRFlower_index(xout, x[0]), 1);
+  if (k0 == n + 1 || l0 == m + 1) return;
+  if (make_densities(c, k0 - 1, dy, de))
+    walk<false>(c, dy, de, k0 - 1, l0 - 1, xout, sout, eout);
+  else
+    walk<true>(c, dy, de, k0 - 1, l0 - 1, xout, sout, eout);
 }
 
 }  // namespace
@@ -92,8 +122,11 @@ void KRFunits_rebin_1d_hist(Vec<const double> xin, Vec<const double> s, Vec<cons
     KRFstatus_add(status, kFacClass, kError, 2, kOutput);
     return;
   }
-  if (static_cast<Index>(scratch.size()) < n) scratch.resize(static_cast<std::size_t>(n));
+  // The converted boundaries, then the densities of values and of errors, bin by bin.
+  if (static_cast<Index>(scratch.size()) < 3 * n) scratch.resize(static_cast<std::size_t>(3 * n));
   const Vec<double> x(scratch.data(), n);
+  double* const dy = scratch.data() + n;
+  double* const de = dy + n;
   // A conversion that changes nothing copies the spectrum, whichever way its boundaries run.
   const bool identity = KRFunits_identity(conversion, xin.size());
   if (identity)
@@ -104,9 +137,9 @@ void KRFunits_rebin_1d_hist(Vec<const double> xin, Vec<const double> s, Vec<cons
   for (Index l = 0; l < m; ++l) sout[l] = eout[l] = 0.0;
   const Index first = conversion.i_start - 1;
   const auto run = [&]<bool Falling, bool Distribution, bool Scaled>() {
-    walk(Converted<Falling, Distribution, Scaled>{x.data(), n, xin.sub(first, n), s.sub(first, n - 1),
-                                                  e.sub(first, n - 1)},
-         xout, sout, eout);
+    rebin(Converted<Falling, Distribution, Scaled>{x.data(), n, xin.sub(first, n), s.sub(first, n - 1),
+                                                   e.sub(first, n - 1)},
+          dy, de, xout, sout, eout);
   };
   const bool falling = !identity && x[0] > x[n - 1], scaled = distribution && !identity;
   if (!distribution)

@@ -191,13 +191,8 @@ void KRFeffic_norm_runfile(KRTrunfile& run, KRTstatus& status) {
   const double ei = run.inst.ci.monochromator.energy;
   KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status);
   if (detectors == nullptr) return;
-  KRTdataset_2d& d = *detectors;
-  // The final energy of a bin is taken at its centre: points along x have none.
-  if (!KRFhist_x_dataset_2d(d))
-    return refuse(status,
-                  "efficiency correction needs bin boundaries of energy transfer along x, not points,"
-                  "(KRFeffic_norm_runfile)");
-  KRFcorr_dataset2d(d, kHe3GasFactor, ei, emode, status);
+  // The final energy is taken at each bin's centre, or at each point of points along x.
+  KRFcorr_dataset2d(*detectors, kHe3GasFactor, ei, emode, status);
 }
 
 void KRFgetei_runfile(const KRTrunfile& run, double& ei, std::array<double, 6>& record,

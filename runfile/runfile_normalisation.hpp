@@ -37,8 +37,9 @@ void KRFpeak_norm_runfile(KRTrunfile& run, std::int32_t monitor, double ei, doub
 void KRFcharge_norm_runfile(KRTrunfile& run, double scale, KRTstatus& status);
 /// det_data divided by the divisor.
 void KRFabsolute_norm_runfile(KRTrunfile& run, double divisor, KRTstatus& status);
-/// det_data (energy transfer, energy mode 1) corrected for the helium-3 tube efficiency at each
-/// final energy, the monochromator's energy the incident one.
+/// det_data (energy transfer, energy mode 1) corrected for the helium-3 tube efficiency at the
+/// final energy of each x bin's centre, or of each x point, the monochromator's energy the
+/// incident one.
 void KRFeffic_norm_runfile(KRTrunfile& run, KRTstatus& status);
 /// The incident energy (meV) from monitors pair[0] and pair[1] of mon_data; ei is the guess on
 /// entry and 0 after an error; record as `KRFgetei_data` fills it.

@@ -105,7 +105,14 @@ struct Snapshot {
       : x(values_of(d.x)), y(values_of(d.y)), signal(d.signal.flat().begin(), d.signal.flat().end()),
         error(d.error.flat().begin(), d.error.flat().end()), px(d.x.data()), py(d.y.data()), ps(d.signal.data()),
         pe(d.error.data()), title(texts_of(d.title)) {}
-  bool operator==(const Snapshot&) const = default;
+  /// Bit for bit, so that a NaN is the same as itself.
+  bool operator==(const Snapshot& o) const {
+    const auto same = [](const Doubles& a, const Doubles& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    return same(x, o.x) && same(y, o.y) && same(signal, o.signal) && same(error, o.error) && px == o.px &&
+           py == o.py && ps == o.ps && pe == o.pe && title == o.title;
+  }
 };
 
 class Rebin2dTest : public testing::StandinTest {
@@ -255,7 +262,21 @@ INSTANTIATE_TEST_SUITE_P(
             RebinCase{"ReferenceDistribution", {0, 1, 3}, {2, 4}, {1, 1}, true, {}, {0, 2, 3},
                       {0, 2, 3}, {3, 4}, {kRoot2 / 2, 1}},
             RebinCase{"ReferenceOutsideGivesZeros", {0, 1, 2}, {1, 2}, {0.1, 0.2}, false, {}, {20, 21, 22},
-                      {20, 21, 22}, {0, 0}, {0, 0}}),
+                      {20, 21, 22}, {0, 0}, {0, 0}},
+            // A NaN stays in the bins its bin overlaps: onto the dataset's own boundaries it comes back
+            // where it was, and an output bin that only touches its bin keeps its value.
+            RebinCase{"OwnBoundariesNanFirst", {0, 1, 2, 3}, {kNaN, 2, 3}, {kNaN, 0.2, 0.3}, false, {},
+                      {0, 1, 2, 3}, {0, 1, 2, 3}, {kNaN, 2, 3}, {kNaN, 0.2, 0.3}},
+            RebinCase{"OwnBoundariesNanInTheMiddle", {0, 1, 2, 3}, {1, kNaN, 3}, {0.1, kNaN, 0.3}, false, {},
+                      {0, 1, 2, 3}, {0, 1, 2, 3}, {1, kNaN, 3}, {0.1, kNaN, 0.3}},
+            RebinCase{"OwnBoundariesNanLast", {0, 1, 2, 3}, {1, 2, kNaN}, {0.1, 0.2, kNaN}, true, {},
+                      {0, 1, 2, 3}, {0, 1, 2, 3}, {1, 2, kNaN}, {0.1, 0.2, kNaN}},
+            RebinCase{"OwnLimitsNan", {0, 1, 3, 4}, {1, kNaN, 3}, {0.1, kNaN, 0.3}, true, {0, 4}, {},
+                      {0, 1, 3, 4}, {1, kNaN, 3}, {0.1, kNaN, 0.3}},
+            RebinCase{"CoarserOnItsEdgesNan", count_up(0, 6), {1, 2, kNaN, 4, 5, 6}, {1, 1, kNaN, 1, 1, 1}, false,
+                      {}, {0, 2, 4, 6}, {0, 2, 4, 6}, {3, kNaN, 11}, {kRoot2, kNaN, kRoot2}},
+            RebinCase{"CoarserOnItsEdgesNanDistribution", count_up(0, 6), {1, 2, 3, 4, 5, kNaN},
+                      {1, 1, 1, 1, 1, kNaN}, true, {0, 3, 6}, {}, {0, 3, 6}, {2, kNaN}, {kRoot3 / 3, kNaN}}),
         ::testing::Values(Along::x, Along::y)),
     along_name<RebinCase>);
 
@@ -274,6 +295,20 @@ TEST_F(Rebin2dTest, RebinYOntoAReferenceTakesItsYBoundariesOnly) {
   EXPECT_EQ(values_of(result.y), (Doubles{0, 2, 4}));
   EXPECT_EQ(rows_of(result.signal), (Rows{{2, 2, 2}, {2, 2, 2}}));
   expect_labelled_valid(result, d);
+}
+
+TEST_F(Rebin2dTest, RebinXYOntoItsOwnBoundariesKeepsANanInItsBin) {
+  // Three x bins by three y bins, a NaN in the middle one; the reference holds the dataset's own boundaries.
+  const Rows signal = {{1, 2, 3}, {4, kNaN, 6}, {7, 8, 9}}, error = {{1, 1, 1}, {1, kNaN, 1}, {1, 1, 1}};
+  for (const bool distribution : {false, true}) {
+    SCOPED_TRACE(distribution ? "distribution" : "counts");
+    const KRTdataset_2d d = make({0, 1, 2, 3}, {0, 1, 2, 3}, signal, error, distribution, distribution);
+    KRTdataset_2d result;
+    KRFrebin_xy_dataset_2d(result, status, d, std::nullopt, &d, std::nullopt, &d);
+    EXPECT_EQ(printed(), Lines{});
+    EXPECT_TRUE(near(flat_of(rows_of(result.signal)), flat_of(signal)));
+    EXPECT_TRUE(near(flat_of(rows_of(result.error)), flat_of(error)));
+  }
 }
 
 TEST_F(Rebin2dTest, RebinXYInBothOrdersOfDescriptorAndReference) {

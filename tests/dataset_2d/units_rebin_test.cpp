@@ -240,6 +240,41 @@ TEST_P(UnitsRebin, OnePassGivesTheBitsAndMessagesOfTheTwoSteps) {
   for (KRTdataset_2d* r : {&want, &got, &reference}) KRFdestroy(*r, s);
 }
 
+// Without a change of units, onto the dataset's own boundaries, every row comes back as it was: a
+// NaN stays in its bin in the rows rebinned as datasets (the first two) and in those of one pass.
+class UnitsRebinNan : public testing::StandinTest {};
+
+TEST_F(UnitsRebinNan, OntoItsOwnBoundariesANanStaysInItsBin) {
+  const Doubles x = {1000, 1010, 1030, 1040, 1060};
+  const Rows s = {{kNaN, 2, 3, 4}, {1, kNaN, 3, 4}, {1, 2, kNaN, 4}, {1, 2, 3, kNaN}, {1, 2, 3, 4}};
+  Rows e = s;
+  for (Doubles& row : e)
+    for (double& v : row) v = std::isnan(v) ? kNaN : 0.5;
+  const Doubles L2(5, 4), theta(5, 0.5), delay(5, 0);
+  for (const bool distribution : {false, true}) {
+    SCOPED_TRACE(distribution ? "distribution" : "counts");
+    KRTdataset_2d d = test::labelled(x, {1, 2, 3, 4, 5}, s, e, distribution);
+    KRTstatus status;
+    const KRTaxis axis = d.x_axis;
+    KRTdataset_2d got;
+    ASSERT_TRUE(KRFunits_rebin_x_dataset_2d(d, got, status, 0, 0, kL1, Vec<const double>(L2), Vec<const double>(theta),
+                                            Vec<const double>(delay), axis, std::nullopt, &d));
+    ASSERT_FALSE(failed(status));
+    EXPECT_EQ(printed(), Lines{});
+    for (Index j = 0; j < 5; ++j)
+      for (Index i = 0; i < 4; ++i) {
+        const double want = s[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+        EXPECT_EQ(std::isnan(got.signal(i, j)), std::isnan(want)) << "row " << j << ", bin " << i;
+        EXPECT_EQ(std::isnan(got.error(i, j)), std::isnan(want)) << "row " << j << ", bin " << i;
+        if (!std::isnan(want)) {
+          EXPECT_NEAR(got.signal(i, j), want, 1e-12) << "row " << j << ", bin " << i;
+        }
+      }
+    KRFdestroy(got, status);
+    KRFdestroy(d, status);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, UnitsRebin, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 

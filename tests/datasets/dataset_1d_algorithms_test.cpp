@@ -351,6 +351,47 @@ TEST_F(Algorithms, RebinOntoAReferenceMatchesTheOverlaps) {
   EXPECT_TRUE(printed().empty());
 }
 
+// A NaN reaches the new bins its bin overlaps and no other: onto the dataset's own boundaries the
+// input comes back, and onto a coarser grid on its edges only the bin that holds it is NaN.
+TEST_F(Algorithms, RebinKeepsANanInTheBinsItsBinOverlaps) {
+  struct Case {
+    const char* what;
+    Doubles x, signal;
+    Doubles onto;  // as a reference
+    Doubles want;  // counts; the errors are NaN where the signal is
+  };
+  const Doubles six{0, 1, 2, 3, 4, 5, 6};
+  const Case cases[] = {
+      {"own boundaries, NaN in the middle", {0, 1, 2, 3}, {1, kNaN, 3}, {0, 1, 2, 3}, {1, kNaN, 3}},
+      {"own boundaries, NaN first", {0, 1, 2, 3}, {kNaN, 2, 3}, {0, 1, 2, 3}, {kNaN, 2, 3}},
+      {"own boundaries, NaN last", {0, 1, 2, 3}, {1, 2, kNaN}, {0, 1, 2, 3}, {1, 2, kNaN}},
+      {"coarser on its edges, NaN first", six, {kNaN, 2, 3, 4, 5, 6}, {0, 2, 4, 6}, {kNaN, 7, 11}},
+      {"coarser on its edges, NaN in the middle", six, {1, 2, 3, kNaN, 5, 6}, {0, 2, 4, 6}, {3, kNaN, 11}},
+      {"coarser on its edges, NaN last", six, {1, 2, 3, 4, 5, kNaN}, {0, 3, 6}, {6, kNaN}},
+      {"across the new edges, both bins", six, {1, 2, kNaN, 4, 5, 6}, {0, 2.5, 6}, {kNaN, kNaN}},
+  };
+  for (const Case& c : cases)
+    for (const bool distribution : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.what << (distribution ? ", distribution" : ", counts"));
+      Doubles error;
+      for (double v : c.signal) error.push_back(std::isnan(v) ? kNaN : 0.5);
+      const KRTdataset_1d d = make(c.x, c.signal, error, distribution);
+      KRTdataset_1d reference;
+      KRFallocDims_ext_d1(reference.x, static_cast<std::int32_t>(c.onto.size()), status);
+      std::copy(c.onto.begin(), c.onto.end(), reference.x.data());
+      KRTdataset_1d result;
+      KRFrebin_dataset_1d(result, status, d, std::nullopt, &reference);
+      ASSERT_FALSE(failed(status));
+      Doubles want_y, want_e;
+      overlap_rebin(c.x, c.signal, error, c.onto, distribution, want_y, want_e);
+      if (!distribution) {
+        EXPECT_TRUE(near(want_y, c.want)) << "the reference";
+      }
+      expect_arrays(result, c.onto, want_y, want_e);
+    }
+  EXPECT_TRUE(printed().empty());
+}
+
 TEST_F(Algorithms, RebinOntoAReferenceBeyondTheDataGivesZeros) {
   const KRTdataset_1d d = make({0, 1, 2}, {1, 2}, {0.1, 0.2});
   const KRTdataset_1d reference = make({20, 21, 22}, {0, 0}, {0, 0});

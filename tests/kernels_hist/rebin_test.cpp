@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "hist_support.hpp"
 #include "kernel_paths.hpp"
+#include "kernels/rebin_merge.hpp"
+#include "kernels/units.hpp"
 
 namespace vx {
 namespace {
@@ -451,6 +454,239 @@ TEST_P(Rebin2dOnEveryPath, EveryWayThroughTheOverlapsAsAloneBitForBit) {
   EXPECT_TRUE(test::printed().empty());
 }
 VX_ON_EVERY_PATH(Rebin2dOnEveryPath);
+
+// ---------------------------------------------------------------------------------------------
+// Undefined values
+
+/// An input bin holding a NaN and where it must go: the output bins it overlaps over more than a
+/// point. An output bin that only touches it, at an edge both boundary arrays hold, shares nothing
+/// with it.
+struct NanCase {
+  const char* name;
+  V xin;
+  Index nan_at;  // the input bin of the NaN
+  V xout;
+  std::vector<Index> nan_out;
+};
+
+const V kSix = {0, 1, 2, 3, 4, 5, 6};
+
+const NanCase kNanCases[] = {
+    {"own boundaries, NaN first", kSix, 0, kSix, {0}},
+    {"own boundaries, NaN in the middle", kSix, 2, kSix, {2}},
+    {"own boundaries, NaN last", kSix, 5, kSix, {5}},
+    {"coarser on input edges, NaN first", kSix, 0, {0, 2, 4, 6}, {0}},
+    {"coarser on input edges, NaN in the middle", kSix, 3, {0, 2, 4, 6}, {1}},
+    {"coarser on input edges, NaN last", kSix, 5, {0, 3, 6}, {1}},
+    {"coarser on input edges, NaN at the end of its output bin", kSix, 2, {1, 3, 6}, {0}},
+    {"finer, on input edges", kSix, 2, {0, 0.5, 1, 2, 2.5, 3, 4, 6}, {3, 4}},
+    {"one output bin over all", kSix, 2, {0, 6}, {0}},
+    {"inside, on input edges", kSix, 1, {1, 2, 5}, {0}},
+    {"past both ends, on input edges", kSix, 2, {-2, 0, 2, 3, 6, 8}, {2}},
+    {"uneven, on input edges", {0, 0.5, 2, 2.25, 4, 7}, 2, {0, 2, 2.25, 3, 7}, {1}},
+    {"a bin of no width inside an output bin", {0, 1, 2, 2, 3, 4}, 2, {0, 1.5, 2.5, 4}, {}},
+    {"a bin of no width on an output edge", {0, 1, 2, 2, 3, 4}, 2, {0, 2, 4}, {}},
+    {"across output edges", kSix, 2, {0, 1.5, 2.5, 6}, {1, 2}},
+};
+
+/// Five spectra over xin, one per column, the NaN in signal and error at `nan_at` in all but the last.
+void nan_spectra(const V& xin, Index nan_at, V& s, V& e) {
+  const Index n = static_cast<Index>(xin.size()) - 1, spectra = 5;
+  s.assign(static_cast<std::size_t>(n * spectra), 0.0);
+  e.assign(s.size(), 0.0);
+  for (Index j = 0; j < spectra; ++j)
+    for (Index k = 0; k < n; ++k) {
+      const bool undefined = k == nan_at && j + 1 < spectra;
+      const auto at = static_cast<std::size_t>(k + j * n);
+      s[at] = undefined ? std::numeric_limits<double>::quiet_NaN() : 10.0 * static_cast<double>(j + 1) + 3.0 * k;
+      e[at] = undefined ? std::numeric_limits<double>::quiet_NaN() : 1.0 + 0.5 * static_cast<double>(k);
+    }
+}
+
+/// Every spectrum of so and eo against the reference rebinning, a NaN where the reference has one.
+void expect_spectra_as_reference(const V& xin, const V& s, const V& e, const V& xout, bool distribution, const V& so,
+                                 const V& eo) {
+  const std::size_t n = xin.size() - 1, m = xout.size() - 1, spectra = s.size() / n;
+  for (std::size_t j = 0; j < spectra; ++j) {
+    const V yin(s.begin() + static_cast<std::ptrdiff_t>(j * n), s.begin() + static_cast<std::ptrdiff_t>((j + 1) * n));
+    const V ein(e.begin() + static_cast<std::ptrdiff_t>(j * n), e.begin() + static_cast<std::ptrdiff_t>((j + 1) * n));
+    V ry, re;
+    reference_rebin(xin, yin, ein, xout, distribution, ry, re);
+    for (std::size_t l = 0; l < m; ++l) {
+      const double y = so[l + j * m], err = eo[l + j * m];
+      EXPECT_EQ(std::isnan(y), std::isnan(ry[l])) << "signal of spectrum " << j << ", bin " << l << ": " << y;
+      EXPECT_EQ(std::isnan(err), std::isnan(re[l])) << "error of spectrum " << j << ", bin " << l << ": " << err;
+      if (!std::isnan(ry[l])) {
+        EXPECT_NEAR(y, ry[l], 1e-12 * (1 + std::abs(ry[l]))) << j << ", " << l;
+      }
+      if (!std::isnan(re[l])) {
+        EXPECT_NEAR(err, re[l], 1e-12 * (1 + re[l])) << j << ", " << l;
+      }
+    }
+  }
+}
+
+/// One rebinning of the columns of s and e (n = xin.size() - 1 bins each) onto xout.
+using RebinAll = std::function<void(const V& xin, const V& s, const V& e, const V& xout, bool distribution, V& so,
+                                    V& eo)>;
+
+struct EntryPoint {
+  const char* name;
+  RebinAll rebin;
+};
+
+/// Same units: the one-pass conversion copies the spectrum and rebins it.
+UnitsConversion same_units(const V& xin) {
+  UnitsConversion c;
+  KRTstatus status;
+  KRFunits_get_len_arr("$t", xin, "$t", 0, 0, 10, 4, 0.5, 0, c, status);
+  EXPECT_FALSE(failed(status));
+  EXPECT_TRUE(KRFunits_identity(c, static_cast<Index>(xin.size())));
+  return c;
+}
+
+const EntryPoint kEntryPoints[] = {
+    {"KRFrebin_1d_hist",
+     [](const V& xin, const V& s, const V& e, const V& xout, bool distribution, V& so, V& eo) {
+       const Index n = static_cast<Index>(xin.size()) - 1, m = static_cast<Index>(xout.size()) - 1;
+       KRTstatus status;
+       for (Index j = 0; j * n < static_cast<Index>(s.size()); ++j)
+         KRFrebin_1d_hist(xin, Vec<const double>(s.data() + j * n, n), Vec<const double>(e.data() + j * n, n), xout,
+                          Vec<double>(so.data() + j * m, m), Vec<double>(eo.data() + j * m, m), distribution, status);
+       EXPECT_FALSE(failed(status));
+     }},
+    {"KRFrebin_2d_hist",
+     [](const V& xin, const V& s, const V& e, const V& xout, bool distribution, V& so, V& eo) {
+       const Index n = static_cast<Index>(xin.size()) - 1, m = static_cast<Index>(xout.size()) - 1;
+       const Index spectra = static_cast<Index>(s.size()) / n;
+       KRTstatus status;
+       KRFrebin_2d_hist(xin, test::mat(s, n, spectra), test::mat(e, n, spectra), xout, test::mat(so, m, spectra),
+                        test::mat(eo, m, spectra), distribution, status);
+       EXPECT_FALSE(failed(status));
+     }},
+    {"KRFrebin_2d_hist_y",
+     [](const V& xin, const V& s, const V& e, const V& xout, bool distribution, V& so, V& eo) {
+       const Index n = static_cast<Index>(xin.size()) - 1, m = static_cast<Index>(xout.size()) - 1;
+       const Index spectra = static_cast<Index>(s.size()) / n;
+       // The spectra as rows, and back.
+       const auto transposed = [](const V& a, Index rows, Index cols) {
+         V t(a.size());
+         for (Index i = 0; i < rows; ++i)
+           for (Index j = 0; j < cols; ++j) t[static_cast<std::size_t>(j + i * cols)] = a[static_cast<std::size_t>(i + j * rows)];
+         return t;
+       };
+       const V st = transposed(s, n, spectra), et = transposed(e, n, spectra);
+       V sot(so.size()), eot(eo.size());
+       KRTstatus status;
+       KRFrebin_2d_hist_y(xin, test::mat(st, spectra, n), test::mat(et, spectra, n), xout, test::mat(sot, spectra, m),
+                          test::mat(eot, spectra, m), distribution, status);
+       EXPECT_FALSE(failed(status));
+       so = transposed(sot, spectra, m);
+       eo = transposed(eot, spectra, m);
+     }},
+    {"KRFunits_rebin_1d_hist",
+     [](const V& xin, const V& s, const V& e, const V& xout, bool distribution, V& so, V& eo) {
+       const Index n = static_cast<Index>(xin.size()) - 1, m = static_cast<Index>(xout.size()) - 1;
+       const UnitsConversion conversion = same_units(xin);
+       std::vector<double> scratch;
+       KRTstatus status;
+       for (Index j = 0; j * n < static_cast<Index>(s.size()); ++j)
+         KRFunits_rebin_1d_hist(xin, Vec<const double>(s.data() + j * n, n), Vec<const double>(e.data() + j * n, n), 0,
+                                0.5, 0, distribution, conversion, xout, Vec<double>(so.data() + j * m, m),
+                                Vec<double>(eo.data() + j * m, m), scratch, status);
+       EXPECT_FALSE(failed(status));
+     }},
+};
+
+class RebinNanOnEveryPath : public test::OnEveryPath<> {};
+
+// Every rebinning, the x kernel under every build: the NaN of an input bin reaches the output bins
+// that bin overlaps and no other, the spectra without a NaN are rebinned as ever, the errors alike.
+TEST_P(RebinNanOnEveryPath, ANanReachesOnlyTheBinsItsBinOverlaps) {
+  for (const EntryPoint& entry : kEntryPoints)
+    for (const NanCase& c : kNanCases)
+      for (bool distribution : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << entry.name << ", " << c.name << (distribution ? ", distribution" : ""));
+        V s, e;
+        nan_spectra(c.xin, c.nan_at, s, e);
+        const std::size_t m = c.xout.size() - 1, spectra = s.size() / (c.xin.size() - 1);
+        V so(m * spectra, 77.0), eo(so.size(), 77.0);
+        entry.rebin(c.xin, s, e, c.xout, distribution, so, eo);
+        std::vector<Index> nan_out;
+        for (std::size_t l = 0; l < m; ++l)
+          if (std::isnan(so[l])) nan_out.push_back(static_cast<Index>(l));
+        EXPECT_EQ(nan_out, c.nan_out);
+        expect_spectra_as_reference(c.xin, s, e, c.xout, distribution, so, eo);
+      }
+  EXPECT_TRUE(test::printed().empty());
+}
+VX_ON_EVERY_PATH(RebinNanOnEveryPath);
+
+// The issue's own numbers: onto its own boundaries a histogram comes back as it was, NaN included.
+TEST(RebinNan, OntoItsOwnBoundariesTheInputComesBack) {
+  const V x = {0, 1, 2, 3}, y = {1, std::numeric_limits<double>::quiet_NaN(), 3}, e = {1, 1, 1};
+  for (bool distribution : {false, true}) {
+    V yout(3), eout(3);
+    KRTstatus status;
+    KRFrebin_1d_hist(x, y, e, x, yout, eout, distribution, status);
+    EXPECT_EQ(yout[0], 1);
+    EXPECT_TRUE(std::isnan(yout[1]));
+    EXPECT_EQ(yout[2], 3);
+    EXPECT_EQ(eout, V({1, 1, 1}));
+  }
+}
+
+// Units with rebinning that reverses the boundaries (time of flight to energy): onto the converted
+// spectrum's own boundaries, and onto every other of them, a NaN keeps to its converted bin.
+TEST(RebinNan, UnitsWithRebinningKeepsANanInItsConvertedBin) {
+  const V t = {1000, 1150, 1300, 1500, 1700, 2000, 2400};
+  const Index n = static_cast<Index>(t.size()) - 1;
+  UnitsConversion conversion;
+  KRTstatus status;
+  KRFunits_get_len_arr("$t", t, "$e", 0, 0, 10, 4, 0.5, 0, conversion, status);
+  ASSERT_FALSE(failed(status));
+  ASSERT_EQ(conversion.boundaries(), n + 1);
+  V converted(static_cast<std::size_t>(n + 1));
+  ASSERT_TRUE(KRFunits_convert_x(t, 0, 0.5, 0, conversion, converted, status));
+  V own = converted;
+  std::sort(own.begin(), own.end());
+  V every_other;
+  for (std::size_t i = 0; i < own.size(); i += 2) every_other.push_back(own[i]);
+  for (Index nan_at : {Index{0}, Index{3}, n - 1})
+    for (const V* xout : {&own, &every_other})
+      for (bool distribution : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "NaN in bin " << nan_at << (xout == &own ? ", own" : ", every other")
+                                          << (distribution ? ", distribution" : ""));
+        V s, e;
+        nan_spectra(t, nan_at, s, e);
+        const Index m = static_cast<Index>(xout->size()) - 1;
+        // The energy bins in increasing order run against the time bins.
+        const Index converted_bin = n - 1 - nan_at, nan_out = xout == &own ? converted_bin : converted_bin / 2;
+        std::vector<double> scratch;
+        for (Index j = 0; j < 5; ++j) {
+          V so(static_cast<std::size_t>(m)), eo(so.size()), cx(t.size()), cs(static_cast<std::size_t>(n)), ce(cs.size());
+          const Vec<const double> sj(s.data() + j * n, n), ej(e.data() + j * n, n);
+          KRFunits_rebin_1d_hist(t, sj, ej, 0, 0.5, 0, distribution, conversion, *xout, so, eo, scratch, status);
+          // The two steps it stands for.
+          KRFunits_convert(t, sj, ej, 0, 0.5, 0, distribution, conversion, cx, cs, ce, status);
+          V ry, re;
+          reference_rebin(cx, cs, ce, *xout, distribution, ry, re);
+          for (Index l = 0; l < m; ++l) {
+            const auto at = static_cast<std::size_t>(l);
+            EXPECT_EQ(std::isnan(so[at]), j < 4 && l == nan_out) << j << ", " << l;
+            EXPECT_EQ(std::isnan(eo[at]), j < 4 && l == nan_out) << j << ", " << l;
+            if (!std::isnan(ry[at])) {
+              EXPECT_NEAR(so[at], ry[at], 1e-12 * std::abs(ry[at])) << j << ", " << l;
+            }
+            if (!std::isnan(re[at])) {
+              EXPECT_NEAR(eo[at], re[at], 1e-12 * re[at]) << j << ", " << l;
+            }
+          }
+        }
+      }
+  EXPECT_FALSE(failed(status));
+  EXPECT_TRUE(test::printed().empty());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Point data

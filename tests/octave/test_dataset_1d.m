@@ -132,6 +132,14 @@ for k = 1:rows(rebins)
   expect_near(r.x, ex, [what ': x']);
   expect_near([r.signal; r.error], [es; ee], [what ': signal and error']);
 end
+% A NaN keeps to the bins its bin overlaps: onto its own x the dataset comes back as it was, and onto
+% a coarser grid on its edges only the bin holding the NaN is NaN.
+with_nan = mk(0:3, [1 NaN 3], [1 NaN 1]);
+r = libvemoexc('KRTdataset_1d', 'rebin', T, with_nan, with_nan);
+expect_near([r.signal; r.error], [1 NaN 3; 1 NaN 1], 'rebin onto its own x: the NaN in its bin');
+r = libvemoexc('KRTdataset_1d', 'rebin', T, mk(0:6, [1 2 NaN 4 5 6], ones(1, 6)), [0 2 6]);
+expect_equal(r.x, [0 2 4 6], 'rebin onto a coarser grid on its edges: x');
+expect_near(r.signal, [3 NaN 11], 'rebin onto a coarser grid on its edges: the NaN in one bin');
 % Onto a reference's x: random histograms against the overlap of every pair of bins, counts and
 % distributions, references that cover the data exactly, go beyond it or cover part of it.
 rand('state', 11);

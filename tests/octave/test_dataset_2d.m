@@ -64,6 +64,17 @@ expect_equal({r.signal', r.error'}, {[5 5], [1 1]}, 'one bin of counts shared');
 one.x_distribution = true;
 r = call('rebin_x', one, [0 1 2]);
 expect_equal(r.signal', [10 10], 'one bin of a distribution shared');
+% A NaN keeps to the bins its bin overlaps: onto the dataset's own boundaries it comes back as it
+% was, row by row, and onto a coarser grid on its edges only the bin holding the NaN is NaN.
+with_nan = mk(0:3, 0:2, [1 4; NaN 5; 3 NaN], [1 1; NaN 1; 1 NaN]);
+r = call('rebin_x', with_nan, with_nan);
+expect_near([r.signal, r.error], [with_nan.signal, with_nan.error], 'rebin_x onto its own x: each NaN in its bin');
+along_y = mk(0:2, 0:3, [1 NaN 3; 4 5 NaN], [1 NaN 1; 1 1 NaN]);
+r = call('rebin_y', along_y, along_y);
+expect_near([r.signal, r.error], [along_y.signal, along_y.error], 'rebin_y onto its own y: each NaN in its bin');
+r = call('rebin_x', mk(0:6, 1, [1; 2; NaN; 4; 5; 6], ones(6, 1)), [0 2 6]);
+expect_equal(r.x, [0 2 4 6], 'rebin_x onto a coarser grid on its edges: x');
+expect_near(r.signal', [3 NaN 11], 'rebin_x onto a coarser grid on its edges: the NaN in one bin');
 hy = mk(0:3, 0:4, ones(3, 4), ones(3, 4));
 r = call('rebin_y', hy, mk(0:4, 0:2, ones(4, 2), ones(4, 2)));
 expect_equal(size(r.signal), [3 2], 'rebin_y onto a reference of three y boundaries');

@@ -4,7 +4,8 @@
 % sample is normalised by monitor 1, its incident energy measured from monitors 1 and 2, converted to
 % energy transfer and rebinned, diagnosed against the white beam, remapped into pairs of spectra
 % without the bad ones, divided by the white beam and by the vanadium's median, and written as an spe
-% file. Every step is checked against the raw counts and flight paths in plain Octave.
+% file. Every step is checked against the raw counts and flight paths in plain Octave. Then a run of
+% 12 detectors whose mask leaves one workspace without spectra is diagnosed.
 E = @(t) ['+VEMOEXC-E, ' t];
 kTofPerMetre = 2286.2714395372013;  % us over one metre at 1 meV
 kEnergyTof = kTofPerMetre ^ 2;      % E = kEnergyTof (L / t)^2
@@ -317,4 +318,36 @@ expect_relative(S_back, S_final, 'the spe file''s signal', 5.0001e-4);
 expect_relative(E_back, E_final, 'the spe file''s errors', 5.0001e-4);
 expect_relative(en_back, edges, 'the spe file''s energy bins', 5.0001e-4);
 expect_equal(sample, sample0, 'the populated sample unchanged by the chain');
+
+% ---------------------------------------------------------------------------------------------
+% A workspace that its mask leaves without spectra: 12 detectors (spectra 3 to 14) remapped into
+% pairs, both spectra of the first pair masked, spectrum 9 hot. The empty pair's integral is NaN; it
+% is not rejected, and against a flat vanadium the hot pair is found as when that row holds a normal
+% value.
+
+file12 = fullfile(folder, 'RUN00004.RAW');
+[st, text] = system(sprintf(['"%s" "%s" --monitors 2 --detectors 12 --channels 2000 --l1 10 --ei 100 --run 4 ' ...
+                             '--kind sample --hot 9'], program, file12));
+expect_equal(st, 0, ['vx_synthetic_raw: ' text]);
+run12 = expect_success(@() dso(file12, [0 0], opts()), 'populate_dso of 12 detectors');
+map12 = fullfile(folder, 'pairs12.map');
+mask12 = fullfile(folder, 'first_pair.msk');
+vx_write_map(map12, arrayfun(@(k) [2 * k + 1, 2 * k + 2], 1:6, 'UniformOutput', false));
+vx_write_lines(mask12, {'3', '4'});
+paired = expect_success(@() libvemoexc('KRTrunfile', 'remap', R, run12, ...
+                                       vx_source_of({map12, 'detmapfile'; mask12, 'detmaskfile'})), 'remap into pairs');
+paired_int = expect_success(@() libvemoexc('KRTrunfile', 'integrate_x_det', R, paired, whole), 'integrate the pairs');
+expect_equal(isnan(paired_int.det_data.datasets.signal), [true false(1, 5)], 'the first pair holds no spectrum');
+flat = paired_int;
+flat.det_data.datasets.signal(:) = 1000;
+flat.det_data.datasets.error(:) = 30;
+diag12 = @(run) nthargout(1:2, @libvemoexc, 'KRTrunfile', 'diag', KRTmask(), run, flat, 0, 1e30, false, 0, 0, 0, ...
+                          3, 3, false, 0, 1e30, 0, 1e30, 0, 10, 0, KRTrunfile(), KRTmap(), KRTmask(), KRTrunfile());
+r = expect_success(@() diag12(paired_int), 'diag beside a pair of no spectra');
+expect_equal({double(r{1}.mask_array), r{2}}, {4, int32(6)}, 'diag: the hot pair beside the empty one, reason 6');
+normal = paired_int;
+normal.det_data.datasets.signal(1) = normal.det_data.datasets.signal(2);
+normal.det_data.datasets.error(1) = normal.det_data.datasets.error(2);
+r = expect_success(@() diag12(normal), 'diag with the first pair a normal one');
+expect_equal({double(r{1}.mask_array), r{2}}, {4, int32(6)}, 'diag: the same with a normal first pair');
 disp('test_reduction: all checks passed');

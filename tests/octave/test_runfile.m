@@ -462,6 +462,14 @@ lo = min(ratio, [], 2);
 hi = max(ratio, [], 2);
 expect_equal({any(isfinite(lo)), all(isnan(lo) | abs(hi - lo) <= 1e-9 * abs(lo))}, {true, true}, ...
              'corr: one factor per x bin, alike for every workspace');
+% Energy transfer given as points at those bins' centres: the same correction.
+points_run = e_run;
+points_run.det_data.datasets.x = (ud.x(1:end - 1) + ud.x(2:end)) / 2;
+cp = expect_success(@() step('corr', points_run), 'corr of points');
+expect_equal(cp.det_data.datasets.x, points_run.det_data.datasets.x, 'corr of points: the points kept');
+expect_near([cp.det_data.datasets.signal, cp.det_data.datasets.error], ...
+            [c.det_data.datasets.signal, c.det_data.datasets.error], ...
+            'corr of points: as of the bins whose centres they are', 0);
 
 % Integrated runs: the vanadium median, and a diagnosis of the run against itself with one dead
 % spectrum in the vanadium.

@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "diagnosis_support.hpp"
+#include "runfile/runfile_normalisation.hpp"
+#include "runfile/runfile_reduction.hpp"
+#include "runfile/runfile_reduction_support.hpp"
 #include "standin_fixture.hpp"
 
 namespace vx {
@@ -22,6 +27,7 @@ using test::E;
 using test::F;
 using test::Ints;
 using test::kNaN;
+constexpr double kInf = std::numeric_limits<double>::infinity();
 using test::Lines;
 using test::printed;
 using Change = std::function<void(test::DiagInputs&)>;
@@ -388,6 +394,22 @@ TEST_F(Diagnosis, SmallRunsFollowTheRulesOfTheTests) {
        {0, 0, 0},
        {0, 0, 0},
        {0, 0, 0}},
+      {"a NaN ratio takes no part in the median: the other rows are judged as without it",
+       {1000, 1000, 1000, 1000, 1000},
+       {kNaN, 1000, 1000, 5000, 1000},
+       {},
+       [](auto& p) { p.data_factor = 2; },
+       {0, 0, 0, 6, 0},
+       {0, 0, 0, 0, 0},
+       {0, 0, 0, 5, 0}},
+      {"... nor an infinite one",
+       {1000, 1000, 1000, 1000, 1000},
+       {kInf, 1000, 1000, 3000, 3000},
+       {},
+       [](auto& p) { p.data_factor = 2; },
+       {0, 0, 0, 6, 6},
+       {0, 0, 0, 0, 0},
+       {0, 0, 0, 3, 3}},
       {"the data test's median is the lower middle ratio",
        {1000, 1000, 1000, 1000},
        {1000, 2000, 3000, 4100},
@@ -466,6 +488,67 @@ TEST_F(Diagnosis, SmallRunsFollowTheRulesOfTheTests) {
     EXPECT_EQ(run_tag, c.run_tag) << c.what;
     EXPECT_TRUE(test::near(value, c.value)) << c.what;
   }
+  EXPECT_EQ(printed(), Lines{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// A workspace that its mask left without spectra
+
+/// Twelve detectors (spectra 3 to 14), spectrum 9 hot: remapped into pairs of spectra, workspace k
+/// of spectra 2k + 1 and 2k + 2, so that the hot one is in workspace 4.
+class DiagnosisOfRemappedPairs : public test::PopulatedRunTest {
+ protected:
+  void SetUp() override {
+    RunfileTest::SetUp();
+    description = test::small_run(2, 12);
+    description.hot = {9};
+    raw_file = write_run("KST00012.RAW", description);
+    write_instrument_files(description.L1, description.ei);
+  }
+
+  /// The run populated, remapped into the pairs with both spectra of workspace 1 masked, and
+  /// integrated along x.
+  KRTrunfile integrated_pairs() {
+    test::Groups pairs;
+    for (std::int32_t w = 1; w <= 6; ++w) pairs.push_back({w, {2 * w + 1, 2 * w + 2}});
+    test::write_object_file(path("pairs.nxs"), test::map_of(pairs), "map");
+    std::ofstream(path("first.msk")) << "3\n4\n";
+    standin::take_output();
+    KRTrunfile run = populated_run();
+    KRTstatus status;
+    KRFremap_runfile(run,
+                     source_of({{path("pairs.nxs"), "detmapfile", "undefined"},
+                                {path("first.msk"), "detmaskfile", "undefined"}}),
+                     status);
+    KRTrunfile integrated;
+    KRFintegrate_x_det_runfile(integrated, run, {kNaN, kNaN}, status);
+    standin::take_output();
+    EXPECT_FALSE(failed(status));
+    return integrated;
+  }
+};
+
+// The empty workspace's integral is NaN. It is not rejected by the data test, and the other rows of
+// its bank are judged as they are when it holds a normal value: the hot workspace is found.
+TEST_F(DiagnosisOfRemappedPairs, AWorkspaceOfNoSpectraLeavesTheOthersDiagnosed) {
+  test::DiagInputs in;
+  in.data = integrated_pairs();
+  KRTdataset_2d& d = in.data.det_data.datasets.flat()[0];
+  ASSERT_EQ(d.ny(), 6);
+  ASSERT_TRUE(std::isnan(d.signal(0, 0))) << "workspace 1 holds no spectrum";
+  const Doubles y(d.y.flat().begin(), d.y.flat().end());
+  in.van1 = test::integrated_run(Doubles(6, 1000), Doubles(6, 30), y);  // a flat vanadium
+  in.p = test::lenient_parameters();
+  in.p.data_factor = 3;
+  in.p.data_nsigma = 3;
+  const test::DiagOutcome with_nan = in.run();
+  EXPECT_EQ(with_nan.mask, Ints{4});
+  EXPECT_EQ(with_nan.reason, Ints{kReasonMedianHigh});
+  d.signal(0, 0) = d.signal(0, 1);
+  d.error(0, 0) = d.error(0, 1);
+  const test::DiagOutcome with_value = in.run();
+  EXPECT_EQ(with_value.mask, with_nan.mask);
+  EXPECT_EQ(with_value.reason, with_nan.reason);
   EXPECT_EQ(printed(), Lines{});
 }
 

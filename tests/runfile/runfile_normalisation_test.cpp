@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,6 +239,45 @@ TEST_F(RunfileNormalisation, EfficiencyAtTheFinalEnergyOfEachBin) {
   EXPECT_LT(at_43, at_ei) << "less efficient at higher final energies";
 }
 
+// Points along x are corrected at their own final energies: the same run given as points and as
+// bins whose centres are those points comes out the same, bit for bit.
+TEST_F(RunfileNormalisation, EfficiencyOfPointsAsOfBinsOfTheSameCentres) {
+  struct Case {
+    const char* what;
+    Doubles boundaries, points;
+  };
+  const Case cases[] = {
+      {"unit bins", {-1, 1, 3}, {0, 2}},
+      {"uneven bins", {-12.5, -3.25, 0.5, 7, 30}, {-7.875, -1.375, 3.75, 18.5}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Doubles> rows = {{}, {}};
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+      rows[0].push_back(10.0 + static_cast<double>(i));
+      rows[1].push_back(30.0 * static_cast<double>(i + 1));
+    }
+    KRTrunfile histogram = test::run_of(), points = test::run_of();
+    KRTstatus status;
+    KRFcopy(energy_transfer_data(c.boundaries, rows), histogram.det_data, status);
+    KRFcopy(energy_transfer_data(c.points, rows), points.det_data, status);
+    ASSERT_FALSE(failed(status));
+    KRFeffic_norm_runfile(histogram, status);
+    KRFeffic_norm_runfile(points, status);
+    EXPECT_EQ(printed(), Lines{}) << c.what;
+    EXPECT_FALSE(failed(status)) << c.what;
+    const KRTdataset_2d &h = first(histogram.det_data), &p = first(points.det_data);
+    const auto bits = [](const PtrArray<double, 2>& a) {
+      std::vector<std::uint64_t> b(static_cast<std::size_t>(a.size()));
+      std::memcpy(b.data(), a.data(), b.size() * sizeof(double));
+      return b;
+    };
+    EXPECT_EQ(bits(p.signal), bits(h.signal)) << c.what;
+    EXPECT_EQ(bits(p.error), bits(h.error)) << c.what;
+    EXPECT_EQ(Doubles(p.x.flat().begin(), p.x.flat().end()), c.points) << c.what << ": the points kept";
+    EXPECT_NE(p.signal(0, 1), rows[1][0]) << c.what << ": corrected";
+  }
+}
+
 TEST_F(RunfileNormalisation, EfficiencyRefusals) {
   KRTrunfile histogram = test::run_of();
   KRTstatus status;
@@ -250,14 +290,6 @@ TEST_F(RunfileNormalisation, EfficiencyRefusals) {
            {rebinned("det_data", "KRFeffic_norm_runfile")}},
           {"no detector dataset", [](KRTrunfile& r) { r.det_data.datasets.release(); }, corr,
            {no_data("KRFeffic_norm_runfile")}},
-          {"point data along x",
-           [](KRTrunfile& r) {
-             KRTstatus s;
-             KRFcopy(energy_transfer_data({0, 2}, {{10, 20}, {30, 40}}), r.det_data, s);
-           },
-           corr,
-           {F("efficiency correction needs bin boundaries of energy transfer along x, not points,"
-                  "(KRFeffic_norm_runfile)")}},
           {"a diffraction instrument",
            [](KRTrunfile& r) {
              KRFclear_valid(r.inst.ci);

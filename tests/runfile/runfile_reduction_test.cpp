@@ -520,6 +520,25 @@ TEST_F(RunfileIntegrationAndMoncorr, OperationsAlongXOnTheirParts) {
   }
 }
 
+// A NaN reaches the new bins its bin overlaps and no other: onto boundaries on the old edges, the
+// bin before the one that holds it keeps its value.
+TEST_F(RunfileIntegrationAndMoncorr, RebinKeepsANanInTheBinsItsBinOverlaps) {
+  KRTrunfile run = run_of();
+  KRTdataset_2d& d = run.det_data.datasets.flat()[0];
+  d.signal(2, 1) = d.error(2, 1) = test::kNaN;  // row 2, 4, NaN, 8 per microsecond
+  KRTstatus status;
+  KRFrebin_x_det_runfile(run, status, test::vec_of(kBoundaries));
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_FALSE(failed(status));
+  const KRTdataset_2d& r = run.det_data.datasets.flat()[0];
+  ASSERT_EQ(r.nx(), 2);
+  EXPECT_EQ(r.signal(0, 1), 3);
+  EXPECT_DOUBLE_EQ(r.error(0, 1), std::sqrt(2.0 + 4.0) / 2);
+  EXPECT_TRUE(std::isnan(r.signal(1, 1)) && std::isnan(r.error(1, 1)));
+  EXPECT_EQ(r.signal(0, 2), 2.5);
+  EXPECT_EQ(r.signal(1, 2), 2.5);
+}
+
 TEST_F(RunfileIntegrationAndMoncorr, BothPartsTheDetectorsOnlyAfterMonitorsWithoutError) {
   // An error already in the status stops the detector step as well.
   {
