@@ -175,12 +175,14 @@ void hist_line(Vec<const double> x, Index n, const Range& r, bool distribution, 
   }
   val = L{} + sv;
   e = L{} + se;
-  if (r.ilo >= 2) {
+  // A limit on a boundary takes no share of the bin beyond it: 0 times a NaN there would spread
+  // into the integral. The sums start at +0, so skipping a zero share of a finite bin changes no bit.
+  if (r.ilo >= 2 && X(r.ilo) - r.xlo != 0) {
     const Index k = r.ilo - 1;
     val = val + share(sig(k), k, X(r.ilo) - r.xlo);
     e = e + sq(share(err(k), k, X(r.ilo) - r.xlo));
   }
-  if (r.ihi <= n) {
+  if (r.ihi <= n && r.xhi - X(r.ihi) != 0) {
     const Index k = r.ihi;
     val = val + share(sig(k), k, r.xhi - X(r.ihi));
     e = e + sq(share(err(k), k, r.xhi - X(r.ihi)));

@@ -43,6 +43,11 @@ const Case1d kHistCases[] = {
     {"limits on boundaries", kX, kS, kOnes, false, 1.0, 2.0, 2, 1, {}},
     {"equal limits inside a bin", kX, kS, kOnes, false, 1.5, 1.5, 0, 0, {}},
     {"equal limits on a boundary", kX, kS, kOnes, false, 1.0, 1.0, 0, 0, {}},
+    // A limit on a boundary takes nothing of the bin beyond it, a NaN there included.
+    {"a NaN below the lower limit's boundary", kX, {1, kNaN, 3}, kOnes, false, 2.0, 3.0, 3, 1, {}},
+    {"a NaN above the upper limit's boundary", kX, {1, kNaN, 3}, kOnes, false, 0.0, 1.0, 1, 1, {}},
+    {"a NaN beside both limits", {0, 1, 2, 3, 4}, {kNaN, 2, 3, kNaN}, {1, 1, 1, 1}, true, 1.0, 3.0, 5, std::sqrt(2.0),
+     {}},
     {"NaN limits mean the ends", kX, kS, kOnes, false, kNaN, kNaN, 6, std::sqrt(3.0), {}},
     {"lower limit below the data",
      kX,

@@ -110,6 +110,22 @@ TEST(Integrate2d, AlongX) {
   EXPECT_EQ(h.eo, V({r15, r15}));
 }
 
+TEST(Integrate2d, AlongXALimitOnABoundaryTakesNothingOfANanBeyondIt) {
+  // Five rows, so that both the block of four and the single row take the rule.
+  Call c;
+  c.ny = c.eny = 5;
+  c.y = {10, 20, 30, 40, 50, 60};
+  c.s = test::columns({{1, kNaN, 3}, {2, kNaN, 6}, {1, kNaN, 3}, {2, kNaN, 6}, {1, kNaN, 3}});
+  c.e = std::vector<double>(15, 1.0);
+  c.along_x();
+  c.xmin = 2.0;
+  c.xmax = 3.0;
+  c.run();
+  EXPECT_EQ(c.so, V({3, 6, 3, 6, 3}));
+  EXPECT_EQ(c.eo, V({1, 1, 1, 1, 1}));
+  EXPECT_TRUE(c.lines.empty());
+}
+
 TEST(Integrate2d, AlongY) {
   Call c;
   c.along_y().run();
