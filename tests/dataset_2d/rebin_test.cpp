@@ -108,7 +108,7 @@ struct Snapshot {
   /// Bit for bit, so that a NaN is the same as itself.
   bool operator==(const Snapshot& o) const {
     const auto same = [](const Doubles& a, const Doubles& b) {
-      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+      return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
     };
     return same(x, o.x) && same(y, o.y) && same(signal, o.signal) && same(error, o.error) && px == o.px &&
            py == o.py && ps == o.ps && pe == o.pe && title == o.title;
