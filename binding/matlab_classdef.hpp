@@ -138,6 +138,44 @@ inline std::string matlab_comment(std::string_view text, std::size_t indent = 0)
   return out;
 }
 
+/// The "disp" method of every class, for Octave, which shows a char matrix of several rows by its
+/// first row only, with a warning: the object as Octave shows it, but each list of texts as its
+/// size and then every text trimmed on a line of its own, up to the last that is not blank; the
+/// properties in Octave's order; arrays of objects as Octave shows them.
+inline std::string matlab_disp_method() {
+  return "    function disp(obj)\n"
+         "      % Octave's own display shows the first row of a char matrix only, with a warning\n"
+         "      if ~isscalar(obj)\n"
+         "        builtin('disp', obj);\n"
+         "        return;\n"
+         "      end\n"
+         "      names = properties(obj);\n"
+         "      width = max([0; cellfun(@numel, names(:))]) + 2;\n"
+         "      fprintf('  %s object with properties:\\n', class(obj));\n"
+         "      [~, spacing] = format();\n"
+         "      if ~strcmp(spacing, 'compact')\n"
+         "        fprintf('\\n');\n"
+         "      end\n"
+         "      for k = 1:numel(names)\n"
+         "        v = obj.(names{k});\n"
+         "        fprintf('    %*s: ', width, names{k});\n"
+         "        if ischar(v) && ismatrix(v) && size(v, 1) > 1\n"
+         "          fprintf('[%dx%d char]\\n', size(v));\n"
+         "          texts = cellstr(v);\n"
+         "          for r = 1:find(~cellfun(@isempty, texts), 1, 'last')\n"
+         "            fprintf('%s\\n', deblank([blanks(width + 6) texts{r}]));\n"
+         "          end\n"
+         "        elseif ischar(v)\n"
+         "          fprintf('%s\\n', deblank(v));\n"
+         "        elseif islogical(v) && isscalar(v)\n"
+         "          fprintf('%d\\n', v);\n"
+         "        else\n"
+         "          fprintf('[%s %s]\\n', regexprep(sprintf('%dx', size(v)), 'x$', ''), class(v));\n"
+         "        end\n"
+         "      end\n"
+         "    end\n";
+}
+
 /// The text of the classdef file of class C, with its help text (one line of its own when none is
 /// given).
 template <Record C>
@@ -175,6 +213,7 @@ std::string matlab_classdef(std::string_view help = {}) {
          "        r(1, i) = feval(cls);\n" +
          "      end\n" +
          "    end\n" +
+         matlab_disp_method() +
          "  end\n" +
          "end\n";
 }

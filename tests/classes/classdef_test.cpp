@@ -1,5 +1,12 @@
-// The MATLAB-side classes are written from the field lists: names, defaults, nested objects, extend.
+// The MATLAB-side classes are written from the field lists: names, defaults, nested objects, extend,
+// the display.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gateways/class_list.hpp"
 #include "binding/matlab_classdef.hpp"
@@ -65,6 +72,50 @@ TEST(MatlabClassdef, EveryLibraryClassHasADefinition) {
     ++n;
   });
   EXPECT_GE(n, 2);
+}
+
+// The methods at the depth of the blocks they open: each line that opens a block (classdef,
+// properties, methods, function, if, for) against each "end"; empty when the blocks do not balance.
+std::vector<std::pair<std::string, int>> functions_by_depth(const std::string& text) {
+  std::vector<std::pair<std::string, int>> found;
+  std::istringstream lines(text);
+  int depth = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "end" || word == "end;") {
+      if (--depth < 0) return {};
+    } else if (word == "classdef" || word == "properties" || word == "methods" || word == "function" ||
+               word == "if" || word == "for") {
+      if (word == "function") found.emplace_back(line.substr(line.find("function")), depth);
+      ++depth;
+    }
+  }
+  if (depth != 0) return {};
+  return found;
+}
+
+TEST(MatlabClassdef, EveryClassHasADispMethodInItsMethodsBlock) {
+  // Octave's own display shows a list of texts by its first row with a warning; typing the name of
+  // an object calls the class's disp after the "x =" line.
+  LibraryClasses::for_each([&](auto type) {
+    using C = typename decltype(type)::type::record;
+    const std::string text = matlab_classdef<C>();
+    const auto functions = functions_by_depth(text);
+    ASSERT_FALSE(functions.empty()) << "blocks do not balance\n" << text;
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), std::pair<std::string, int>("function disp(obj)", 2)), 1)
+        << text;
+  });
+}
+
+TEST(MatlabClassdef, DispIsOneTextForEveryClass) {
+  // It reads the properties of the object shown, so a subclass's own fields are shown too.
+  const auto disp_of = [](const std::string& text) { return text.substr(text.find("    function disp(obj)\n")); };
+  const std::string outer = matlab_classdef<Outer>();
+  ASSERT_NE(outer.find("    function disp(obj)\n"), std::string::npos) << outer;
+  EXPECT_EQ(disp_of(outer), disp_of(matlab_classdef<Inner>()));
+  EXPECT_EQ(disp_of(outer).find("KRT"), std::string::npos) << outer;
 }
 
 }  // namespace
