@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "gateways/class_list.hpp"
+#include "gateways/meanings.hpp"
 #include "gateways/readers.hpp"
 
 namespace vx {
@@ -64,7 +65,7 @@ template <Record C>
 struct FieldValuesArg {
   static constexpr int arg = 2;
   static constexpr bool optional = true;
-  static constexpr std::array docs{ArgumentDoc{2, "values", docs::kFieldValues}};
+  static constexpr std::array docs{ArgumentDoc{2, "values", docs::kFieldValues, means::kCreateValues}};
   const MxArray* value = nullptr;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     value = a.arg(2);

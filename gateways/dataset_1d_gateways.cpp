@@ -82,18 +82,18 @@ struct Plain<D> {
 template <>
 struct Own<D> {
   static constexpr std::array rows{
-      one_object<D, "integrate", KRTdatum, KRFintegrate_dataset_1d, Dataset, RealArg<3, "x min">,
-                 RealArg<4, "x max">>(),
-      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, IntegerArg<3, "n">>(),
+      one_object<D, "integrate", KRTdatum, KRFintegrate_dataset_1d, Dataset, Meaning<RealArg<3, "x min">, means::kLimit>,
+                 Meaning<RealArg<4, "x max">, means::kLimit>>(),
+      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, Meaning<IntegerArg<3, "n">, means::kBunch>>(),
       reading<D, "createxye", createxye, TemplateArg<D>, VectorArg<2, "x">, VectorArg<3, "signal">,
               VectorArg<4, "error">>(),
       one_object<D, "shift", D, shift, Dataset, RealArg<3, "shift">>(),
-      one_object<D, "rebin", D, rebin, Dataset, RebinTargetArg<D, 3, "boundaries">>(),
+      one_object<D, "rebin", D, rebin, Dataset, Meaning<RebinTargetArg<D, 3, "new bins">, means::kRebinTarget>>(),
       reading<D, "make_label", make_label, ObjectArg<D, 1, "dataset">>(),
       one_object<D, "unspike", D, unspike, Dataset, Optional<RealArg<3, "lower signal bound">>,
                  Optional<RealArg<4, "upper signal bound">>, Optional<RealArg<5, "first test factor">>,
                  Optional<RealArg<6, "second test factor">>>(),
-      one_object<D, "regroup", D, regroup, RegroupArg<3, "regroup parameters">, Dataset>(),
+      one_object<D, "regroup", D, regroup, Meaning<RegroupArg<3, "regroup parameters">, means::kRegroup>, Dataset>(),
   };
 };
 

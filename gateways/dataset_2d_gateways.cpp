@@ -53,8 +53,9 @@ bool two_boundaries(const GatewayArgs& a, int k, std::string_view role, const D&
                    found_count(bounds), status);
 }
 template <int K, Axis along>
-using BoundsArg = RebinTargetArg<D, K, along == Axis::X ? OperationName("x boundaries") : OperationName("y boundaries"),
-                                 two_boundaries<along>>;
+using BoundsArg = Meaning<RebinTargetArg<D, K, along == Axis::X ? OperationName("new x bins") : OperationName("new y bins"),
+                                         two_boundaries<along>>,
+                          means::kRebinTarget>;
 using Bounds = RebinTo<D>;
 
 void rebin_x(D& r, const D& d, const Bounds& x, KRTstatus& s) { KRFrebin_x_dataset_2d(r, s, d, x.descriptor, x.reference); }
@@ -192,12 +193,12 @@ struct Own<D> {
       reading<D, "createxyze", createxyze, TemplateArg<D>, VectorArg<2, "x", true>, VectorArg<3, "y", true>,
               MatrixArg<4, "signal", true>, MatrixArg<5, "error", true>>(),
       reading<D, "make_label", make_label, ObjectArg<D, 1, "dataset">>(),
-      one_object<D, "integrate_x", D1, KRFintegrate_x_dataset_2d, Dataset, RealArg<3, "x min">,
-                 RealArg<4, "x max">>(),
-      one_object<D, "integrate_y", D1, KRFintegrate_y_dataset_2d, Dataset, RealArg<3, "y min">,
-                 RealArg<4, "y max">>(),
-      one_object<D, "integrate_xy", KRTdatum, KRFintegrate_xy_dataset_2d, Dataset, RealArg<3, "x min">,
-                 RealArg<4, "x max">, RealArg<5, "y min">, RealArg<6, "y max">>(),
+      one_object<D, "integrate_x", D1, KRFintegrate_x_dataset_2d, Dataset, Meaning<RealArg<3, "x min">, means::kLimit>,
+                 Meaning<RealArg<4, "x max">, means::kLimit>>(),
+      one_object<D, "integrate_y", D1, KRFintegrate_y_dataset_2d, Dataset, Meaning<RealArg<3, "y min">, means::kLimit>,
+                 Meaning<RealArg<4, "y max">, means::kLimit>>(),
+      one_object<D, "integrate_xy", KRTdatum, KRFintegrate_xy_dataset_2d, Dataset, Meaning<RealArg<3, "x min">, means::kLimit>,
+                 Meaning<RealArg<4, "x max">, means::kLimit>, Meaning<RealArg<5, "y min">, means::kLimit>, Meaning<RealArg<6, "y max">, means::kLimit>>(),
       one_object<D, "expand_arrayd1d", PlainArray<D1, 1>, expand_1d, Dataset>(),
       one_object<D, "expand_arrayd2d", PlainArray<D, 1>, expand_2d, Dataset>(),
       one_object<D, "expand_listd1d", PlainArray<D1, 1>, expand_list_1d, Dataset, IntegerListArg<3, "indices">>(),
@@ -209,14 +210,14 @@ struct Own<D> {
       one_object<D, "rebin_x", D, rebin_x, Dataset, X>(),
       one_object<D, "rebin_y", D, rebin_y, Dataset, BoundsArg<3, Axis::Y>>(),
       one_object<D, "rebin_xy", D, rebin_xy, Dataset, X, BoundsArg<4, Axis::Y>>(),
-      one_object<D, "rebunch_x", D, KRFrebunch_x_dataset_2d, Dataset, IntegerArg<3, "n">>(),
-      one_object<D, "rebunch_y", D, KRFrebunch_y_dataset_2d, Dataset, IntegerArg<3, "n">>(),
-      one_object<D, "rebunch_xy", D, KRFrebunch_xy_dataset_2d, Dataset, IntegerArg<3, "nx">,
-                 IntegerArg<4, "ny">>(),
-      one_object<D, "regroup_x", D, KRFregroup_x_dataset_2d, Dataset, RegroupArg<3, "regroup parameters">>(),
-      one_object<D, "regroup_y", D, KRFregroup_y_dataset_2d, Dataset, RegroupArg<3, "regroup parameters">>(),
+      one_object<D, "rebunch_x", D, KRFrebunch_x_dataset_2d, Dataset, Meaning<IntegerArg<3, "n">, means::kBunch>>(),
+      one_object<D, "rebunch_y", D, KRFrebunch_y_dataset_2d, Dataset, Meaning<IntegerArg<3, "n">, means::kBunch>>(),
+      one_object<D, "rebunch_xy", D, KRFrebunch_xy_dataset_2d, Dataset, Meaning<IntegerArg<3, "nx">, means::kBunch>,
+                 Meaning<IntegerArg<4, "ny">, means::kBunch>>(),
+      one_object<D, "regroup_x", D, KRFregroup_x_dataset_2d, Dataset, Meaning<RegroupArg<3, "regroup parameters">, means::kRegroup>>(),
+      one_object<D, "regroup_y", D, KRFregroup_y_dataset_2d, Dataset, Meaning<RegroupArg<3, "regroup parameters">, means::kRegroup>>(),
       one_object<D, "regroup_xy", D, KRFregroup_xy_dataset_2d, Dataset,
-                 RegroupArg<3, "x regroup parameters">, RegroupArg<4, "y regroup parameters">>(),
+                 Meaning<RegroupArg<3, "x regroup parameters">, means::kRegroup>, Meaning<RegroupArg<4, "y regroup parameters">, means::kRegroup>>(),
   };
 };
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gateways/frame.hpp"
+#include "gateways/meanings.hpp"
 #include "kernels/regroup.hpp"
 
 namespace vx {
@@ -108,11 +109,11 @@ Grid<const T, 1> grid_of(Vec<const T> v) {
 
 /// What every reader of one argument has: its position, its role, what it must hold, and so its
 /// line of the help; and nothing to give back, unless the reader says otherwise.
-template <int K, OperationName Role, const std::string_view& Holds>
+template <int K, OperationName Role, const std::string_view& Holds, const std::string_view& Means = means::kNone>
 struct Argument {
   static constexpr int arg = K;
   static constexpr std::string_view holds = Holds;
-  static constexpr std::array docs{ArgumentDoc{K, Role.view(), Holds}};
+  static constexpr std::array docs{ArgumentDoc{K, Role.view(), Holds, Means}};
   void release(KRTstatus&) {}
 };
 
@@ -198,7 +199,7 @@ struct RealArg : Argument<K, Role, kHoldsReal> {
 /// A whole number: the first value of an int32 array, or of a double array taken to the nearest
 /// integer (halves away from zero), which must have a 32-bit one.
 template <int K, OperationName Role, const std::string_view& Holds = kHoldsInteger>
-struct IntegerArg : Argument<K, Role, Holds> {
+struct IntegerArg : Argument<K, Role, Holds, means::kInteger> {
   std::int32_t value = 0;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     return detail::given(a, K, mxIsDouble(a.arg(K)) || mxIsInt32(a.arg(K)), Holds, Role.view(), status) &&
@@ -509,6 +510,16 @@ struct ObjectOrObjectsArg : Argument<K, Role, kJoined<kAnObjectOf<C>, kOr, kObje
   }
 };
 
+/// A reader whose arguments' help also says what their values mean.
+template <class Reader, const std::string_view& Means>
+struct Meaning : Reader {
+  static constexpr auto docs = [] {
+    auto d = Reader::docs;
+    for (ArgumentDoc& a : d) a.means = Means;
+    return d;
+  }();
+};
+
 /// An argument that may be left out: read only when it was passed (with `WhenLast`, only when it is
 /// the last argument passed), its value then given.
 template <class Reader, bool WhenLast = false>
@@ -516,7 +527,7 @@ struct Optional {
   static constexpr int arg = Reader::arg;
   static constexpr bool optional = true;
   static constexpr std::string_view holds = kJoined<Reader::holds, kOptional>;
-  static constexpr std::array docs{ArgumentDoc{Reader::arg, Reader::docs[0].role, holds}};
+  static constexpr std::array docs{ArgumentDoc{Reader::arg, Reader::docs[0].role, holds, Reader::docs[0].means}};
   Reader reader;
   std::optional<std::remove_cvref_t<decltype(std::declval<Reader&>().value)>> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {

@@ -28,12 +28,14 @@ struct OperationName {
 };
 
 /// One argument of an operation as its help shows it: the position (1-based), the role it plays
-/// ("template", "x axis", "n") and what it must hold, in the words its refusal uses ("a real
-/// number", "an object of class KRTaxis").
+/// ("template", "x axis", "n"), what it must hold, in the words its refusal uses ("a real
+/// number", "an object of class KRTaxis"), and, where the role alone does not say it, what its values
+/// mean ("ei(1) the incident energy in meV; ...").
 struct ArgumentDoc {
   int position = 0;
   std::string_view role;
   std::string_view holds;
+  std::string_view means{};
 };
 
 /// One operation of a class: its name after the class name and "_", its gateway, and its arguments

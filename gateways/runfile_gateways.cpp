@@ -46,7 +46,7 @@ using RunFileArg = ObjectArg<RF, K, "run file">;
 
 /// Where a rebin goes: a descriptor, or the x values of a reference dataset.
 template <int K>
-using RebinTarget = RebinTargetArg<D2, K, "rebin target">;
+using RebinTarget = Meaning<RebinTargetArg<D2, K, "rebin target">, means::kRebinTarget>;
 /// A rebin routine with the form the target gives.
 template <auto Rebin>
 void rebin_to(RF& run, KRTstatus& status, const RebinTo<D2>& to) {
@@ -295,45 +295,52 @@ using P = RunfilePopulation;
 template <class... Fields>
 using Population = Gathered<P, Fields...>;
 template <int K>
-using SourceAt = Into<ObjectArg<KRTdata_source, K, "data source">, &P::source>;
+using SourceAt = Into<Meaning<ObjectArg<KRTdata_source, K, "data source">, means::kDataSource>, &P::source>;
 template <int K>
-using PeriodAt = Into<IntegerArg<K, "period">, &P::period>;
+using PeriodAt = Into<Meaning<IntegerArg<K, "period">, means::kPeriod>, &P::period>;
 template <int K>
-using EiAt = Into<LeadingArg<double, 2, K, "ei">, &P::ei>;
+using EiAt = Into<Meaning<LeadingArg<double, 2, K, "ei">, means::kEi>, &P::ei>;
 template <int K>
-using MonInfoAt = Into<LeadingArg<std::int32_t, 3, K, "mon_info">, &P::mon_info>;
+using MonInfoAt = Into<Meaning<LeadingArg<std::int32_t, 3, K, "mon_info">, means::kMonInfo>, &P::mon_info>;
 template <int K>
-using ChunkAt = Into<LeadingArg<std::int32_t, 2, K, "chunk">, &P::chunk>;
+using ChunkAt = Into<Meaning<LeadingArg<std::int32_t, 2, K, "chunk">, means::kChunk>, &P::chunk>;
 template <int K>
-using OptionsAt = Into<ObjectArg<KRToptions, K, "options">, &P::options>;
-template <int K, auto Field, OperationName Role>
-using AxisAt = Into<ObjectArg<KRTaxis, K, Role>, Field>;
-template <int K, auto Field, OperationName Role>
-using ViewAt = Into<VectorArg<K, Role, /*EmptyTaken=*/true>, Field>;
+using OptionsAt = Into<Meaning<ObjectArg<KRToptions, K, "options">, means::kOptions>, &P::options>;
+template <int K, auto Field, OperationName Role, const std::string_view& Means>
+using AxisAt = Into<Meaning<ObjectArg<KRTaxis, K, Role>, Means>, Field>;
+template <int K, auto Field, OperationName Role, const std::string_view& Means>
+using ViewAt = Into<Meaning<VectorArg<K, Role, /*EmptyTaken=*/true>, Means>, Field>;
 
 /// The integration range along x: its first two values (NaN for the data's own limits).
-using RangeAt3 = LeadingArg<double, 2, 3, "range">;
+using RangeAt3 = Meaning<LeadingArg<double, 2, 3, "range">, means::kRange>;
 
 // The limits of the vanadium tests, and every parameter of a diagnosis, at their members' positions.
 using VL = VanadiumLimits;
-template <int K, auto Field, OperationName Role>
-using RealInto = Into<RealArg<K, Role>, Field>;
+template <int K, auto Field, OperationName Role, const std::string_view& Means>
+using RealInto = Into<Meaning<RealArg<K, Role>, Means>, Field>;
 using MonovanLimits =
-    Gathered<VL, Into<LogicalArg<2, "zero test">, &VL::van_zero>, RealInto<3, &VL::van_abs_low, "absolute low limit">,
-             RealInto<4, &VL::van_abs_high, "absolute high limit">, RealInto<5, &VL::van_med_low, "low limit">,
-             RealInto<6, &VL::van_med_high, "high limit">, RealInto<7, &VL::van_med_low2, "second low limit">,
-             RealInto<8, &VL::van_med_high2, "second high limit">, RealInto<9, &VL::van_nsigma, "error bars">>;
+    Gathered<VL, Into<Meaning<LogicalArg<2, "zero test">, means::kZeroTest>, &VL::van_zero>,
+             RealInto<3, &VL::van_abs_low, "absolute low limit", means::kAbsLow>,
+             RealInto<4, &VL::van_abs_high, "absolute high limit", means::kAbsHigh>,
+             RealInto<5, &VL::van_med_low, "low limit", means::kLow>,
+             RealInto<6, &VL::van_med_high, "high limit", means::kHigh>,
+             RealInto<7, &VL::van_med_low2, "second low limit", means::kLow2>,
+             RealInto<8, &VL::van_med_high2, "second high limit", means::kHigh2>,
+             RealInto<9, &VL::van_nsigma, "error bars", means::kErrorBars>>;
 using DP = DiagParameters;
 using DiagLimits = Gathered<
-    DP, RealInto<4, &VL::van_abs_low, "vanadium absolute low limit">,
-    RealInto<5, &VL::van_abs_high, "vanadium absolute high limit">, Into<LogicalArg<6, "data zero test">, &DP::data_zero>,
-    Into<UnusedArg<7, 3>, &DP::unused>, RealInto<10, &DP::data_factor, "data factor">,
-    RealInto<11, &DP::data_nsigma, "data error bars">, Into<LogicalArg<12, "vanadium zero test">, &VL::van_zero>,
-    RealInto<13, &VL::van_med_low, "vanadium low limit">, RealInto<14, &VL::van_med_high, "vanadium high limit">,
-    RealInto<15, &VL::van_med_low2, "vanadium second low limit">,
-    RealInto<16, &VL::van_med_high2, "vanadium second high limit">,
-    RealInto<17, &VL::van_nsigma, "vanadium error bars">, RealInto<18, &DP::ratio_percent, "ratio tolerance">,
-    Into<UnusedArg<19>, &DP::ratio_spare>>;
+    DP, RealInto<4, &VL::van_abs_low, "vanadium absolute low limit", means::kAbsLow>,
+    RealInto<5, &VL::van_abs_high, "vanadium absolute high limit", means::kAbsHigh>,
+    Into<Meaning<LogicalArg<6, "data zero test">, means::kDataZero>, &DP::data_zero>, Into<UnusedArg<7, 3>, &DP::unused>,
+    RealInto<10, &DP::data_factor, "data factor", means::kDataFactor>,
+    RealInto<11, &DP::data_nsigma, "data error bars", means::kDataErrorBars>,
+    Into<Meaning<LogicalArg<12, "vanadium zero test">, means::kZeroTest>, &VL::van_zero>,
+    RealInto<13, &VL::van_med_low, "vanadium low limit", means::kLow>,
+    RealInto<14, &VL::van_med_high, "vanadium high limit", means::kHigh>,
+    RealInto<15, &VL::van_med_low2, "vanadium second low limit", means::kLow2>,
+    RealInto<16, &VL::van_med_high2, "vanadium second high limit", means::kHigh2>,
+    RealInto<17, &VL::van_nsigma, "vanadium error bars", means::kErrorBars>,
+    RealInto<18, &DP::ratio_percent, "ratio tolerance", means::kRatioTolerance>, Into<UnusedArg<19>, &DP::ratio_spare>>;
 /// The optional runs, bank map and hard mask: objects never created stand for none.
 template <Record C>
 inline constexpr std::string_view kObjectOrNone = kJoined<kAnObjectOf<C>, kOrNeverCreated>;
@@ -384,36 +391,39 @@ template <>
 struct Own<RF> {
   static constexpr std::array rows{
       runfile_member<"populate_mon", Populating, KRFpopulate_mon_runfile,
-                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::mon_axis, "monitor axis">,
-                                ViewAt<7, &P::mon_rebin, "rebin parameters">, OptionsAt<8>>>(),
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::mon_axis, "monitor axis", means::kMonitorAxis>,
+                                ViewAt<7, &P::mon_rebin, "rebin parameters", means::kMonitorRebin>, OptionsAt<8>>>(),
       runfile_member<"populate_det", Populating, KRFpopulate_det_runfile,
-                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::det_axis, "detector axis">,
-                                ViewAt<7, &P::det_rebin, "rebin parameters">,
-                                ViewAt<8, &P::background, "background range">,
-                                ViewAt<9, &P::integration, "integration range">, OptionsAt<10>, ChunkAt<11>>>(),
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, AxisAt<6, &P::det_axis, "detector axis", means::kDetectorAxis>,
+                                ViewAt<7, &P::det_rebin, "rebin parameters", means::kDetectorRebin>,
+                                ViewAt<8, &P::background, "background range", means::kBackground>,
+                                ViewAt<9, &P::integration, "integration range", means::kIntegration>, OptionsAt<10>, ChunkAt<11>>>(),
       runfile_member<"populate_dso", Populating, KRFpopulate_runfile,
-                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, MonInfoAt<6>, AxisAt<7, &P::mon_axis, "monitor axis">,
-                                ViewAt<8, &P::mon_rebin, "monitor rebin parameters">, AxisAt<9, &P::det_axis, "detector axis">,
-                                ViewAt<10, &P::det_rebin, "detector rebin parameters">,
-                                ViewAt<11, &P::integration, "integration range">,
-                                ViewAt<12, &P::background, "background range">, OptionsAt<13>, ChunkAt<14>>>(),
+                     Population<SourceAt<3>, PeriodAt<4>, EiAt<5>, MonInfoAt<6>, AxisAt<7, &P::mon_axis, "monitor axis", means::kMonitorAxis>,
+                                ViewAt<8, &P::mon_rebin, "monitor rebin parameters", means::kMonitorRebin>, AxisAt<9, &P::det_axis, "detector axis", means::kDetectorAxis>,
+                                ViewAt<10, &P::det_rebin, "detector rebin parameters", means::kDetectorRebin>,
+                                ViewAt<11, &P::integration, "integration range", means::kIntegration>,
+                                ViewAt<12, &P::background, "background range", means::kBackground>, OptionsAt<13>, ChunkAt<14>>>(),
       // The unit conversions read the axis, the background its range, before the run file.
-      runfile_member<"units", Populating, KRFunits_runfile, First<ObjectArg<KRTaxis, 3, "target units">>>(),
-      runfile_member<"unitsrebin", Populating, KRFunitsrebin_runfile, First<ObjectArg<KRTaxis, 3, "target units">>,
-                     VectorArg<4, "rebin parameters", true>>(),
+      runfile_member<"units", Populating, KRFunits_runfile, First<Meaning<ObjectArg<KRTaxis, 3, "target units">, means::kTargetUnits>>>(),
+      runfile_member<"unitsrebin", Populating, KRFunitsrebin_runfile, First<Meaning<ObjectArg<KRTaxis, 3, "target units">, means::kTargetUnits>>,
+                     Meaning<VectorArg<4, "rebin parameters", true>, means::kDescriptor>>(),
       runfile_member<"background", Populating, KRFbackground_runfile, First<RealArg<3, "x1">>, First<RealArg<4, "x2">>>(),
       runfile_member<"remap", Populating, KRFremap_runfile, ObjectArg<KRTdata_source, 3, "data source">>(),
       runfile_member<"tubes_to_spectra", Frame<Tag::populate, NewMask>, KRFtubes_to_spectra_runfile,
                      ObjectArg<KRTmask, 3, "workspace mask">>(),
-      runfile_member<"getei", FromRunfile<IncidentEnergy>, KRFgetei_runfile, RealArg<2, "ei">,
-                     LeadingArg<std::int32_t, 2, 3, "monitors">>(),
+      runfile_member<"getei", FromRunfile<IncidentEnergy>, KRFgetei_runfile, Meaning<RealArg<2, "ei">, means::kEiEstimate>,
+                     Meaning<LeadingArg<std::int32_t, 2, 3, "monitors">, means::kMonitors>>(),
       runfile_member<"monovan", FromRunfile<Number>, KRFmonovan_runfile, MonovanLimits>(),
       runfile_member<"solid", Populating, KRFsolid_runfile, ObjectArg<KRTdata_source, 3, "data source">,
                      ObjectArg<RF, 4, "white beam run">>(),
-      runfile_member<"mon_norm", Populating, KRFmon_norm_runfile, IntegerArg<3, "monitor">,
-                     LeadingArg<double, 2, 4, "range">, RealArg<5, "scale">>(),
-      runfile_member<"peak_norm", Populating, KRFpeak_norm_runfile, IntegerArg<3, "monitor">, RealArg<4, "ei">,
-                     RealArg<5, "scale">>(),
+      runfile_member<"mon_norm", Populating, KRFmon_norm_runfile,
+                     Meaning<IntegerArg<3, "monitor">, means::kMonitor>,
+                     Meaning<LeadingArg<double, 2, 4, "range">, means::kMonitorRange>,
+                     Meaning<RealArg<5, "scale">, means::kScale>>(),
+      runfile_member<"peak_norm", Populating, KRFpeak_norm_runfile,
+                     Meaning<IntegerArg<3, "monitor">, means::kMonitor>, Meaning<RealArg<4, "ei">, means::kEiEstimate>,
+                     Meaning<RealArg<5, "scale">, means::kScale>>(),
       runfile_member<"charge_norm", Frame<Tag::charge_norm, ChangedRunfile>, KRFcharge_norm_runfile,
                      RealArg<3, "scale">>(),
       runfile_member<"absolute_norm", Frame<Tag::absolute_norm, ChangedRunfile>, KRFabsolute_norm_runfile,
@@ -424,13 +434,13 @@ struct Own<RF> {
       runfile_member<"rebin_x_det", Rebinning, rebin_to<KRFrebin_x_det_runfile>, RebinTarget<3>>(),
       runfile_member<"rebin_x_mon", Rebinning, rebin_to<KRFrebin_x_mon_runfile>, RebinTarget<3>>(),
       runfile_member<"rebin_x", Rebinning, rebin_to<KRFrebin_x_runfile>, RebinTarget<3>>(),
-      runfile_member<"regroup_x_det", Regrouping, KRFregroup_x_det_runfile, RegroupArg<3, "regroup parameters">>(),
-      runfile_member<"regroup_x_mon", Regrouping, KRFregroup_x_mon_runfile, RegroupArg<3, "regroup parameters">>(),
-      runfile_member<"regroup_x", Regrouping, KRFregroup_x_runfile, RegroupArg<3, "regroup parameters">>(),
+      runfile_member<"regroup_x_det", Regrouping, KRFregroup_x_det_runfile, Meaning<RegroupArg<3, "regroup parameters">, means::kRegroup>>(),
+      runfile_member<"regroup_x_mon", Regrouping, KRFregroup_x_mon_runfile, Meaning<RegroupArg<3, "regroup parameters">, means::kRegroup>>(),
+      runfile_member<"regroup_x", Regrouping, KRFregroup_x_runfile, Meaning<RegroupArg<3, "regroup parameters">, means::kRegroup>>(),
       // A bunch count below 1 goes on to the rebunch kernels, which refuse it.
-      runfile_member<"rebunch_x_det", Stepping, KRFrebunch_x_det_runfile, IntegerArg<3, "n">>(),
-      runfile_member<"rebunch_x_mon", Stepping, KRFrebunch_x_mon_runfile, IntegerArg<3, "n">>(),
-      runfile_member<"rebunch_x", Stepping, KRFrebunch_x_runfile, IntegerArg<3, "n">>(),
+      runfile_member<"rebunch_x_det", Stepping, KRFrebunch_x_det_runfile, Meaning<IntegerArg<3, "n">, means::kBunch>>(),
+      runfile_member<"rebunch_x_mon", Stepping, KRFrebunch_x_mon_runfile, Meaning<IntegerArg<3, "n">, means::kBunch>>(),
+      runfile_member<"rebunch_x", Stepping, KRFrebunch_x_runfile, Meaning<IntegerArg<3, "n">, means::kBunch>>(),
       runfile_member<"shift_x", Stepping, KRFshift_x_runfile, RealArg<3, "shift">>(),
       runfile_member<"integrate_x_mon", Integrating, KRFintegrate_x_mon_runfile, RangeAt3>(),
       runfile_member<"integrate_x_det", Integrating, KRFintegrate_x_det_runfile, RangeAt3>(),

@@ -10,10 +10,19 @@ namespace vx {
 
 namespace {
 
-// The arguments: the object edited is also the template of the result. An argument not passed is
-// never read: a missing index is 0, which every edit by position refuses, and a missing text is blank.
+// The arguments: the object edited, which is also the template of the result, named for what it is.
+// An argument not passed is never read: a missing index is 0, which every edit by position refuses,
+// and a missing text is blank.
 template <Record C>
-using Edited = TemplateObjectArg<C, 1, "template">;
+struct EditedRole {
+  static constexpr OperationName role = "string list";
+};
+template <>
+struct EditedRole<KRThistory> {
+  static constexpr OperationName role = "history";
+};
+template <Record C>
+using Edited = TemplateObjectArg<C, 1, EditedRole<C>::role>;
 using Position = Optional<IntegerArg<2, "index">>;
 template <int K>
 using Text = Optional<TextArg<K, "text">>;

@@ -4,6 +4,8 @@
 // detector-number checks of a bank).
 #pragma once
 
+#include <array>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -86,6 +88,10 @@ inline constexpr std::string_view kTubeStrip = "TUBE_STRIP";
 inline constexpr std::string_view kTubeGcircle = "TUBE_GCIRCLE";
 inline constexpr std::string_view kMonitor = "MONITOR";
 inline constexpr std::string_view kDummy = "DUMMY";
+/// The bank keywords of a detector definition file, the kinds of bank it may describe.
+inline constexpr std::array<std::string_view, 8> kBankKeywords{kPsdTubePlane, kPsdTubeStrip, kPsdTubeGcircle,
+                                                               kTubePlane,    kTubeStrip,    kTubeGcircle,
+                                                               kMonitor,      kDummy};
 
 /// What a bank reader is given once the driver has read the bank's keyword line.
 struct BankCall {

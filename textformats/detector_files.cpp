@@ -39,9 +39,7 @@ constexpr std::string_view kNotUnique = "ERROR: Detector numbers are not all uni
 constexpr std::string_view kCannotWriteShort = "ERROR: Unable to write short format detector.dat file.";
 constexpr std::string_view kCannotWriteFull = "ERROR: Unable to write output detector.dat file.";
 
-/// The bank keywords and their readers, in the same order.
-constexpr std::array<std::string_view, 8> kBankKeywords{kPsdTubePlane, kPsdTubeStrip, kPsdTubeGcircle, kTubePlane,
-                                                        kTubeStrip,    kTubeGcircle,  kMonitor,        kDummy};
+/// The readers of the bank keywords, in the same order.
 struct BankKind {
   BankReader read;
   bool calibrated;  // position-sensitive tubes: the only kinds given the calibration file

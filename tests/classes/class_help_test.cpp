@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gateways/class_help.hpp"
+#include "datasets/axis.hpp"
+#include "files/data_source.hpp"
 #include "gateways/class_list.hpp"
+#include "kernels/units.hpp"
+#include "textformats/detector_banks.hpp"
 
 namespace vx {
 namespace {
@@ -34,15 +39,27 @@ void expect_row_in(const std::string& help, std::string_view class_name, const G
     EXPECT_NE(lines[at].find(", ...)"), std::string::npos) << lines[at];
     return;
   }
+  // An argument's line: its position after four blanks. What its values mean follows, indented
+  // under what it must hold, and what the operation gives after the last.
+  const auto argument_line = [](const std::string& line) {
+    return line.size() > 4 && line.rfind("    ", 0) == 0 && std::isdigit(static_cast<unsigned char>(line[4])) != 0;
+  };
   for (const ArgumentDoc& doc : row.arguments) {
     ++at;
     ASSERT_LT(at, lines.size()) << head;
     const std::string position = "    " + std::to_string(doc.position) + " ";
     EXPECT_EQ(lines[at].rfind(position, 0), 0u) << head << ": " << lines[at];
     EXPECT_NE(lines[at].find(std::string(doc.holds)), std::string::npos) << head << ": " << lines[at];
+    std::string means;
+    while (at + 1 < lines.size() && lines[at + 1].rfind("      ", 0) == 0 && !argument_line(lines[at + 1]))
+    {
+      ++at;
+      means += (means.empty() ? "" : " ") + lines[at].substr(lines[at].find_first_not_of(' '));
+    }
+    EXPECT_EQ(means, std::string(doc.means)) << head << " argument " << doc.position;
   }
   if (at + 1 < lines.size()) {
-    EXPECT_NE(lines[at + 1].rfind("    ", 0), 0u) << head << ": a line too many";
+    EXPECT_FALSE(argument_line(lines[at + 1])) << head << ": a line too many";
   }
 }
 
@@ -127,10 +144,65 @@ TEST(ClassHelp, ContentsListsEveryClassWithItsPurposeThenTheOperationsOfNoClass)
 
 TEST(ClassHelp, TheLibraryHelpGivesTheCallConvention) {
   const std::string help = library_help();
-  for (const char* part : {"libvemoexc(CLASS, OPERATION, arguments...)", "template", "int32", "rows",
+  for (const char* part : {"libvemoexc(CLASS, OPERATION, arguments...)", "template", "int32", "a row or a column",
                            "mode 1 read, 2 or 3 read and write, 4 create, 8 create in XML form", "evalc",
-                           "help Contents", "+VEMOEXC-X"})
+                           "help Contents", "+VEMOEXC-X", "nearest integer", "a(2) = b"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+TEST(ClassHelp, EveryFixedListIsInTheHelpOfItsClassFromItsTable) {
+  // One word of each list, from the table the code reads.
+  const std::string source = class_help<KRTdata_source>();
+  for (const DatatypeKeyword& k : kDatatypeKeywords)
+    EXPECT_NE(source.find(std::string(k.keyword)), std::string::npos) << k.keyword;
+  EXPECT_NE(source.find("    rawfile "), std::string::npos) << source;
+  EXPECT_NE(source.find("chop_inst"), std::string::npos);
+  const std::string axis = class_help<KRTaxis>();
+  for (const UnitLabel& u : kUnitLabels) {
+    if (u.code == "$") continue;
+    EXPECT_NE(axis.find("    " + std::string(u.code) + " "), std::string::npos) << u.code;
+  }
+  EXPECT_NE(axis.find("$w     energy transfer (meV)"), std::string::npos) << axis;
+  for (const UnitEntry* e : unit_code_list(1)) EXPECT_NE(axis.find(std::string(e->code)), std::string::npos);
+  const std::string options = class_help<KRToptions>();
+  EXPECT_NE(options.find("    d_rebin "), std::string::npos) << options;
+  EXPECT_NE(options.find("    ei "), std::string::npos) << options;
+  EXPECT_NE(class_help<KRTinstrument>().find("direct geometry, emode 1"), std::string::npos);
+  const std::string detector = class_help<KRTdetector>();
+  for (std::string_view b : kBankKeywords) EXPECT_NE(detector.find(std::string(b)), std::string::npos) << b;
+  EXPECT_NE(class_help<KRTfileio>().find("4 create"), std::string::npos);
+}
+
+TEST(ClassHelp, PackedValuesAndDescriptorsSayWhatTheyMean) {
+  const auto help_of = [](std::string_view operation, std::string_view cls, const std::string& help) {
+    const std::string head = "  " + std::string(cls) + "_" + std::string(operation) + ":";
+    const std::size_t at = help.find(head);
+    EXPECT_NE(at, std::string::npos) << head;
+    const std::size_t end = help.find("\n  " + std::string(cls) + "_", at + 1);
+    // One line, so that words the help wraps are found whole.
+    std::string one;
+    for (char c : help.substr(at, end == std::string::npos ? std::string::npos : end - at))
+      if (!std::isspace(static_cast<unsigned char>(c)) || (!one.empty() && one.back() != ' ')) one += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+    return one;
+  };
+  const std::string runfile = class_help<KRTrunfile>();
+  const std::string dso = help_of("populate_dso", "KRTrunfile", runfile);
+  for (const char* words : {"ei(2): the arrival time", "mon_info(3)", "chunk(1): workspaces read per chunk",
+                            "the lower and upper x limit of the background", "help KRTdata_source",
+                            "d_axis switch", "a descriptor of the new bins"})
+    EXPECT_NE(dso.find(words), std::string::npos) << words << "\n" << dso;
+  EXPECT_NE(help_of("diag", "KRTrunfile", runfile).find("the two vanadium runs differ"), std::string::npos);
+  EXPECT_NE(help_of("rebin", "KRTdataset_1d", class_help<KRTdataset_1d>()).find("not their boundaries"),
+            std::string::npos);
+  EXPECT_NE(help_of("rebin_x", "KRTdataset_2d", class_help<KRTdataset_2d>()).find("logarithmic"), std::string::npos);
+  EXPECT_NE(help_of("create", "KRTdataset_2d", class_help<KRTdataset_2d>()).find("must then pass the class's check"),
+            std::string::npos);
+  EXPECT_NE(help_of("insert", "KRTstring_list", class_help<KRTstring_list>()).find("string_list"), std::string::npos);
+  const std::string utility = utility_help();
+  EXPECT_NE(help_of("putspe", "KRTutility", utility).find("energy bins by detectors"), std::string::npos);
+  EXPECT_NE(help_of("getspe", "KRTutility", utility).find("Gives: S and ERR"), std::string::npos);
+  EXPECT_NE(help_of("rebunch", "KRTdataset_1d", class_help<KRTdataset_1d>()).find("nearest integer"),
+            std::string::npos);
 }
 
 }  // namespace

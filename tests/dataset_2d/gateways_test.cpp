@@ -152,7 +152,7 @@ TEST_F(Dataset2dGateways, RebinTakesADescriptorOrAReferenceWithBoundaries) {
   // A reference with one y value has no y boundaries to rebin onto.
   r = run("rebin_y", {tpl(), d, ref});
   EXPECT_TRUE(r.failed);
-  EXPECT_NE(standin::take_output().find("argument 3 (y boundaries) must hold a reference dataset_2d of at least two y boundaries, it holds 1 "
+  EXPECT_NE(standin::take_output().find("argument 3 (new y bins) must hold a reference dataset_2d of at least two y boundaries, it holds 1 "
                                         "(KRTdataset_2d_rebin_y)"),
             std::string::npos);
 }

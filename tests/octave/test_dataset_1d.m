@@ -510,9 +510,9 @@ refusals = {
   'shift',     {T, d, []},                   {'argument 3 (shift) must hold a real number, it holds 0 (KRTdataset_1d_shift)'}
   'shift',     {T, none, 1},                 {'argument 2 (dataset) must hold an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_shift)'}
   'rebin',     {T, d},                       {'operation rebin needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'}
-  'rebin',     {T, d, []},                   {'argument 3 (boundaries) must hold a real array or an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
-  'rebin',     {T, d, 'abc'},                {'argument 3 (boundaries) must hold a real array or an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebin)'}
-  'rebin',     {T, d, none},                 {'argument 3 (boundaries) must hold a real array or an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
+  'rebin',     {T, d, []},                   {'argument 3 (new bins) must hold a real array or an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
+  'rebin',     {T, d, 'abc'},                {'argument 3 (new bins) must hold a real array or an object of class KRTdataset_1d, it is of class char (KRTdataset_1d_rebin)'}
+  'rebin',     {T, d, none},                 {'argument 3 (new bins) must hold a real array or an object of class KRTdataset_1d, it holds 0 (KRTdataset_1d_rebin)'}
   'regroup',   {T, d, []},                   {'Must have three regrouping parameters XMIN, DX, XMAX (KRFregroup_1d_hist)'}
   'regroup',   {T, d, 'abc'},                {'argument 3 (regroup parameters) must hold a real array, it is of class char (KRTdataset_1d_regroup)'}
   'make_label', {},                          {'operation make_label needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'}

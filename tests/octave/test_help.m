@@ -18,12 +18,18 @@ function [form, n] = operation_lines(help_text, joined)
   end
   line = strtrim(lines{at});
   form = strtrim(line(numel(joined) + 2:end));
+  % The argument lines, each numbered, and under some what its values mean (indented deeper, no
+  % number), up to the next operation.
   n = 0;
-  while at + n + 1 <= numel(lines) && ~isempty(regexp(lines{at + n + 1}, '^\s+\d+\s+\S', 'once'))
-    n = n + 1;
-    k = sscanf(lines{at + n}, '%d', 1);
-    if k ~= n
-      error('operation_lines: argument line %d of %s is numbered %d', n, joined, k);
+  for k = at + 1:numel(lines)
+    if ~isempty(regexp(lines{k}, '^\s+\d+\s+\S', 'once'))
+      n = n + 1;
+      got = sscanf(lines{k}, '%d', 1);
+      if got ~= n
+        error('operation_lines: argument line %d of %s is numbered %d', n, joined, got);
+      end
+    elseif isempty(regexp(lines{k}, '^\s{6,}\S', 'once'))
+      break;
     end
   end
 end
@@ -34,11 +40,20 @@ expect_in(lib, 'libvemoexc(CLASS, OPERATION, arguments...)', 'help libvemoexc');
 expect_in(lib, 'a fresh object of the result''s class first', 'help libvemoexc');
 expect_in(lib, 'KRTutility takes no object', 'help libvemoexc');
 expect_in(lib, 'Integer arrays must be int32', 'help libvemoexc');
-expect_in(lib, 'Vectors are rows', 'help libvemoexc');
+expect_in(lib, 'A list of numbers may be a row or a column', 'help libvemoexc');
 expect_in(lib, 'mode 1 read, 2 or 3 read and write, 4 create', 'help libvemoexc');
 expect_in(lib, 'evalc', 'help libvemoexc');
 expect_in(lib, 'help Contents', 'help libvemoexc');
 expect_error(@() libvemoexc('KRTnope', 'op'), 'LIBVEMOEXC: cannot find external function "KRTnope_op"');
+
+% The words a call accepts are in the help of their classes: the datatypes of a data source, the
+% unit codes of an axis, the switches of the options; packed values say what each element is.
+expect_in(evalc('help KRTdata_source'), 'rawfile', 'help KRTdata_source');
+expect_in(evalc('help KRTdata_source'), 'chop_inst', 'help KRTdata_source');
+expect_in(evalc('help KRTaxis'), 'energy transfer (meV)', 'help KRTaxis');
+expect_in(evalc('help KRToptions'), 'd_rebin', 'help KRToptions');
+expect_in(evalc('help KRTrunfile'), 'ei(1): the incident energy in meV', 'help KRTrunfile');
+expect_in(evalc('help KRTdataset_1d'), 'not their boundaries', 'help KRTdataset_1d');
 
 % A class's help: purpose, fields, and every operation with its call form.
 runfile_help = evalc('help KRTrunfile');

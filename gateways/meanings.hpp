@@ -1,0 +1,115 @@
+// What the values of arguments mean, where the role alone does not say it: the texts of the help
+// that several rows share. A row gives its argument one of them with `Meaning<Reader, text>`.
+#pragma once
+
+#include <string_view>
+
+namespace vx::means {
+
+/// No more than the role says.
+inline constexpr std::string_view kNone{};
+/// How every integer argument is read.
+inline constexpr std::string_view kInteger = "an int32, or a double taken to the nearest integer, halves away from zero";
+
+/// The descriptor of new bin boundaries (a rebin along one axis).
+inline constexpr std::string_view kDescriptor =
+    "a descriptor of the new bins, not their boundaries: x1, d1, x2, d2, ..., xn, ranges from x1 to x2, x2 to "
+    "x3, ..., each cut into bins of width d (d > 0), into logarithmic bins each boundary (1 - d) times the one "
+    "before (d < 0), or at the data's own boundaries (d = 0); two values x1, xn keep the data's boundaries "
+    "between them. [0 2 10] gives the boundaries 0 2 4 6 8 10";
+/// A rebin target: a descriptor, or a dataset whose boundaries are taken.
+inline constexpr std::string_view kRebinTarget =
+    "a real array is a descriptor of the new bins, not their boundaries: x1, d1, x2, d2, ..., xn, ranges from x1 "
+    "to x2, x2 to x3, ..., each cut into bins of width d (d > 0), into logarithmic bins each boundary (1 - d) times "
+    "the one before (d < 0), or at the data's own boundaries (d = 0); two values x1, xn keep the data's boundaries "
+    "between them. [0 2 10] gives the boundaries 0 2 4 6 8 10. A dataset gives its own boundaries along that axis";
+/// A limit of integration.
+inline constexpr std::string_view kLimit = "NaN: the data's own limit";
+/// The three regrouping parameters.
+inline constexpr std::string_view kRegroup =
+    "xmin, dx, xmax: whole bins joined into new bins from xmin to xmax, each at least dx wide (a negative dx: at "
+    "least |dx| times its own lower boundary)";
+/// A bunch count.
+inline constexpr std::string_view kBunch =
+    "the number of neighbouring bins added into one (an int32, or a double taken to the nearest integer)";
+/// An integration range of two values.
+inline constexpr std::string_view kRange = "range(1), range(2): the lower and upper limit of x (NaN: the data's own)";
+
+// The population of run files.
+inline constexpr std::string_view kDataSource =
+    "names the raw file (datatype rawfile, or every rawfile_mult), the kind of instrument (exactly one of chop_inst "
+    "and diff_inst), the maps and masks (detmapfile, monmapfile, detmaskfile, monmaskfile) and the instrument's "
+    "parts (moderator, fermi_chopper, spectra, detector, aperture, attenuator, ...): help KRTdata_source lists "
+    "every datatype and what its path names";
+inline constexpr std::string_view kPeriod =
+    "the period of the raw data to read (a double is taken to the nearest integer, halves away from zero)";
+inline constexpr std::string_view kEi =
+    "ei(1): the incident energy in meV, set on the instrument when the options' ei switch is on; ei(2): the arrival "
+    "time in microseconds at the first reference monitor (populate_dso only; 0 or less: not given)";
+inline constexpr std::string_view kMonInfo =
+    "mon_info(1), mon_info(2): the positions of the first and the second reference monitor among the monitor "
+    "workspaces; mon_info(3): 1 finds the incident energy from the peaks of both and the arrival time at the first "
+    "from its peak, any other value but 0 the arrival time alone, 0 neither";
+inline constexpr std::string_view kChunk =
+    "chunk(1): workspaces read per chunk (less than 1: all in one chunk); chunk(2): the memory limit of one chunk "
+    "in MB of 2^20 bytes";
+inline constexpr std::string_view kMonitorAxis =
+    "the units the monitor data are converted to when the options' m_axis switch is on: an axis of a unit code, "
+    "libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$t') (help KRTaxis lists the codes)";
+inline constexpr std::string_view kDetectorAxis =
+    "the units the detector data are converted to when the options' d_axis switch is on: an axis of a unit code, "
+    "libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$w') for energy transfer (help KRTaxis lists the codes)";
+inline constexpr std::string_view kMonitorRebin =
+    "used when the options' m_rebin switch is on: a descriptor of the new bins, not their boundaries (x1, d1, x2, "
+    "..., xn, as KRTdataset_2d rebin_x takes it); [] when the switch is off";
+inline constexpr std::string_view kDetectorRebin =
+    "used when the options' d_rebin switch is on: a descriptor of the new bins, not their boundaries (x1, d1, x2, "
+    "..., xn, as KRTdataset_2d rebin_x takes it); [] when the switch is off";
+inline constexpr std::string_view kBackground =
+    "elements 1 and 2: the lower and upper x limit of the background region, used when the options' bgrd switch is "
+    "on; [] when it is off";
+inline constexpr std::string_view kIntegration =
+    "elements 1 and 2: the lower and upper x limit of the integration, used when the options' d_int switch is on; "
+    "[] when it is off";
+inline constexpr std::string_view kOptions = "which steps run: help KRToptions lists its switches";
+inline constexpr std::string_view kTargetUnits =
+    "an axis of the unit code to convert to, libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$w') for energy "
+    "transfer (help KRTaxis lists the codes)";
+
+// The diagnosis and the vanadium tests.
+inline constexpr std::string_view kZeroTest = "true: a zero integral is rejected";
+inline constexpr std::string_view kAbsLow = "positive integrals below it are rejected";
+inline constexpr std::string_view kAbsHigh = "integrals above it are rejected";
+inline constexpr std::string_view kLow = "a fraction of the median of the good integrals: integrals below it are rejected";
+inline constexpr std::string_view kHigh = "a multiple of the median of the good integrals: integrals above it are rejected";
+inline constexpr std::string_view kLow2 = "the second pass: a fraction of the median of the integrals still good";
+inline constexpr std::string_view kHigh2 = "the second pass: a multiple of the median of the integrals still good";
+inline constexpr std::string_view kErrorBars =
+    "the second pass rejects only integrals more than this many of their errors beyond the median";
+inline constexpr std::string_view kDataZero = "true: a spectrum whose data-to-vanadium ratio is 0 is rejected";
+inline constexpr std::string_view kDataFactor = "a ratio above this multiple of the median ratio is suspect";
+inline constexpr std::string_view kDataErrorBars =
+    "a suspect ratio is rejected when it lies more than this many of its errors above the median";
+inline constexpr std::string_view kRatioTolerance = "the ratio of the two vanadium runs may differ by this percentage";
+
+// Normalisation and the incident energy.
+inline constexpr std::string_view kMonitor =
+    "the position of the monitor among the monitor workspaces (a double is taken to the nearest integer)";
+inline constexpr std::string_view kMonitors =
+    "monitors(1), monitors(2): the numbers of the two monitors, counted in the monitor data";
+inline constexpr std::string_view kEiEstimate =
+    "the starting estimate of the incident energy in meV; 0, less or NaN: a wide search window";
+inline constexpr std::string_view kMonitorRange = "range(1), range(2): the x limits of the monitor's integral";
+inline constexpr std::string_view kScale = "the data are multiplied by it and divided by the monitor's integral";
+
+// Text files.
+inline constexpr std::string_view kSpeValues = "ne rows by ndet columns: energy bins by detectors";
+inline constexpr std::string_view kSpeBoundaries = "the ne + 1 energy boundaries";
+
+// The standard operations.
+inline constexpr std::string_view kCreateValues =
+    "the fields it holds (by name) replace those of the objects of argument 1, the others stay; each object must "
+    "then pass the class's check, or create fails and says why (a default object passes the check of few classes: "
+    "a KRTdataset_2d needs at least its title, x, y, signal and error)";
+
+}  // namespace vx::means
