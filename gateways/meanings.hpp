@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "gateways/registry.hpp"
+
 namespace vx::means {
 
 /// No more than the role says.
@@ -12,17 +14,16 @@ inline constexpr std::string_view kNone{};
 inline constexpr std::string_view kInteger = "an int32, or a double taken to the nearest integer, halves away from zero";
 
 /// The descriptor of new bin boundaries (a rebin along one axis).
-inline constexpr std::string_view kDescriptor =
-    "a descriptor of the new bins, not their boundaries: x1, d1, x2, d2, ..., xn, ranges from x1 to x2, x2 to "
-    "x3, ..., each cut into bins of width d (d > 0), into logarithmic bins each boundary (1 - d) times the one "
-    "before (d < 0), or at the data's own boundaries (d = 0); two values x1, xn keep the data's boundaries "
-    "between them. [0 2 10] gives the boundaries 0 2 4 6 8 10";
+inline constexpr std::string_view kNewBins = "a descriptor of the new bins, not their boundaries";
+inline constexpr std::string_view kDescriptorRule =
+    ": x1, d1, x2, d2, ..., xn, ranges from x1 to x2, x2 to x3, ..., each cut into bins of width d (d > 0), into "
+    "logarithmic bins each boundary (1 - d) times the one before (d < 0), or at the data's own boundaries (d = 0); "
+    "two values x1, xn keep the data's boundaries between them. [0 2 10] gives the boundaries 0 2 4 6 8 10";
+inline constexpr std::string_view kDescriptor = kJoined<kNewBins, kDescriptorRule>;
 /// A rebin target: a descriptor, or a dataset whose boundaries are taken.
-inline constexpr std::string_view kRebinTarget =
-    "a real array is a descriptor of the new bins, not their boundaries: x1, d1, x2, d2, ..., xn, ranges from x1 "
-    "to x2, x2 to x3, ..., each cut into bins of width d (d > 0), into logarithmic bins each boundary (1 - d) times "
-    "the one before (d < 0), or at the data's own boundaries (d = 0); two values x1, xn keep the data's boundaries "
-    "between them. [0 2 10] gives the boundaries 0 2 4 6 8 10. A dataset gives its own boundaries along that axis";
+inline constexpr std::string_view kArrayIs = "a real array is ";
+inline constexpr std::string_view kDatasetGives = ". A dataset gives its own boundaries along that axis";
+inline constexpr std::string_view kRebinTarget = kJoined<kArrayIs, kNewBins, kDescriptorRule, kDatasetGives>;
 /// A limit of integration.
 inline constexpr std::string_view kLimit = "NaN: the data's own limit";
 /// The three regrouping parameters.
@@ -59,12 +60,11 @@ inline constexpr std::string_view kMonitorAxis =
 inline constexpr std::string_view kDetectorAxis =
     "the units the detector data are converted to when the options' d_axis switch is on: an axis of a unit code, "
     "libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$w') for energy transfer (help KRTaxis lists the codes)";
-inline constexpr std::string_view kMonitorRebin =
-    "used when the options' m_rebin switch is on: a descriptor of the new bins, not their boundaries (x1, d1, x2, "
-    "..., xn, as KRTdataset_2d rebin_x takes it); [] when the switch is off";
-inline constexpr std::string_view kDetectorRebin =
-    "used when the options' d_rebin switch is on: a descriptor of the new bins, not their boundaries (x1, d1, x2, "
-    "..., xn, as KRTdataset_2d rebin_x takes it); [] when the switch is off";
+inline constexpr std::string_view kAsRebinX = " (x1, d1, x2, ..., xn, as KRTdataset_2d rebin_x takes it); [] when the switch is off";
+inline constexpr std::string_view kWhenMRebin = "used when the options' m_rebin switch is on: ";
+inline constexpr std::string_view kWhenDRebin = "used when the options' d_rebin switch is on: ";
+inline constexpr std::string_view kMonitorRebin = kJoined<kWhenMRebin, kNewBins, kAsRebinX>;
+inline constexpr std::string_view kDetectorRebin = kJoined<kWhenDRebin, kNewBins, kAsRebinX>;
 inline constexpr std::string_view kBackground =
     "elements 1 and 2: the lower and upper x limit of the background region, used when the options' bgrd switch is "
     "on; [] when it is off";
