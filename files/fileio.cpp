@@ -71,7 +71,7 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
 bool KRFfile_is_open(const KRTfileio& file) { return file_table_find(file) != nullptr; }
 
 void KRFfile_close(KRTfileio& file, KRTstatus& status) {
-  const bool named = file_table_find(file) != nullptr;
+  const bool named = KRFfile_is_open(file);
   NXhandle handle = file_table_remove(file);
   if (!named) KRFstatus_add(status, kFacFiles, kError, 2, "no open file in KRTfileio (KRFfile_close)");
   const bool ok = handle != nullptr && NXclose(&handle) == NX_OK;

@@ -65,12 +65,12 @@ template <Record C>
 struct FieldValuesArg {
   static constexpr int arg = 2;
   static constexpr bool optional = true;
-  static constexpr std::array docs{ArgumentDoc{2, "values", docs::kFieldValues, means::kCreateValues}};
+  static constexpr std::array docs{ArgumentDoc{arg, "values", docs::kFieldValues, means::kCreateValues}};
   const MxArray* value = nullptr;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    value = a.arg(2);
+    value = a.arg(arg);
     if (value == nullptr || argument_count(value) == 0 || KRBfieldsReadable(value, C::class_name)) return true;
-    return KRBrefuseArgument(a, 2, docs::kFieldValues, status, "values");
+    return KRBrefuseArgument(a, arg, docs::kFieldValues, status, docs[0].role);
   }
   void release(KRTstatus&) {}
 };

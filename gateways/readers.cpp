@@ -71,6 +71,12 @@ bool object_of(const GatewayArgs& a, int k, std::string_view class_name, std::st
   return true;
 }
 
+bool objects_of(const GatewayArgs& a, int k, std::string_view class_name, std::string_view expected,
+                std::string_view role, KRTstatus& status) {
+  const MxArray* v = a.arg(k);
+  return (v != nullptr && argument_count(v) == 0) || object_of(a, k, class_name, expected, role, false, status);
+}
+
 template <class T>
 bool vector_of(const GatewayArgs& a, int k, PtrArray<T, 1>& value, std::string_view expected, std::string_view role,
                bool empty_taken, KRTstatus& status) {

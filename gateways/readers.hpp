@@ -73,6 +73,9 @@ bool given(const GatewayArgs& a, int k, bool accepted, std::string_view expected
 /// The argument is an object of the class (or of a subclass); with `one`, it holds at least one.
 bool object_of(const GatewayArgs& a, int k, std::string_view class_name, std::string_view expected,
                std::string_view role, bool one, KRTstatus& status);
+/// The argument is objects of the class, or an empty value of any class (no objects).
+bool objects_of(const GatewayArgs& a, int k, std::string_view class_name, std::string_view expected,
+                std::string_view role, KRTstatus& status);
 /// A double or int32 row or column (an empty one included) viewed in place.
 template <class T>
 bool vector_of(const GatewayArgs& a, int k, PtrArray<T, 1>& value, std::string_view expected, std::string_view role,
@@ -132,21 +135,6 @@ struct TemplateArg : Argument<K, "template", kAnObjectOf<C>> {
   }
 };
 
-/// The template that is also the object the operation works on: an object of class C or of a
-/// subclass, element 1 read when it holds one (the class's defaults when it holds none; with `One`,
-/// it must hold one).
-template <Record C, int K, OperationName Role, bool One = false>
-struct TemplateObjectArg : Argument<K, Role, kAnObjectOf<C>> {
-  static constexpr bool is_template = true;
-  C value{};
-  bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (!detail::object_of(a, K, C::class_name, kAnObjectOf<C>, Role.view(), One, status)) return false;
-    KRBgetObjectFromBinding(a.arg(K), value, status);
-    return !failed(status);
-  }
-  void release(KRTstatus& status) { KRFdestroy(value, status); }
-};
-
 /// One object of class C: element 1 of an argument that holds one or more (without `One`, the
 /// class's defaults when it holds none).
 template <Record C, int K, OperationName Role, const std::string_view& Holds = kAnObjectOf<C>, bool One = true>
@@ -160,16 +148,35 @@ struct ObjectArg : Argument<K, Role, Holds> {
   void release(KRTstatus& status) { KRFdestroy(value, status); }
 };
 
+/// The template that is also the object the operation works on: an object of class C or of a
+/// subclass, element 1 read when it holds one (the class's defaults when it holds none; with `One`,
+/// it must hold one).
+template <Record C, int K, OperationName Role, bool One = false>
+struct TemplateObjectArg : ObjectArg<C, K, Role, kAnObjectOf<C>, One> {
+  static constexpr bool is_template = true;
+};
+
+/// Objects of class C whose fields are read only when the operation asks: the operations of two
+/// operands compare the counts first, so that a call refused for its counts reads no object.
+template <Record C>
+struct Unread {
+  const MxArray* given = nullptr;
+  [[nodiscard]] std::size_t size() const { return static_cast<std::size_t>(argument_count(given)); }
+  /// Every object, read into `objects`; false after a failed read.
+  bool read(std::vector<C>& objects, KRTstatus& status) const {
+    objects = std::vector<C>(size());
+    if (!objects.empty()) KRBgetArrayFromBinding<C>(given, objects, status);
+    return !failed(status);
+  }
+};
+
 /// Every object of an argument of class C; an empty value of any class holds none.
 template <Record C, int K, OperationName Role, const std::string_view& Holds = kObjectsOf<C>>
 struct ObjectsArg : Argument<K, Role, Holds> {
   std::vector<C> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (argument_count(a.arg(K)) == 0 && a.arg(K) != nullptr) return true;
-    if (!detail::object_of(a, K, C::class_name, Holds, Role.view(), false, status)) return false;
-    value = local_objects<C>(a.arg(K));
-    KRBgetArrayFromBinding<C>(a.arg(K), value, status);
-    return !failed(status);
+    return detail::objects_of(a, K, C::class_name, Holds, Role.view(), status) &&
+           Unread<C>{a.arg(K)}.read(value, status);
   }
   void release(KRTstatus& status) { KRFdestroy_array<C>(value, status); }
 };
@@ -407,30 +414,14 @@ struct RebinTargetArg : Argument<K, Role, kJoined<kHoldsRealArray, kOr, kAnObjec
   void release(KRTstatus& status) { KRFdestroy(reference, status); }
 };
 
-/// Objects of class C whose fields are read only when the operation asks: the operations of two
-/// operands compare the counts first, so that a call refused for its counts reads no object.
-template <Record C>
-struct Unread {
-  const MxArray* given = nullptr;
-  [[nodiscard]] std::size_t size() const { return static_cast<std::size_t>(argument_count(given)); }
-  /// Every object, read into `objects`; false after a failed read.
-  bool read(std::vector<C>& objects, KRTstatus& status) const {
-    objects = std::vector<C>(size());
-    if (!objects.empty()) KRBgetArrayFromBinding<C>(given, objects, status);
-    return !failed(status);
-  }
-};
-
 /// Every object of an argument of class C, whose fields the operation reads (an empty value of any
 /// class holds none).
 template <Record C, int K, OperationName Role>
 struct UnreadObjectsArg : Argument<K, Role, kObjectsOf<C>> {
   Unread<C> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    if (argument_count(a.arg(K)) > 0 && !detail::object_of(a, K, C::class_name, kObjectsOf<C>, Role.view(), false, status))
-      return false;
     value.given = a.arg(K);
-    return true;
+    return detail::objects_of(a, K, C::class_name, kObjectsOf<C>, Role.view(), status);
   }
 };
 
@@ -451,10 +442,8 @@ struct OperandArg : Argument<K, Role, kJoined<kObjectsOf<C>, kOr, kRealNumbers>>
       value.numbers = true;
       return detail::vector_of(a, K, value.values, kJoined<kObjectsOf<C>, kOr, kRealNumbers>, Role.view(), true, status);
     }
-    if (argument_count(a.arg(K)) > 0 && !detail::object_of(a, K, C::class_name, kJoined<kObjectsOf<C>, kOr, kRealNumbers>, Role.view(), false, status))
-      return false;
     value.objects.given = a.arg(K);
-    return true;
+    return detail::objects_of(a, K, C::class_name, kJoined<kObjectsOf<C>, kOr, kRealNumbers>, Role.view(), status);
   }
 };
 
@@ -496,9 +485,7 @@ struct ObjectOrObjectsArg : Argument<K, Role, kJoined<kAnObjectOf<C>, kOr, kObje
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (KRBisObjectOf(a.arg(K), E::class_name)) {
       value.many = true;
-      value.objects = local_objects<E>(a.arg(K));
-      KRBgetArrayFromBinding<E>(a.arg(K), value.objects, status);
-      return !failed(status);
+      return Unread<E>{a.arg(K)}.read(value.objects, status);
     }
     if (!detail::object_of(a, K, C::class_name, kJoined<kAnObjectOf<C>, kOr, kObjectsOf<E>>, Role.view(), true, status)) return false;
     KRBgetObjectFromBinding(a.arg(K), value.object, status);
