@@ -156,12 +156,6 @@ void send_results(const GatewayArgs& a, std::span<C> results, KRTstatus& status)
 /// 256 columns; on an error slot 1 is a duplicate of argument 1 instead.
 void send_labels(const GatewayArgs& a, std::span<const PlainArray<Text256, 1>* const> labels, KRTstatus& status);
 
-/// The objects of one argument, each in the class's default state, n of them.
-template <Record C>
-std::vector<C> local_objects(const MxArray* value) {
-  return std::vector<C>(static_cast<std::size_t>(argument_count(value)));
-}
-
 /// The four binding routines of a class under the names callers use (`KRBgetObjectFromBinding_axis`).
 #define VX_BINDING_ROUTINES(SHORT, CLASS)                                                                   \
   inline void KRBgetObjectFromBinding_##SHORT(const MxArray* v, CLASS& o, KRTstatus& s) {                  \
