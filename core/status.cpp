@@ -110,6 +110,13 @@ void KRFstatus_pop(KRTstatus& status) {
   status.context_names[static_cast<std::size_t>(--status.context_depth)] = Text80{};
 }
 
+std::string named(std::string_view text, std::string_view routine, std::string_view join) {
+  std::string line;
+  line.reserve(text.size() + join.size() + routine.size() + 1);
+  line.append(text).append(join).append(routine).append(")");
+  return line;
+}
+
 KRTstatus& KRFstatus_default() {
   static KRTstatus status;
   return status;

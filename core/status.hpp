@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,10 +79,38 @@ KRTstatus& KRFstatus_default();
 /// The usual test: the status holds an error (overall severity 4 or 6).
 inline bool failed(const KRTstatus& status) { return KRFstatus_at_least(status, kError); }
 
+/// The text of a message followed by the name of the routine that reports it in parentheses; `join`
+/// is what stands between the two, as that routine's messages spell it (" (", "(" or ",(").
+std::string named(std::string_view text, std::string_view routine, std::string_view join = " (");
+
+/// How one module reports its refusals, declared once in the module so that every call names only
+/// its text (and routine): `constexpr Refusals refuse{.severity = kFatal};` then
+/// `refuse(status, text)` or `refuse(status, text, routine)`. Most modules refuse with an error of
+/// code 3 of the class modules.
+struct Refusals {
+  std::int32_t facility = kFacClass;
+  std::int32_t severity = kError;
+  std::int32_t code = 3;
+  std::string_view join = " (";
+
+  void operator()(KRTstatus& status, std::string_view text) const {
+    KRFstatus_add(status, facility, severity, code, text);
+  }
+  void operator()(KRTstatus& status, std::string_view text, std::string_view routine) const {
+    (*this)(status, named(text, routine, join));
+  }
+  /// The same refusal under another code, for the few messages whose code differs.
+  [[nodiscard]] constexpr Refusals with_code(std::int32_t other) const {
+    Refusals r = *this;
+    r.code = other;
+    return r;
+  }
+};
+
 /// Shorthand for the most common report: an error of the given facility and code.
 inline void add_error(KRTstatus& status, std::string_view text, std::int32_t facility = kFacClass,
                       std::int32_t code = 2) {
-  KRFstatus_add(status, facility, kError, code, text);
+  Refusals{.facility = facility, .code = code}(status, text);
 }
 
 // Console line writers; every status line and display reaches the command window through them.

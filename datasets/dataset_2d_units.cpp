@@ -25,10 +25,6 @@ constexpr std::string_view kExpand1d = "KRFexpand_arrayd1d_dataset_2d";
 constexpr std::string_view kExpand2d = "KRFexpand_arrayd2d_dataset_2d";
 constexpr std::string_view kContract = "KRFcontract_arrayd2d_dataset_2d";
 
-std::string named(std::string_view text, std::string_view routine) {
-  return std::string(text) + " (" + std::string(routine) + ")";
-}
-
 std::int32_t int32_of(Index n) { return static_cast<std::int32_t>(n); }
 
 /// The kernels take x as bin boundaries: point data along x would lose their last value and come

@@ -45,10 +45,6 @@ std::unique_ptr<bool[]> flags(std::size_t n) {
   return std::unique_ptr<bool[]>(new (std::nothrow) bool[std::max<std::size_t>(n, 1)]());
 }
 
-std::string named(std::string_view text, std::string_view routine) {
-  return std::string(text) + " (" + std::string(routine) + ")";
-}
-
 void refuse(KRTstatus& status, std::string_view text, std::string_view routine) {
   add_error(status, named(text, routine), kFacClass, 3);
 }

@@ -30,6 +30,31 @@ TEST_F(StatusTest, FirstAddInitialisesWithUnknownAndPrintsAtOnce) {
   EXPECT_EQ(m.severity, kError);
 }
 
+TEST_F(StatusTest, ARefusalNamesItsRoutineAsTheModuleSpellsIt) {
+  struct Case {
+    Refusals how;
+    std::string_view routine;
+    std::string printed;
+    std::int32_t severity, code, facility;
+  };
+  const Case cases[] = {
+      {{}, "", "+VEMOEXC-E, no rows\n", kError, 3, kFacClass},
+      {{}, "KRFsome", "+VEMOEXC-E, no rows (KRFsome)\n", kError, 3, kFacClass},
+      {{.join = "("}, "KRFsome", "+VEMOEXC-E, no rows(KRFsome)\n", kError, 3, kFacClass},
+      {{.severity = kFatal, .join = ",("}, "KRFsome", "+VEMOEXC-F, no rows,(KRFsome)\n", kFatal, 3, kFacClass},
+      {Refusals{.facility = kFacFiles}.with_code(2), "", "+VEMOEXC-E, no rows\n", kError, 2, kFacFiles},
+  };
+  for (const Case& c : cases) {
+    KRTstatus s;
+    if (c.routine.empty()) c.how(s, "no rows");
+    else c.how(s, "no rows", c.routine);
+    EXPECT_EQ(standin::take_output(), c.printed);
+    EXPECT_EQ(s.severity, c.severity);
+    EXPECT_EQ(s.messages[0].code, c.code);
+    EXPECT_EQ(s.messages[0].facility, c.facility);
+  }
+}
+
 TEST_F(StatusTest, EverySeverityPrintsItsLetter) {
   const char letters[] = "SWIEDF";
   for (int sev = 1; sev <= 6; ++sev) {
