@@ -279,16 +279,10 @@ std::string routine_of(std::string_view verb) {
   return "KRF" + std::string(verb) + "_" + std::string(short_class_name(C::class_name));
 }
 /// The first test of a set: a reference given must be valid, else the object itself. True when
-/// the set may go on (no error in the status, also none from before the call). A class whose
-/// refusals here carry another code than 2 names it in `static constexpr std::int32_t set_refusal_code`.
+/// the set may go on (no error in the status, also none from before the call).
 template <HasBase C>
 bool set_may_proceed(const C& object, const C* reference, KRTstatus& status) {
-  constexpr std::int32_t code = [] {
-    if constexpr (requires { C::set_refusal_code; })
-      return C::set_refusal_code;
-    else
-      return std::int32_t{2};
-  }();
+  constexpr std::int32_t code = class_flags<C>().set_refusal_code;
   if (reference != nullptr) {
     if (!KRFvalid(*reference))
       add_error(status, "Reference object MUST be initialised (" + routine_of<C>("set") + ")", kFacClass, code);
@@ -306,8 +300,7 @@ constexpr bool names_field(const Names& names, std::string_view name) {
 
 /// The object valid, holding every field of the reference. A class whose reference passes only
 /// some fields takes them in a member `void take_reference(const C&, KRTstatus&)`; one whose set
-/// with a reference leaves some fields as they are (a reference count) names them in
-///   static constexpr std::array kept_by_set{std::string_view("ref_count")};
+/// with a reference leaves some fields as they are names them in `ClassFlags::kept_by_set`.
 template <HasBase C>
 void take_reference(C& object, const C& reference, KRTstatus& status) {
   KRFmark_valid(object);
@@ -315,12 +308,7 @@ void take_reference(C& object, const C& reference, KRTstatus& status) {
   if constexpr (requires { object.take_reference(reference, status); }) {
     object.take_reference(reference, status);
   } else {
-    const auto kept = [](std::string_view name) {
-      if constexpr (requires { C::kept_by_set; })
-        return names_field(C::kept_by_set, name);
-      else
-        return false;
-    };
+    const auto kept = [](std::string_view name) { return names_field(class_flags<C>().kept_by_set, name); };
     std::apply(
         [&](const auto&... f) {
           ((kept(f.name) ? void() : copy_member(object.*(f.member), reference.*(f.member), status)), ...);

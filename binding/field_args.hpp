@@ -7,47 +7,11 @@
 //
 // Integer and real arrays travel as spans at rank 1 and as grids above it (the object keeps
 // MATLAB-backed copies); nested objects are copied with their class's copy. A class without a base part (no valid flag) is set without
-// any test and has no check. Where a class differs, it says so in its record:
-//   static constexpr bool get_names_field = true;
-//     its get refuses an output of the wrong length with a message naming the field, leaving the
-//     output as it was;
-//   static constexpr bool whole_lists = true;
-//     its lists of texts are given and handed out whole (`const PlainArray<T, 1>*`), so that an
-//     unallocated list stays unallocated in the object and in the caller's list;
-//   static constexpr bool lists_in_place = true;
-//     its get fills a caller's list without resizing it: texts over the caller's length, blank
-//     past the object's lines; objects one for one, the lengths equal, else the copy's error (its
-//     get_alloc sizes the list first);
-//   static constexpr bool texts_into_spans = true;
-//     its get hands each text into a caller's characters (`std::span<char>`, empty: not asked),
-//     cut or blank-padded to their length;
-//   static constexpr bool get_stops_at_array_error = true;
-//     its get hands out the arrays first and nothing more when one of them fails;
-//   static constexpr bool reference_absent_as_empty = true;
-//     its set with a reference takes an absent array or an unallocated list of it as an empty one;
-//   static constexpr bool reference_checked_first = true;
-//     its set with a reference also checks the object once it holds the reference's fields, before
-//     the fields given go in;
-//   static constexpr bool reference_as_given = true;
-//     its set with a reference first sets the object from the reference's fields as given ones
-//     (checking it): an absent array or unallocated list of the reference leaves the object's;
-//   static constexpr bool create_resets = true;  (or false)
-//     its create starts from the default object though it holds nested objects, then tests them
-//     (false: starts from the object as it stands though it holds none);
-//   static constexpr bool create_valid_on_refusal = true;
-//     (with create_resets) that default object is marked valid even when a nested object is refused;
-//   static constexpr std::array tested_by_create{std::string_view("spectra")};
-//     its create tests only the nested objects named;
-//   static constexpr bool get_ptr_mutable = true;
-//     its get_ptr on an object it may change gives views that change it.
+// any test and has no check. Where a class differs, it says so in its `ClassFlags` record
+// (core/class_flags.hpp); where it adds a step, in a hook:
 //   void follow_given(const auto& given);
 //     its set brings a field that follows others given (a count of rows) into line with them,
 //     after every field given and before the check.
-//   static constexpr bool get_objects_first = true;
-//     its get copies the nested objects and lists of objects before any array output can draw an
-//     error (a copy does nothing once the status holds one).
-//   static constexpr std::array given_when_valid{std::string_view("ci")};
-//     its set passes over a nested object of these names given that is not valid.
 //   static void refuse_set(const Given<C>&, KRTstatus&);
 //     its set refuses some values given (a field that follows others), after the first test of
 //     the object or reference and before anything changes.
@@ -70,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/class_flags.hpp"
 #include "binding/class_template.hpp"
 #include "core/base.hpp"
 #include "core/memory.hpp"
@@ -131,12 +96,12 @@ inline constexpr bool is_object_list<PlainArray<T, 1>> = Record<T>;
 
 /// A list of texts of a class that takes its lists whole.
 template <class C, class M>
-inline constexpr bool whole_list = is_text_list<M> && requires { requires C::whole_lists; };
+inline constexpr bool whole_list = is_text_list<M> && class_flags<C>().whole_lists;
 
 /// A text of a class whose get hands texts into a caller's characters.
 template <class C, class M, class Use>
 inline constexpr bool text_span =
-    !is_given<Use> && is_fixed_text<M>::value && requires { requires C::texts_into_spans; };
+    !is_given<Use> && is_fixed_text<M>::value && class_flags<C>().texts_into_spans;
 
 template <class C, class M, class Use>
 using slot_of = std::conditional_t<
@@ -421,16 +386,16 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
   }
   std::vector<std::shared_ptr<void>> aside;  // given parts lying in the object's own storage
   const Given<C> staged = detail::stage_own_parts(object, given, aside, status);
-  if constexpr (requires { requires C::reference_as_given; }) {
+  if constexpr (class_flags<C>().reference_as_given) {
     if (reference != nullptr) {
       KRFmark_valid(object);
       if (reference != &object) KRFset_fields(object, status, detail::given_of(*reference));
     }
   } else if constexpr (HasBase<C>) {
     if (reference != nullptr) detail::take_reference(object, *reference, status);
-    if constexpr (requires { requires C::reference_absent_as_empty; })
+    if constexpr (class_flags<C>().reference_absent_as_empty)
       if (reference != nullptr) detail::fill_absent(object, status);
-    if constexpr (requires { requires C::reference_checked_first; })
+    if constexpr (class_flags<C>().reference_checked_first)
       if (reference != nullptr) KRFcheck(object, status);
   } else if (reference != nullptr) {
     KRFcopy(*reference, object, status);
@@ -442,8 +407,8 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
       if (slot != nullptr) member = *slot;  // an unallocated list leaves the object without one
     } else if constexpr (std::is_pointer_v<S>) {
       if (slot == nullptr) return;
-      if constexpr (requires { C::given_when_valid; })
-        if (detail::names_field(C::given_when_valid, name) && !KRFvalid(*slot)) return;
+      if constexpr (constexpr FieldNames passed = class_flags<C>().given_when_valid; !passed.empty())
+        if (detail::names_field(passed, name) && !KRFvalid(*slot)) return;
       KRFcopy(*slot, member, status);
     } else if constexpr (std::is_same_v<S, std::monostate>) {
     } else if constexpr (detail::is_ptr<M>::value) {
@@ -468,7 +433,7 @@ void KRFset_fields(C& object, KRTstatus& status, const Given<C>& given = {}, con
 template <Record C>
 void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) {
   if (wanted.whole() != nullptr) KRFcopy(object, *wanted.whole(), status);
-  constexpr bool objects_first = requires { requires C::get_objects_first; };
+  constexpr bool objects_first = class_flags<C>().get_objects_first;
   if constexpr (objects_first)
     detail::for_each_slot<C>(object, wanted.slots(), [&](const auto& slot, const auto& member, std::string_view) {
       using M = std::remove_cvref_t<decltype(member)>;
@@ -476,13 +441,13 @@ void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) 
         if (slot != nullptr) KRFcopy(member, *slot, status);
       } else if constexpr (detail::is_object_list<M>) {
         if (slot == nullptr) return;
-        if constexpr (requires { requires C::lists_in_place; })
+        if constexpr (class_flags<C>().lists_in_place)
           KRFcopy_array<typename detail::is_plain<M>::element>(member.flat(), slot->flat(), status);
         else
           detail::fill_list(*slot, member.flat(), status);
       }
     });
-  constexpr bool arrays_first = requires { requires C::get_stops_at_array_error; };
+  constexpr bool arrays_first = class_flags<C>().get_stops_at_array_error;
   // Pass 0 hands out everything, or, for a class that hands out its arrays first, the arrays;
   // pass 1 the rest.
   const auto hand_out = [&](int pass) {
@@ -494,13 +459,13 @@ void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) 
       if constexpr (std::is_same_v<S, std::monostate> || (objects_first && (Record<M> || detail::is_object_list<M>))) {
       } else if constexpr (detail::whole_list<C, M>) {
         if (slot != nullptr) *slot = member;
-      } else if constexpr (detail::is_text_list<M> && requires { requires C::lists_in_place; }) {
+      } else if constexpr (detail::is_text_list<M> && class_flags<C>().lists_in_place) {
         if (slot == nullptr) return;
         const auto lines = member.flat();
         const auto target = slot->flat();
         for (std::size_t i = 0; i < target.size(); ++i)
           target[i] = i < lines.size() ? lines[i] : typename M::value_type();
-      } else if constexpr (detail::is_plain<M>::value && requires { requires C::lists_in_place; }) {
+      } else if constexpr (detail::is_plain<M>::value && class_flags<C>().lists_in_place) {
         if (slot != nullptr) KRFcopy_array<typename detail::is_plain<M>::element>(member.flat(), slot->flat(), status);
       } else if constexpr (std::is_same_v<S, std::span<char>>) {
         const std::string_view text = member.trimmed();
@@ -516,7 +481,7 @@ void KRFget_fields(const C& object, KRTstatus& status, const Wanted<C>& wanted) 
       } else {
         if (!slot) return;
         auto target = detail::grid_view(*slot);
-        if constexpr (requires { requires C::get_names_field; }) {
+        if constexpr (class_flags<C>().get_names_field) {
           if (target.extents() != member.extents()) {
             add_error(status, "supplied array must be correct size to receive " + std::string(name) + " array (" +
                                   detail::routine_of<C>("get") + ")");
@@ -552,7 +517,7 @@ void KRFget_alloc_fields(const C& object, KRTstatus& status, const WantedAlloc<C
           } else if constexpr (std::is_same_v<S, std::span<char>>) {
             sized.with(f.member, plain);
           } else if constexpr (!detail::is_ptr<M>::value) {
-            if constexpr (detail::is_plain<M>::value && requires { requires C::lists_in_place; })
+            if constexpr (detail::is_plain<M>::value && class_flags<C>().lists_in_place)
               if (plain != nullptr) {
                 const auto n = static_cast<std::int32_t>((object.*(f.member)).size());
                 if constexpr (Record<typename detail::is_plain<M>::element>)
@@ -590,12 +555,7 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
   }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>>>{});
   // A class whose create starts otherwise (from its default object though it nests, or from the
   // object as it stands though it does not) says so in `static constexpr bool create_resets`.
-  constexpr bool resets = [] {
-    if constexpr (requires { C::create_resets; })
-      return C::create_resets;
-    else
-      return !nests;
-  }();
+  constexpr bool resets = class_flags<C>().create_resets.value_or(!nests);
   const auto build = [&](C& target) {
     // A class with its own conditions on the values of a create (one that needs some field given)
     // states them, in place of the nested-object test, in
@@ -611,8 +571,9 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
       };
       detail::for_each_slot<C>(target, given.slots(), [&](const auto& slot, auto&, std::string_view name) {
         using S = std::remove_cvref_t<decltype(slot)>;
-        if constexpr (requires { C::tested_by_create; })
-          if (!detail::names_field(C::tested_by_create, name)) return;
+        constexpr FieldNames tested = class_flags<C>().tested_by_create;
+        if constexpr (!tested.empty())
+          if (!detail::names_field(tested, name)) return;
         if constexpr (std::is_pointer_v<S>) {
           using M = std::remove_cv_t<std::remove_pointer_t<S>>;
           if constexpr (HasBase<M>)
@@ -624,7 +585,7 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
               if (slot && !KRFvalid_array(*slot)) refuse(std::remove_cv_t<typename V::element_type>::class_name);
         }
       });
-      if constexpr (requires { requires C::create_valid_on_refusal; }) KRFmark_valid(target);
+      if constexpr (class_flags<C>().create_valid_on_refusal) KRFmark_valid(target);
       if (failed(status)) return;
     }
     if constexpr (HasBase<C>) KRFmark_valid(target);
@@ -675,7 +636,7 @@ auto KRFget_ptr_fields(const C& object) {
 }
 /// The same views of a class whose views may change the object.
 template <Record C>
-  requires requires { requires C::get_ptr_mutable; }
+  requires(class_flags<C>().get_ptr_mutable)
 auto KRFget_ptr_fields(C& object) {
   return detail::ptr_fields<C>(object);
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/class_flags.hpp"
 #include "binding/display.hpp"
 #include "binding/operation.hpp"
 #include "binding/transfer.hpp"
@@ -80,16 +81,10 @@ concept HasBase = Record<C> && requires(C c) {
   { c.base } -> std::same_as<KRTbase&>;
 };
 
-/// A class with a base part that its field visitor never visits declares
-///   static constexpr bool base_visited = false;
-/// its objects then begin with the plain begin (a MATLAB write never skips them, no "base" field),
-/// while create and the sending of one object still test and set the valid flag.
+/// Whether the field visitor visits the base part (see `ClassFlags::base_visited`).
 template <class C>
 constexpr bool visits_base() {
-  if constexpr (requires { C::base_visited; })
-    return HasBase<C> && C::base_visited;
-  else
-    return HasBase<C>;
+  return HasBase<C> && class_flags<C>().base_visited;
 }
 
 template <Record C>
@@ -414,14 +409,9 @@ void visit_member(KRToperation& op, std::string_view name, M& m, KRTstatus& stat
   }
 }
 
-/// A class whose lists of texts MATLAB gets in rows of their whole length, as they are held, declares
-///   static constexpr bool full_width_lists = true;
 template <class C>
 constexpr bool sends_full_width_lists() {
-  if constexpr (requires { C::full_width_lists; })
-    return C::full_width_lists;
-  else
-    return false;
+  return class_flags<C>().full_width_lists;
 }
 
 /// The field visitor of a class: base part first (for classes that have one), then every field.

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include "core/class_flags.hpp"
+
 namespace vx {
 
 /// One named member of a class.

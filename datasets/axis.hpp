@@ -44,7 +44,7 @@ struct KRTaxis {
   static constexpr auto fields = field_list(field("base", &KRTaxis::base), field("caption", &KRTaxis::caption),
                                             field("units", &KRTaxis::units), field("code", &KRTaxis::code));
   // An unallocated caption given or handed out leaves the axis or the caller without caption lines.
-  static constexpr bool whole_lists = true;
+  static constexpr ClassFlags flags{.whole_lists = true};
 };
 
 /// One unit code with the caption and units an axis of that code takes.

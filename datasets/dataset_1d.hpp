@@ -37,10 +37,12 @@ struct KRTdataset_1d {
   void after_destroy() { x_distribution = false; }
   // The get hands out the arrays first, nothing more when one fails, and the title over the
   // caller's lines; the create starts from the default object.
-  static constexpr bool get_stops_at_array_error = true;
-  static constexpr bool lists_in_place = true;
-  static constexpr bool create_resets = true;
-  static constexpr bool reference_checked_first = true;  // the reference's fields, then the given
+  static constexpr ClassFlags flags{
+      .reference_checked_first = true,
+      .lists_in_place = true,
+      .get_stops_at_array_error = true,
+      .create_resets = true,
+  };
 };
 
 /// x holds one value more than the signal.

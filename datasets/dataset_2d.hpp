@@ -46,11 +46,13 @@ struct KRTdataset_2d {
   // A set from a reference takes an absent title or array of it as an empty one; the get hands out
   // the title over the caller's lines; the create starts from the default object, valid even when
   // an axis is refused (the error then stops the set).
-  static constexpr bool reference_absent_as_empty = true;
-  static constexpr bool reference_checked_first = true;  // the reference's fields, then the given
-  static constexpr bool lists_in_place = true;
-  static constexpr bool create_resets = true;
-  static constexpr bool create_valid_on_refusal = true;
+  static constexpr ClassFlags flags{
+      .reference_absent_as_empty = true,
+      .reference_checked_first = true,
+      .lists_in_place = true,
+      .create_resets = true,
+      .create_valid_on_refusal = true,
+  };
 
   [[nodiscard]] Index nx() const { return signal.extent(0); }
   [[nodiscard]] Index ny() const { return signal.extent(1); }

@@ -45,10 +45,12 @@ struct KRTdataset_3d {
   void after_destroy() { x_distribution = y_distribution = z_distribution = false; }
   // A set from a reference takes an absent title or array of it as an empty one; the create starts from
   // the default object, valid even when an axis is refused (the error then stops the set).
-  static constexpr bool reference_absent_as_empty = true;
-  static constexpr bool reference_checked_first = true;  // the reference's fields, then the given
-  static constexpr bool create_resets = true;
-  static constexpr bool create_valid_on_refusal = true;
+  static constexpr ClassFlags flags{
+      .reference_absent_as_empty = true,
+      .reference_checked_first = true,
+      .create_resets = true,
+      .create_valid_on_refusal = true,
+  };
 };
 
 }  // namespace vx

@@ -52,9 +52,11 @@ struct KRTdataset_4d {
   }
   // A set from a reference takes an absent array of it as an empty one; the create starts from
   // the default object, valid even when an axis is refused (the error then stops the set).
-  static constexpr bool reference_absent_as_empty = true;
-  static constexpr bool create_resets = true;
-  static constexpr bool create_valid_on_refusal = true;
+  static constexpr ClassFlags flags{
+      .reference_absent_as_empty = true,
+      .create_resets = true,
+      .create_valid_on_refusal = true,
+  };
 };
 
 }  // namespace vx

@@ -27,8 +27,10 @@ inline constexpr std::int32_t kDataSourceGrowth = 20;
 /// the three lists; rows past `counter` are room for later items.
 struct KRTdata_source {
   static constexpr std::string_view class_name = "KRTdata_source";
-  /// MATLAB gets the lists as they are held: one row of 256 characters per row of the list.
-  static constexpr bool full_width_lists = true;
+  /// MATLAB gets the lists as they are held: one row of 256 characters per row of the list. Lists
+  /// are set and handed out whole: an unallocated list stays unallocated. A create keeps what the
+  /// object holds besides the lists.
+  static constexpr ClassFlags flags{.full_width_lists = true, .whole_lists = true, .create_resets = false};
 
   DataSourceList path;
   DataSourceList datatype;  // lower case and left-adjusted when the item was added here
@@ -38,11 +40,6 @@ struct KRTdata_source {
   static constexpr auto fields =
       field_list(field("path", &KRTdata_source::path), field("datatype", &KRTdata_source::datatype),
                  field("object_name", &KRTdata_source::object_name), field("counter", &KRTdata_source::counter));
-
-  /// Lists are set and handed out whole: an unallocated list stays unallocated.
-  static constexpr bool whole_lists = true;
-  /// A create keeps what the object holds besides the lists.
-  static constexpr bool create_resets = false;
 
   void check(KRTstatus& status) const;
   void after_destroy() { counter = 0; }

@@ -22,7 +22,7 @@ struct KRTgroup {
   static constexpr std::string_view class_name = "KRTgroup";
   // The visitor begins the object directly: the base part is never shown, moved to MATLAB or a
   // file, or initialised.
-  static constexpr bool base_visited = false;
+  static constexpr ClassFlags flags{.base_visited = false};
 
   KRTbase base;
   Text256 name;  // compared exactly, trailing blanks aside
@@ -40,7 +40,7 @@ struct KRTgroup {
 
 struct KRTgroups {
   static constexpr std::string_view class_name = "KRTgroups";
-  static constexpr bool base_visited = false;
+  static constexpr ClassFlags flags{.base_visited = false};
 
   KRTbase base;
   std::array<KRTgroup, kGroupPlaces> list{};

@@ -32,10 +32,9 @@ struct KRTpath {
   static constexpr auto fields = field_list(field("name", &KRTpath::name), field("directory", &KRTpath::directory),
                                             field("counter", &KRTpath::counter));
 
-  /// Lists are set and handed out whole: an unallocated list stays unallocated.
-  static constexpr bool whole_lists = true;
-  /// A create keeps what the object holds besides the values given.
-  static constexpr bool create_resets = false;
+  /// Lists are set and handed out whole: an unallocated list stays unallocated. A create keeps what
+  /// the object holds besides the values given.
+  static constexpr ClassFlags flags{.whole_lists = true, .create_resets = false};
 
   /// The list must be allocated and hold exactly `counter` entries.
   void check(KRTstatus& status) const;

@@ -173,4 +173,14 @@ constexpr bool every_class_has_purpose(TypeList<E...>) {
 }  // namespace detail
 static_assert(detail::every_class_has_purpose(LibraryClasses{}), "a class of the class list has no purpose line");
 
+namespace detail {
+// Taking each class's flags checks that a record it declares is a ClassFlags one; its flags are
+// the record's members, so a misspelt one has already stopped the build.
+template <class... E>
+constexpr bool every_class_flags_record(TypeList<E...>) {
+  return ((class_flags<typename E::record>(), true) && ...);
+}
+}  // namespace detail
+static_assert(detail::every_class_flags_record(LibraryClasses{}));
+
 }  // namespace vx

@@ -38,7 +38,7 @@ struct KRTdet_he3 {
                                             field("gas_pressure", &KRTdet_he3::gas_pressure),
                                             field("wall_thickness", &KRTdet_he3::wall_thickness));
   /// A create keeps the base part (its entry name) and takes every column given.
-  static constexpr bool create_resets = false;
+  static constexpr ClassFlags flags{.create_resets = false};
   static constexpr std::array real_columns{&KRTdet_he3::gas_pressure, &KRTdet_he3::wall_thickness};
 };
 
@@ -53,7 +53,7 @@ struct KRTdet_solid {
       field_list(field("base", &KRTdet_solid::base), field("checksum", &KRTdet_solid::checksum),
                  field("macro_xs", &KRTdet_solid::macro_xs));
   /// A create keeps the base part (its entry name) and takes every column given.
-  static constexpr bool create_resets = false;
+  static constexpr ClassFlags flags{.create_resets = false};
   static constexpr std::array real_columns{&KRTdet_solid::macro_xs};
 };
 

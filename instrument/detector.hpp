@@ -62,10 +62,10 @@ struct KRTdetector {
       field("det_solid", &KRTdetector::det_solid), field("type_index", &KRTdetector::type_index),
       field("omega", &KRTdetector::omega));
 
-  /// A set with a reference, and so a copy, leaves the reference count.
-  static constexpr std::array kept_by_set{std::string_view("ref_count")};
-  /// A get copies the nested objects before any array output can draw an error.
-  static constexpr bool get_objects_first = true;
+  /// A set with a reference, and so a copy, leaves the reference count. A get copies the nested
+  /// objects before any array output can draw an error.
+  static constexpr std::array kKeptBySet{std::string_view("ref_count")};
+  static constexpr ClassFlags flags{.kept_by_set = kKeptBySet, .get_objects_first = true};
   /// A create needs a table of either kind, and every nested object given valid.
   template <class G>
   static void refuse_create(const G& given, KRTstatus& status);

@@ -38,17 +38,17 @@ struct KRTgeometry {
       field("orientation", &KRTgeometry::orientation), field("elmt_to_shape", &KRTgeometry::elmt_to_shape),
       field("elmt_to_index", &KRTgeometry::elmt_to_index), field("shape", &KRTgeometry::shape));
 
-  /// A create starts from the default geometry; every part given must be valid, every shape entry
-  /// too (an empty table is refused).
-  static constexpr bool create_resets = true;
   /// A set with a reference checks the geometry once it holds the reference's parts, before the
-  /// parts given go in.
-  static constexpr bool reference_checked_first = true;
-  /// A get copies the parts and the shape table before a map output of the wrong length draws
-  /// an error.
-  static constexpr bool get_objects_first = true;
-  /// A get copies the shape table into a caller's table of its length.
-  static constexpr bool lists_in_place = true;
+  /// parts given go in. A get copies the parts and the shape table before a map output of the wrong
+  /// length draws an error, the shape table into a caller's table of its length. A create starts
+  /// from the default geometry; every part given must be valid, every shape entry too (an empty
+  /// table is refused).
+  static constexpr ClassFlags flags{
+      .reference_checked_first = true,
+      .lists_in_place = true,
+      .get_objects_first = true,
+      .create_resets = true,
+  };
 
   /// The translation's, the orientation's and every valid shape entry's own check; nothing else.
   void check(KRTstatus& status) const;

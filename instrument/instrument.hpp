@@ -78,8 +78,10 @@ struct KRTinstrument {
                  field("detector", &KRTinstrument::detector));
 
   /// A set installs a kind of instrument given only when it is valid, `inst_type` following it (1 or
-  /// 0; the chopper instrument last); `inst_type` itself is not given.
-  static constexpr std::array given_when_valid{std::string_view("ci"), std::string_view("di")};
+  /// 0; the chopper instrument last); `inst_type` itself is not given. A create starts from the
+  /// default instrument.
+  static constexpr std::array kGivenWhenValid{std::string_view("ci"), std::string_view("di")};
+  static constexpr ClassFlags flags{.given_when_valid = kGivenWhenValid, .create_resets = true};
   template <class G>
   static void refuse_set(const G& given, KRTstatus& status);
   template <class G>
@@ -87,8 +89,6 @@ struct KRTinstrument {
   /// Every part of the reference, in the order of the field list, a kind only when valid (its
   /// `inst_type` with it); a list the reference does not hold is released.
   void take_reference(const KRTinstrument& reference, KRTstatus& status);
-  /// A create starts from the default instrument.
-  static constexpr bool create_resets = true;
   /// A create needs every part valid (the lists not empty) and exactly one kind of instrument
   /// given, valid; on any error the instrument stays the default object, invalid.
   template <class G>

@@ -30,7 +30,7 @@ struct KRTorientation {
   static constexpr auto fields =
       field_list(field("base", &KRTorientation::base), field("rotmat", &KRTorientation::rotmat));
   // A set with a reference checks the reference's matrices before the array given goes over them.
-  static constexpr bool reference_checked_first = true;
+  static constexpr ClassFlags flags{.reference_checked_first = true};
 
   /// The first two extents must be 3, each tested on its own (an unallocated array fails both).
   void check(KRTstatus& status) const;

@@ -48,13 +48,16 @@ struct KRTtestclass {
   // The get hands the label into the caller's characters and fills the caller's lists in place;
   // the create starts from the default object and tests the spectra alone; get_ptr gives views
   // that change the object.
-  static constexpr bool reference_as_given = true;
-  static constexpr std::int32_t set_refusal_code = 3;
-  static constexpr bool texts_into_spans = true;
-  static constexpr bool lists_in_place = true;
-  static constexpr bool create_resets = true;
-  static constexpr std::array tested_by_create{std::string_view("spectra")};
-  static constexpr bool get_ptr_mutable = true;
+  static constexpr std::array kTestedByCreate{std::string_view("spectra")};
+  static constexpr ClassFlags flags{
+      .set_refusal_code = 3,
+      .reference_as_given = true,
+      .lists_in_place = true,
+      .texts_into_spans = true,
+      .get_ptr_mutable = true,
+      .create_resets = true,
+      .tested_by_create = kTestedByCreate,
+  };
 
   /// As many values as int_arr has rows (an absent array counts as none).
   void check(KRTstatus& status) const;

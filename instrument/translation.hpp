@@ -34,7 +34,7 @@ struct KRTtranslation {
   static constexpr auto fields =
       field_list(field("base", &KRTtranslation::base), field("vector", &KRTtranslation::vector));
   // A set with a reference checks the reference's vectors before the array given goes over them.
-  static constexpr bool reference_checked_first = true;
+  static constexpr ClassFlags flags{.reference_checked_first = true};
 
   /// The first extent must be 3 (an unallocated array fails).
   void check(KRTstatus& status) const;

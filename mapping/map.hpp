@@ -20,7 +20,7 @@ namespace vx {
 struct KRTmap {
   static constexpr std::string_view class_name = "KRTmap";
   /// Create keeps the base part: it is marked valid and set, not started from the default object.
-  static constexpr bool create_resets = false;
+  static constexpr ClassFlags flags{.create_resets = false};
 
   KRTbase base;
   PtrArray<std::int32_t, 1> work_no;     // number of each workspace

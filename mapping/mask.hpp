@@ -20,7 +20,7 @@ namespace vx {
 struct KRTmask {
   static constexpr std::string_view class_name = "KRTmask";
   /// A get output of the wrong length draws a message naming the field and is left as it was.
-  static constexpr bool get_names_field = true;
+  static constexpr ClassFlags flags{.get_names_field = true};
 
   KRTbase base;
   PtrArray<std::int32_t, 1> mask_array;  // masked spectrum numbers; ascending (repeats kept) from a file

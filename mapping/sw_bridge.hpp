@@ -17,7 +17,7 @@ namespace vx {
 struct KRTsw_bridge {
   static constexpr std::string_view class_name = "KRTsw_bridge";
   /// Create keeps the base part: it is marked valid and set, not started from the default object.
-  static constexpr bool create_resets = false;
+  static constexpr ClassFlags flags{.create_resets = false};
 
   KRTbase base;
   PtrArray<std::int32_t, 1> spec_no;     // distinct spectrum numbers, ascending

@@ -21,7 +21,7 @@ namespace vx {
 struct KRTeffdet_index {
   static constexpr std::string_view class_name = "KRTeffdet_index";
   /// Create keeps the base part: it is marked valid and set, not started from the default object.
-  static constexpr bool create_resets = false;
+  static constexpr ClassFlags flags{.create_resets = false};
 
   KRTbase base;
   PtrArray<std::int32_t, 1> good_index;   // entry of eff_det from the unmasked spectra; 0 when all masked
@@ -38,7 +38,7 @@ struct KRTeffdet_index {
 struct KRTworkspace {
   static constexpr std::string_view class_name = "KRTworkspace";
   /// Create starts from the default object: the effective detectors are not the create's.
-  static constexpr bool create_resets = true;
+  static constexpr ClassFlags flags{.create_resets = true};
 
   KRTbase base;
   PtrArray<std::int32_t, 1> work_no;  // workspace numbers, in the bridge's order

@@ -24,7 +24,7 @@ struct Leaf {
 
 struct Tree {
   static constexpr std::string_view class_name = "KRTtree";
-  static constexpr bool create_resets = true;
+  static constexpr ClassFlags flags{.create_resets = true};
 
   KRTbase base;
   Leaf leaf;

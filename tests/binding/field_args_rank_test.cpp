@@ -16,7 +16,7 @@ namespace {
 template <bool NamesField>
 struct Ranked {
   static constexpr std::string_view class_name = "KRTranked";
-  static constexpr bool get_names_field = NamesField;
+  static constexpr ClassFlags flags{.get_names_field = NamesField};
 
   KRTbase base;
   PtrArray<double, 2> grid;
