@@ -30,8 +30,6 @@ constexpr std::string_view kVarargin = "_varargin";
   std::terminate();  // not reached: the host ends the call
 }
 
-void empty_hook() {}
-
 }  // namespace
 
 int calls_in_progress() { return g_in_progress; }
@@ -46,14 +44,12 @@ const Operation* find_operation(std::span<const Operation> table, std::string_vi
 
 int domatlabcall(const Operation& operation, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]) {
   KRTstatus status;
-  KRFcall_start();
   // A call that a host error cut short could leave records behind; the outermost call starts clean.
   if (g_in_progress <= 1) {
     KRTstatus scratch;
     KRFmemory_cleanup_all(scratch);
   }
   KRFstatus_init("domatlabcall", status);
-  empty_hook();
   try {
     if (operation.gateway != nullptr) {
       operation.gateway(nlhs, plhs, nrhs, prhs, status);
@@ -72,7 +68,6 @@ int domatlabcall(const Operation& operation, int nlhs, MxArray* plhs[], int nrhs
                   "MATLAB error inside " + std::string(operation.name) + " (domatlabcall)");
   }
   const int error_flag = KRFstatus_at_least(status, kError) ? 1 : 0;
-  empty_hook();
   KRFcall_end(status);
   return error_flag;
 }

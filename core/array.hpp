@@ -52,9 +52,6 @@ class Vec {
   Index s_ = 1;
 };
 
-template <class T>
-using CVec = Vec<const T>;
-
 /// Number of elements of a list of extents, a negative extent counting as 0.
 template <std::size_t R>
 Index element_count(const std::array<Index, R>& ext) {

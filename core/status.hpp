@@ -10,13 +10,13 @@
 
 namespace vx {
 
-/// Severities; odd ones are the non-problem class, even ones the problem class.
+/// Severities; odd ones are the non-problem class, even ones the problem class (no routine reports
+/// 5, though its letter prints).
 enum Severity : std::int32_t {
   kSuccess = 1,
   kWarning = 2,
   kInformation = 3,
   kError = 4,
-  kSeverity5 = 5,
   kFatal = 6,
 };
 

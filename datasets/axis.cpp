@@ -101,11 +101,6 @@ TextLines coordinate_label(const KRTaxis& axis) {
 
 }  // namespace
 
-void KRFset_lines(TextLines& lines, const TextLines& given, KRTstatus& status) {
-  realloc_plain_array(lines, {static_cast<std::int32_t>(given.size())}, false, status);
-  if (lines.allocated()) std::copy(given.flat().begin(), given.flat().end(), lines.flat().begin());
-}
-
 void KRFcreate_code_axis(KRTaxis& axis, std::string_view code, KRTstatus& status) {
   reset(axis, status);
   const UnitLabel* row = find_code(code, kUnitLabels.size());

@@ -30,9 +30,6 @@ inline bool same_values(const PtrArray<double, 1>& a, const PtrArray<double, 1>&
   return KRFsame_values(a.flat(), b.flat());
 }
 
-/// Replaces a list of lines by a copy of the given one, in storage of its own sized to it.
-void KRFset_lines(TextLines& lines, const TextLines& given, KRTstatus& status);
-
 struct KRTaxis {
   static constexpr std::string_view class_name = "KRTaxis";
 

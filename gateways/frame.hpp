@@ -156,21 +156,6 @@ void send_results(const GatewayArgs& a, std::span<C> results, KRTstatus& status)
 /// 256 columns; on an error slot 1 is a duplicate of argument 1 instead.
 void send_labels(const GatewayArgs& a, std::span<const PlainArray<Text256, 1>* const> labels, KRTstatus& status);
 
-/// The four binding routines of a class under the names callers use (`KRBgetObjectFromBinding_axis`).
-#define VX_BINDING_ROUTINES(SHORT, CLASS)                                                                   \
-  inline void KRBgetObjectFromBinding_##SHORT(const MxArray* v, CLASS& o, KRTstatus& s) {                  \
-    KRBgetObjectFromBinding(v, o, s);                                                                        \
-  }                                                                                                          \
-  inline void KRBgetArrayFromBinding_##SHORT(const MxArray* v, std::span<CLASS> a, KRTstatus& s) {         \
-    KRBgetArrayFromBinding(v, a, s);                                                                         \
-  }                                                                                                          \
-  inline void KRBsendObjectToBinding_##SHORT(MxArray*& out, const MxArray* t, CLASS& o, KRTstatus& s) {    \
-    KRBsendObjectToBinding(out, t, o, s);                                                                    \
-  }                                                                                                          \
-  inline void KRBsendArrayToBinding_##SHORT(MxArray*& out, const MxArray* t, std::span<CLASS> a, KRTstatus& s) { \
-    KRBsendArrayToBinding(out, t, a, s);                                                                     \
-  }
-
 /// The gateway of a family member: the body with the calling convention's arguments and its name.
 template <Record C, OperationName Name, void (*Body)(const GatewayArgs&, KRTstatus&)>
 void run_gateway(int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[], KRTstatus& status) {

@@ -26,7 +26,6 @@ inline constexpr std::int32_t kAccessReadWrite = 1002;
 /// value takes the file that exists or creates it.
 inline constexpr std::int32_t kFileMustExist = 1101;
 inline constexpr std::int32_t kFileNew = 1102;
-inline constexpr std::int32_t kFileAny = 1103;
 
 /// The text without its trailing blanks as one console line; an all-blank text prints nothing.
 void KRFwrite_message(std::string_view text);

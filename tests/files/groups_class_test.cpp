@@ -1,5 +1,6 @@
 // The group classes under the class template: copies, arrays, init and display, the way to MATLAB
-// and back without the base part, and create, display and check as MATLAB calls them.
+// and back without the base part (through the binding routines the gateways' readers and senders
+// use), and create, display and check as MATLAB calls them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "console_lines.hpp"
 #include "dataset_2d/host_support.hpp"
 #include "files/groups.hpp"
-#include "gateways/class_bindings.hpp"
+#include "gateways/frame.hpp"
 #include "standin_classes.hpp"
 #include "record_equal.hpp"
 #include "standin_fixture.hpp"
@@ -58,7 +59,7 @@ class GroupClasses : public testing::StandinTest {
     KRTstatus s;
     g.base.valid = true;
     mxArray* out = nullptr;
-    KRBsendObjectToBinding_groups(out, standin::object("KRTgroups"), g, s);
+    KRBsendObjectToBinding(out, standin::object("KRTgroups"), g, s);
     EXPECT_FALSE(failed(s));
     return out;
   }
@@ -224,7 +225,7 @@ TEST_F(GroupClasses, ToMatlabAndBackWithoutTheBasePart) {
   // Read back: the places and n, the base part left as it was.
   KRTgroups back;
   back.base.entry_name = "mine";
-  KRBgetObjectFromBinding_groups(tree, back, status);
+  KRBgetObjectFromBinding(tree, back, status);
   EXPECT_TRUE(same_places(back, g));
   EXPECT_EQ(back.base.entry_name, "mine");
   EXPECT_FALSE(back.base.valid);

@@ -307,7 +307,6 @@ struct FakeDaeServer::State {
   std::map<std::pair<std::string, std::int32_t>, FakeItem> items;
   std::map<std::size_t, FakeScript> scripts;
   std::vector<FakeMessage> requests;
-  int accepted = 0;
   int closed_by_client = 0;
 
   explicit State(const synthetic::SyntheticRaw& m) : model(synthetic::filled(m)), items(fake_items(model)) {}
@@ -402,8 +401,6 @@ struct FakeDaeServer::State {
         ::close(fd);
         return;
       }
-      const std::lock_guard lock(mutex);
-      ++accepted;
     }
   }
 
@@ -588,11 +585,6 @@ void FakeDaeServer::script(std::size_t index, FakeScript script) {
 std::vector<FakeMessage> FakeDaeServer::requests() const {
   const std::lock_guard lock(state_->mutex);
   return state_->requests;
-}
-
-int FakeDaeServer::connections_accepted() const {
-  const std::lock_guard lock(state_->mutex);
-  return state_->accepted;
 }
 
 int FakeDaeServer::connections_closed_by_client() const {

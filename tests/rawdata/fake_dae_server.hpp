@@ -98,8 +98,7 @@ class FakeDaeServer {
   /// Every request received so far, in order (open packets included, with command "" and the raw
   /// 120 bytes in `bytes`).
   [[nodiscard]] std::vector<FakeMessage> requests() const;
-  /// Number of connections accepted, and of those the client has closed (seen as end of input).
-  [[nodiscard]] int connections_accepted() const;
+  /// Number of connections the client has closed (seen as end of input).
   [[nodiscard]] int connections_closed_by_client() const;
   /// Waits (up to two seconds) until the client has closed `n` connections; true when it has.
   bool wait_closed_by_client(int n) const;

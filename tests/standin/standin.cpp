@@ -335,7 +335,6 @@ mxArray* make_exception(const std::string& text) {
 
 void define_class(ClassDef def) { S().classes[def.name] = std::move(def); }
 ClassDef class_definition(const std::string& name) { return S().classes.at(name); }
-bool class_defined(const std::string& name) { return S().classes.count(name) != 0; }
 void define_function(const std::string& name, Function f) { S().functions[name] = std::move(f); }
 
 CallResult call(int nlhs, const std::vector<mxArray*>& inputs) { return call(nlhs, inputs, mexFunction); }

@@ -29,7 +29,6 @@ struct ClassDef {
 };
 
 void define_class(ClassDef def);
-bool class_defined(const std::string& name);
 /// A copy of a class's definition (one defined before).
 ClassDef class_definition(const std::string& name);
 

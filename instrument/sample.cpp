@@ -1,7 +1,0 @@
-#include "instrument/sample.hpp"
-
-#include "binding/class_template.hpp"
-
-namespace vx {
-
-}  // namespace vx

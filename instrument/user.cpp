@@ -1,7 +1,0 @@
-#include "instrument/user.hpp"
-
-#include "binding/class_template.hpp"
-
-namespace vx {
-
-}  // namespace vx

@@ -1,7 +1,0 @@
-#include "mapping/mask.hpp"
-
-#include "binding/class_template.hpp"
-
-namespace vx {
-
-}  // namespace vx
