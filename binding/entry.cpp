@@ -44,6 +44,7 @@ const Operation* find_operation(std::span<const Operation> table, std::string_vi
 
 int domatlabcall(const Operation& operation, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]) {
   KRTstatus status;
+  KRFcall_start();
   // A call that a host error cut short could leave records behind; the outermost call starts clean.
   if (g_in_progress <= 1) {
     KRTstatus scratch;

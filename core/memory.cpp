@@ -321,6 +321,8 @@ MxHandle KRBduplicateUnlessOwned(MxHandle handle, bool owned) {
 
 void KRFpeek_integer(const void* address, std::int32_t& value) { std::memcpy(&value, address, sizeof value); }
 
+int KRFcall_start() { return 0; }
+
 void KRFcall_end(KRTstatus& status) {
   KRFmemory_cleanup_all(status);
   KRFstatus_flush(status);

@@ -129,6 +129,8 @@ void* KRBgetData(MxHandle handle);
 MxHandle KRBduplicateUnlessOwned(MxHandle handle, bool owned);
 void KRFpeek_integer(const void* address, std::int32_t& value);
 
+/// Per-call start: nothing to prepare, returns 0.
+int KRFcall_start();
 /// Per-call end: empties every registry, prints pending messages, resets the status.
 void KRFcall_end(KRTstatus& status);
 

@@ -230,6 +230,7 @@ TEST_F(RegistryTest, CallEndEmptiesEveryRegistryFlushesAndResets) {
   // Nothing of the records reaches later releases: the arrays are MATLAB's to reclaim.
   KRFdeallocDims(d2, status);
   EXPECT_EQ(live(), live_before);
+  EXPECT_EQ(KRFcall_start(), 0);
 }
 
 TEST_F(RegistryTest, SetPointerTakesTheFirstExtentsNegativeAsZero) {

@@ -169,6 +169,7 @@ TEST_F(DetectorFiles, WorkedExample) {
 }
 
 TEST_F(DetectorFiles, ColumnsInReadingOrderRowsInNumberOrder) {
+  KRFcall_start();
   DetectorFileColumns columns;
   std::int32_t count = -1;
   ASSERT_EQ(run({"DUMMY a", "1", "30", "DUMMY b", "1", "10", "MONITOR", "2.5 20", "3", "1 2 3 4 5 6.7"}, names(),
@@ -464,6 +465,7 @@ TEST_F(DetectorFiles, FullDisk) {
 
 TEST_F(DetectorFiles, FailedColumnAllocationReturnsNothing) {
   {
+    KRFcall_start();
     const long live = standin::counts().live;
     DetectorFileColumns columns;
     std::int32_t count = -1;

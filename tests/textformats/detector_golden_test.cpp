@@ -30,6 +30,7 @@ class DetectorGolden : public test::TextUnitsTest {
 TEST_F(DetectorGolden, EveryBankKindToTheThreeFiles) {
   const std::string copy = path("copy.dat"), full = path("full.dat"), brief = path("short.dat");
   const std::string data = golden_path("detector_banks.dat"), calibration = golden_path("detector_calibration.dat");
+  KRFcall_start();  // the columns are the call's, released at its end
   KRTstatus status;
   DetectorFileColumns columns;
   std::int32_t count = -1;
@@ -57,7 +58,7 @@ TEST_F(DetectorGolden, EveryBankKindToTheThreeFiles) {
   std::int32_t unit = 0;
   KRFfree_unit(unit);
   EXPECT_EQ(unit, kFirstUnit) << "a unit was left open";
-  KRFcall_end(status);  // the columns are the call's, released at its end
+  KRFcall_end(status);
 }
 
 }  // namespace

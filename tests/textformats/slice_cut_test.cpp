@@ -542,6 +542,7 @@ TEST_F(SliceCutTest, ReadingInsideACallFrameHandsNothingOutOnAnError) {
   std::size_t records_after_error = 99, records_after_success = 0;
   const auto r = standin::call(0, {}, [&](int, mxArray*[], int, const mxArray*[]) {
     KRTstatus status;
+    KRFcall_start();
     const long before = live();
     ReadBack failed_read;
     test::get_slice(bad, failed_read);

@@ -58,6 +58,7 @@ class SpeFiles : public testing::StandinTest {
   // Writes within a call of its own; the printed messages are returned.
   static Lines put(const std::string& name, const Matrix& s, const Matrix& err, const std::vector<double>& energies) {
     KRTstatus status;
+    KRFcall_start();
     KRFput_spe(name, s.grid(), err.grid(), energies, status);
     const bool ok = !failed(status);
     Lines lines = printed();
@@ -70,6 +71,7 @@ class SpeFiles : public testing::StandinTest {
   // their exact shapes (1-by-(ne+1) boundaries) and on a failure that none is left.
   static SpeRead get(const std::string& name) {
     KRTstatus status;
+    KRFcall_start();
     const long live_before = live();
     PtrArray<double, 2> s, err;
     PtrArray<double, 1> energies;
