@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kArrayRefused = "unwrap array from invalid type and/or shape";
 
-void refuse(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacWrapped, kError, 3, text); }
+constexpr Refusals refuse{.facility = kFacWrapped};
 
 template <class T, int R>
 constexpr std::int32_t array_tag() {

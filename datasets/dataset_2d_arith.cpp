@@ -18,7 +18,7 @@ namespace {
 using D = KRTdataset_2d;
 using D1 = KRTdataset_1d;
 
-void refuse(std::string_view text, KRTstatus& status) { add_error(status, text, kFacClass, 3); }
+constexpr Refusals refuse{};
 
 /// One axis array compared by a set-up, with that set-up's two messages.
 struct AxisTest {
@@ -45,8 +45,8 @@ void setup_binary(D& result, const D& d1, const D& d2, std::initializer_list<Axi
   for (const AxisTest& t : tests) {
     const PtrArray<double, 1>& a = d1.*t.values;
     const PtrArray<double, 1>& b = d2.*t.values;
-    if (a.size() != b.size()) return refuse(t.count, status);
-    if (!same_values(a, b)) return refuse(t.elements, status);
+    if (a.size() != b.size()) return refuse(status, t.count);
+    if (!same_values(a, b)) return refuse(status, t.elements);
   }
   setup_unary_op_dataset_2d(result, d1, status, take_first_storage);
 }
@@ -73,7 +73,7 @@ template <ArithOp op, bool dataset_first>
 void rows_with_1d(D& d, std::span<const D1> a, KRTstatus& status) {
   const std::string_view form = dataset_first ? "_dataset_2d_arraydataset_1d" : "_arraydataset_1d_dataset_2d";
   if (static_cast<Index>(a.size()) != d.y.size())
-    return refuse("length ofdataset_1d array must be size of dataset_2d%y", status);
+    return refuse(status, "length ofdataset_1d array must be size of dataset_2d%y");
   // With y fitting the signal the array holds an element for every row.
   if (!axes_fit(d, op, form, status) || !rows_agree(d, status)) return;
   // The new signal and error, allocated once for the call and released on every return.
@@ -112,7 +112,7 @@ void rows_with_2d(D& result, const D& d, std::span<const D> a, KRTstatus& status
   const std::string_view form = dataset_first ? "_dataset_2d_arraydataset_2d" : "_arraydataset_2d_dataset_2d";
   KRFreset(result, status);
   if (static_cast<Index>(a.size()) != d.y.size())
-    return refuse("length of dataset_2d array must be size of dataset_2d%y", status);
+    return refuse(status, "length of dataset_2d array must be size of dataset_2d%y");
   if (!a.empty()) {
     if (dataset_first)
       setup_binary_common_dataset_2d(d, a.front(), status);
@@ -130,13 +130,13 @@ void rows_with_2d(D& result, const D& d, std::span<const D> a, KRTstatus& status
                                      : "no. of x array elements incompatible(KRF_arraydataset_2d_OPERATION_dataset_2d)";
   for (Index m = 0; m < d.ny(); ++m) {
     const D& e = a[static_cast<std::size_t>(m)];
-    if (e.x.size() != d.x.size()) return refuse(count, status);
+    if (e.x.size() != d.x.size()) return refuse(status, count);
     if (!same_values(d.x, e.x))
-      return refuse("x array elements incompatible(KRF_arraydataset_2d_OPERATION_dataset_2d)", status);
+      return refuse(status, "x array elements incompatible(KRF_arraydataset_2d_OPERATION_dataset_2d)");
     if (e.signal.extent(1) < 1 || e.error.extent(1) < 1)
-      return refuse("no row in the signal and error of a dataset_2d array element "
-                    "(KRF_arraydataset_2d_OPERATION_dataset_2d)",
-                    status);
+      return refuse(status,
+                    "no row in the signal and error of a dataset_2d array element "
+                    "(KRF_arraydataset_2d_OPERATION_dataset_2d)");
     // No status test between rows: a failed row leaves its message and the later ones compute
     // nothing, while their x arrays are still compared.
     if constexpr (dataset_first)
@@ -170,7 +170,7 @@ void setup_binary_common_dataset_2d(const D& d1, const D& d2, KRTstatus& status)
       return "y distribution flags incompatible(setup_binary_common_dataset_2d)";
     return {};
   }();
-  if (!failing.empty()) refuse(failing, status);
+  if (!failing.empty()) refuse(status, failing);
 }
 
 void setup_binary_op_dataset_2d(D& result, const D& d1, const D& d2, KRTstatus& status, bool take_first_storage) {

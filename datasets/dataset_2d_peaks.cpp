@@ -35,7 +35,7 @@ constexpr double kBinsPerWidth = 12;
 // Fewer of the row's own bin centres across the half-height width than this draws a notice.
 constexpr std::int32_t kResolvedCentres = 6;
 
-void refuse(KRTstatus& status, std::string_view text) { add_error(status, text, kFacClass, 3); }
+constexpr Refusals refuse{};
 
 /// The abscissae of the point kernels: bin centres of histogram data (into the work array), the x
 /// values themselves of point data.
@@ -47,8 +47,10 @@ Vec<const double> abscissae(const KRTdataset_2d& d, std::vector<double>& centres
 /// rather than read past the signal.
 bool row_exists(const KRTdataset_2d& d, std::int32_t row, std::string_view routine, KRTstatus& status) {
   if (row >= 1 && row <= d.ny()) return true;
-  refuse(status, "monitor index " + std::to_string(row) + " outside the spectra 1 to " + std::to_string(d.ny()) +
-                     " of the dataset (" + std::string(routine) + ")");
+  refuse(status,
+         "monitor index " + std::to_string(row) + " outside the spectra 1 to " + std::to_string(d.ny()) +
+             " of the dataset",
+         routine);
   return false;
 }
 

@@ -88,7 +88,7 @@ constexpr std::string_view kRebinNotHistogram = "rebinning of data only permitte
 constexpr std::string_view kRebinNotHistogramXY = "rebinning of data only permitted on histogram data";
 constexpr std::string_view kRegroupNotHistogram = "regrouping of data only permitted on histogram data ";
 
-void refuse(KRTstatus& status, std::string_view text) { add_error(status, text, kFacClass, 3); }
+constexpr Refusals refuse{};
 
 /// The axis array a one-axis routine copies is read by none of its kernels, which test the rest
 /// with messages of their own; a copy of one that does not fit would make an inconsistent result.
@@ -159,7 +159,7 @@ std::int32_t count_boundaries(const AxisTable& a, const Target& t, const KRTdata
   // Only the reference's axis array is read: the reference need be neither valid nor consistent.
   const Vec<const double> b = (t.reference->*a.values).vec();
   if (b.size() < 2 || !strictly_increasing(b)) {
-    refuse(status, std::string(a.bad_reference) + " (" + std::string(routine) + ")");
+    refuse(status, a.bad_reference, routine);
     return 0;
   }
   return static_cast<std::int32_t>(b.size());

@@ -16,7 +16,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::int32_t kCode = 3;  // code of the refusals of bad arguments
+constexpr Refusals refuse{};  // bad arguments
 
 constexpr std::string_view kUnits = "KRFunits_dataset_2d";
 constexpr std::string_view kSpectrum = "KRFunits_spectrum_dataset_2d";
@@ -32,10 +32,10 @@ std::int32_t int32_of(Index n) { return static_cast<std::int32_t>(n); }
 bool convertible(const KRTdataset_2d& d, std::string_view routine, KRTstatus& status) {
   if (KRFhist_x_dataset_2d(d)) return true;
   // The in-place form names no routine; its message keeps the blank the others lose to the name.
-  add_error(status,
-            routine.empty() ? std::string("units change only permitted on histogram data ")
-                            : named("units change only permitted on histogram data", routine),
-            kFacClass, kCode);
+  if (routine.empty())
+    refuse(status, "units change only permitted on histogram data ");
+  else
+    refuse(status, "units change only permitted on histogram data", routine);
   return false;
 }
 
@@ -46,11 +46,9 @@ bool rows_convertible(const KRTdataset_2d& d, Vec<const double> L2, Vec<const do
   if (!KRFrows_readable_dataset_2d(d, kUnits, status)) return false;
   convertible(d, kUnits, status);
   const Index ny = d.ny();
-  if (L2.size() != ny) add_error(status, named("L2 input must be length of d2d array", kUnits), kFacClass, kCode);
-  if (theta.size() != ny)
-    add_error(status, named("theta input must be length of d2d array", kUnits), kFacClass, kCode);
-  if (delaytime.size() != ny)
-    add_error(status, named("delaytime input must be length of d2d array", kUnits), kFacClass, kCode);
+  if (L2.size() != ny) refuse(status, "L2 input must be length of d2d array", kUnits);
+  if (theta.size() != ny) refuse(status, "theta input must be length of d2d array", kUnits);
+  if (delaytime.size() != ny) refuse(status, "delaytime input must be length of d2d array", kUnits);
   return !failed(status);
 }
 
@@ -99,7 +97,7 @@ bool indices_valid(const KRTdataset_2d& d, Vec<const std::int32_t> index, std::s
   const Index ny = d.ny();
   bool ok = index.size() <= ny;
   for (Index k = 0; ok && k < index.size(); ++k) ok = index[k] >= 1 && index[k] <= ny;
-  if (!ok) add_error(status, named("Invalid dataset_2d indices to extract", routine), kFacClass, kCode);
+  if (!ok) refuse(status, "Invalid dataset_2d indices to extract", routine);
   return ok;
 }
 
@@ -142,7 +140,7 @@ bool joinable(const KRTdataset_2d& e, Index k, const KRTdataset_2d& first, KRTst
     why = "x array of " + element + " has " + std::to_string(e.x.size()) + " values, that of element 1 has " +
           std::to_string(first.x.size());
   if (why.empty()) return true;
-  add_error(status, named(why, kContract), kFacClass, kCode);
+  refuse(status, why, kContract);
   return false;
 }
 
@@ -192,11 +190,8 @@ void KRFunits_spectrum_dataset_2d(const KRTdataset_2d& d, std::int32_t j, KRTdat
   KRFreset(result, status);
   if (!KRFrows_readable_dataset_2d(d, kSpectrum, status)) return;
   if (j < 1 || j > d.ny()) {
-    add_error(status,
-              named("row " + std::to_string(j) + " is not a row of a dataset_2d of " + std::to_string(d.ny()) +
-                        " rows",
-                    kSpectrum),
-              kFacClass, kCode);
+    refuse(status, "row " + std::to_string(j) + " is not a row of a dataset_2d of " + std::to_string(d.ny()) + " rows",
+           kSpectrum);
     return;
   }
   if (!convertible(d, kSpectrum, status)) return;
@@ -207,9 +202,9 @@ void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& sta
                                double L1, Vec<const double> L2, Vec<const double> theta,
                                Vec<const double> delaytime, const KRTaxis& axis) {
   const auto m = static_cast<Index>(datasets.size());
-  if (L2.size() != m) add_error(status, "L2 input must be length of d2d array", kFacClass, kCode);
-  if (theta.size() != m) add_error(status, "theta input must be length of d2d array", kFacClass, kCode);
-  if (delaytime.size() != m) add_error(status, "delaytime input must be length of d2d array", kFacClass, kCode);
+  if (L2.size() != m) refuse(status, "L2 input must be length of d2d array");
+  if (theta.size() != m) refuse(status, "theta input must be length of d2d array");
+  if (delaytime.size() != m) refuse(status, "delaytime input must be length of d2d array");
   if (failed(status)) return;
 
   // Every element is looked at before the first is converted, so that a refusal changes nothing.
@@ -219,11 +214,10 @@ void KRFunits_rebin_dataset_2d(std::span<KRTdataset_2d> datasets, KRTstatus& sta
     if (!convertible(e, {}, status)) return;
     if (e.ny() != 1) {
       // Only the first row would be converted: the others would be lost.
-      add_error(status,
-                named("dataset_2d element " + std::to_string(k + 1) + " holds " + std::to_string(e.ny()) +
-                          " rows: units change in place converts single-row datasets only",
-                      kRebin),
-                kFacClass, kCode);
+      refuse(status,
+             "dataset_2d element " + std::to_string(k + 1) + " holds " + std::to_string(e.ny()) +
+                 " rows: units change in place converts single-row datasets only",
+             kRebin);
       return;
     }
   }
@@ -294,7 +288,7 @@ void KRFcontract_arrayd2d_dataset_2d(std::span<const KRTdataset_2d> datasets, KR
                                      KRTstatus& status) {
   KRFreset(result, status);
   if (datasets.empty()) {
-    add_error(status, named("at least one dataset_2d is needed to contract", kContract), kFacClass, kCode);
+    refuse(status, "at least one dataset_2d is needed to contract", kContract);
     return;
   }
   const KRTdataset_2d& first = datasets.front();
@@ -304,7 +298,7 @@ void KRFcontract_arrayd2d_dataset_2d(std::span<const KRTdataset_2d> datasets, KR
     total += datasets[k].ny();
   }
   if (total > std::numeric_limits<std::int32_t>::max()) {
-    add_error(status, named("too many rows for one dataset_2d", kContract), kFacClass, kCode);
+    refuse(status, "too many rows for one dataset_2d", kContract);
     return;
   }
 

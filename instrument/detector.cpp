@@ -23,7 +23,7 @@ constexpr std::string_view kGeometryNotValid =
 
 constexpr std::int64_t kMaxRows = std::numeric_limits<std::int32_t>::max();
 
-void refuse(KRTstatus& status, const std::string& text) { add_error(status, text, kFacClass, 3); }
+constexpr Refusals refuse{};
 
 std::size_t at(Index i) { return static_cast<std::size_t>(i); }
 
@@ -151,19 +151,20 @@ double KRFmean_dead_time_detector(const KRTdetector& d, std::span<const std::int
 // Population from a raw file
 
 void KRFpopulate_detector(KRTdetector& d, KRTraw_file& raw, std::span<const std::int32_t> list, KRTstatus& status) {
-  constexpr std::string_view routine = "(KRFpopulate_detector)";
+  constexpr std::string_view routine = "KRFpopulate_detector";
   std::int32_t ndet = 0;
   KRFget_par_i0(raw, "NDET", ndet, status);
-  if (ndet < 0)
-    return refuse(status, "NDET of raw file negative: " + std::to_string(ndet) + " " + std::string(routine));
+  if (ndet < 0) return refuse(status, "NDET of raw file negative: " + std::to_string(ndet), routine);
   if (static_cast<std::int64_t>(list.size()) > kMaxRows)
-    return refuse(status, "More detectors than one array can hold " + std::string(routine));
+    return refuse(status, "More detectors than one array can hold", routine);
   // Every entry is checked before anything is sized by it.
   std::int32_t largest = 0;
   for (const std::int32_t j : list) {
     if (j < 1 || j > ndet)
-      return refuse(status, "detector index " + std::to_string(j) + " outside 1 to NDET = " + std::to_string(ndet) +
-                                " of raw file " + std::string(routine));
+      return refuse(
+          status,
+          "detector index " + std::to_string(j) + " outside 1 to NDET = " + std::to_string(ndet) + " of raw file",
+          routine);
     largest = std::max(largest, j);
   }
   // The list may lie in the detector's own storage, which the resizing below may let go.
@@ -279,25 +280,27 @@ void KRFget_subset_detector(const KRTdetector& d, KRTstatus& status, std::span<c
 void KRFappend_detector(KRTdetector& d, std::span<std::int32_t> first_index, std::span<std::int32_t> second_index,
                         const Given<KRTdetector>& f, KRTstatus& status) {
   if (!KRFvalid(d)) return KRFcreate_fields(d, f, status);
-  constexpr std::string_view routine = " (KRFappend_detector)";
+  constexpr std::string_view routine = "KRFappend_detector";
   const auto given_checksum = f.of(&KRTdetector::checksum);
-  if (!given_checksum) return refuse(status, "checksum of the rows to append not given" + std::string(routine));
+  if (!given_checksum) return refuse(status, "checksum of the rows to append not given", routine);
   const auto k = static_cast<Index>(given_checksum->size());
   // Every array given must hold the rows to append: each is read for all k of them.
   bool short_array = false;
   for_each_column([&](const auto& c) {
     const auto given = f.of(c.field);
     if (short_array || !given || static_cast<Index>(given->size()) == k) return;
-    refuse(status, std::string(c.name) + " of " + std::to_string(given->size()) + " entries against a checksum of " +
-                       std::to_string(k) + std::string(routine));
+    refuse(status,
+           std::string(c.name) + " of " + std::to_string(given->size()) + " entries against a checksum of " +
+               std::to_string(k),
+           routine);
     short_array = true;
   });
   if (short_array) return;
   const Index rows = d.rows();
-  if (rows + k > kMaxRows) return refuse(status, "More rows than one array can hold" + std::string(routine));
+  if (rows + k > kMaxRows) return refuse(status, "More rows than one array can hold", routine);
   if (in_detector_storage(d, first_index.data(), first_index.size_bytes()) ||
       in_detector_storage(d, second_index.data(), second_index.size_bytes()))
-    return refuse(status, "index arrays lie in the detector's own arrays" + std::string(routine));
+    return refuse(status, "index arrays lie in the detector's own arrays", routine);
 
   std::vector<std::shared_ptr<void>> aside;
   const Given<KRTdetector> given = detail::stage_own_arrays(d, f, aside);

@@ -45,9 +45,7 @@ std::unique_ptr<bool[]> flags(std::size_t n) {
   return std::unique_ptr<bool[]>(new (std::nothrow) bool[std::max<std::size_t>(n, 1)]());
 }
 
-void refuse(KRTstatus& status, std::string_view text, std::string_view routine) {
-  add_error(status, named(text, routine), kFacClass, 3);
-}
+constexpr Refusals refuse{};
 
 /// The length every per-detector array shares (an absent one counts 0); -1 when they disagree.
 Index shared_rows(const KRTdetector& d) {
@@ -345,7 +343,7 @@ void KRFpopulate_reference_detector_unsupported(KRTdetector& d, std::string_view
                                                 std::span<const std::int32_t> /*list*/, KRTraw_file& /*raw*/,
                                                 KRTstatus& status) {
   KRFreset(d, status);
-  add_error(status, "this function cannot be called(KRFpopulate_reference_detector)", kFacClass, 3);
+  refuse(status, "this function cannot be called(KRFpopulate_reference_detector)");
 }
 
 // ---------------------------------------------------------------------------------------------

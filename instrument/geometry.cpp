@@ -14,8 +14,8 @@ namespace vx {
 
 namespace {
 
-void refuse(KRTstatus& status, std::string_view text) { add_error(status, text, kFacClass, 2); }
-void warn(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacClass, kWarning, 2, text); }
+constexpr Refusals refuse{.code = 2};
+constexpr Refusals warn{.severity = kWarning, .code = 2};
 
 std::int32_t to32(Index n) { return static_cast<std::int32_t>(n); }
 std::size_t at(Index i) { return static_cast<std::size_t>(i); }
@@ -46,7 +46,7 @@ void group_elements(std::span<const std::int32_t> keys, std::int32_t lo, KRTgeom
                     KRTstatus& status, Fill&& fill) {
   const auto n = static_cast<Index>(keys.size());
   if (g.elmt_to_shape.size() < n || g.elmt_to_index.size() < n) {
-    refuse(status, "maps shorter than the elements to group (" + std::string(routine) + ")");
+    refuse(status, "maps shorter than the elements to group", routine);
     return;
   }
   std::vector<std::int32_t> order(keys.size());
@@ -89,11 +89,11 @@ const KRTshape* entry_of(std::span<const KRTshape> table, const KRTgeometry& g, 
 /// Maps of one length and an output of one value per element; otherwise an error naming the routine.
 bool outputs_fit(const KRTgeometry& g, std::size_t out, std::string_view routine, KRTstatus& status) {
   if (g.elmt_to_index.size() != g.elmt_to_shape.size()) {
-    refuse(status, "elmt_to_shape and elmt_to_index must be of the same length (" + std::string(routine) + ")");
+    refuse(status, "elmt_to_shape and elmt_to_index must be of the same length", routine);
     return false;
   }
   if (static_cast<Index>(out) != g.elmt_to_shape.size()) {
-    refuse(status, "output array must hold one value per element (" + std::string(routine) + ")");
+    refuse(status, "output array must hold one value per element", routine);
     return false;
   }
   return true;

@@ -11,10 +11,8 @@ namespace vx {
 
 namespace {
 
-void refuse(KRTstatus& status, const std::string& text, std::int32_t code = 3) {
-  add_error(status, text, kFacClass, code);
-}
-void warn(KRTstatus& status, const std::string& text) { KRFstatus_add(status, kFacClass, kWarning, 3, text); }
+constexpr Refusals refuse{.join = "("};
+constexpr Refusals warn{.severity = kWarning, .join = "("};
 
 constexpr std::string_view kCheck = "KRFcheck_orientation";
 
@@ -56,11 +54,8 @@ bool new_matrices(PtrArray<double, 3>& out, Index n, KRTstatus& status) {
   return out.associated();
 }
 
-const std::string& wrong_length_text() {
-  static const std::string text =
-      "orientation inputs are wrong length, must be (3,3,n)&(3,3,n) or (3,3,n)&(3,3,1)(KRFtimes_translation)";
-  return text;
-}
+constexpr std::string_view kWrongLength =
+    "orientation inputs are wrong length, must be (3,3,n)&(3,3,n) or (3,3,n)&(3,3,1)(KRFtimes_translation)";
 
 }  // namespace
 
@@ -104,9 +99,9 @@ void KRFset_i_orientation(KRTorientation& o, std::span<const double> m, std::int
   PtrArray<double, 3> view;
   Index n = 0;
   if (!matrices_of(o, routine, view, n, status)) return;
-  if (m.size() < 9) return refuse(status, named("supplied matrix must hold 9 elements ", routine, "("));
-  if (index < 1) return warn(status, named("orientation rotmat index is less than 1 ", routine, "("));
-  if (index > n) return warn(status, named("orientation rotmat length is too short for supplied index ", routine, "("));
+  if (m.size() < 9) return refuse(status, "supplied matrix must hold 9 elements ", routine);
+  if (index < 1) return warn(status, "orientation rotmat index is less than 1 ", routine);
+  if (index > n) return warn(status, "orientation rotmat length is too short for supplied index ", routine);
   std::array<double, 9> given{};
   std::copy_n(m.begin(), 9, given.begin());  // the matrix may lie in the orientation's own storage
   std::copy(given.begin(), given.end(), matrix(view.data(), index - 1).begin());
@@ -117,9 +112,9 @@ void KRFget_index_orientation(const KRTorientation& o, std::int32_t index, std::
   PtrArray<double, 3> view;
   Index n = 0;
   if (!matrices_of(o, routine, view, n, status)) return;
-  if (m.size() < 9) return refuse(status, named("supplied matrix must hold 9 elements ", routine, "("));
-  if (index < 1) return warn(status, named("orientation rotmat index is less than 1 ", routine, "("));
-  if (index > n) return warn(status, named("orientation rotmat length is too short for supplied index ", routine, "("));
+  if (m.size() < 9) return refuse(status, "supplied matrix must hold 9 elements ", routine);
+  if (index < 1) return warn(status, "orientation rotmat index is less than 1 ", routine);
+  if (index > n) return warn(status, "orientation rotmat length is too short for supplied index ", routine);
   const auto from = matrix(static_cast<const double*>(view.data()), index - 1);
   std::copy(from.begin(), from.end(), m.begin());
 }
@@ -130,11 +125,10 @@ void KRFcopy_index_from_orientation(const KRTorientation& reference, std::int32_
   PtrArray<double, 3> to, from;
   Index n = 0, n_ref = 0;
   if (!matrices_of(o, routine, to, n, status) || !matrices_of(reference, routine, from, n_ref, status)) return;
-  if (index < 1) return warn(status, named("orientation index is less than 1 ", routine, "("));
-  if (index > n) return warn(status, named("orientation rotmat length is too short for supplied index ", routine, "("));
-  if (index_ref < 1) return warn(status, named("orientation_ref index is less than 1 ", routine, "("));
-  if (index_ref > n_ref)
-    return warn(status, named("orientation_ref rotmat length is too short for supplied index ", routine, "("));
+  if (index < 1) return warn(status, "orientation index is less than 1 ", routine);
+  if (index > n) return warn(status, "orientation rotmat length is too short for supplied index ", routine);
+  if (index_ref < 1) return warn(status, "orientation_ref index is less than 1 ", routine);
+  if (index_ref > n_ref) return warn(status, "orientation_ref rotmat length is too short for supplied index ", routine);
   std::array<double, 9> copy{};  // read whole before it is written: both may be one object
   const auto source = matrix(static_cast<const double*>(from.data()), index_ref - 1);
   std::copy(source.begin(), source.end(), copy.begin());
@@ -146,11 +140,12 @@ void KRFcreate_alphaxyz_orientation(KRTorientation& o, std::span<const double> a
                                     std::span<const double> phi, std::span<const double> theta, KRTstatus& status) {
   constexpr std::string_view routine = "KRFcreate_alphaxyz_orientation";
   KRFreset(o, status);
-  if (alpha_x.size() != alpha_y.size()) return refuse(status, named("input arrays must be of same length", routine, "("), 3);
-  if (alpha_y.size() != alpha_z.size()) return refuse(status, named("input arrays must be of same length", routine, "("), 2);
+  if (alpha_x.size() != alpha_y.size()) return refuse(status, "input arrays must be of same length", routine);
+  if (alpha_y.size() != alpha_z.size())
+    return refuse.with_code(2)(status, "input arrays must be of same length", routine);
   const std::size_t n = alpha_x.size();
   if (phi.size() < n || theta.size() < n)
-    return refuse(status, named("phi and theta arrays are shorter than the alpha arrays", routine, "("));
+    return refuse(status, "phi and theta arrays are shorter than the alpha arrays", routine);
   KRFreallocDims(o.rotmat, {3, 3, static_cast<std::int32_t>(n)}, false, status);
   if (!o.rotmat.associated()) return;
   for (std::size_t i = 0; i < n; ++i) {
@@ -170,7 +165,7 @@ void KRFtimes_translation(const KRTorientation& a, const KRTorientation& b, KRTo
   Index na = 0, nb = 0;
   if (!matrices_of(a, routine, ma, na, status) || !matrices_of(b, routine, mb, nb, status)) return;
   ListPairing p;
-  if (!KRFpair_lists(na, nb, p)) return refuse(status, wrong_length_text());
+  if (!KRFpair_lists(na, nb, p)) return refuse(status, kWrongLength);
   PtrArray<double, 3> out;  // the result may be one of the operands
   if (!new_matrices(out, p.n, status)) return;
   for (Index i = 0; i < p.n; ++i)
@@ -196,7 +191,7 @@ void KRFtimes_transform(const KRTorientation& orientation_a, const KRTtranslatio
   KRFreset(orientation_out, status);
   if (!shapes) return;
   if (na != ma || nb != mb)
-    return refuse(status, named("each translation must hold as many vectors as its orientation matrices", routine, "("));
+    return refuse(status, "each translation must hold as many vectors as its orientation matrices", routine);
   // M_out = M_b M_a: the product with b first.
   KRFtimes_translation(ob, oa, orientation_out, status);
   if (failed(status)) return;

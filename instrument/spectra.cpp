@@ -33,10 +33,10 @@ constexpr std::int64_t kMaxLength = std::numeric_limits<std::int32_t>::max();
 constexpr std::array<PtrArray<std::int32_t, 1> KRTspectra::*, 5> kArrays{
     &KRTspectra::spec_lookup, &KRTspectra::spec_no, &KRTspectra::ndet, &KRTspectra::det_index, &KRTspectra::det_no};
 
-void refuse(KRTstatus& status, std::string_view text) { add_error(status, text, kFacClass, 3); }
+constexpr Refusals refuse{};
 
 void too_many(KRTstatus& status, std::string_view routine) {
-  refuse(status, "More detectors than one array can hold (" + std::string(routine) + ")");
+  refuse(status, "More detectors than one array can hold", routine);
 }
 
 /// A position held in a 1-based entry, as a 0-based index below n; -1 when outside 1 to n.

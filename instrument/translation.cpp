@@ -13,14 +13,10 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-void refuse(KRTstatus& status, const std::string& text, std::int32_t code = 3) {
-  add_error(status, text, kFacClass, code);
-}
-void warn(KRTstatus& status, const std::string& text) { KRFstatus_add(status, kFacClass, kWarning, 3, text); }
+constexpr Refusals refuse{.join = "("};
+constexpr Refusals warn{.severity = kWarning, .join = "("};
 
-std::string shape_text(std::string_view routine) {
-  return named("translation%vector is wrong shape must be 3*n array ", routine, "(");
-}
+constexpr std::string_view kWrongShape = "translation%vector is wrong shape must be 3*n array ";
 
 /// Vectors of a 3 x n array: n; none without elements; -1 for another shape.
 Index vector_count(const PtrArray<double, 2>& v) {
@@ -39,7 +35,7 @@ bool vectors_of(const KRTtranslation& t, std::string_view routine, PtrArray<doub
 
 bool three_values(std::span<const double> v, std::string_view routine, KRTstatus& status) {
   if (v.size() >= 3) return true;
-  refuse(status, named("supplied vector must hold 3 elements ", routine, "("));
+  refuse(status, "supplied vector must hold 3 elements ", routine);
   return false;
 }
 
@@ -50,9 +46,7 @@ Vec3 column(const double* data, Index i) {
 void put_column(double* data, Index i, const Vec3& v) { std::copy(v.begin(), v.end(), data + 3 * i); }
 Vec3 first_three(std::span<const double> v) { return {v[0], v[1], v[2]}; }
 
-std::string wrong_length_text(std::string_view routine) {
-  return named("translation inputs are wrong length, must be (3,n)&(3,n) or (3,n)&(3,1)", routine, "(");
-}
+constexpr std::string_view kWrongLength = "translation inputs are wrong length, must be (3,n)&(3,n) or (3,n)&(3,1)";
 
 /// New vectors of 3 x n storage, or false (the memory module has said why).
 bool new_vectors(PtrArray<double, 2>& out, Index n, KRTstatus& status) {
@@ -70,7 +64,7 @@ void pairwise(const KRTtranslation& a, const KRTtranslation& b, KRTtranslation& 
   KRFreset(result, status);
   if (!shapes) return;
   ListPairing p;
-  if (!KRFpair_lists(na, nb, p)) return refuse(status, wrong_length_text(routine));
+  if (!KRFpair_lists(na, nb, p)) return refuse(status, kWrongLength, routine);
   PtrArray<double, 2> out;
   if (!new_vectors(out, p.n, status)) return;
   for (Index i = 0; i < p.n; ++i)
@@ -107,7 +101,7 @@ void change_frame(Grid<const double, 3> rotmat, const KRTtranslation& t, std::sp
   if (!fits || s.size() < 3) {
     std::fill(out.flat().begin(), out.flat().end(), 0.0);
     if (!fits)
-      refuse(status, named("rotmat and translation of incommensurate length, or output is of wrong shape", routine, "("));
+      refuse(status, "rotmat and translation of incommensurate length, or output is of wrong shape", routine);
     else
       three_values(s, routine, status);
     return;
@@ -126,12 +120,12 @@ bool index_in(std::int32_t index, Index n) { return index >= 1 && index <= n; }
 }  // namespace
 
 void KRTtranslation::check(KRTstatus& status) const {
-  if (vector.extent(0) != 3) refuse(status, shape_text("KRFcheck_translation"));
+  if (vector.extent(0) != 3) refuse(status, kWrongShape, "KRFcheck_translation");
 }
 
 bool KRFshape_ok_translation(const KRTtranslation& t, std::string_view routine, KRTstatus& status) {
   if (vector_count(t.vector) >= 0) return true;
-  refuse(status, shape_text(routine));
+  refuse(status, kWrongShape, routine);
   return false;
 }
 
@@ -147,7 +141,7 @@ void KRFresize_translation(KRTtranslation& t, std::int32_t n, KRTstatus& status)
 bool KRFindex_maps_fit(std::span<const std::int32_t> map_a, std::span<const std::int32_t> map_b,
                        std::span<const std::int32_t> list, Index n_ref, std::string_view routine, KRTstatus& status) {
   if (map_b.size() != list.size()) {
-    refuse(status, named("map_b and list must be of same length", routine, "("));
+    refuse(status, "map_b and list must be of same length", routine);
     return false;
   }
   const auto m = static_cast<Index>(list.size());
@@ -161,7 +155,7 @@ bool KRFindex_maps_fit(std::span<const std::int32_t> map_a, std::span<const std:
     else if (!index_in(map_a[static_cast<std::size_t>(map_b[i] - 1)], m))
       fault = "map_a entry outside the list";
     if (fault != nullptr) {
-      refuse(status, named(fault, routine, "("));
+      refuse(status, fault, routine);
       return false;
     }
   }
@@ -194,8 +188,8 @@ void KRFset_index_translation(KRTtranslation& t, std::span<const double> v, std:
   PtrArray<double, 2> view;
   Index n = 0;
   if (!vectors_of(t, routine, view, n, status) || !three_values(v, routine, status)) return;
-  if (index < 1) return warn(status, named("translation vector index is less than 1 ", routine, "("));
-  if (index > n) return warn(status, named("translation vector length is too short for supplied index ", routine, "("));
+  if (index < 1) return warn(status, "translation vector index is less than 1 ", routine);
+  if (index > n) return warn(status, "translation vector length is too short for supplied index ", routine);
   put_column(view.data(), index - 1, first_three(v));
 }
 
@@ -204,9 +198,9 @@ void KRFget_index_translation(const KRTtranslation& t, std::int32_t index, std::
   PtrArray<double, 2> view;
   Index n = 0;
   if (!vectors_of(t, routine, view, n, status)) return;
-  if (v.size() < 3) return refuse(status, named("supplied vector must hold 3 elements ", routine, "("));
-  if (index < 1) return warn(status, named("translation vector index is less than 1 ", routine, "("));
-  if (index > n) return warn(status, named("translation vector length is too short for supplied index ", routine, "("));
+  if (v.size() < 3) return refuse(status, "supplied vector must hold 3 elements ", routine);
+  if (index < 1) return warn(status, "translation vector index is less than 1 ", routine);
+  if (index > n) return warn(status, "translation vector length is too short for supplied index ", routine);
   const Vec3 c = column(view.data(), index - 1);
   std::copy(c.begin(), c.end(), v.begin());
 }
@@ -217,11 +211,10 @@ void KRFcopy_index_from_translation(const KRTtranslation& reference, std::int32_
   PtrArray<double, 2> to, from;
   Index n = 0, n_ref = 0;
   if (!vectors_of(t, routine, to, n, status) || !vectors_of(reference, routine, from, n_ref, status)) return;
-  if (index < 1) return warn(status, named("translation index is less than 1 ", routine, "("));
-  if (index > n) return warn(status, named("translation rotmat length is too short for supplied index ", routine, "("));
-  if (index_ref < 1) return warn(status, named("translation_ref index is less than 1 ", routine, "("));
-  if (index_ref > n_ref)
-    return warn(status, named("translation_ref rotmat length is too short for supplied index ", routine, "("));
+  if (index < 1) return warn(status, "translation index is less than 1 ", routine);
+  if (index > n) return warn(status, "translation rotmat length is too short for supplied index ", routine);
+  if (index_ref < 1) return warn(status, "translation_ref index is less than 1 ", routine);
+  if (index_ref > n_ref) return warn(status, "translation_ref rotmat length is too short for supplied index ", routine);
   put_column(to.data(), index - 1, column(from.data(), index_ref - 1));  // read whole before it is written
 }
 
@@ -229,8 +222,8 @@ void KRFcreate_l2thetaphi_translation(KRTtranslation& t, std::span<const double>
                                       std::span<const double> phi, KRTstatus& status) {
   constexpr std::string_view routine = "KRFcreate_l2thetaphi_translation";
   KRFreset(t, status);
-  if (L2.size() != phi.size()) return refuse(status, named("input arrays must be of same length", routine, "("), 3);
-  if (phi.size() != theta.size()) return refuse(status, named("input arrays must be of same length", routine, "("), 2);
+  if (L2.size() != phi.size()) return refuse(status, "input arrays must be of same length", routine);
+  if (phi.size() != theta.size()) return refuse.with_code(2)(status, "input arrays must be of same length", routine);
   const auto n = static_cast<Index>(L2.size());
   KRFreallocDims(t.vector, {3, static_cast<std::int32_t>(n)}, false, status);
   if (!t.vector.associated()) return;
@@ -267,7 +260,7 @@ void KRFfind_L2thetaphi_translation(const KRTtranslation& t, std::span<double> L
   if (!vectors_of(t, routine, view, n, status)) return;
   const auto count = static_cast<std::size_t>(n);
   if (L2.size() != count || theta.size() != count || phi.size() != count)
-    return refuse(status, named("input arrays must be of same length", routine, "("));
+    return refuse(status, "input arrays must be of same length", routine);
   for (std::size_t i = 0; i < count; ++i)
     KRFfind_L2thetaphi_vector(column(view.data(), static_cast<Index>(i)), L2[i], theta[i], phi[i]);
 }
@@ -280,12 +273,11 @@ void KRFfind_L2thetaphi_translation(const KRTtranslation& t, double& L2, double&
   const bool shaped = vectors_of(t, routine, view, n, status);
   if (!shaped || n == 0) {
     L2 = theta = phi = fill_nan();
-    if (shaped) refuse(status, named("translation holds no vector ", routine, "("));
+    if (shaped) refuse(status, "translation holds no vector ", routine);
     return;
   }
   if (n > 1)
-    warn(status,
-         named("translation vector length is greater than 1, returning L2 theta phi of first vector ", routine, "("));
+    warn(status, "translation vector length is greater than 1, returning L2 theta phi of first vector ", routine);
   KRFfind_L2thetaphi_vector(column(view.data(), 0), L2, theta, phi);
 }
 
@@ -342,9 +334,9 @@ void KRFdot_translation(const KRTtranslation& a, const KRTtranslation& b, std::s
   Index na = 0, nb = 0;
   if (!vectors_of(a, routine, va, na, status) || !vectors_of(b, routine, vb, nb, status)) return;
   ListPairing p;
-  if (!KRFpair_lists(na, nb, p)) return refuse(status, wrong_length_text(routine));
+  if (!KRFpair_lists(na, nb, p)) return refuse(status, kWrongLength, routine);
   if (static_cast<Index>(dot.size()) < p.n)
-    return refuse(status, named("supplied array is too short to receive the dot products ", routine, "("));
+    return refuse(status, "supplied array is too short to receive the dot products ", routine);
   for (Index i = 0; i < p.n; ++i)
     dot[static_cast<std::size_t>(i)] = KRFdot(column(va.data(), i * p.step_a), column(vb.data(), i * p.step_b));
 }
@@ -359,9 +351,10 @@ void KRFmatmul_translation(Grid<const double, 3> rotmat, const KRTtranslation& t
   if (!vectors_of(t, routine, vt, n, status)) return;
   ListPairing p;  // a: the matrices, b: the vectors
   if (!KRFpair_lists(m, n, p))
-    return refuse(status, named("translation and rotmat inputs wrong length, must be (3,3,n)&(3,n),(3,3,1)&(3,N) or "
-                                "(3,3,N)&(3,1)",
-                                routine, "("));
+    return refuse(status,
+                  "translation and rotmat inputs wrong length, must be (3,3,n)&(3,n),(3,3,1)&(3,N) or "
+                  "(3,3,N)&(3,1)",
+                  routine);
   PtrArray<double, 2> out;
   if (!new_vectors(out, p.n, status)) return;
   for (Index i = 0; i < p.n; ++i)

@@ -23,9 +23,7 @@ constexpr std::string_view kInvalidSpectrum = "invalid period and mapfile(KRFver
 constexpr std::string_view kMonitorMap = "KRFcreate_monitor_map";
 constexpr std::string_view kDetectorMap = "KRFcreate_detector_map";
 
-void refuse(KRTstatus& status, std::string_view what, std::string_view routine) {
-  KRFstatus_add(status, kFacClass, kError, 3, std::string(what) + " (" + std::string(routine) + ")");
-}
+constexpr Refusals refuse{};
 
 /// The tables of a raw file that its one-to-one maps are made from.
 struct RawTables {
@@ -113,13 +111,13 @@ void KRFcreate_detector_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status) {
 
 void KRFverify_period_map(const KRTmap& m, std::int32_t period, const KRTraw_file& raw, KRTstatus& status) {
   const std::int32_t nsp1 = raw.nsp1, nper = raw.nper;
-  if (nper < period) KRFstatus_add(status, kFacClass, kError, 3, kInvalidPeriod);
+  if (nper < period) refuse(status, kInvalidPeriod);
   const std::span<const std::int32_t> spec_no = m.spec_no.flat();
   const std::int32_t largest =
       spec_no.empty() ? std::numeric_limits<std::int32_t>::min() : *std::max_element(spec_no.begin(), spec_no.end());
   // Period 0 numbers the spectra of all periods on: (NSP1 + 1) per period.
   const std::int64_t limit = period != 0 ? std::int64_t{nsp1} : (std::int64_t{nsp1} + 1) * nper;
-  if (largest > limit) KRFstatus_add(status, kFacClass, kError, 3, kInvalidSpectrum);
+  if (largest > limit) refuse(status, kInvalidSpectrum);
 }
 
 bool KRFunique_spectra_map(const KRTmap& m) {

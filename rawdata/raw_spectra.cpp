@@ -23,14 +23,12 @@ std::int64_t nonnegative(std::int32_t c) { return std::max<std::int64_t>(c, 0); 
 /// Spectra of the whole source, (NSP1 + 1) NPER.
 std::int64_t source_spectra(const KRTraw_file& raw) { return (nonnegative(raw.nsp1) + 1) * nonnegative(raw.nper); }
 
-void refuse(std::string_view text, std::string_view routine, KRTstatus& status) {
-  add_error(status, std::string(text) + "(" + std::string(routine) + ")", kFacFiles, 3);
-}
+constexpr Refusals refuse{.facility = kFacFiles, .join = "("};
 
 /// A spectrum of no time channel makes no dataset.
 bool has_channels(const KRTraw_file& raw, std::string_view routine, KRTstatus& status) {
   if (raw.ntc1 >= 1) return true;
-  refuse("raw file holds no time channels", routine, status);
+  refuse(status, "raw file holds no time channels", routine);
   return false;
 }
 
@@ -41,16 +39,16 @@ bool valid_request(const KRTraw_file& raw, std::span<const std::int32_t> spectra
   if (!spectra.empty()) {
     const auto [lo, hi] = std::minmax_element(spectra.begin(), spectra.end());
     if (period == 0 && (*lo < 0 || *hi > source_spectra(raw) - 1)) {
-      refuse("spectrum numbers not valid for raw file", routine, status);
+      refuse(status, "spectrum numbers not valid for raw file", routine);
       return false;
     }
     if (period != 0 && (*lo < 0 || *hi > raw.nsp1)) {
-      refuse("spectrum numbers not valid with period for raw file", routine, status);
+      refuse(status, "spectrum numbers not valid with period for raw file", routine);
       return false;
     }
   }
   if (period < 0 || period > raw.nper) {
-    refuse("period number not valid for raw file", routine, status);
+    refuse(status, "period number not valid for raw file", routine);
     return false;
   }
   return has_channels(raw, routine, status);
@@ -136,12 +134,12 @@ void spectrum_d1(RawSession& session, std::int32_t spectrum, KRTdataset_1d& d, s
   const KRTraw_file& raw = session.raw();
   const std::int64_t last = period == 0 ? source_spectra(raw) - 1 : raw.nsp1;
   if (spectrum < 0 || spectrum > last) {
-    refuse("spectrum number not valid for raw file", "KRFget_spectrum_d1", status);
+    refuse(status, "spectrum number not valid for raw file", "KRFget_spectrum_d1");
     return;
   }
   // The text the gateway of a list of spectra has always shown.
   if (period < 0 || period > raw.nper) {
-    refuse("period number not valid for raw file", "KRFget_spectrum_array_d1", status);
+    refuse(status, "period number not valid for raw file", "KRFget_spectrum_array_d1");
     return;
   }
   if (!has_channels(raw, "KRFget_spectrum_d1", status)) return;
@@ -180,7 +178,7 @@ void KRFget_raw(std::span<KRTraw_file> raws, std::span<const std::int32_t> spect
   if (unsigned_errors != nullptr) *unsigned_errors = false;
   KRFreset(d, status);
   if (raws.empty()) {
-    refuse("no raw file given", "KRFget_raw", status);
+    refuse(status, "no raw file given", "KRFget_raw");
     return;
   }
   const KRTraw_file& first = raws[0];
@@ -227,7 +225,7 @@ void KRFget_raw(std::span<KRTraw_file> raws, std::span<const std::int32_t> spect
     RawSession session(raw, "KRFget_raw", status);
     if (!session.ok()) return;
     if (raw.ntc1 != first.ntc1 || raw.nsp1 != first.nsp1) {
-      refuse("time channels or spectra for multiple rawfiles incommensurate", "KRFget_raw", status);
+      refuse(status, "time channels or spectra for multiple rawfiles incommensurate", "KRFget_raw");
       return;
     }
     if (!take_counts(session, k)) return;
@@ -244,7 +242,7 @@ void KRFget_spectrum_array_d2(KRTraw_file& raw, std::span<const std::int32_t> sp
   if (!periods.empty()) {
     const auto [lo, hi] = std::minmax_element(periods.begin(), periods.end());
     if (*lo < 0 || *hi > raw.nper) {
-      refuse("period number not valid for raw file", "KRFget_spectrum_array_d2", status);
+      refuse(status, "period number not valid for raw file", "KRFget_spectrum_array_d2");
       return;
     }
   }
@@ -260,7 +258,7 @@ void KRFget_spectrum_array_d1(KRTraw_file& raw, std::span<const std::int32_t> sp
   if (period != 0 && !spectra.empty()) {
     const auto [lo, hi] = std::minmax_element(spectra.begin(), spectra.end());
     if (*lo < 0 || *hi > raw.nsp1) {
-      refuse("period number and spectrum numbers invalid for raw file", "KRFget_spectrum_array_d1", status);
+      refuse(status, "period number and spectrum numbers invalid for raw file", "KRFget_spectrum_array_d1");
       return;
     }
   }

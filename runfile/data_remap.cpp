@@ -21,13 +21,12 @@ namespace vx {
 
 namespace {
 
-constexpr std::int32_t kCode = 3;
 constexpr std::string_view kRemap = "KRFremap_data";
 constexpr std::string_view kGetei = "KRFgetei_data";
 constexpr std::string_view kPeakArea = "KRFpeakarea_data";
 constexpr std::string_view kIncommensurate = "old workspace-spectra mapping is incomensurate with new remapping";
 
-void refuse(KRTstatus& status, const std::string& text) { add_error(status, text, kFacClass, kCode); }
+constexpr Refusals refuse{};
 
 /// Monitor m (1-based) is both row m of the dataset and monitor workspace m: within both.
 bool monitor_fits(const KRTdataset_2d& d, Index monitors, std::int32_t m) {
@@ -146,8 +145,7 @@ void KRFgetei_data(const KRTdata& monitors, double& ei, std::array<double, 6>& r
   const Index n = KRFmonitor_count_data(monitors);
   if (d == nullptr || n < 2 || !monitor_fits(*d, n, monitor_rows[0]) || !monitor_fits(*d, n, monitor_rows[1])) {
     if (d != nullptr)
-      refuse(status, "getei called on an inappropriate KRTdata object or monitor index values invalid (" +
-                         std::string(kGetei) + ")");
+      refuse(status, "getei called on an inappropriate KRTdata object or monitor index values invalid", kGetei);
     ei = 0;
     return;
   }
@@ -168,13 +166,12 @@ void KRFpeakarea_data(const KRTdata& monitors, double L1, double ei, std::int32_
   const KRTdataset_2d* const d = KRFdataset_data(monitors, kPeakArea, status);
   if (d == nullptr || !KRFproperly_rebinned_data(monitors, "mon_data", kPeakArea, status)) return;
   if (!monitor_fits(*d, KRFmonitor_count_data(monitors), monitor_row)) {
-    return refuse(status, "peak area called on an inappropriate KRTdata object or monitor index value invalid (" +
-                              std::string(kPeakArea) + ")");
+    return refuse(status, "peak area called on an inappropriate KRTdata object or monitor index value invalid",
+                  kPeakArea);
   }
   // The window scales with 1 / sqrt(ei).
   if (!(ei > 0) || !std::isfinite(ei)) {
-    return refuse(status, "peak area called with an incident energy that is not positive and finite (" +
-                              std::string(kPeakArea) + ")");
+    return refuse(status, "peak area called with an incident energy that is not positive and finite", kPeakArea);
   }
   const std::optional<MonitorPath> monitor = KRFmonitor_path_data(monitors, monitor_row, kPeakArea, status);
   if (!monitor) return;

@@ -20,14 +20,12 @@ constexpr std::string_view kView = "getlinearsignalerror";
 constexpr std::string_view kDiag = "KRFdiag_runfile";
 
 // Every refusal of the diagnosis is fatal, as its messages of unlike runs are.
-void refuse(KRTstatus& status, std::string_view text, std::string_view routine = kDiag) {
-  KRFstatus_add(status, kFacClass, kFatal, 3, std::string(text) + ",(" + std::string(routine) + ")");
-}
+constexpr Refusals refuse{.severity = kFatal, .join = ",("};
 
 // A wrapper slices every array by the rows, so all must have the rows' count.
 bool same_rows(Index n, std::initializer_list<Index> lengths, KRTstatus& status) {
   if (std::all_of(lengths.begin(), lengths.end(), [n](Index l) { return l == n; })) return true;
-  refuse(status, "per-row arrays of different lengths");
+  refuse(status, "per-row arrays of different lengths", kDiag);
   return false;
 }
 
@@ -46,13 +44,16 @@ template <class Test>
 void each_bank(const Banks* banks, Index n, KRTstatus& status, Test&& test) {
   if (banks == nullptr) return test(Slice{0, n});
   const Index count = banks->total_spec.size();
-  if (banks->spec_ind.size() != count) return refuse(status, "bank map total_spec and spec_ind of different lengths");
+  if (banks->spec_ind.size() != count)
+    return refuse(status, "bank map total_spec and spec_ind of different lengths", kDiag);
   for (Index b = 0; b < count; ++b) {
     const Index rows = banks->total_spec[b], first = banks->spec_ind[b];
     if (rows == 0) continue;
     if (rows < 0 || first < 1 || first - 1 + rows > n)
-      return refuse(status, "bank " + std::to_string(b + 1) + " of " + std::to_string(rows) + " rows from row " +
-                                std::to_string(first) + " reaches outside rows 1 to " + std::to_string(n));
+      return refuse(status,
+                    "bank " + std::to_string(b + 1) + " of " + std::to_string(rows) + " rows from row " +
+                        std::to_string(first) + " reaches outside rows 1 to " + std::to_string(n),
+                    kDiag);
   }
   for (Index b = 0; b < count; ++b)
     if (banks->total_spec[b] > 0) test(Slice{banks->spec_ind[b] - 1, banks->total_spec[b]});
@@ -189,7 +190,7 @@ void KRFtest_zero_run(const DiagRows& rows, const KRTrunfile& third, KRTstatus& 
   getlinearsignalerror(third, status, view);
   if (failed(status)) return;
   const Index n = rows.good.size();
-  if (view.signal.size() != n) return refuse(status, "data run and third run not commensurate");
+  if (view.signal.size() != n) return refuse(status, "data run and third run not commensurate", kDiag);
   if (!same_rows(n, {rows.reason.size()}, status)) return;
   for (Index i = 0; i < n; ++i)
     if (rows.good[i] && view.signal[i] == 0) {
@@ -210,8 +211,7 @@ void KRFdiag_runfile(const KRTrunfile& data, const KRTrunfile& van1, const DiagP
   Banks bank_views;
   if (bank_map != nullptr) {
     if (!KRFunique_spectra_map(*bank_map))
-      return KRFstatus_add(status, kFacClass, kFatal, 3,
-                           "Spectra appears twice in same bank or another bank(KRFdiag_runfile)");
+      return refuse(status, "Spectra appears twice in same bank or another bank(KRFdiag_runfile)");
     const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_fields(*bank_map);
     bank_views = {total_spec, spec_ind, spec_no};
   }
@@ -227,13 +227,14 @@ void KRFdiag_runfile(const KRTrunfile& data, const KRTrunfile& van1, const DiagP
   IntegratedView w1;
   getlinearsignalerror(van1, status, w1);
   if (failed(status)) return;
-  if (w1.signal.size() != n) return refuse(status, "data run and first vanadium run not commensurate");
+  if (w1.signal.size() != n) return refuse(status, "data run and first vanadium run not commensurate", kDiag);
   double difference = 0;
   for (Index i = 0; i < n; ++i) difference += std::abs(d.y[i] - w1.y[i]);
   // A NaN workspace number makes the sum NaN, and so not 0.
-  if (!(difference == 0)) return refuse(status, "data run and first vanadium workspace numbers not commensurate");
+  if (!(difference == 0))
+    return refuse(status, "data run and first vanadium workspace numbers not commensurate", kDiag);
   for (Index i = 0; i < n; ++i)
-    if (!fits_32_bits(d.y[i])) return refuse(status, "data run workspace numbers beyond 32 bits");
+    if (!fits_32_bits(d.y[i])) return refuse(status, "data run workspace numbers beyond 32 bits", kDiag);
 
   if (hard_mask != nullptr) {
     // One forward scan: an entry without a match after the previous match is skipped, and the next
@@ -254,7 +255,7 @@ void KRFdiag_runfile(const KRTrunfile& data, const KRTrunfile& van1, const DiagP
   if (van2 != nullptr) {
     getlinearsignalerror(*van2, status, w2);
     if (failed(status)) return;
-    if (w2.signal.size() != n) return refuse(status, "data run and second vanadium run not commensurate");
+    if (w2.signal.size() != n) return refuse(status, "data run and second vanadium run not commensurate", kDiag);
   }
 
   KRFbank_test_van_integrals(w1.signal, w1.error, rows, 1, p, banks, status);
@@ -312,8 +313,8 @@ void KRFmonovan_runfile(const KRTrunfile& run, const VanadiumLimits& limits, dou
   KRFtest_van_integrals(view.signal, view.error, Vec<bool>(good.get(), n), van_tests(limits));
   // The median of no value is not defined.
   if (std::none_of(good.get(), good.get() + n, [](bool g) { return g; }))
-    return KRFstatus_add(status, kFacClass, kError, 3,
-                         "no workspace of the vanadium run passes the vanadium tests (KRFmonovan_runfile)");
+    return add_error(status, "no workspace of the vanadium run passes the vanadium tests (KRFmonovan_runfile)",
+                     kFacClass, 3);
   KRFweighted_stats(view.signal, view.error, Vec<const bool>(good.get(), n), nullptr, nullptr, &result);
 }
 

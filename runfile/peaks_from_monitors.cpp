@@ -20,7 +20,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::string_view kRoutine = "KRFpeaks_from_monitors";
 
-void refuse(KRTstatus& status, const std::string& text) { KRFstatus_add(status, kFacClass, kFatal, 3, text); }
+constexpr Refusals refuse{.severity = kFatal, .join = ",("};
 
 /// One work array per measure of the peaks, one element per monitor row; a row whose peak is not
 /// found keeps NaN in every one.
@@ -73,8 +73,10 @@ void KRFpeaks_from_monitors(KRTpeaks& peaks, const KRTdata& monitors, double ei,
   const Index M = KRFmonitor_count_data(monitors);
   // Row i of the dataset is the monitor of workspace i.
   if (d.ny() < M || d.y.size() < M) {
-    return refuse(status, "mon_data dataset holds " + std::to_string(std::min(d.ny(), d.y.size())) + " rows for " +
-                              std::to_string(M) + " monitor workspaces,(KRFpeaks_from_monitors)");
+    return refuse(status,
+                  "mon_data dataset holds " + std::to_string(std::min(d.ny(), d.y.size())) + " rows for " +
+                      std::to_string(M) + " monitor workspaces",
+                  kRoutine);
   }
   if (!(ei > 0) || !std::isfinite(ei)) {
     return add_error(status, "incident energy must be positive and finite (KRFpeaks_from_monitors)", kFacClass, 3);

@@ -23,9 +23,7 @@ namespace vx {
 
 namespace {
 
-void refuse(KRTstatus& status, std::string_view text, std::int32_t code = 3) {
-  KRFstatus_add(status, kFacClass, kFatal, code, text);
-}
+constexpr Refusals refuse{.severity = kFatal, .join = ",("};
 
 /// The one dataset of det_data, null after a refusal: the test of every routine that changes it.
 KRTdataset_2d* one_detector_dataset(KRTdata& detectors, std::string_view routine, KRTstatus& status) {
@@ -71,7 +69,7 @@ void KRFremap_runfile(KRTrunfile& run, const KRTdata_source& source, KRTstatus& 
   bool found = false;
   KRFfindpath_data_source(source, datatype_keyword("detmapfile"), path, object, found, status);
   if (failed(status)) return;
-  if (!found) return refuse(status, "Fatal error, remapping file not found in dso(KRFremap_runfile)", 4);
+  if (!found) return refuse.with_code(4)(status, "Fatal error, remapping file not found in dso(KRFremap_runfile)");
   KRTmap map;
   KRFpopulate_map(map, trim(path.view()), status);
   if (failed(status)) return;
@@ -115,8 +113,10 @@ void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile&
   // Read where it lies: each row's divisor is taken before the row is divided.
   const std::span<const double> row = w.signal.flat();
   if (static_cast<Index>(row.size()) != sample.ny())
-    return refuse(status, "the white beam holds " + std::to_string(row.size()) + " workspaces, the sample " +
-                              std::to_string(sample.ny()) + ",(KRFsolid_runfile)");
+    return refuse(
+        status,
+        "the white beam holds " + std::to_string(row.size()) + " workspaces, the sample " + std::to_string(sample.ny()),
+        kRoutine);
   scale_rows<ArithOp::divide>(sample, [&row](Index j) { return row[static_cast<std::size_t>(j)]; }, kRoutine,
                               status);
 }
@@ -152,8 +152,10 @@ void KRFmon_norm_runfile(KRTrunfile& run, std::int32_t monitor, std::array<doubl
   if (failed(status)) return;
   const std::span<const double> counts = integral.signal.flat();
   if (monitor < 1 || static_cast<std::size_t>(monitor) > counts.size())
-    return refuse(status, "monitor index " + std::to_string(monitor) + " is not one of the " +
-                              std::to_string(counts.size()) + " monitor rows,(KRFmon_norm_runfile)");
+    return refuse(status,
+                  "monitor index " + std::to_string(monitor) + " is not one of the " + std::to_string(counts.size()) +
+                      " monitor rows",
+                  kRoutine);
   scale<ArithOp::times>(*detectors, scale_by / counts[static_cast<std::size_t>(monitor - 1)],
                         kRoutine, status);
 }

@@ -25,9 +25,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool stop(const KRTstatus& status) { return KRFstatus_at_least(status, kError); }
 
-void refuse(KRTstatus& status, const std::string& text, std::string_view routine) {
-  add_error(status, text + " (" + std::string(routine) + ")", kFacClass, 3);
-}
+constexpr Refusals refuse{};
 
 /// The options switch of one keyword.
 bool switch_on(const KRToptions* options, OptionSwitch which) {
@@ -281,10 +279,9 @@ std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const R
   const auto [m1, m2, flag] = args.mon_info;
   const Index n = KRFmonitor_count_data(monitors);
   if (m1 < 1 || m2 < 1 || m1 > n || m2 > n) {
-    add_error(status,
-              "monitor info array defines indices which exceed the length of the monitor array "
-              "(KRFpopulate_runfile)",
-              kFacClass, 3);
+    refuse(status,
+           "monitor info array defines indices which exceed the length of the monitor array "
+           "(KRFpopulate_runfile)");
     return std::nullopt;
   }
   const std::optional<MonitorPath> first = KRFmonitor_path_data(monitors, m1, kRunRoutine, status);

@@ -44,7 +44,7 @@ void integrate(KRTrunfile& result, const KRTrunfile& run, std::array<double, 2> 
   result = std::move(out);
 }
 
-void refuse(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFacClass, kFatal, 3, text); }
+constexpr Refusals refuse{.severity = kFatal, .join = ",("};
 
 /// The data-object routine on mon_data, det_data or both: the monitors first, and the detectors
 /// after them only while the status holds no error, so that a failed monitor step leaves the
@@ -104,8 +104,9 @@ bool KRFenergy_mode_runfile(const KRTrunfile& run, std::string_view use, std::st
   KRFgetei_instrument(run.inst, status, emode, L1, efixed);
   if (emode != kInstrumentUndecided) return true;
   add_error(status,
-            "the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the " +
-                std::string(use) + " (" + std::string(routine) + ")",
+            named("the instrument holds neither a chopper nor a diffraction instrument: no energy mode for the " +
+                      std::string(use),
+                  routine),
             kFacClass, 3);
   return false;
 }
