@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/format.hpp"
+#include "core/kinds.hpp"
 
 namespace vx {
 
@@ -129,16 +130,17 @@ void runOperationPrint1(int depth, std::string_view name, std::span<const FixedT
     value_line(" " + std::string(list[static_cast<std::size_t>(i)].view()), depth, status);
 }
 
-template void runOperationPrint<double, 1>(int, std::string_view, Grid<const double, 1>, KRTstatus&);
-template void runOperationPrint<double, 2>(int, std::string_view, Grid<const double, 2>, KRTstatus&);
-template void runOperationPrint<double, 3>(int, std::string_view, Grid<const double, 3>, KRTstatus&);
-template void runOperationPrint<double, 4>(int, std::string_view, Grid<const double, 4>, KRTstatus&);
-template void runOperationPrint<std::int32_t, 1>(int, std::string_view, Grid<const std::int32_t, 1>, KRTstatus&);
-template void runOperationPrint<std::int32_t, 2>(int, std::string_view, Grid<const std::int32_t, 2>, KRTstatus&);
-template void runOperationPrint<std::int32_t, 3>(int, std::string_view, Grid<const std::int32_t, 3>, KRTstatus&);
-template void runOperationPrint<std::int32_t, 4>(int, std::string_view, Grid<const std::int32_t, 4>, KRTstatus&);
-template void runOperationPrint1<256>(int, std::string_view, std::span<const FixedText<256>>, KRTstatus&);
-template void runOperationPrint1<80>(int, std::string_view, std::span<const FixedText<80>>, KRTstatus&);
-template void runOperationPrint1<32>(int, std::string_view, std::span<const FixedText<32>>, KRTstatus&);
+// Every kind's routines, made here for the other files (core/kinds.hpp).
+template <class T, int R>
+struct DisplayArrayRoutines {
+  static constexpr auto addresses = RoutineList{&runOperationPrint<T, R>};
+};
+template struct EveryArrayKind<DisplayArrayRoutines>;
+
+template <std::size_t N>
+struct DisplayTextRoutines {
+  static constexpr auto addresses = RoutineList{&runOperationPrint1<N>};
+};
+template struct EveryTextLength<DisplayTextRoutines>;
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/kinds.hpp"
 #include "core/memory.hpp"
 #include "files/nexus_item.hpp"
 
@@ -136,21 +137,12 @@ void KRBfileReadPtr(const KRTfileio& file, std::string_view name, PtrArray<T, R>
       [&] { KRFdeallocDims(array, status); }, status);
 }
 
-#define VX_FILE_ARRAY_INSTANCE(T, R)                                                                             \
-  template void detail::file_read_fixed<T, R>(const KRTfileio&, std::string_view, T*, const std::array<Index, R>&, \
-                                              Index, KRTstatus&);                                                \
-  template void detail::file_write<T, R>(const KRTfileio&, std::string_view, const T*,                             \
-                                         const std::array<Index, R>&, Index, KRTstatus&);                          \
-  template void KRBfileReadAlloc<T, R>(const KRTfileio&, std::string_view, PlainArray<T, R>&, KRTstatus&);        \
-  template void KRBfileReadPtr<T, R>(const KRTfileio&, std::string_view, PtrArray<T, R>&, KRTstatus&);
-
-VX_FILE_ARRAY_INSTANCE(double, 1)
-VX_FILE_ARRAY_INSTANCE(double, 2)
-VX_FILE_ARRAY_INSTANCE(double, 3)
-VX_FILE_ARRAY_INSTANCE(double, 4)
-VX_FILE_ARRAY_INSTANCE(std::int32_t, 1)
-VX_FILE_ARRAY_INSTANCE(std::int32_t, 2)
-VX_FILE_ARRAY_INSTANCE(std::int32_t, 3)
-VX_FILE_ARRAY_INSTANCE(std::int32_t, 4)
+// Every kind's routines, made here for the other files (core/kinds.hpp).
+template <class T, int R>
+struct FileArrayRoutines {
+  static constexpr auto addresses = RoutineList{&detail::file_read_fixed<T, R>, &detail::file_write<T, R>,
+                                                &KRBfileReadAlloc<T, R>, &KRBfileReadPtr<T, R>};
+};
+template struct EveryArrayKind<FileArrayRoutines>;
 
 }  // namespace vx
