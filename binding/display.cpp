@@ -130,17 +130,14 @@ void runOperationPrint1(int depth, std::string_view name, std::span<const FixedT
     value_line(" " + std::string(list[static_cast<std::size_t>(i)].view()), depth, status);
 }
 
-// Every kind's routines, made here for the other files (core/kinds.hpp).
-template <class T, int R>
-struct DisplayArrayRoutines {
-  static constexpr auto addresses = RoutineList{&runOperationPrint<T, R>};
-};
-template struct EveryArrayKind<DisplayArrayRoutines>;
-
-template <std::size_t N>
-struct DisplayTextRoutines {
-  static constexpr auto addresses = RoutineList{&runOperationPrint1<N>};
-};
-template struct EveryTextLength<DisplayTextRoutines>;
+// Every kind's routines, made here for the other files.
+#define VX_DISPLAY_ARRAY(T, R) \
+  template void runOperationPrint<T, R>(int, std::string_view, Grid<const T, R>, KRTstatus&);
+VX_EVERY_ARRAY_KIND(VX_DISPLAY_ARRAY)
+#undef VX_DISPLAY_ARRAY
+#define VX_DISPLAY_TEXTS(N) \
+  template void runOperationPrint1<N>(int, std::string_view, std::span<const FixedText<N>>, KRTstatus&);
+VX_EVERY_TEXT_LENGTH(VX_DISPLAY_TEXTS)
+#undef VX_DISPLAY_TEXTS
 
 }  // namespace vx

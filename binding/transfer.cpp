@@ -572,23 +572,29 @@ void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t e
 // ---------------------------------------------------------------------------------------------
 // Instances
 
-// Every kind's routines, made here for the other files (core/kinds.hpp).
-template <class T, int R>
-struct TransferArrayRoutines {
-  using SendPtr = void (*)(MxArray*&, std::string_view, std::int64_t, std::int64_t, const PtrArray<T, R>&,
-                           KRTstatus&);
-  using SendGrid = void (*)(MxArray*&, std::string_view, std::int64_t, std::int64_t, Grid<const T, R>, KRTstatus&);
-  static constexpr auto addresses =
-      RoutineList{&KRBgetFromBindingPtr<T, R>, &KRBgetFromBindingAlloc<T, R>, &KRBgetFromBinding<T, R>,
-                  SendPtr{&KRBsendToBinding<T, R>}, SendGrid{&KRBsendToBinding<T, R>}};
-};
-template struct EveryArrayKind<TransferArrayRoutines>;
+// Every kind's routines, made here for the other files.
+#define VX_TRANSFER_ARRAY(T, R)                                                                                 \
+  template void KRBgetFromBindingPtr<T, R>(const MxArray*, std::string_view, std::int64_t, std::int64_t,       \
+                                           PtrArray<T, R>&, KRTstatus&);                                        \
+  template void KRBgetFromBindingAlloc<T, R>(const MxArray*, std::string_view, std::int64_t, std::int64_t,     \
+                                             PlainArray<T, R>&, KRTstatus&);                                    \
+  template void KRBgetFromBinding<T, R>(const MxArray*, std::string_view, std::int64_t, std::int64_t,          \
+                                        Grid<T, R>, KRTstatus&);                                                \
+  template void KRBsendToBinding<T, R>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
+                                       const PtrArray<T, R>&, KRTstatus&);                                      \
+  template void KRBsendToBinding<T, R>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
+                                       Grid<const T, R>, KRTstatus&);
+VX_EVERY_ARRAY_KIND(VX_TRANSFER_ARRAY)
+#undef VX_TRANSFER_ARRAY
 
-template <std::size_t N>
-struct TransferTextRoutines {
-  static constexpr auto addresses =
-      RoutineList{&KRBgetFromBindingAlloc_c1<N>, &KRBgetFromBinding_c1<N>, &KRBsendToBinding_c1<N>};
-};
-template struct EveryTextLength<TransferTextRoutines>;
+#define VX_TRANSFER_TEXTS(N)                                                                                    \
+  template void KRBgetFromBindingAlloc_c1<N>(const MxArray*, std::string_view, std::int64_t, std::int64_t,     \
+                                             PlainArray<FixedText<N>, 1>&, KRTstatus&);                         \
+  template void KRBgetFromBinding_c1<N>(const MxArray*, std::string_view, std::int64_t, std::int64_t,          \
+                                        std::span<FixedText<N>>, KRTstatus&);                                   \
+  template void KRBsendToBinding_c1<N>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
+                                       std::span<const FixedText<N>>, KRTstatus&, bool);
+VX_EVERY_TEXT_LENGTH(VX_TRANSFER_TEXTS)
+#undef VX_TRANSFER_TEXTS
 
 }  // namespace vx

@@ -191,19 +191,19 @@ void KRFunwrap_ptr(const KRTwrapped& wrapped, Vec<Text256>& destination, KRTstat
   destination = wrapped.text_array;
 }
 
-// Every kind's routines, made here for the other files (core/kinds.hpp).
-template <class T, int R>
-struct WrappedArrayRoutines {
-  static constexpr auto addresses =
-      RoutineList{&KRFwrap<T, R>, &KRFunwrap<T, R>, &KRFunwrap_alloc<T, R>, &KRFunwrap_ptr<T, R>};
-};
-template struct EveryArrayKind<WrappedArrayRoutines>;
+// Every kind's routines, made here for the other files.
+#define VX_WRAPPED_ARRAY(T, R)                                                                 \
+  template void KRFwrap<T, R>(Grid<T, R>, KRTwrapped&, KRTstatus&);                            \
+  template void KRFunwrap<T, R>(const KRTwrapped&, Grid<T, R>, KRTstatus&);                    \
+  template void KRFunwrap_alloc<T, R>(const KRTwrapped&, PlainArray<T, R>&, KRTstatus&);       \
+  template void KRFunwrap_ptr<T, R>(const KRTwrapped&, PtrArray<T, R>&, KRTstatus&);
+VX_EVERY_ARRAY_KIND(VX_WRAPPED_ARRAY)
+#undef VX_WRAPPED_ARRAY
 
-template <std::size_t N>
-struct WrappedTextRoutines {
-  using Unwrap = void (*)(const KRTwrapped&, std::span<FixedText<N>>, KRTstatus&);
-  static constexpr auto addresses = RoutineList{Unwrap{&KRFunwrap<N>}, &KRFunwrap_alloc<N>};
-};
-template struct EveryTextLength<WrappedTextRoutines>;
+#define VX_WRAPPED_TEXTS(N)                                                                        \
+  template void KRFunwrap<N>(const KRTwrapped&, std::span<FixedText<N>>, KRTstatus&);              \
+  template void KRFunwrap_alloc<N>(const KRTwrapped&, PlainArray<FixedText<N>, 1>&, KRTstatus&);
+VX_EVERY_TEXT_LENGTH(VX_WRAPPED_TEXTS)
+#undef VX_WRAPPED_TEXTS
 
 }  // namespace vx

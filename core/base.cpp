@@ -55,11 +55,11 @@ void KRFset_array(PtrArray<T, R>& component, const Grid<const T, R>* source, KRT
   std::copy_n(source->data(), source->size(), component.data());
 }
 
-// Every kind's routines, made here for the other files (core/kinds.hpp).
-template <class T, int R>
-struct BaseArrayRoutines {
-  static constexpr auto addresses = RoutineList{&KRFget_array<T, R>, &KRFset_array<T, R>};
-};
-template struct EveryArrayKind<BaseArrayRoutines>;
+// Every kind's routines, made here for the other files.
+#define VX_BASE_ARRAY_INSTANCE(T, R)                                                              \
+  template void KRFget_array<T, R>(const PtrArray<T, R>&, Grid<T, R>*, KRTstatus&);             \
+  template void KRFset_array<T, R>(PtrArray<T, R>&, const Grid<const T, R>*, KRTstatus&);
+VX_EVERY_ARRAY_KIND(VX_BASE_ARRAY_INSTANCE)
+#undef VX_BASE_ARRAY_INSTANCE
 
 }  // namespace vx

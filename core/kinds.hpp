@@ -1,9 +1,8 @@
 // The kinds of numeric array that fields hold, and the lengths of the fixed texts that lists of
-// texts hold: listed here once. The modules that serve every kind walk these lists and make their
-// routines for each kind from them, so that a new kind is one line here.
+// texts hold: listed here once. The modules that serve every kind make their routines for each kind
+// from this list and walk it, so that a new kind is one entry here.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,20 +21,38 @@ struct ArrayElement {
   char letter;
 };
 
+// The list itself. It is written as macros because the files that make a routine for every kind
+// instantiate it explicitly, which names each kind: a file writes one kind's instantiations as a
+// macro of (T, R) and hands it over, e.g.
+//   #define VX_WRAPPED_ARRAY(T, R) template void KRFwrap<T, R>(Grid<T, R>, KRTwrapped&, KRTstatus&);
+//   VX_EVERY_ARRAY_KIND(VX_WRAPPED_ARRAY)
+//   #undef VX_WRAPPED_ARRAY
+// Everything else walks the typed lists below, which are made from the same macros.
+
+/// Every element type: the type, its MATLAB class, its letter (and what the caller passes on).
+#define VX_EVERY_ARRAY_ELEMENT(X, ...) \
+  X(double, "double", 'd', __VA_ARGS__)  \
+  X(std::int32_t, "int32", 'i', __VA_ARGS__)
+/// Every rank of an element type.
+#define VX_EVERY_RANK(X, T) X(T, 1) X(T, 2) X(T, 3) X(T, 4)
+#define VX_RANKS_OF_ELEMENT(T, NAME, LETTER, X) VX_EVERY_RANK(X, T)
+/// Every kind of numeric array: each element type at every rank.
+#define VX_EVERY_ARRAY_KIND(X) VX_EVERY_ARRAY_ELEMENT(VX_RANKS_OF_ELEMENT, X)
+/// Every length of the fixed texts that lists of texts hold.
+#define VX_EVERY_TEXT_LENGTH(X) X(256) X(80) X(32)
+
+#define VX_ELEMENT_ENTRY(T, NAME, LETTER, ...) ArrayElement<T>{NAME, LETTER},
 /// The element types of numeric arrays: reals and 32-bit integers.
-inline constexpr std::tuple kArrayElements{ArrayElement<double>{"double", 'd'},
-                                          ArrayElement<std::int32_t>{"int32", 'i'}};
+inline constexpr std::tuple kArrayElements{VX_EVERY_ARRAY_ELEMENT(VX_ELEMENT_ENTRY)};
+#undef VX_ELEMENT_ENTRY
 /// Every element type comes in ranks 1 to this.
 inline constexpr int kMaxArrayRank = 4;
-/// The lengths of the fixed texts of lists of texts.
-using TextLengths = std::index_sequence<Text256::length, Text80::length, Text32::length>;
 
 /// The entry of an element type of the list.
 template <class T>
 inline constexpr ArrayElement<T> array_element = std::get<ArrayElement<T>>(kArrayElements);
 
 inline constexpr std::size_t kArrayElementCount = std::tuple_size_v<decltype(kArrayElements)>;
-inline constexpr std::size_t kArrayKindCount = kArrayElementCount * kMaxArrayRank;
 
 namespace detail {
 
@@ -43,6 +60,17 @@ template <class F, class... T>
 constexpr void each_element(F& f, const std::tuple<ArrayElement<T>...>& /*elements*/) {
   (f.template operator()<T>(), ...);
 }
+
+// The macro of ranks agrees with kMaxArrayRank, and the text lengths are those of the fixed texts.
+#define VX_KIND_COUNT(T, R) +1
+#define VX_KIND_KNOWN(T, R) &&(array_element<T>.letter != 0 && (R) >= 1 && (R) <= kMaxArrayRank)
+static_assert(0 VX_EVERY_ARRAY_KIND(VX_KIND_COUNT) == kArrayElementCount * kMaxArrayRank);
+static_assert(true VX_EVERY_ARRAY_KIND(VX_KIND_KNOWN));
+#undef VX_KIND_COUNT
+#undef VX_KIND_KNOWN
+#define VX_LENGTH_KNOWN(N) &&((N) == Text256::length || (N) == Text80::length || (N) == Text32::length)
+static_assert(true VX_EVERY_TEXT_LENGTH(VX_LENGTH_KNOWN));
+#undef VX_LENGTH_KNOWN
 
 }  // namespace detail
 
@@ -62,65 +90,5 @@ constexpr void for_each_array_kind(F&& f) {
     }(std::make_integer_sequence<int, kMaxArrayRank>{});
   });
 }
-
-// ---------------------------------------------------------------------------------------------
-// Making a module's routines for every kind
-//
-// The file that defines routines templated on the kind names one kind's routines once, and
-// instantiates the table of every kind's:
-//
-//   template <class T, int R>
-//   struct WrappedArrayRoutines {
-//     static constexpr auto addresses = RoutineList{&KRFwrap<T, R>, &KRFunwrap<T, R>};
-//   };
-//   template struct EveryArrayKind<WrappedArrayRoutines>;
-//
-// The table refers to each routine of each kind, so the file emits them all for the other files to
-// call, as an explicit instantiation of each would; nothing reads it at run time. The struct needs
-// a name of its own in the library, outside an unnamed namespace: a table of a file-local type may
-// be dropped unused, and the routines with it. An overloaded routine is named through its pointer
-// type.
-
-/// The addresses of one kind's routines, whatever their types (lighter to compile than a tuple).
-template <class... P>
-struct RoutineList {};
-template <class P, class... Rest>
-struct RoutineList<P, Rest...> {
-  constexpr RoutineList(P p, Rest... rest) : first(p), others(rest...) {}
-  P first;
-  RoutineList<Rest...> others;
-};
-template <class... P>
-RoutineList(P...) -> RoutineList<P...>;
-
-/// The routines of every kind of numeric array.
-template <template <class, int> class Routines>
-struct EveryArrayKind {
-  static constexpr auto addresses = [] {
-    std::array<const void*, kArrayKindCount> table{};
-    std::size_t i = 0;
-    for_each_array_kind([&]<class T, int R>() { table[i++] = &Routines<T, R>::addresses; });
-    return table;
-  }();
-};
-
-/// The routines of every element type.
-template <template <class> class Routines>
-struct EveryArrayElement {
-  static constexpr auto addresses = [] {
-    std::array<const void*, kArrayElementCount> table{};
-    std::size_t i = 0;
-    for_each_array_element([&]<class T>() { table[i++] = &Routines<T>::addresses; });
-    return table;
-  }();
-};
-
-/// The routines of every text length.
-template <template <std::size_t> class Routines>
-struct EveryTextLength {
-  static constexpr auto addresses = []<std::size_t... N>(std::index_sequence<N...>) {
-    return std::array<const void*, sizeof...(N)>{&Routines<N>::addresses...};
-  }(TextLengths{});
-};
 
 }  // namespace vx

@@ -318,24 +318,27 @@ void KRFcall_end(KRTstatus& status) {
   KRFstatus_reset(status);
 }
 
-// Every kind's routines, made here for the other files (core/kinds.hpp).
-template <class T, int R>
-struct MemoryArrayRoutines {
-  using Alloc = void (*)(PtrArray<T, R>&, std::span<const std::int32_t>, KRTstatus&);
-  using Realloc = void (*)(PtrArray<T, R>&, std::span<const std::int32_t>, bool, KRTstatus&);
-  static constexpr auto addresses =
-      RoutineList{&KRFmemory_register<T, R>,     &KRFmemory_lookup<T, R>,  &KRFmemory_hand_out<T, R>,
-                  &KRFmemory_take_storage<T, R>, &KRFmemory_cleanup<T, R>, &memory_registry_size<T, R>,
-                  &KRFmemory_set_pointer<T, R>,  &KRFdeallocDims<T, R>,    Alloc{&KRFallocDims<T, R>},
-                  Realloc{&KRFreallocDims<T, R>}};
-};
-template struct EveryArrayKind<MemoryArrayRoutines>;
+// Every kind's routines, made here for the other files.
+#define VX_MEMORY_INSTANCE(T, R)                                                                         \
+  template void KRFmemory_register<T, R>(const PtrArray<T, R>&, MxHandle, bool);                        \
+  template MemoryLookup KRFmemory_lookup<T, R>(const PtrArray<T, R>&, bool, bool);                      \
+  template MxHandle KRFmemory_hand_out<T, R>(const PtrArray<T, R>&);                                     \
+  template bool KRFmemory_take_storage<T, R>(PtrArray<T, R>&, const PtrArray<T, R>&);                    \
+  template void KRFmemory_cleanup<T, R>(KRTstatus&);                                                    \
+  template std::size_t memory_registry_size<T, R>();                                                    \
+  template void KRFmemory_set_pointer<T, R>(PtrArray<T, R>&, T*, std::span<const std::int32_t>);        \
+  template void KRFdeallocDims<T, R>(PtrArray<T, R>&, KRTstatus&);                                      \
+  template void KRFallocDims<T, R>(PtrArray<T, R>&, std::span<const std::int32_t>, KRTstatus&);         \
+  template void KRFreallocDims<T, R>(PtrArray<T, R>&, std::span<const std::int32_t>, bool, KRTstatus&);
+VX_EVERY_ARRAY_KIND(VX_MEMORY_INSTANCE)
+#undef VX_MEMORY_INSTANCE
 
-template <class T>
-struct MemoryElementRoutines {
-  static constexpr auto addresses =
-      RoutineList{&copyToVector<T>, &copyFromVector<T>, &copyToMemory<T>, &copyFromMemory<T>};
-};
-template struct EveryArrayElement<MemoryElementRoutines>;
+#define VX_MEMORY_COPIES(T, NAME, LETTER, ...)                                               \
+  template void copyToVector<T>(std::span<const T>, std::span<T>, Index, KRTstatus&);        \
+  template void copyFromVector<T>(std::span<const T>, std::span<T>, Index, KRTstatus&);      \
+  template void copyToMemory<T>(std::span<const T>, T*, Index, KRTstatus&);                  \
+  template void copyFromMemory<T>(const T*, std::span<T>, Index, KRTstatus&);
+VX_EVERY_ARRAY_ELEMENT(VX_MEMORY_COPIES)
+#undef VX_MEMORY_COPIES
 
 }  // namespace vx

@@ -137,12 +137,15 @@ void KRBfileReadPtr(const KRTfileio& file, std::string_view name, PtrArray<T, R>
       [&] { KRFdeallocDims(array, status); }, status);
 }
 
-// Every kind's routines, made here for the other files (core/kinds.hpp).
-template <class T, int R>
-struct FileArrayRoutines {
-  static constexpr auto addresses = RoutineList{&detail::file_read_fixed<T, R>, &detail::file_write<T, R>,
-                                                &KRBfileReadAlloc<T, R>, &KRBfileReadPtr<T, R>};
-};
-template struct EveryArrayKind<FileArrayRoutines>;
+// Every kind's routines, made here for the other files.
+#define VX_FILE_ARRAY_INSTANCE(T, R)                                                                             \
+  template void detail::file_read_fixed<T, R>(const KRTfileio&, std::string_view, T*, const std::array<Index, R>&, \
+                                              Index, KRTstatus&);                                                \
+  template void detail::file_write<T, R>(const KRTfileio&, std::string_view, const T*,                             \
+                                         const std::array<Index, R>&, Index, KRTstatus&);                          \
+  template void KRBfileReadAlloc<T, R>(const KRTfileio&, std::string_view, PlainArray<T, R>&, KRTstatus&);        \
+  template void KRBfileReadPtr<T, R>(const KRTfileio&, std::string_view, PtrArray<T, R>&, KRTstatus&);
+VX_EVERY_ARRAY_KIND(VX_FILE_ARRAY_INSTANCE)
+#undef VX_FILE_ARRAY_INSTANCE
 
 }  // namespace vx
