@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/format.hpp"
+#include "core/kinds.hpp"
 
 namespace vx {
 
@@ -129,16 +130,14 @@ void runOperationPrint1(int depth, std::string_view name, std::span<const FixedT
     value_line(" " + std::string(list[static_cast<std::size_t>(i)].view()), depth, status);
 }
 
-template void runOperationPrint<double, 1>(int, std::string_view, Grid<const double, 1>, KRTstatus&);
-template void runOperationPrint<double, 2>(int, std::string_view, Grid<const double, 2>, KRTstatus&);
-template void runOperationPrint<double, 3>(int, std::string_view, Grid<const double, 3>, KRTstatus&);
-template void runOperationPrint<double, 4>(int, std::string_view, Grid<const double, 4>, KRTstatus&);
-template void runOperationPrint<std::int32_t, 1>(int, std::string_view, Grid<const std::int32_t, 1>, KRTstatus&);
-template void runOperationPrint<std::int32_t, 2>(int, std::string_view, Grid<const std::int32_t, 2>, KRTstatus&);
-template void runOperationPrint<std::int32_t, 3>(int, std::string_view, Grid<const std::int32_t, 3>, KRTstatus&);
-template void runOperationPrint<std::int32_t, 4>(int, std::string_view, Grid<const std::int32_t, 4>, KRTstatus&);
-template void runOperationPrint1<256>(int, std::string_view, std::span<const FixedText<256>>, KRTstatus&);
-template void runOperationPrint1<80>(int, std::string_view, std::span<const FixedText<80>>, KRTstatus&);
-template void runOperationPrint1<32>(int, std::string_view, std::span<const FixedText<32>>, KRTstatus&);
+// Every kind's routines, made here for the other files.
+#define VX_DISPLAY_ARRAY(T, R) \
+  template void runOperationPrint<T, R>(int, std::string_view, Grid<const T, R>, KRTstatus&);
+VX_EVERY_ARRAY_KIND(VX_DISPLAY_ARRAY)
+#undef VX_DISPLAY_ARRAY
+#define VX_DISPLAY_TEXTS(N) \
+  template void runOperationPrint1<N>(int, std::string_view, std::span<const FixedText<N>>, KRTstatus&);
+VX_EVERY_TEXT_LENGTH(VX_DISPLAY_TEXTS)
+#undef VX_DISPLAY_TEXTS
 
 }  // namespace vx

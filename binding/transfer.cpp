@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/kinds.hpp"
 #include "core/memory.hpp"
 
 namespace vx {
@@ -137,12 +138,12 @@ bool first_element_readable(const MxArray* item, const ScalarKind& kind, std::st
 
 template <class T>
 constexpr std::string_view class_of() {
-  return std::is_same_v<T, double> ? "double" : "int32";
+  return array_element<T>.matlab_class;
 }
 
 template <class T, int R>
 std::string routine_of(std::string_view generic) {
-  return cat(generic, std::is_same_v<T, double> ? "_d" : "_i", std::to_string(R));
+  return std::string(generic) + '_' + array_element<T>.letter + std::to_string(R);
 }
 
 /// Steps every array read shares: an item at the location, of the member's class, holding real
@@ -571,6 +572,7 @@ void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t e
 // ---------------------------------------------------------------------------------------------
 // Instances
 
+// Every kind's routines, made here for the other files.
 #define VX_TRANSFER_ARRAY(T, R)                                                                                 \
   template void KRBgetFromBindingPtr<T, R>(const MxArray*, std::string_view, std::int64_t, std::int64_t,       \
                                            PtrArray<T, R>&, KRTstatus&);                                        \
@@ -582,15 +584,7 @@ void KRBsendToBinding_c1(MxArray*& parent, std::string_view name, std::int64_t e
                                        const PtrArray<T, R>&, KRTstatus&);                                      \
   template void KRBsendToBinding<T, R>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
                                        Grid<const T, R>, KRTstatus&);
-
-VX_TRANSFER_ARRAY(double, 1)
-VX_TRANSFER_ARRAY(double, 2)
-VX_TRANSFER_ARRAY(double, 3)
-VX_TRANSFER_ARRAY(double, 4)
-VX_TRANSFER_ARRAY(std::int32_t, 1)
-VX_TRANSFER_ARRAY(std::int32_t, 2)
-VX_TRANSFER_ARRAY(std::int32_t, 3)
-VX_TRANSFER_ARRAY(std::int32_t, 4)
+VX_EVERY_ARRAY_KIND(VX_TRANSFER_ARRAY)
 #undef VX_TRANSFER_ARRAY
 
 #define VX_TRANSFER_TEXTS(N)                                                                                    \
@@ -600,10 +594,7 @@ VX_TRANSFER_ARRAY(std::int32_t, 4)
                                         std::span<FixedText<N>>, KRTstatus&);                                   \
   template void KRBsendToBinding_c1<N>(MxArray*&, std::string_view, std::int64_t, std::int64_t,                \
                                        std::span<const FixedText<N>>, KRTstatus&, bool);
-
-VX_TRANSFER_TEXTS(256)
-VX_TRANSFER_TEXTS(32)
-VX_TRANSFER_TEXTS(80)
+VX_EVERY_TEXT_LENGTH(VX_TRANSFER_TEXTS)
 #undef VX_TRANSFER_TEXTS
 
 }  // namespace vx

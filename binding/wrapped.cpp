@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/kinds.hpp"
 #include "core/memory.hpp"
 
 namespace vx {
@@ -190,27 +191,19 @@ void KRFunwrap_ptr(const KRTwrapped& wrapped, Vec<Text256>& destination, KRTstat
   destination = wrapped.text_array;
 }
 
+// Every kind's routines, made here for the other files.
 #define VX_WRAPPED_ARRAY(T, R)                                                                 \
   template void KRFwrap<T, R>(Grid<T, R>, KRTwrapped&, KRTstatus&);                            \
   template void KRFunwrap<T, R>(const KRTwrapped&, Grid<T, R>, KRTstatus&);                    \
   template void KRFunwrap_alloc<T, R>(const KRTwrapped&, PlainArray<T, R>&, KRTstatus&);       \
   template void KRFunwrap_ptr<T, R>(const KRTwrapped&, PtrArray<T, R>&, KRTstatus&);
-VX_WRAPPED_ARRAY(double, 1)
-VX_WRAPPED_ARRAY(double, 2)
-VX_WRAPPED_ARRAY(double, 3)
-VX_WRAPPED_ARRAY(double, 4)
-VX_WRAPPED_ARRAY(std::int32_t, 1)
-VX_WRAPPED_ARRAY(std::int32_t, 2)
-VX_WRAPPED_ARRAY(std::int32_t, 3)
-VX_WRAPPED_ARRAY(std::int32_t, 4)
+VX_EVERY_ARRAY_KIND(VX_WRAPPED_ARRAY)
 #undef VX_WRAPPED_ARRAY
 
 #define VX_WRAPPED_TEXTS(N)                                                                        \
   template void KRFunwrap<N>(const KRTwrapped&, std::span<FixedText<N>>, KRTstatus&);              \
   template void KRFunwrap_alloc<N>(const KRTwrapped&, PlainArray<FixedText<N>, 1>&, KRTstatus&);
-VX_WRAPPED_TEXTS(256)
-VX_WRAPPED_TEXTS(80)
-VX_WRAPPED_TEXTS(32)
+VX_EVERY_TEXT_LENGTH(VX_WRAPPED_TEXTS)
 #undef VX_WRAPPED_TEXTS
 
 }  // namespace vx

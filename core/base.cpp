@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/kinds.hpp"
 #include "core/memory.hpp"
 
 namespace vx {
@@ -54,17 +55,11 @@ void KRFset_array(PtrArray<T, R>& component, const Grid<const T, R>* source, KRT
   std::copy_n(source->data(), source->size(), component.data());
 }
 
+// Every kind's routines, made here for the other files.
 #define VX_BASE_ARRAY_INSTANCE(T, R)                                                              \
   template void KRFget_array<T, R>(const PtrArray<T, R>&, Grid<T, R>*, KRTstatus&);             \
   template void KRFset_array<T, R>(PtrArray<T, R>&, const Grid<const T, R>*, KRTstatus&);
-VX_BASE_ARRAY_INSTANCE(double, 1)
-VX_BASE_ARRAY_INSTANCE(double, 2)
-VX_BASE_ARRAY_INSTANCE(double, 3)
-VX_BASE_ARRAY_INSTANCE(double, 4)
-VX_BASE_ARRAY_INSTANCE(std::int32_t, 1)
-VX_BASE_ARRAY_INSTANCE(std::int32_t, 2)
-VX_BASE_ARRAY_INSTANCE(std::int32_t, 3)
-VX_BASE_ARRAY_INSTANCE(std::int32_t, 4)
+VX_EVERY_ARRAY_KIND(VX_BASE_ARRAY_INSTANCE)
 #undef VX_BASE_ARRAY_INSTANCE
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/host_wrappers.hpp"
+#include "core/kinds.hpp"
 
 namespace vx {
 
@@ -48,11 +49,6 @@ template <class T, int R>
 bool matches(const Node& n, const PtrArray<T, R>& a) {
   const Index count = a.size();
   return n.associated && n.count == count && count != 0 && n.start == static_cast<const void*>(a.data());
-}
-
-template <class T, int R>
-constexpr const char* class_name_of() {
-  return std::is_same_v<T, double> ? "double" : "int32";
 }
 
 template <class T, int R>
@@ -170,14 +166,7 @@ void KRFmemory_cleanup(KRTstatus& status) {
 }
 
 void KRFmemory_cleanup_all(KRTstatus& status) {
-  KRFmemory_cleanup<double, 1>(status);
-  KRFmemory_cleanup<double, 2>(status);
-  KRFmemory_cleanup<double, 3>(status);
-  KRFmemory_cleanup<double, 4>(status);
-  KRFmemory_cleanup<std::int32_t, 1>(status);
-  KRFmemory_cleanup<std::int32_t, 2>(status);
-  KRFmemory_cleanup<std::int32_t, 3>(status);
-  KRFmemory_cleanup<std::int32_t, 4>(status);
+  for_each_array_kind([&]<class T, int R>() { KRFmemory_cleanup<T, R>(status); });
   cleanup_registry<Text256, 1>(status);  // no list of texts is ever registered: emptied with the others
 }
 
@@ -203,7 +192,7 @@ void KRFdeallocDims(PtrArray<T, R>& array, KRTstatus& /*status*/) {
 
 template <class T, int R>
 void KRFallocDims(PtrArray<T, R>& array, std::span<const std::int32_t> extents, KRTstatus& status) {
-  MxHandle m = KRBcreateNumericArray(static_cast<int>(extents.size()), extents, class_name_of<T, R>());
+  MxHandle m = KRBcreateNumericArray(static_cast<int>(extents.size()), extents, array_element<T>.matlab_class);
   if (m == nullptr) {
     array.nullify();
     KRFstatus_add(status, kFacMemory, kError, 2,
@@ -329,6 +318,7 @@ void KRFcall_end(KRTstatus& status) {
   KRFstatus_reset(status);
 }
 
+// Every kind's routines, made here for the other files.
 #define VX_MEMORY_INSTANCE(T, R)                                                                         \
   template void KRFmemory_register<T, R>(const PtrArray<T, R>&, MxHandle, bool);                        \
   template MemoryLookup KRFmemory_lookup<T, R>(const PtrArray<T, R>&, bool, bool);                      \
@@ -340,24 +330,15 @@ void KRFcall_end(KRTstatus& status) {
   template void KRFdeallocDims<T, R>(PtrArray<T, R>&, KRTstatus&);                                      \
   template void KRFallocDims<T, R>(PtrArray<T, R>&, std::span<const std::int32_t>, KRTstatus&);         \
   template void KRFreallocDims<T, R>(PtrArray<T, R>&, std::span<const std::int32_t>, bool, KRTstatus&);
-
-VX_MEMORY_INSTANCE(double, 1)
-VX_MEMORY_INSTANCE(double, 2)
-VX_MEMORY_INSTANCE(double, 3)
-VX_MEMORY_INSTANCE(double, 4)
-VX_MEMORY_INSTANCE(std::int32_t, 1)
-VX_MEMORY_INSTANCE(std::int32_t, 2)
-VX_MEMORY_INSTANCE(std::int32_t, 3)
-VX_MEMORY_INSTANCE(std::int32_t, 4)
+VX_EVERY_ARRAY_KIND(VX_MEMORY_INSTANCE)
 #undef VX_MEMORY_INSTANCE
 
-template void copyToVector<double>(std::span<const double>, std::span<double>, Index, KRTstatus&);
-template void copyToVector<std::int32_t>(std::span<const std::int32_t>, std::span<std::int32_t>, Index, KRTstatus&);
-template void copyFromVector<double>(std::span<const double>, std::span<double>, Index, KRTstatus&);
-template void copyFromVector<std::int32_t>(std::span<const std::int32_t>, std::span<std::int32_t>, Index, KRTstatus&);
-template void copyToMemory<double>(std::span<const double>, double*, Index, KRTstatus&);
-template void copyToMemory<std::int32_t>(std::span<const std::int32_t>, std::int32_t*, Index, KRTstatus&);
-template void copyFromMemory<double>(const double*, std::span<double>, Index, KRTstatus&);
-template void copyFromMemory<std::int32_t>(const std::int32_t*, std::span<std::int32_t>, Index, KRTstatus&);
+#define VX_MEMORY_COPIES(T, NAME, LETTER, ...)                                               \
+  template void copyToVector<T>(std::span<const T>, std::span<T>, Index, KRTstatus&);        \
+  template void copyFromVector<T>(std::span<const T>, std::span<T>, Index, KRTstatus&);      \
+  template void copyToMemory<T>(std::span<const T>, T*, Index, KRTstatus&);                  \
+  template void copyFromMemory<T>(const T*, std::span<T>, Index, KRTstatus&);
+VX_EVERY_ARRAY_ELEMENT(VX_MEMORY_COPIES)
+#undef VX_MEMORY_COPIES
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/kinds.hpp"
 #include "core/memory.hpp"
 #include "files/nexus_item.hpp"
 
@@ -136,6 +137,7 @@ void KRBfileReadPtr(const KRTfileio& file, std::string_view name, PtrArray<T, R>
       [&] { KRFdeallocDims(array, status); }, status);
 }
 
+// Every kind's routines, made here for the other files.
 #define VX_FILE_ARRAY_INSTANCE(T, R)                                                                             \
   template void detail::file_read_fixed<T, R>(const KRTfileio&, std::string_view, T*, const std::array<Index, R>&, \
                                               Index, KRTstatus&);                                                \
@@ -143,14 +145,7 @@ void KRBfileReadPtr(const KRTfileio& file, std::string_view name, PtrArray<T, R>
                                          const std::array<Index, R>&, Index, KRTstatus&);                          \
   template void KRBfileReadAlloc<T, R>(const KRTfileio&, std::string_view, PlainArray<T, R>&, KRTstatus&);        \
   template void KRBfileReadPtr<T, R>(const KRTfileio&, std::string_view, PtrArray<T, R>&, KRTstatus&);
-
-VX_FILE_ARRAY_INSTANCE(double, 1)
-VX_FILE_ARRAY_INSTANCE(double, 2)
-VX_FILE_ARRAY_INSTANCE(double, 3)
-VX_FILE_ARRAY_INSTANCE(double, 4)
-VX_FILE_ARRAY_INSTANCE(std::int32_t, 1)
-VX_FILE_ARRAY_INSTANCE(std::int32_t, 2)
-VX_FILE_ARRAY_INSTANCE(std::int32_t, 3)
-VX_FILE_ARRAY_INSTANCE(std::int32_t, 4)
+VX_EVERY_ARRAY_KIND(VX_FILE_ARRAY_INSTANCE)
+#undef VX_FILE_ARRAY_INSTANCE
 
 }  // namespace vx
