@@ -554,7 +554,7 @@ void KRFcreate_fields(C& object, const Given<C>& given, KRTstatus& status) {
                                     KRTbase>));
   }(std::make_index_sequence<std::tuple_size_v<std::remove_const_t<decltype(C::fields)>>>{});
   // A class whose create starts otherwise (from its default object though it nests, or from the
-  // object as it stands though it does not) says so in `static constexpr bool create_resets`.
+  // object as it stands though it does not) says so in its `create_resets` flag.
   constexpr bool resets = class_flags<C>().create_resets.value_or(!nests);
   const auto build = [&](C& target) {
     // A class with its own conditions on the values of a create (one that needs some field given)
