@@ -28,9 +28,10 @@ bool among(TypeList<E...>, std::string_view name) {
 }
 
 void refuse_class(const MxArray* value, std::string_view class_name, std::string_view routine, KRTstatus& status) {
-  KRFstatus_add(status, kFacBinding, kError, 2,
-                "argument must hold an object of class " + std::string(class_name) + ", it is of class " +
-                    KRBgetClassName(value) + " (" + std::string(routine) + ")");
+  Refusals{.facility = kFacBinding, .code = 2}(
+      status, "argument must hold an object of class " + std::string(class_name) + ", it is of class " +
+                  KRBgetClassName(value),
+      routine);
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ void gateway_runfile(const GatewayArgs& a, KRTstatus& status) {
   if (!ok) return;
   const std::int32_t n = argument_count(a.arg(F::run_arg));
   if (n > 1)
-    KRFstatus_add(status, kFacClass, kError, 3, "no multiple runfiles allowed yet (" + std::string(F::tag) + ")");
+    Refusals{}(status, "no multiple runfiles allowed yet", F::tag);
   else if (n == 0)
     add_error(status, "0 size array (" + std::string(F::tag) + ")");
   if (failed(status)) return;

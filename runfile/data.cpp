@@ -23,7 +23,7 @@ void KRTdata::destroy(KRTstatus& status) {
 }
 
 void KRFrefuse_no_datasets_data(std::string_view routine, KRTstatus& status) {
-  add_error(status, "there must be data in datasets element(" + std::string(routine) + ")", kFacClass, 3);
+  Refusals{.join = "("}(status, "there must be data in datasets element", routine);
 }
 
 const KRTdataset_2d* KRFdataset_data(const KRTdata& d, std::string_view routine, KRTstatus& status,
@@ -39,15 +39,14 @@ KRTdataset_2d* KRFdataset_data(KRTdata& d, std::string_view routine, KRTstatus& 
 bool KRFproperly_rebinned_data(const KRTdata& d, std::string_view part, std::string_view routine,
                                KRTstatus& status) {
   if (KRFcount_datasets_data(d) <= 1) return true;
-  KRFstatus_add(status, kFacClass, kFatal, 3,
-                std::string(part) + " datasets not properly rebinned,(" + std::string(routine) + ")");
+  Refusals{.severity = kFatal, .join = ",("}(status, std::string(part) + " datasets not properly rebinned", routine);
   return false;
 }
 
 std::optional<MonitorPath> KRFmonitor_path_data(const KRTdata& monitors, std::int32_t m, std::string_view routine,
                                                 KRTstatus& status) {
   const auto refuse = [&](const std::string& text) {
-    add_error(status, text + " (" + std::string(routine) + ")", kFacClass, 3);
+    Refusals{}(status, text, routine);
     return std::nullopt;
   };
   const std::string workspace = "monitor workspace " + std::to_string(m);

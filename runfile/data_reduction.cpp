@@ -20,7 +20,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::int32_t kCode = 3;
+constexpr Refusals refuse{};
 
 bool has_datasets(const KRTdata& data) { return KRFcount_datasets_data(data) > 0; }
 
@@ -102,11 +102,10 @@ auto rebin_worker(std::optional<Vec<const double>> descriptor, const KRTdataset_
 /// Exactly one of a descriptor and a reference: both, or neither, refused before anything changes.
 void refuse_rebin_target(std::optional<Vec<const double>> descriptor, const KRTdataset_2d* reference,
                          std::string_view routine, KRTstatus& status) {
-  const std::string tail = " (" + std::string(routine) + ")";
   if (descriptor && reference != nullptr)
-    add_error(status, "a reference and a descriptor variable cannot be passed together" + tail, kFacClass, kCode);
+    refuse(status, "a reference and a descriptor variable cannot be passed together", routine);
   else if (!descriptor && reference == nullptr)
-    add_error(status, "neither a reference nor a descriptor variable passed" + tail, kFacClass, kCode);
+    refuse(status, "neither a reference nor a descriptor variable passed", routine);
 }
 
 /// The geometry of every workspace from its effective detector; false at an error.
@@ -156,11 +155,10 @@ void KRFeffective_geometry_data(const KRTdata& data, std::int32_t first, std::in
                                 const std::array<double, 2>* mon_ref, UnitsGeometry& geometry, KRTstatus& status) {
   const PtrArray<std::int32_t, 1>& good_index = data.workspace.effdet_index.good_index;
   if (first < 1 || n < 0 || static_cast<Index>(first) - 1 + n > good_index.size()) {
-    add_error(status,
-              "workspaces " + std::to_string(first) + " to " + std::to_string(first + n - 1) +
-                  " are not all in the effective-detector index of " + std::to_string(good_index.size()) +
-                  " workspaces (KRFeffective_geometry_data)",
-              kFacClass, kCode);
+    refuse(status,
+           "workspaces " + std::to_string(first) + " to " + std::to_string(first + n - 1) +
+               " are not all in the effective-detector index of " + std::to_string(good_index.size()) + " workspaces",
+           "KRFeffective_geometry_data");
     return;
   }
   // A workspace whose spectra are all masked (good index 0) has NaN counts; its x is converted
