@@ -21,6 +21,7 @@
 #include "files/data_source.hpp"
 #include "files/file_table.hpp"
 #include "files/fileio.hpp"
+#include "files/nexus_groups.hpp"
 
 namespace vx {
 
@@ -418,9 +419,14 @@ namespace detail {
 template <Record C, class Target>
 void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
   if (entry_name.blank()) entry_name = short_class_name(C::class_name);
+  // Refused before the group is made or opened: the file stays as it was and the object unread.
+  constexpr bool read = std::is_same_v<Target, KRTfile_read_target>;
+  const std::string routine = std::string(read ? "KRFfile_read_" : "KRFfile_write_") +
+                              std::string(short_class_name(C::class_name));
+  if (!KRBcheckNexusName("entry name", entry_name.trimmed(), routine, status)) return;
   KRToperation op;
   const KRTfile_target target{file, entry_name};
-  if constexpr (std::is_same_v<Target, KRTfile_read_target>)
+  if constexpr (read)
     KRBsetOperationFileRead(op, target, status);
   else
     KRBsetOperationFileWrite(op, target, status);
@@ -431,22 +437,31 @@ void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& statu
 }
 }  // namespace detail
 
+namespace detail {
+/// The read or write of an unstored class: its text, and nothing else.
+template <Unstored C>
+void unstored(std::string_view text, KRTstatus& status) {
+  if constexpr (unstored_fails<C>())
+    add_error(status, text);
+  else
+    KRFwrite_line(text, status);
+}
+}  // namespace detail
+
 /// Reads one object from the open file, from the group named by the entry name (blank: short name).
-/// A class whose objects are not stored this way supplies its own
-///   static void file_read(C&, const KRTfileio&, Text256& entry_name, KRTstatus&);
-/// (and `file_write`), which the read and write gateways then reach too.
+/// An unstored class touches no file and leaves the object as it was.
 template <Record C>
 void KRFfile_read(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
-  if constexpr (requires { C::file_read(o, file, entry_name, status); })
-    C::file_read(o, file, entry_name, status);
+  if constexpr (Unstored<C>)
+    detail::unstored<C>(C::unstored_read, status);
   else
     detail::file_run<C, KRTfile_read_target>(o, file, entry_name, status);
 }
 /// Writes one object to the open file as the group named by the entry name (blank: short name).
 template <Record C>
 void KRFfile_write(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
-  if constexpr (requires { C::file_write(o, file, entry_name, status); })
-    C::file_write(o, file, entry_name, status);
+  if constexpr (Unstored<C>)
+    detail::unstored<C>(C::unstored_write, status);
   else
     detail::file_run<C, KRTfile_write_target>(o, file, entry_name, status);
 }

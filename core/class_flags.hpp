@@ -7,6 +7,7 @@
 // designators stand in the record's order). A class without differences declares nothing.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -78,6 +79,24 @@ struct ClassFlags {
   /// Its create tests only the nested objects named (none named: every one).
   FieldNames tested_by_create{};
 };
+
+/// A class whose objects are not stored in object files: its read and write touch no file and give
+/// the texts it declares instead, each as a console line of its own (the call succeeds) or, with
+///   static constexpr bool unstored_fails = true;
+/// as an error (the call fails):
+///   static constexpr std::string_view unstored_read = "...", unstored_write = "...";
+template <class C>
+concept Unstored = requires {
+  { C::unstored_read } -> std::convertible_to<std::string_view>;
+  { C::unstored_write } -> std::convertible_to<std::string_view>;
+};
+template <class C>
+constexpr bool unstored_fails() {
+  if constexpr (requires { C::unstored_fails; })
+    return C::unstored_fails;
+  else
+    return false;
+}
 
 /// The flags of a class: its own record, or the generic road's.
 template <class C>

@@ -115,14 +115,6 @@ bool KRFcheck_data_source(const KRTdata_source& source, KRTstatus& status) {
   return s.sound();
 }
 
-void KRTdata_source::file_read(KRTdata_source&, const KRTfileio&, Text256&, KRTstatus& status) {
-  KRFwrite_line(" Invalid path: error reading data source from file", status);
-}
-
-void KRTdata_source::file_write(KRTdata_source&, const KRTfileio&, Text256&, KRTstatus& status) {
-  KRFwrite_line(" Invalid path : error Writing data_source from file", status);
-}
-
 void KRFfindpath_data_source(const KRTdata_source& source, std::string_view datatype, Text256& path,
                              Text256& object_name, bool& found, KRTstatus& status, std::int32_t* position) {
   found = false;

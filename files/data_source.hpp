@@ -51,8 +51,8 @@ struct KRTdata_source {
   /// A create needs the three lists, each allocated: an error for each that is not.
   static void refuse_create(const auto& given, KRTstatus& status);
   /// Data sources are not stored in NeXus files: read and write print their line and change nothing.
-  static void file_read(KRTdata_source& source, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
-  static void file_write(KRTdata_source& source, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
+  static constexpr std::string_view unstored_read = " Invalid path: error reading data source from file";
+  static constexpr std::string_view unstored_write = " Invalid path : error Writing data_source from file";
 };
 
 // ---------------------------------------------------------------------------------------------

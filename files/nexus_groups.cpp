@@ -89,6 +89,18 @@ std::string KRBelementGroupName(std::string_view field_name, std::int32_t elemen
   return std::string(trim_right(field_name)) + "_" + digits;
 }
 
+bool KRBnexusNameFits(std::string_view name) { return trim_right(name).size() <= kNexusNameLength; }
+
+bool KRBcheckNexusName(std::string_view what, std::string_view name, std::string_view routine, KRTstatus& status) {
+  if (KRBnexusNameFits(name)) return true;
+  add_error(status,
+            named(std::string(what) + " of " + std::to_string(trim_right(name).size()) + " characters, more than the " +
+                      std::to_string(kNexusNameLength) + " of a NeXus name",
+                  routine),
+            kFacFiles);
+  return false;
+}
+
 void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name) {
   constexpr std::string_view routine = "KRBfileMakeGroup";
   OpenFile* f = group_file(file, routine);
@@ -96,7 +108,7 @@ void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::s
   if (ok) {
     // An existing entry is refused here: the library's own make would fail on it all the same.
     const std::string name(trim_right(group_name));
-    ok = nexus::find_entry(*f, name).kind == nexus::EntryKind::absent &&
+    ok = KRBnexusNameFits(name) && nexus::find_entry(*f, name).kind == nexus::EntryKind::absent &&
          NXmakegroup(f->handle, name.c_str(), KRBnexusClass(class_name).c_str()) == NX_OK;
   }
   if (!ok) console_error(group_message(routine, group_name, "type", class_name));
@@ -114,7 +126,7 @@ void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::s
     // The class is compared before the library's open, which leaves the file at a wrong level when
     // it finds another class.
     const std::string name(trim_right(group_name));
-    const nexus::Entry e = nexus::find_entry(*f, name);
+    const nexus::Entry e = KRBnexusNameFits(name) ? nexus::find_entry(*f, name) : nexus::Entry{};
     ok = e.kind == nexus::EntryKind::group && e.nx_class == KRBnexusClass(class_name) &&
          NXopengroup(f->handle, name.c_str(), e.nx_class.c_str()) == NX_OK;
   }

@@ -7,6 +7,7 @@
 // far as the nesting goes: every item read or written inside it fails, and its close only leaves it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +26,17 @@ std::string KRBentryGroupName(std::string_view entry_name, std::string_view clas
 /// The group name of element i (1-based) of an array of objects: field name, "_", five digits.
 std::string KRBelementGroupName(std::string_view field_name, std::int32_t element);
 
-/// Makes a group of that name and class at the current level.
+/// The longest name of a group or an item that the NeXus library makes and opens again: its name
+/// buffers hold NX_MAXNAMELEN characters with the closing null. A longer group would be made and
+/// then never opened.
+inline constexpr std::size_t kNexusNameLength = 63;
+/// Whether the name, trailing blanks aside, is one the NeXus library holds.
+bool KRBnexusNameFits(std::string_view name);
+/// True when the name fits; otherwise "<what> of N characters, more than the 63 of a NeXus name
+/// (routine)" in the status, before anything in the file is made or opened.
+bool KRBcheckNexusName(std::string_view what, std::string_view name, std::string_view routine, KRTstatus& status);
+
+/// Makes a group of that name and class at the current level (none of a name past the limit).
 void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name);
 /// Opens that group, which must be of that class; it becomes the current level.
 void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name);

@@ -139,14 +139,6 @@ void KRTpath::check(KRTstatus& status) const {
     KRFstatus_add(status, kFacClass, kError, 3, "length of directory incommensurate with its counter (KRFcheck_path)");
 }
 
-void KRTpath::file_read(KRTpath&, const KRTfileio&, Text256&, KRTstatus& status) {
-  KRFwrite_line(" Invalid path: error reading KRTpath from file", status);
-}
-
-void KRTpath::file_write(KRTpath&, const KRTfileio&, Text256&, KRTstatus& status) {
-  KRFwrite_line(" Invalid path : error Writing KRTpath from file", status);
-}
-
 void KRTpath::normalise_name() {
   KRFlocase(name);
   KRFleft_justify(name);

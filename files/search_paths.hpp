@@ -55,9 +55,9 @@ struct KRTpath {
     name = Text256();
     counter = 0;
   }
-  /// Paths are not stored in NeXus files: these only print a line and touch no file.
-  static void file_read(KRTpath& path, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
-  static void file_write(KRTpath& path, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
+  /// Paths are not stored in NeXus files: read and write only print a line and touch no file.
+  static constexpr std::string_view unstored_read = " Invalid path: error reading KRTpath from file";
+  static constexpr std::string_view unstored_write = " Invalid path : error Writing KRTpath from file";
 };
 
 // One path object

@@ -27,10 +27,6 @@ constexpr ListWords kHistory{"entry list unallocated (KRFcheck_history)",
 
 constexpr std::string_view kInsertIndex = "list invalid index (KRFinsert_item_string_list)";
 constexpr std::string_view kReplaceIndex = "list invalid index (KRFreplace_item_string_list)";
-constexpr std::string_view kStringListRead = "string list error (KRFfile_read)";
-constexpr std::string_view kStringListWrite = "error (KRFfile_write)";
-constexpr std::string_view kHistoryRead = " Invalid path: error reading history from file";
-constexpr std::string_view kHistoryWrite = " Invalid path : error Writing history from file";
 
 /// The count lies in 0 to the list's length (0 for an unallocated list); otherwise an error, so
 /// that nothing reads or writes past the list.
@@ -99,14 +95,6 @@ bool index_fits(const KRTstring_list& o, std::int32_t index, std::string_view re
 
 void KRTstring_list::check(KRTstatus& status) const { check_list(list, count, kStringList, status); }
 
-void KRTstring_list::file_read(KRTstring_list&, const KRTfileio&, Text256&, KRTstatus& status) {
-  add_error(status, kStringListRead);
-}
-
-void KRTstring_list::file_write(KRTstring_list&, const KRTfileio&, Text256&, KRTstatus& status) {
-  add_error(status, kStringListWrite);
-}
-
 void KRFcreate_string_list(KRTstring_list& object, const Texts& list, KRTstatus& status) {
   if (!list.allocated()) add_error(status, kStringList.unallocated_create);
   if (!failed(status)) KRFset_string_list(object, status, &list);
@@ -166,14 +154,6 @@ void KRFreplace_item_string_list(KRTstring_list& object, std::int32_t index, std
 // Histories
 
 void KRThistory::check(KRTstatus& status) const { check_list(entry, counter, kHistory, status); }
-
-void KRThistory::file_read(KRThistory&, const KRTfileio&, Text256&, KRTstatus& status) {
-  KRFwrite_line(kHistoryRead, status);
-}
-
-void KRThistory::file_write(KRThistory&, const KRTfileio&, Text256&, KRTstatus& status) {
-  KRFwrite_line(kHistoryWrite, status);
-}
 
 void KRFcreate_history(KRThistory& object, const Texts& list, KRTstatus& status) {
   if (!list.allocated()) add_error(status, kHistory.unallocated_create);

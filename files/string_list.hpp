@@ -32,8 +32,9 @@ struct KRTstring_list {
   void check(KRTstatus& status) const;
   void after_destroy() { count = 0; }
   /// A string list cannot be read from or written to an object file: an error, and no file touched.
-  static void file_read(KRTstring_list& object, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
-  static void file_write(KRTstring_list& object, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
+  static constexpr std::string_view unstored_read = "string list error (KRFfile_read)";
+  static constexpr std::string_view unstored_write = "error (KRFfile_write)";
+  static constexpr bool unstored_fails = true;
 };
 
 struct KRThistory {
@@ -49,8 +50,8 @@ struct KRThistory {
   void after_destroy() { counter = 0; }
   /// Reading or writing a history as an object of its own prints a line and touches no file; the
   /// field visitor still moves a history that is a field of another object.
-  static void file_read(KRThistory& object, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
-  static void file_write(KRThistory& object, const KRTfileio& file, Text256& entry_name, KRTstatus& status);
+  static constexpr std::string_view unstored_read = " Invalid path: error reading history from file";
+  static constexpr std::string_view unstored_write = " Invalid path : error Writing history from file";
 };
 
 // String lists

@@ -245,6 +245,7 @@ std::string call_form(std::string_view class_name, const GatewayRow& row) {
 std::string operation_help(std::string_view class_name, const GatewayRow& row) {
   std::string text = "  " + std::string(class_name) + "_" + std::string(row.operation) + ":  " +
                      call_form(class_name, row) + "\n";
+  if (!row.does.empty()) text += wrapped(row.does, 4);
   if (!documented(row.arguments)) return text;
   const std::vector<std::string> names = argument_names(row.arguments);
   std::size_t width = 0;

@@ -142,13 +142,43 @@ struct Lifecycle {
       standard_row<C, "check", standard::kCheckEmpty, standard::check<C>>()};
 };
 
+namespace stored {
+inline constexpr std::string_view kReads =
+    "Reads object 1 from the group of the open file that the entry name names; gives the objects, object 1 as read "
+    "and the others as they came (an object stored not valid comes back as the default object).";
+inline constexpr std::string_view kWrites =
+    "Writes object 1 into the open file as a group named by the entry name, an object not valid too; nothing of the "
+    "other objects. Gives the objects back.";
+inline constexpr std::string_view kNotStored = "Objects of this class are not stored in object files: ";
+inline constexpr std::string_view kReadsNothing = "touches no file, reads nothing and prints the line \"";
+inline constexpr std::string_view kStoresNothing = "touches no file, stores nothing and prints the line \"";
+inline constexpr std::string_view kSucceeds = "\"; the call succeeds and gives the objects back as they came.";
+inline constexpr std::string_view kFailsWith = "touches no file and fails with \"";
+inline constexpr std::string_view kFails = "\".";
+
+/// What read (or write) of the class does, from the texts it gives.
+template <Record C, bool Write>
+constexpr std::string_view does() {
+  if constexpr (!Unstored<C>)
+    return Write ? kWrites : kReads;
+  else if constexpr (unstored_fails<C>())
+    return Write ? kJoined<kNotStored, kFailsWith, C::unstored_write, kFails>
+                 : kJoined<kNotStored, kFailsWith, C::unstored_read, kFails>;
+  else
+    return Write ? kJoined<kNotStored, kStoresNothing, C::unstored_write, kSucceeds>
+                 : kJoined<kNotStored, kReadsNothing, C::unstored_read, kSucceeds>;
+}
+}  // namespace stored
+
 template <Record C>
 struct Stored {
   static constexpr std::array rows{
       standard_row<C, "read", standard::kReadEmpty, standard::file<C, false>, OpenFileArg<2, "file">,
-                   EntryArg<3, "entry">>(),
+                   EntryArg<3, "entry">>()
+          .doing(stored::does<C, false>()),
       standard_row<C, "write", standard::kWriteEmpty, standard::file<C, true>, OpenFileArg<2, "file">,
-                   EntryArg<3, "entry">>()};
+                   EntryArg<3, "entry">>()
+          .doing(stored::does<C, true>())};
 };
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "files/nexus_groups.hpp"
 #include "gateways/registry.hpp"
 
 namespace vx::means {
@@ -107,6 +108,10 @@ inline constexpr std::string_view kSpeValues = "ne rows by ndet columns: energy 
 inline constexpr std::string_view kSpeBoundaries = "the ne + 1 energy boundaries";
 
 // The standard operations.
+static_assert(kNexusNameLength == 63, "the entry name's meaning states the NeXus limit");
+inline constexpr std::string_view kEntryName =
+    "the name of the object's group in the file, trailing blanks aside: at most 63 characters, the most a NeXus name "
+    "holds (a longer one is refused); blank, or not a text: the class's short name (datum, dataset_1d, ...)";
 inline constexpr std::string_view kCreateValues =
     "the fields it holds (by name) replace those of the objects of argument 1, the others stay; each object must "
     "then pass the class's check, or create fails and says why (a default object passes the check of few classes: "

@@ -359,7 +359,7 @@ struct WholeTextArg : Argument<K, Role, kHoldsText> {
 /// The entry name of an object in a file: a character array (its first 256 characters); any other
 /// value is a blank name, which the file routine replaces by the class's default entry. Never refused.
 template <int K, OperationName Role>
-struct EntryArg : Argument<K, Role, kHoldsText> {
+struct EntryArg : Argument<K, Role, kHoldsText, means::kEntryName> {
   Text256 value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
     if (mxIsChar(a.arg(K))) KRBgetFromBinding_c0(a.arg(K), " ", 1, 0, value, status);

@@ -44,6 +44,15 @@ struct GatewayRow {
   std::string_view operation;
   Gateway gateway = nullptr;
   std::span<const ArgumentDoc> arguments{};
+  /// What the operation does and what it gives: the help's lines under its call line.
+  std::string_view does{};
+
+  /// The same row, saying what it does (a text of static storage).
+  [[nodiscard]] constexpr GatewayRow doing(std::string_view text) const {
+    GatewayRow r = *this;
+    r.does = text;
+    return r;
+  }
 };
 
 /// Texts joined when compiling, from string views of static storage: "an object of class " and a

@@ -44,6 +44,11 @@ void expect_row_in(const std::string& help, std::string_view class_name, const G
   const auto argument_line = [](const std::string& line) {
     return line.size() > 4 && line.rfind("    ", 0) == 0 && std::isdigit(static_cast<unsigned char>(line[4])) != 0;
   };
+  // What the operation does stands between its call line and its first argument.
+  std::string does;
+  while (at + 1 < lines.size() && lines[at + 1].rfind("    ", 0) == 0 && !argument_line(lines[at + 1]))
+    does += (does.empty() ? "" : " ") + lines[++at].substr(4);
+  EXPECT_EQ(does, std::string(row.does)) << head;
   for (const ArgumentDoc& doc : row.arguments) {
     ++at;
     ASSERT_LT(at, lines.size()) << head;

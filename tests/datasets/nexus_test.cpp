@@ -133,5 +133,47 @@ TEST_F(Nexus, ReadByFileNameRunsTheCheck) {
   EXPECT_TRUE(failed(status));
 }
 
+/// Names the NeXus library cannot hold are refused before the file is touched: the file keeps what
+/// it held and a read leaves the object as it was. The longest it holds goes there and back.
+TEST_F(Nexus, EntryNamesPastTheNexusLimitAreRefusedAndLeaveTheFileAsItWas) {
+  const std::string longest(kNexusNameLength, 'q');
+  {
+    KRTdatum out{1.5, 0.5};
+    Text256 entry = longest;
+    write(out, entry);
+    ASSERT_FALSE(failed(status));
+    KRTdatum in;
+    read(in, entry);
+    EXPECT_EQ(in.val, 1.5);
+    EXPECT_EQ(in.err, 0.5);
+    ASSERT_FALSE(failed(status));
+    EXPECT_TRUE(printed().empty());
+  }
+  for (const std::size_t n : {kNexusNameLength + 1, std::size_t{Text256::length}}) {
+    SCOPED_TRACE(n);
+    const std::string name(n, 'q');
+    const std::string why = " of " + std::to_string(n) + " characters, more than the 63 of a NeXus name (";
+    KRTfileio f;
+    KRFfile_open(f, path(), kFileReadWrite, status);
+    KRTdatum out{2.5, 0.25};
+    Text256 entry = name + "   ";  // trailing blanks are not part of the name
+    KRFfile_write(out, f, entry, status);
+    EXPECT_TRUE(failed(status));
+    EXPECT_EQ(printed(), Lines{E("entry name" + why + "KRFfile_write_datum)")});
+    KRFstatus_reset(status);
+    KRTdatum in{7.0, 3.0};
+    KRFfile_read(in, f, entry, status);
+    EXPECT_TRUE(failed(status));
+    EXPECT_EQ(printed(), Lines{E("entry name" + why + "KRFfile_read_datum)")});
+    EXPECT_EQ(in.val, 7.0);
+    EXPECT_EQ(in.err, 3.0);
+    KRFstatus_reset(status);
+    KRFfile_close(f, status);
+    EXPECT_EQ(group_class(name), "");
+    EXPECT_EQ(group_class(longest), "NXKRTdatum");
+    EXPECT_FALSE(failed(status));
+  }
+}
+
 }  // namespace
 }  // namespace vx

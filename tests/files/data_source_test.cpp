@@ -415,8 +415,8 @@ TEST_F(DataSource, IsNotStoredInObjectFiles) {
 TEST_F(DataSource, EveryClassOwnFileHasItsKeyword) {
   LibraryClasses::for_each([](auto type) {
     using C = typename decltype(type)::type::record;
-    // Classes with file routines of their own are not stored in object files.
-    if constexpr (!std::is_same_v<C, KRTfileio> && !requires { &C::file_read; }) {
+    // Unstored classes have no object file.
+    if constexpr (!std::is_same_v<C, KRTfileio> && !Unstored<C>) {
       EXPECT_TRUE(is_datatype_keyword(short_class_name(C::class_name))) << C::class_name;
     }
   });

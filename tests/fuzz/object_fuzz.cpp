@@ -152,8 +152,8 @@ std::vector<StoredClass> stored_classes() {
   LibraryClasses::for_each([&](auto entry) {
     using E = typename decltype(entry)::type;
     using C = typename E::record;
-    // Classes with file routines of their own are not stored in object files.
-    if constexpr (joins_stored<E>::value && !requires { &C::file_read; }) classes.push_back(stored_class<C>());
+    // Unstored classes have no object file.
+    if constexpr (joins_stored<E>::value && !Unstored<C>) classes.push_back(stored_class<C>());
   });
   return classes;
 }

@@ -241,12 +241,19 @@ expect_equal(w, KRTdatum_array(), 'an invalid datum array comes back as the defa
 expect_equal(libvemoexc('KRTdatum', 'write', three, f, 'first_only'), three, 'write of three returns all three');
 expect_equal(f, f0, 'file object unchanged by writes');
 expect_failure(@() libvemoexc('KRTdatum', 'write', none, f, 'x'), 'KRTdatum_write', {'+VEMOEXC-E, 0 size array (KRBwrite)'});
+% The longest entry name the NeXus library holds is 63 characters; past it one refusal, no group.
+libvemoexc('KRTdatum', 'write', single_d, f, repmat('q', 1, 63));
+for n = [64 256]
+  expect_failure(@() libvemoexc('KRTdatum', 'write', single_d, f, repmat('q', 1, n)), 'KRTdatum_write', ...
+                 {sprintf('+VEMOEXC-E, entry name of %d characters, more than the 63 of a NeXus name (KRFfile_write_datum)', n)});
+end
 f = libvemoexc('KRTfileio', 'close', f);
 
 [st, listing] = system(sprintf('h5ls "%s"', file));
 if st == 0
   names = sort(regexp(listing, '^\S+', 'match', 'lineanchors'));
-  expect_equal(names, {'datum', 'datum_array', 'first_only', 'not_valid', 'single', 'values'}, 'groups in the file');
+  expect_equal(names, {'datum', 'datum_array', 'first_only', 'not_valid', repmat('q', 1, 63), 'single', 'values'}, ...
+               'groups in the file');
 end
 if system('which h5dump >/dev/null 2>&1') == 0
   [st, attrs] = system(sprintf('h5dump -a /datum/NX_class "%s"', file));
@@ -273,6 +280,10 @@ expect_equal(f, f0, 'file object unchanged by reads');
 expect_equal(msg, 'LIBVEMOEXC: error returned from function "KRTdatum_read"', 'reading a missing entry');
 expect_equal(strtok(out, sprintf('\n')), '+VEMOEXC-E, Error in KRBfileOpenGroup of absent class KRTdatum', ...
              'first message of a missing entry');
+r = libvemoexc('KRTdatum', 'read', t, f, repmat('q', 1, 63));
+expect_equal([r.val r.err], [1.5 0.5], 'datum read back under the longest name');
+expect_failure(@() libvemoexc('KRTdatum', 'read', t, f, repmat('q', 1, 64)), 'KRTdatum_read', ...
+               {'+VEMOEXC-E, entry name of 64 characters, more than the 63 of a NeXus name (KRFfile_read_datum)'});
 expect_failure(@() libvemoexc('KRTdatum', 'read', none, f, 'single'), 'KRTdatum_read', {'+VEMOEXC-E, 0 size array (KRBread)'});
 expect_failure(@() libvemoexc('KRTdatum', 'read', t, f), 'KRTdatum_read', ...
                {'+VEMOEXC-E, operation read needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'});

@@ -18,11 +18,13 @@ function [form, n] = operation_lines(help_text, joined)
   end
   line = strtrim(lines{at});
   form = strtrim(line(numel(joined) + 2:end));
-  % The argument lines, each numbered, and under some what its values mean (indented deeper, no
-  % number), up to the next operation.
+  % What the operation does (indented by four), then the argument lines, each numbered, and under
+  % some what its values mean (indented deeper, no number), up to the next operation.
   n = 0;
   for k = at + 1:numel(lines)
-    if ~isempty(regexp(lines{k}, '^\s+\d+\s+\S', 'once'))
+    if n == 0 && ~isempty(regexp(lines{k}, '^\s{4,5}[^\s\d]', 'once'))
+      continue;
+    elseif ~isempty(regexp(lines{k}, '^\s+\d+\s+\S', 'once'))
       n = n + 1;
       got = sscanf(lines{k}, '%d', 1);
       if got ~= n
@@ -98,3 +100,24 @@ expect_in(out, '+VEMOEXC-I, ', 'the console lines of a create');
 expect_equal(class(a), 'KRTaxis', 'class of the quiet call''s result');
 
 disp('test_help: all checks passed');
+
+% Read and write of the classes not stored in object files say that they touch no file, with the
+% line they print.
+unstored = {
+  'KRTdata_source', 'write', ' Invalid path : error Writing data_source from file'
+  'KRTdata_source', 'read',  ' Invalid path: error reading data source from file'
+  'KRTpath',        'write', ' Invalid path : error Writing KRTpath from file'
+  'KRTpath',        'read',  ' Invalid path: error reading KRTpath from file'
+  'KRThistory',     'write', ' Invalid path : error Writing history from file'
+  'KRThistory',     'read',  ' Invalid path: error reading history from file'
+};
+for k = 1:rows(unstored)
+  [cls, op, line] = unstored{k, :};
+  words = regexprep(evalc(['help ' cls]), '\s+', ' ');
+  verb = 'stores';
+  if strcmp(op, 'read'), verb = 'reads'; end
+  expect_in(words, sprintf('%s_%s: libvemoexc(''%s'', ''%s'', objects, file, entry) Objects of this class are not stored in object files: touches no file, %s nothing and prints the line "%s"; the call succeeds', ...
+                           cls, op, cls, op, verb, regexprep(line, '\s+', ' ')), ['help ' cls]);
+end
+words = regexprep(evalc('help KRTdatum'), '\s+', ' ');
+expect_in(words, 'at most 63 characters, the most a NeXus name holds (a longer one is refused)', 'help KRTdatum');
