@@ -1,6 +1,8 @@
 // The output of a writer put at its name only once it is whole: through symbolic links, the file
-// they name is replaced in its own folder and the links stay.
+// they name is replaced in its own folder and the links stay; a close or a rename that fails
+// leaves nothing beside the name.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -115,6 +117,53 @@ TEST_F(FileReplacementTest, ALoopOfLinksIsRefusedAndNothingMade) {
   FileReplacement out;
   EXPECT_FALSE(out.open(path("first")));
   EXPECT_EQ(tree(), before);
+}
+
+/// What is at the name when the output is opened: an old file, or nothing.
+struct Start {
+  const char* what;
+  bool old_file;
+};
+const Start kStarts[] = {{"over an old file", true}, {"a new name", false}};
+
+TEST_F(FileReplacementTest, ARenameThatFailsLeavesNoNewFileBeside) {
+  const std::string target = path("target.txt");
+  for (const Start& s : kStarts) {
+    SCOPED_TRACE(s.what);
+    if (s.old_file) write_file(target, "old\n");
+    FileReplacement out;
+    ASSERT_TRUE(out.open(target));
+    ASSERT_TRUE(out.beside());
+    EXPECT_TRUE(out.write("new\n"));
+    // A folder takes the name meanwhile: no file can be renamed over it.
+    fs::remove(target);
+    fs::create_directory(target);
+    EXPECT_FALSE(out.finish());
+    EXPECT_EQ(tree(), (std::map<std::string, std::string>{{"target.txt", ""}}));
+    EXPECT_TRUE(fs::is_directory(target));
+    fs::remove(target);
+  }
+}
+
+TEST_F(FileReplacementTest, ACloseThatFailsLeavesTheOldFileAndNoNewOneBeside) {
+  const std::string target = path("target.txt");
+  for (const Start& s : kStarts) {
+    SCOPED_TRACE(s.what);
+    if (s.old_file) write_file(target, "old\n");
+    const auto before = tree();
+    FileReplacement out;
+    ASSERT_TRUE(out.open(target));
+    ASSERT_TRUE(out.beside());
+    EXPECT_TRUE(out.write("new\n"));
+    // Its descriptor closed behind its back: the output's own close then fails.
+    ASSERT_EQ(::close(out.descriptor()), 0);
+    EXPECT_FALSE(out.finish());
+    EXPECT_EQ(tree(), before);
+    if (s.old_file) {
+      EXPECT_EQ(contents(target), "old\n");
+    }
+    fs::remove(target);
+  }
 }
 
 }  // namespace
