@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 namespace vx {
 
@@ -30,6 +32,13 @@ std::string unforeseeable_name(const std::string& folder) {
   return name;
 }
 
+/// The name a symbolic link names, read as the system reads it: relative to the link's folder.
+std::string named_by(const std::string& link, const std::string& contents) {
+  if (contents.front() == '/') return contents;
+  const std::string folder = folder_of(link);
+  return folder == "/" ? "/" + contents : folder + "/" + contents;
+}
+
 /// Failures of a creation in the folder that a write in place does not meet: the folder takes no
 /// new file, though the file in it may be writable.
 bool folder_refuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -40,12 +49,22 @@ bool FileReplacement::open(std::string_view name, bool readable) {
   discard();
   failed_ = false;
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
-  target_ = std::string(name);
+  const std::string given(name);
+  target_ = given;
   struct stat old {};
-  if (::lstat(target_.c_str(), &old) != 0) {
-    // Nothing there: a new file, put in place when it is whole. Any other reason the name cannot
-    // be looked at is the open's own to meet.
-    return errno == ENOENT ? open_beside(target_, readable) : open_in_place(target_, readable);
+  // Through links, chains of them too, to the name they end at: the file there is replaced in its
+  // own folder and every link stays as it was. As many steps as the system itself takes.
+  for (int step = 0;; ++step) {
+    if (::lstat(target_.c_str(), &old) != 0) {
+      // Nothing there, even at the end of a dangling link: a new file, put in place when it is
+      // whole. Any other reason the name cannot be looked at is the open's own to meet.
+      return errno == ENOENT ? open_beside(target_, readable) : open_in_place(given, readable);
+    }
+    if (!S_ISLNK(old.st_mode)) break;
+    std::error_code ec;
+    const std::string contents = std::filesystem::read_symlink(target_, ec).string();
+    if (ec || contents.empty() || step == 40) return open_in_place(given, readable);
+    target_ = named_by(target_, contents);
   }
   // A file this process may not write is not replaced either: the open in place refuses it.
   if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)

@@ -1,8 +1,8 @@
 // What every text writer leaves at the name it writes (spe, slice and cut files, short and full
 // DETECTOR.DAT files, the output data file of a detector definition, the full spectra mapping
 // file): after a write that fails part way, the file that stood there; after a success, the new
-// file with the old one's permissions; through a link, the file it points to. And the refusal of a
-// name that a search path leaves unresolved, before anything is opened.
+// file with the old one's permissions; through a link, the file it names, replaced in its own
+// folder. And the refusal of a name that a search path leaves unresolved, before anything is opened.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -235,6 +235,31 @@ TEST_P(TextWriters, ALinkIsWrittenThroughAndAFailingDeviceLeftAsItIs) {
   EXPECT_EQ(printed(), w.failed);
   EXPECT_EQ(listing(), before) << "a device named as an output is never removed, nor anything put beside it";
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_P(TextWriters, AWriteThroughALinkThatFailsPartWayLeavesTheFileItNames) {
+  const Writer& w = GetParam();
+  make_inputs();
+  fs::create_directory(path("elsewhere"));
+  const std::string named = path("elsewhere/named.out");
+  write_bytes(named, "the old file\n");
+  fs::create_symlink("elsewhere/named.out", path("link.out"));
+  std::set<std::string> before = listing();
+  const bool as_today = test::under_file_size_limit(kLimit, [&] {
+    w.write(folder(), path("link.out"));
+    return printed() == w.failed;
+  });
+  EXPECT_TRUE(as_today) << "the message is not the writer's own";
+  EXPECT_EQ(read_bytes(named), "the old file\n");
+  std::set<std::string> beside_named;
+  for (const auto& e : fs::directory_iterator(path("elsewhere"))) beside_named.insert(e.path().filename().string());
+  EXPECT_EQ(beside_named, std::set<std::string>{"named.out"}) << "a file was left beside the named file";
+  if (w.deleted_after_failure) {
+    before.erase("link.out");  // the output data file's name is deleted after a failure
+  } else {
+    EXPECT_EQ(fs::read_symlink(path("link.out")), "elsewhere/named.out");
+  }
+  EXPECT_EQ(listing(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TextWriters, ::testing::ValuesIn(kWriters), test::name_of);
