@@ -11,7 +11,7 @@ for t in "$root"/tests/octave/${VX_OCTAVE_ONLY:-test_*}.m; do
   name=$(basename "$t" .m)
   work=$(mktemp -d)
   log="$work/log.txt"
-  if (cd "$work" && timeout 300 octave-cli --no-gui --norc -q --eval \
+  if (cd "$work" && timeout 300 "$root/tools/octave_cli.sh" --eval \
       "addpath('$mexdir'); addpath('$root/tests/octave'); if ~isempty('$classdir'), addpath('$classdir'); end; $name" \
       >"$log" 2>&1); then
     passed=$((passed + 1))
