@@ -9,4 +9,4 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF -DV
 cmake --build "$build" -j"$(nproc)" --target libvemoexc vx_matlab_classes vx_synthetic_raw
 cd "$root"
 # The demo finds the MEX file, the classes and vx_synthetic_raw in the build folder by itself.
-VX_BUILD_DIR="$build" octave-cli --no-gui --norc -q "$root/matlab/demo/vemoexc_demo.m"
+VX_BUILD_DIR="$build" "$root/tools/octave_cli.sh" "$root/matlab/demo/vemoexc_demo.m"

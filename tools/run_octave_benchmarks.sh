@@ -12,7 +12,7 @@ cmake --build "$build" -j"${VX_JOBS:-$(nproc)}" --target libvemoexc vx_matlab_cl
 for b in "$root"/benchmarks/*.m; do
   name=$(basename "$b" .m)
   work=$(mktemp -d)
-  (cd "$work" && octave-cli --no-gui --norc -q --eval \
+  (cd "$work" && "$root/tools/octave_cli.sh" --eval \
     "addpath('$build/mex', '$build/matlab', '$root/tests/octave', '$root/benchmarks'); $name")
   rm -rf "$work"
 done

@@ -97,6 +97,29 @@ bool parse_list(const std::string& text, std::vector<std::int32_t>& values) {
   }
 }
 
+/// The options that take a value.
+constexpr std::string_view kOptions[] = {"--monitors", "--detectors", "--channels", "--periods", "--run",
+                                         "--l1",       "--ei",        "--kind",     "--dead",    "--hot"};
+
+bool known_option(std::string_view option) {
+  for (const std::string_view o : kOptions)
+    if (option == o) return true;
+  return false;
+}
+
+/// The first word that is written as an option and names none, wherever it stands; the values of
+/// the known options are skipped, since they may begin with '-' (--ei -5).
+std::optional<std::string> unknown_option(int argc, char** argv) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    if (word.size() < 2 || !word.starts_with('-')) continue;
+    const std::string_view option = word.substr(0, word.find('='));
+    if (!known_option(option)) return std::string(option);
+    if (option.size() == word.size()) ++k;
+  }
+  return std::nullopt;
+}
+
 std::string kind_names() {
   std::string names;
   for (const std::string_view k : vx::synthetic::kRunKindNames) names += (names.empty() ? "" : ", ") + std::string(k);
@@ -167,6 +190,11 @@ int main(int argc, char** argv) {
   }
   if (argc < 2) {
     std::fputs(kUsage, stderr);
+    return 2;
+  }
+  // Named before anything else reads the words, so that it cannot pass for a value or a file name.
+  if (const std::optional<std::string> option = unknown_option(argc, argv)) {
+    std::fprintf(stderr, "vx_synthetic_raw: unknown option %s\n%s", option->c_str(), kUsage);
     return 2;
   }
   // A mistyped option in the place of the file must not become the file's name.

@@ -4,11 +4,12 @@
 % converted to energy transfer, diagnosed against the white beam, regrouped into pairs of detectors
 % without the bad ones, divided by the white beam and by the vanadium, and written as an spe file.
 %
-% Run it from Octave (octave-cli matlab/demo/vemoexc_demo.m, or run('matlab/demo/vemoexc_demo.m')) once
-% tools/run_demo.sh has built build/release. Each setting has a default in the build folder and an
-% environment variable that overrides it: VX_BUILD_DIR (build/release of this repository), VX_MEX_DIR
-% (its mex folder), VX_CLASS_DIR (its matlab folder), VX_SYNTHETIC_RAW (its vx_synthetic_raw) and
-% VX_DEMO_DIR (its demo folder, where the files are written). A step that fails stops the demo.
+% Run it from Octave (octave-cli --no-history matlab/demo/vemoexc_demo.m, or
+% run('matlab/demo/vemoexc_demo.m')) once tools/run_demo.sh has built build/release. Each setting has a
+% default in the build folder and an environment variable that overrides it: VX_BUILD_DIR
+% (build/release of this repository), VX_MEX_DIR (its mex folder), VX_CLASS_DIR (its matlab folder),
+% VX_SYNTHETIC_RAW (its vx_synthetic_raw) and VX_DEMO_DIR (its demo folder, where the files are
+% written). A step that fails stops the demo.
 repository = fileparts(fileparts(fileparts(mfilename('fullpath'))));
 
 % A setting from the environment, or its default.

@@ -1,5 +1,6 @@
 // The program vx_synthetic_raw as a shell runs it: help on request, and a word that begins with '-'
-// and is no option refused with the usage; nothing is ever written under the name of an option.
+// and is no option refused with the usage, wherever it stands; nothing is ever written under the name
+// of an option.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -70,28 +71,49 @@ TEST(SyntheticProgram, WordsThatAreNoOptionAreRefusedWithTheUsage) {
     std::string reason;  // the first line on standard error
   };
   const Case cases[] = {
-      {{"-x"}, "vx_synthetic_raw: \"-x\" is not a file name (names cannot begin with '-')"},
+      {{"-x"}, "vx_synthetic_raw: unknown option -x"},
       {{"--monitors", "3"}, "vx_synthetic_raw: \"--monitors\" is not a file name (names cannot begin with '-')"},
+      {{"--monitors", "3", "OUT00001.RAW"},
+       "vx_synthetic_raw: \"--monitors\" is not a file name (names cannot begin with '-')"},
       {{"-"}, "vx_synthetic_raw: \"-\" is not a file name (names cannot begin with '-')"},
       {{"OUT00001.RAW", "-x"}, "vx_synthetic_raw: unknown option -x"},
       {{"OUT00001.RAW", "--monitors", "3", "-x"}, "vx_synthetic_raw: unknown option -x"},
       {{"OUT00001.RAW", "--helps=1"}, "vx_synthetic_raw: unknown option --helps"},
+      // An unknown option is named as such wherever it stands, with a value after it or not.
+      {{"OUT00001.RAW", "--bogus"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"OUT00001.RAW", "--bogus", "3"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"OUT00001.RAW", "--bogus", "--monitors", "3"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"OUT00001.RAW", "--monitors", "3", "--bogus"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"OUT00001.RAW", "--monitors", "3", "--bogus", "4"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"OUT00001.RAW", "--monitors=3", "--bogus=4", "--detectors", "5"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"--bogus"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"--bogus", "OUT00001.RAW"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"--bogus", "3", "OUT00001.RAW"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"-x", "OUT00001.RAW", "--monitors", "3"}, "vx_synthetic_raw: unknown option -x"},
+      {{"OUT00001.RAW", "v2", "--bogus"}, "vx_synthetic_raw: unknown option --bogus"},
+      {{"SETS", "set", "--bogus", "1"}, "vx_synthetic_raw: unknown option --bogus"},
   };
   for (const Case& c : cases) {
     test::ScratchFolder folder("synthetic_program");
     const Outcome r = run(folder, c.words);
-    SCOPED_TRACE(c.words.back());
+    std::string trace;
+    for (const std::string& w : c.words) trace += " " + w;
+    SCOPED_TRACE(trace);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(first_line(r.err), c.reason);
     EXPECT_TRUE(usage_follows(r.err)) << r.err;
     EXPECT_EQ(r.files, std::vector<std::string>{});
   }
-  // What the program writes shows in the folder.
-  test::ScratchFolder folder("synthetic_program");
-  const Outcome r = run(folder, {"OUT00001.RAW", "--monitors", "3", "--detectors=5"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.files, std::vector<std::string>{"OUT00001.RAW"});
+  // What the program writes shows in the folder; a value that begins with '-' is no option.
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"OUT00001.RAW", "--monitors", "3", "--detectors=5"}, {"OUT00001.RAW", "--run", "-7"}}) {
+    test::ScratchFolder folder("synthetic_program");
+    const Outcome r = run(folder, words);
+    SCOPED_TRACE(words.back());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.files, std::vector<std::string>{"OUT00001.RAW"});
+  }
 }
 
 }  // namespace
