@@ -276,7 +276,17 @@ INSTANTIATE_TEST_SUITE_P(
             RebinCase{"CoarserOnItsEdgesNan", count_up(0, 6), {1, 2, kNaN, 4, 5, 6}, {1, 1, kNaN, 1, 1, 1}, false,
                       {}, {0, 2, 4, 6}, {0, 2, 4, 6}, {3, kNaN, 11}, {kRoot2, kNaN, kRoot2}},
             RebinCase{"CoarserOnItsEdgesNanDistribution", count_up(0, 6), {1, 2, 3, 4, 5, kNaN},
-                      {1, 1, 1, 1, 1, kNaN}, true, {0, 3, 6}, {}, {0, 3, 6}, {2, kNaN}, {kRoot3 / 3, kNaN}}),
+                      {1, 1, 1, 1, 1, kNaN}, true, {0, 3, 6}, {}, {0, 3, 6}, {2, kNaN}, {kRoot3 / 3, kNaN}},
+            // A NaN in the error alone, its value finite, stays in the errors of the bins its bin
+            // overlaps in the same way.
+            RebinCase{"OwnBoundariesNanErrorAlone", {0, 1, 2, 3}, {1, 2, 3}, {0.1, kNaN, 0.3}, false, {},
+                      {0, 1, 2, 3}, {0, 1, 2, 3}, {1, 2, 3}, {0.1, kNaN, 0.3}},
+            RebinCase{"OwnLimitsNanErrorAlone", {0, 1, 3, 4}, {1, 2, 3}, {0.1, 0.2, kNaN}, true, {0, 4}, {},
+                      {0, 1, 3, 4}, {1, 2, 3}, {0.1, 0.2, kNaN}},
+            RebinCase{"CoarserOnItsEdgesNanErrorAlone", count_up(0, 6), {1, 2, 3, 4, 5, 6}, {1, 1, kNaN, 1, 1, 1},
+                      false, {}, {0, 2, 4, 6}, {0, 2, 4, 6}, {3, 7, 11}, {kRoot2, kNaN, kRoot2}},
+            RebinCase{"CoarserOnItsEdgesNanErrorAloneDistribution", count_up(0, 6), {1, 2, 3, 4, 5, 6},
+                      {1, 1, 1, kNaN, 1, 1}, true, {0, 3, 6}, {}, {0, 3, 6}, {2, 5}, {kRoot3 / 3, kNaN}}),
         ::testing::Values(Along::x, Along::y)),
     along_name<RebinCase>);
 

@@ -241,38 +241,48 @@ TEST_P(UnitsRebin, OnePassGivesTheBitsAndMessagesOfTheTwoSteps) {
 }
 
 // Without a change of units, onto the dataset's own boundaries, every row comes back as it was: a
-// NaN stays in its bin in the rows rebinned as datasets (the first two) and in those of one pass.
+// NaN stays in its bin in the rows rebinned as datasets (the first two) and in those of one pass,
+// also one in the error alone, and every other bin has the bits of the row without a NaN.
 class UnitsRebinNan : public testing::StandinTest {};
 
 TEST_F(UnitsRebinNan, OntoItsOwnBoundariesANanStaysInItsBin) {
   const Doubles x = {1000, 1010, 1030, 1040, 1060};
-  const Rows s = {{kNaN, 2, 3, 4}, {1, kNaN, 3, 4}, {1, 2, kNaN, 4}, {1, 2, 3, kNaN}, {1, 2, 3, 4}};
-  Rows e = s;
-  for (Doubles& row : e)
-    for (double& v : row) v = std::isnan(v) ? kNaN : 0.5;
   const Doubles L2(5, 4), theta(5, 0.5), delay(5, 0);
-  for (const bool distribution : {false, true}) {
-    SCOPED_TRACE(distribution ? "distribution" : "counts");
-    KRTdataset_2d d = test::labelled(x, {1, 2, 3, 4, 5}, s, e, distribution);
-    KRTstatus status;
-    const KRTaxis axis = d.x_axis;
-    KRTdataset_2d got;
-    ASSERT_TRUE(KRFunits_rebin_x_dataset_2d(d, got, status, 0, 0, kL1, Vec<const double>(L2), Vec<const double>(theta),
-                                            Vec<const double>(delay), axis, std::nullopt, &d));
-    ASSERT_FALSE(failed(status));
-    EXPECT_EQ(printed(), Lines{});
-    for (Index j = 0; j < 5; ++j)
-      for (Index i = 0; i < 4; ++i) {
-        const double want = s[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
-        EXPECT_EQ(std::isnan(got.signal(i, j)), std::isnan(want)) << "row " << j << ", bin " << i;
-        EXPECT_EQ(std::isnan(got.error(i, j)), std::isnan(want)) << "row " << j << ", bin " << i;
-        if (!std::isnan(want)) {
-          EXPECT_NEAR(got.signal(i, j), want, 1e-12) << "row " << j << ", bin " << i;
-        }
+  for (const bool in_values : {true, false})
+    for (const bool distribution : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (in_values ? "NaN in value and error" : "NaN in the error alone")
+                                        << (distribution ? ", distribution" : ", counts"));
+      // Row j < 4 holds the NaN in bin j; row 4 holds none.
+      Rows s(5, Doubles{1, 2, 3, 4}), e(5, Doubles(4, 0.5));
+      for (std::size_t j = 0; j < 4; ++j) {
+        e[j][j] = kNaN;
+        if (in_values) s[j][j] = kNaN;
       }
-    KRFdestroy(got, status);
-    KRFdestroy(d, status);
-  }
+      KRTdataset_2d d = test::labelled(x, {1, 2, 3, 4, 5}, s, e, distribution);
+      KRTstatus status;
+      const KRTaxis axis = d.x_axis;
+      KRTdataset_2d got;
+      ASSERT_TRUE(KRFunits_rebin_x_dataset_2d(d, got, status, 0, 0, kL1, Vec<const double>(L2),
+                                              Vec<const double>(theta), Vec<const double>(delay), axis, std::nullopt,
+                                              &d));
+      ASSERT_FALSE(failed(status));
+      EXPECT_EQ(printed(), Lines{});
+      for (Index j = 0; j < 5; ++j)
+        for (Index i = 0; i < 4; ++i) {
+          const bool undefined = j < 4 && i == j;
+          EXPECT_EQ(std::isnan(got.signal(i, j)), undefined && in_values) << "row " << j << ", bin " << i;
+          EXPECT_EQ(std::isnan(got.error(i, j)), undefined) << "row " << j << ", bin " << i;
+          if (!(undefined && in_values)) {
+            EXPECT_NEAR(got.signal(i, j), s[4][static_cast<std::size_t>(i)], 1e-12) << "row " << j << ", bin " << i;
+            EXPECT_TRUE(same_bits("signal", &got.signal(i, j), 1, &got.signal(i, 4), 1)) << "row " << j;
+          }
+          if (!undefined) {
+            EXPECT_TRUE(same_bits("error", &got.error(i, j), 1, &got.error(i, 4), 1)) << "row " << j << ", bin " << i;
+          }
+        }
+      KRFdestroy(got, status);
+      KRFdestroy(d, status);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnitsRebin, ::testing::ValuesIn(kCases),

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iomanip>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "datasets/dataset_2d.hpp"
 #include "datasets/datum.hpp"
 #include "files/data_source.hpp"
+#include "gateways/readers.hpp"
 #include "runfile/runfile.hpp"
 #include "standin_classes.hpp"
 #include "dataset_2d/host_support.hpp"
@@ -141,6 +147,12 @@ const std::vector<Case>& cases() {
       {"an integer out of range, run files", "KRTrunfile", "rebunch_x",
        [] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile"), standin::num(1e12)}; },
        "argument 3 (n) must hold an integer, its first value has no 32-bit integer (KRTrunfile_rebunch_x)"},
+      {"an integer just past the largest", "KRTdataset_2d", "rebunch_x",
+       [] { return std::vector{obj("KRTdataset_2d"), obj("KRTdataset_2d"), standin::num(2147483647.5)}; },
+       "argument 3 (n) must hold an integer, its first value has no 32-bit integer (KRTdataset_2d_rebunch_x)"},
+      {"an integer just past the smallest", "KRTrunfile", "rebunch_x",
+       [] { return std::vector{obj("KRTrunfile"), obj("KRTrunfile"), standin::num(-2147483648.5)}; },
+       "argument 3 (n) must hold an integer, its first value has no 32-bit integer (KRTrunfile_rebunch_x)"},
       {"a text for the file", "KRToptions", "write",
        [] { return std::vector{obj("KRToptions"), standin::str("out.nxs"), standin::str("o")}; },
        "argument 2 (file) must hold an object of class KRTfileio holding an open file, it is of class char "
@@ -160,6 +172,62 @@ TEST_F(ArgumentRefusals, EveryFamilyRefusesInOneFormAndSaysNothingMore) {
     const standin::CallResult r = standin::call(1, in);
     EXPECT_TRUE(r.failed) << c.cls << "_" << c.op << ": " << c.what;
     EXPECT_EQ(printed(), test::Lines{E(c.refusal)}) << c.cls << "_" << c.op << ": " << c.what;
+  }
+}
+
+/// Argument 1 of a call of KRTvx_probe read by the reader; the reader's result.
+template <class Reader>
+bool read_first(mxArray* value, Reader& reader) {
+  const MxArray* prhs[] = {value};
+  const GatewayArgs a{0, nullptr, 1, prhs, "KRTvx", "probe"};
+  KRTstatus status;
+  const bool read = reader.read(a, status);
+  EXPECT_EQ(read, !failed(status));
+  return read;
+}
+
+// A double is taken to the nearest integer: taken when that is a 32-bit one, the bounds included,
+// and refused from the first value whose nearest integer lies past them.
+TEST_F(ArgumentRefusals, AnIntegerIsTakenUpToThe32BitBoundsAndRefusedJustPastThem) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::string refusal = E("argument 1 (n) must hold an integer, its first value has no 32-bit integer (KRTvx_probe)");
+  struct Bound {
+    double given;
+    std::optional<std::int32_t> taken;  // none: refused
+  };
+  const Bound cases[] = {
+      {2147483647.0, kMax},  {2147483647.4, kMax},  {2147483647.5, std::nullopt},  {2147483648.0, std::nullopt},
+      {-2147483648.0, kMin}, {-2147483648.4, kMin}, {-2147483648.5, std::nullopt}, {-2147483649.0, std::nullopt},
+      {kInf, std::nullopt},  {-kInf, std::nullopt}, {std::nan(""), std::nullopt},
+  };
+  for (const Bound& c : cases) {
+    IntegerArg<1, "n"> reader;
+    const bool read = read_first(standin::num(c.given), reader);
+    EXPECT_EQ(read, c.taken.has_value()) << std::setprecision(17) << c.given;
+    if (c.taken) {
+      EXPECT_EQ(reader.value, *c.taken) << std::setprecision(17) << c.given;
+    }
+    EXPECT_EQ(printed(), c.taken ? test::Lines{} : test::Lines{refusal}) << std::setprecision(17) << c.given;
+  }
+}
+
+// A name of 256 characters is taken whole; one more is refused rather than cut.
+TEST_F(ArgumentRefusals, ANameIsTakenUpTo256CharactersAndRefusedPastThem) {
+  for (const std::size_t n : {std::size_t{255}, std::size_t{256}, std::size_t{257}}) {
+    std::string name(n, 'q');
+    name.back() = 'z';
+    NameArg<1, "name"> reader;
+    const bool read = read_first(standin::str(name), reader);
+    EXPECT_EQ(read, n <= 256) << n;
+    if (n <= 256) {
+      EXPECT_EQ(reader.value.trimmed(), name) << n;
+      EXPECT_EQ(printed(), test::Lines{}) << n;
+    } else {
+      EXPECT_EQ(printed(), test::Lines{E("argument 1 (name) must hold a text of at most 256 characters, it holds 257 "
+                                         "(KRTvx_probe)")});
+    }
   }
 }
 

@@ -117,6 +117,17 @@ TEST_F(PathGateways, MissingTextsAreBlank) {
   EXPECT_EQ(printed(), (Lines{" ", "data:::", "    /d", " "}));
 }
 
+// A path name and directories of 256 characters, trailing blanks aside, are taken whole.
+TEST_F(PathGateways, NamesAndDirectoriesOf256CharactersAreTaken) {
+  const std::string name = std::string(255, 'n') + "e";
+  const std::string first = "/" + std::string(254, 'd') + "e", second = "/" + std::string(254, 'f') + "e";
+  const auto r = run("addpath", {tpl(), standin::str(name), standin::str(first),
+                                 standin::cell({standin::str(second + "   ")})});
+  ASSERT_FALSE(r.failed) << standin::take_output();
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_EQ(paths_of(r.outputs[0]), (std::vector<Lines>{{name, first, second}}));
+}
+
 struct BadCall {
   const char* label;
   const char* operation;
@@ -194,6 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "addtoend",
                 [] { return std::vector<mxArray*>{standin::object("KRTpath"), text("data"), text("/" + kLong)}; },
                 {"argument 3 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, it holds 258 characters (KRTpath_addtoend)"}},
+        BadCall{"directory_one_past",
+                "addtoend",
+                [] { return std::vector<mxArray*>{standin::object("KRTpath"), text("data"), text("/" + kLong.substr(1))}; },
+                {"argument 3 (directories) must hold a text or a cell array of texts, each text one row of at most 256 characters, it holds 257 characters (KRTpath_addtoend)"}},
         BadCall{"two_rows",
                 "addpath",
                 [] { return std::vector<mxArray*>{standin::object("KRTpath"), two_rows()}; },

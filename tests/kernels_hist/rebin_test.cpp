@@ -489,17 +489,21 @@ const NanCase kNanCases[] = {
     {"across output edges", kSix, 2, {0, 1.5, 2.5, 6}, {1, 2}},
 };
 
-/// Five spectra over xin, one per column, the NaN in signal and error at `nan_at` in all but the last.
-void nan_spectra(const V& xin, Index nan_at, V& s, V& e) {
+/// What input bin `nan_at` of the spectra holds undefined.
+enum class Undefined { nothing, value_and_error, error_alone };
+
+/// Five spectra over xin, one per column, with `undefined` at `nan_at` in all but the last.
+void nan_spectra(const V& xin, Index nan_at, Undefined undefined, V& s, V& e) {
   const Index n = static_cast<Index>(xin.size()) - 1, spectra = 5;
   s.assign(static_cast<std::size_t>(n * spectra), 0.0);
   e.assign(s.size(), 0.0);
   for (Index j = 0; j < spectra; ++j)
     for (Index k = 0; k < n; ++k) {
-      const bool undefined = k == nan_at && j + 1 < spectra;
+      const bool here = k == nan_at && j + 1 < spectra;
       const auto at = static_cast<std::size_t>(k + j * n);
-      s[at] = undefined ? std::numeric_limits<double>::quiet_NaN() : 10.0 * static_cast<double>(j + 1) + 3.0 * k;
-      e[at] = undefined ? std::numeric_limits<double>::quiet_NaN() : 1.0 + 0.5 * static_cast<double>(k);
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      s[at] = here && undefined == Undefined::value_and_error ? nan : 10.0 * static_cast<double>(j + 1) + 3.0 * k;
+      e[at] = here && undefined != Undefined::nothing ? nan : 1.0 + 0.5 * static_cast<double>(k);
     }
 }
 
@@ -600,44 +604,86 @@ const EntryPoint kEntryPoints[] = {
 
 class RebinNanOnEveryPath : public test::OnEveryPath<> {};
 
+/// The same bits, element by element.
+::testing::AssertionResult same_bits(double got, double want) {
+  if (std::memcmp(&got, &want, sizeof got) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << ", not " << want;
+}
+
 // Every rebinning, the x kernel under every build: the NaN of an input bin reaches the output bins
 // that bin overlaps and no other, the spectra without a NaN are rebinned as ever, the errors alike.
+// A NaN in the error alone is guarded as one in both: its value is finite, but its error must not
+// reach a bin that only touches its bin either.
 TEST_P(RebinNanOnEveryPath, ANanReachesOnlyTheBinsItsBinOverlaps) {
   for (const EntryPoint& entry : kEntryPoints)
     for (const NanCase& c : kNanCases)
-      for (bool distribution : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << entry.name << ", " << c.name << (distribution ? ", distribution" : ""));
-        V s, e;
-        nan_spectra(c.xin, c.nan_at, s, e);
-        const std::size_t m = c.xout.size() - 1, spectra = s.size() / (c.xin.size() - 1);
-        V so(m * spectra, 77.0), eo(so.size(), 77.0);
-        entry.rebin(c.xin, s, e, c.xout, distribution, so, eo);
-        std::vector<Index> nan_out;
-        for (std::size_t l = 0; l < m; ++l)
-          if (std::isnan(so[l])) nan_out.push_back(static_cast<Index>(l));
-        EXPECT_EQ(nan_out, c.nan_out);
-        expect_spectra_as_reference(c.xin, s, e, c.xout, distribution, so, eo);
-      }
+      for (Undefined undefined : {Undefined::value_and_error, Undefined::error_alone})
+        for (bool distribution : {false, true}) {
+          const bool error_alone = undefined == Undefined::error_alone;
+          SCOPED_TRACE(::testing::Message() << entry.name << ", " << c.name << (error_alone ? ", error alone" : "")
+                                            << (distribution ? ", distribution" : ""));
+          V s, e;
+          nan_spectra(c.xin, c.nan_at, undefined, s, e);
+          const std::size_t m = c.xout.size() - 1, spectra = s.size() / (c.xin.size() - 1);
+          V so(m * spectra, 77.0), eo(so.size(), 77.0);
+          entry.rebin(c.xin, s, e, c.xout, distribution, so, eo);
+          std::vector<Index> nan_values, nan_errors;
+          for (std::size_t l = 0; l < m; ++l) {
+            if (std::isnan(so[l])) nan_values.push_back(static_cast<Index>(l));
+            if (std::isnan(eo[l])) nan_errors.push_back(static_cast<Index>(l));
+          }
+          EXPECT_EQ(nan_values, error_alone ? std::vector<Index>{} : c.nan_out);
+          EXPECT_EQ(nan_errors, c.nan_out);
+          expect_spectra_as_reference(c.xin, s, e, c.xout, distribution, so, eo);
+          if (!error_alone) continue;
+          // Outside the bins its bin overlaps, the bits of the same spectra with a finite error there.
+          V fs, fe;
+          nan_spectra(c.xin, c.nan_at, Undefined::nothing, fs, fe);
+          V fso(so.size(), 77.0), feo(so.size(), 77.0);
+          entry.rebin(c.xin, fs, fe, c.xout, distribution, fso, feo);
+          for (std::size_t j = 0; j < spectra; ++j)
+            for (std::size_t l = 0; l < m; ++l) {
+              const std::size_t at = l + j * m;
+              EXPECT_TRUE(same_bits(so[at], fso[at])) << "value of spectrum " << j << ", bin " << l;
+              const bool reached = j + 1 < spectra && std::ranges::count(c.nan_out, static_cast<Index>(l)) > 0;
+              if (!reached) {
+                EXPECT_TRUE(same_bits(eo[at], feo[at])) << "error of spectrum " << j << ", bin " << l;
+              }
+            }
+        }
   EXPECT_TRUE(test::printed().empty());
 }
 VX_ON_EVERY_PATH(RebinNanOnEveryPath);
 
-// The issue's own numbers: onto its own boundaries a histogram comes back as it was, NaN included.
+// Onto its own boundaries a histogram comes back as it was, a NaN in its values or in its errors
+// included, and its neighbours' values and errors exactly.
 TEST(RebinNan, OntoItsOwnBoundariesTheInputComesBack) {
-  const V x = {0, 1, 2, 3}, y = {1, std::numeric_limits<double>::quiet_NaN(), 3}, e = {1, 1, 1};
-  for (bool distribution : {false, true}) {
-    V yout(3), eout(3);
-    KRTstatus status;
-    KRFrebin_1d_hist(x, y, e, x, yout, eout, distribution, status);
-    EXPECT_EQ(yout[0], 1);
-    EXPECT_TRUE(std::isnan(yout[1]));
-    EXPECT_EQ(yout[2], 3);
-    EXPECT_EQ(eout, V({1, 1, 1}));
-  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    V y, e;
+  };
+  const Case cases[] = {
+      {"NaN value", {1, nan, 3}, {1, 1, 1}},
+      {"NaN error", {1, 2, 3}, {1, nan, 1}},
+  };
+  const V x = {0, 1, 2, 3};
+  for (const Case& c : cases)
+    for (bool distribution : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (distribution ? ", distribution" : ""));
+      V yout(3), eout(3);
+      KRTstatus status;
+      KRFrebin_1d_hist(x, c.y, c.e, x, yout, eout, distribution, status);
+      for (std::size_t l = 0; l < 3; ++l) {
+        EXPECT_TRUE(std::isnan(c.y[l]) ? std::isnan(yout[l]) : yout[l] == c.y[l]) << "value " << l << ": " << yout[l];
+        EXPECT_TRUE(std::isnan(c.e[l]) ? std::isnan(eout[l]) : eout[l] == c.e[l]) << "error " << l << ": " << eout[l];
+      }
+    }
 }
 
 // Units with rebinning that reverses the boundaries (time of flight to energy): onto the converted
-// spectrum's own boundaries, and onto every other of them, a NaN keeps to its converted bin.
+// spectrum's own boundaries, and onto every other of them, a NaN keeps to its converted bin, also
+// one in the error alone.
 TEST(RebinNan, UnitsWithRebinningKeepsANanInItsConvertedBin) {
   const V t = {1000, 1150, 1300, 1500, 1700, 2000, 2400};
   const Index n = static_cast<Index>(t.size()) - 1;
@@ -654,36 +700,40 @@ TEST(RebinNan, UnitsWithRebinningKeepsANanInItsConvertedBin) {
   for (std::size_t i = 0; i < own.size(); i += 2) every_other.push_back(own[i]);
   for (Index nan_at : {Index{0}, Index{3}, n - 1})
     for (const V* xout : {&own, &every_other})
-      for (bool distribution : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << "NaN in bin " << nan_at << (xout == &own ? ", own" : ", every other")
-                                          << (distribution ? ", distribution" : ""));
-        V s, e;
-        nan_spectra(t, nan_at, s, e);
-        const Index m = static_cast<Index>(xout->size()) - 1;
-        // The energy bins in increasing order run against the time bins.
-        const Index converted_bin = n - 1 - nan_at, nan_out = xout == &own ? converted_bin : converted_bin / 2;
-        std::vector<double> scratch;
-        for (Index j = 0; j < 5; ++j) {
-          V so(static_cast<std::size_t>(m)), eo(so.size()), cx(t.size()), cs(static_cast<std::size_t>(n)), ce(cs.size());
-          const Vec<const double> sj(s.data() + j * n, n), ej(e.data() + j * n, n);
-          KRFunits_rebin_1d_hist(t, sj, ej, 0, 0.5, 0, distribution, conversion, *xout, so, eo, scratch, status);
-          // The two steps it stands for.
-          KRFunits_convert(t, sj, ej, 0, 0.5, 0, distribution, conversion, cx, cs, ce, status);
-          V ry, re;
-          reference_rebin(cx, cs, ce, *xout, distribution, ry, re);
-          for (Index l = 0; l < m; ++l) {
-            const auto at = static_cast<std::size_t>(l);
-            EXPECT_EQ(std::isnan(so[at]), j < 4 && l == nan_out) << j << ", " << l;
-            EXPECT_EQ(std::isnan(eo[at]), j < 4 && l == nan_out) << j << ", " << l;
-            if (!std::isnan(ry[at])) {
-              EXPECT_NEAR(so[at], ry[at], 1e-12 * std::abs(ry[at])) << j << ", " << l;
-            }
-            if (!std::isnan(re[at])) {
-              EXPECT_NEAR(eo[at], re[at], 1e-12 * re[at]) << j << ", " << l;
+      for (Undefined undefined : {Undefined::value_and_error, Undefined::error_alone})
+        for (bool distribution : {false, true}) {
+          const bool error_alone = undefined == Undefined::error_alone;
+          SCOPED_TRACE(::testing::Message() << "NaN in bin " << nan_at << (xout == &own ? ", own" : ", every other")
+                                            << (error_alone ? ", error alone" : "")
+                                            << (distribution ? ", distribution" : ""));
+          V s, e;
+          nan_spectra(t, nan_at, undefined, s, e);
+          const Index m = static_cast<Index>(xout->size()) - 1;
+          // The energy bins in increasing order run against the time bins.
+          const Index converted_bin = n - 1 - nan_at, nan_out = xout == &own ? converted_bin : converted_bin / 2;
+          std::vector<double> scratch;
+          for (Index j = 0; j < 5; ++j) {
+            V so(static_cast<std::size_t>(m)), eo(so.size()), cx(t.size());
+            V cs(static_cast<std::size_t>(n)), ce(cs.size());
+            const Vec<const double> sj(s.data() + j * n, n), ej(e.data() + j * n, n);
+            KRFunits_rebin_1d_hist(t, sj, ej, 0, 0.5, 0, distribution, conversion, *xout, so, eo, scratch, status);
+            // The two steps it stands for.
+            KRFunits_convert(t, sj, ej, 0, 0.5, 0, distribution, conversion, cx, cs, ce, status);
+            V ry, re;
+            reference_rebin(cx, cs, ce, *xout, distribution, ry, re);
+            for (Index l = 0; l < m; ++l) {
+              const auto at = static_cast<std::size_t>(l);
+              EXPECT_EQ(std::isnan(so[at]), !error_alone && j < 4 && l == nan_out) << j << ", " << l;
+              EXPECT_EQ(std::isnan(eo[at]), j < 4 && l == nan_out) << j << ", " << l;
+              if (!std::isnan(ry[at])) {
+                EXPECT_NEAR(so[at], ry[at], 1e-12 * std::abs(ry[at])) << j << ", " << l;
+              }
+              if (!std::isnan(re[at])) {
+                EXPECT_NEAR(eo[at], re[at], 1e-12 * re[at]) << j << ", " << l;
+              }
             }
           }
         }
-      }
   EXPECT_FALSE(failed(status));
   EXPECT_TRUE(test::printed().empty());
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dataset_2d/host_support.hpp"
@@ -273,24 +274,38 @@ TEST_F(RawFileLive, KeysThatNameNoConnectionAreRefused) {
     EXPECT_EQ(ntc1, 0);
     EXPECT_EQ(printed(), Lines{E("no open connection in KRTraw_file (KRFget_par_i0)")});
   }
+  // The slot taken again: the old key's check word is still its own, but the slot's generation is
+  // not its.
+  KRTraw_file successor = live();
+  ASSERT_EQ(successor.daeh[0] & 63, stale.daeh[0] & 63) << "the freed slot is taken again";
+  KRTstatus s;
+  std::int32_t ntc1 = 7;
+  KRFget_par_i0(stale, "NTC1", ntc1, s);
+  EXPECT_EQ(ntc1, 0);
+  EXPECT_EQ(printed(), Lines{E("no open connection in KRTraw_file (KRFget_par_i0)")});
 }
 
 // Keys made from those of open connections: each names a connection that is open, so only its own
 // check refuses it, and no request reaches the server.
 TEST_F(RawFileLive, KeysForgedForOpenConnectionsAreRefused) {
   KRTraw_file first = live();
-  KRTraw_file second = live();
-  KRTraw_file crossed_a = first, crossed_b = second;
-  crossed_a.daeh[1] = second.daeh[1];  // the slot and generation of one, the check word of the other
-  crossed_b.daeh[1] = first.daeh[1];
-  // A slot used again: the old key's check word is its own, the slot is open, the generation is not its.
   KRTraw_file stale = first;
   KRTstatus status;
   KRFclose_raw_file(first, status);
   KRTraw_file reused = live();
+  KRTraw_file second = live();
   ASSERT_EQ(reused.daeh[0] & 63, stale.daeh[0] & 63) << "the freed slot is taken again";
+  KRTraw_file crossed_a = reused, crossed_b = second;
+  crossed_a.daeh[1] = second.daeh[1];  // the slot and generation of one, the check word of the other
+  crossed_b.daeh[1] = reused.daeh[1];
+  // A slot used again: its slot and generation, the check word of the key it had before.
+  KRTraw_file renewed = reused;
+  renewed.daeh[1] = stale.daeh[1];
   const std::size_t sent = server_.requests().size();
-  for (KRTraw_file* r : {&crossed_a, &crossed_b, &stale}) {
+  const std::pair<const char*, KRTraw_file*> forged[] = {
+      {"crossed one way", &crossed_a}, {"crossed the other way", &crossed_b}, {"renewed", &renewed}};
+  for (const auto& [what, r] : forged) {
+    SCOPED_TRACE(what);
     KRTstatus s;
     std::int32_t ntc1 = 7;
     KRFget_par_i0(*r, "NTC1", ntc1, s);
@@ -408,13 +423,11 @@ TEST_F(RawFileLive, NamesAreCutToTheirRoom) {
   EXPECT_EQ(payload_text(seen[0]), std::string(255, 'N'));
   EXPECT_EQ(seen[0].dims, (std::vector<std::int32_t>{255}));
   // The host is characters 5 to 84 of the run identifier, trailing blanks removed.
-  KRTraw_file far = live();
   KRTstatus status;
   KRTraw_file padded;
   padded.runid = std::string(kHost) + std::string(71, ' ') + "beyond the host";
   KRFopen_raw_file(padded, status);
   EXPECT_TRUE(padded.found) << standin::take_output();
-  (void)far;
   // A command name of 32 characters goes without NUL and comes back whole.
   DaeSocket socket = vemods_dial("127.0.0.1", 0);
   ASSERT_TRUE(socket.is_open());

@@ -116,7 +116,15 @@ TEST_F(ReaderCounts, CompressionTypeOtherThan0And1) {
   const std::string name = write("run.raw", raw);
   make_current(name);
   EXPECT_EQ(counts(name, 0, 1, 6).error, 6);
-  EXPECT_EQ(ints(name, "CNT1", 48).error, 6);
+  // CNT1 refused: the values untouched and the room given back as the length, whether it is just
+  // the counts' or more.
+  for (const std::size_t room : {std::size_t{48}, std::size_t{60}}) {
+    const auto cnt1 = ints(name, "CNT1", room);
+    EXPECT_EQ(cnt1.error, 6) << room;
+    EXPECT_EQ(cnt1.length, static_cast<std::int32_t>(room));
+    EXPECT_EQ(cnt1.values, Words(room, kGuard)) << room;
+    EXPECT_TRUE(cnt1.guard_intact) << room;
+  }
   EXPECT_EQ(printed(), Lines{});
 }
 

@@ -594,9 +594,13 @@ TEST_F(ReaderItemEdges, ItemsAreCutToTheRoom) {
   EXPECT_EQ(none.length, 0);
   auto zero_length = texts(name, "TITL", 4, 0);
   EXPECT_EQ(zero_length.length, 0);
-  // CNT1 is tested against the room instead: too small a room is refused.
-  const auto cnt1 = ints(name, "CNT1", f.counts.size() - 1);
+  // CNT1 is tested against the room instead: too small a room is refused, the values untouched and
+  // the room given back as the length.
+  const std::size_t short_room = f.counts.size() - 1;
+  const auto cnt1 = ints(name, "CNT1", short_room);
   EXPECT_EQ(cnt1.error, 4);
+  EXPECT_EQ(cnt1.length, static_cast<std::int32_t>(short_room));
+  EXPECT_EQ(cnt1.values, Words(short_room, kGuard));
   EXPECT_TRUE(cnt1.guard_intact);
   EXPECT_EQ(printed(), Lines{F("GETDATbuffer not big enough for number of spectra requested")});
 }

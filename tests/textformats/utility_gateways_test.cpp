@@ -59,6 +59,12 @@ TEST_F(UtilityGatewaysTest, TranslationWithoutAPathGivesTheSpecificationBack) {
     r = call_op("KRTutility", op, {standin::str("   ")});
     ASSERT_FALSE(r.failed) << op;
     EXPECT_EQ(standin::text_of(r.outputs[0]), " ") << op << ": a blank result is one blank";
+    // A name of 256 characters, the most a file name may hold, is taken whole.
+    const std::string longest = "nosuch:::" + std::string(246, 'y') + "z";
+    ASSERT_EQ(longest.size(), 256u);
+    r = call_op("KRTutility", op, {standin::str(longest)});
+    ASSERT_FALSE(r.failed) << op << ": " << ::testing::PrintToString(printed());
+    EXPECT_EQ(standin::text_of(r.outputs[0]), longest) << op;
   }
 }
 
