@@ -199,14 +199,6 @@ constexpr std::array kReturns{
             "S and ERR, ne rows by ndet columns (energy bins by detectors), and the ne + 1 energy boundaries"},
     Returns{kUtilityName, "getslice", "the header (6 values), x, y, c, e, npix, the pixels (6 rows) and the footer lines"},
     Returns{kUtilityName, "getcut", "x, y, e, npix, the pixels (6 rows) and the footer lines"},
-    Returns{KRTrunfile::class_name, "getei",
-            "the incident energy in meV (0 after an error); with a second output t1, I1, I1/charge, t2, I2, "
-            "I2/charge: the time of each monitor's peak in microseconds, its integral and that per total charge"},
-    Returns{KRTrunfile::class_name, "diag",
-            "a mask of the bad workspaces; as further outputs asked for, per bad workspace: the reason (2 zero, 3 "
-            "below the absolute low limit, 4 above the absolute high limit, 5 low and 6 high against the median, 8 "
-            "the two vanadium runs differ, 9 in the hard mask, 10 zero in the third run, 11 NaN), the value and "
-            "its error over the median of the test that rejected it, and the vanadium run (1 or 2, 0 for none)"},
     Returns{KRTdata_source::class_name, "findpath",
             "the path of the first item of the datatype (a blank for none); a second output: whether there is one"},
     Returns{KRTdata_source::class_name, "findpaths",
@@ -218,6 +210,63 @@ std::string_view returns_of(std::string_view class_name, std::string_view operat
   for (const Returns& r : kReturns)
     if (r.class_name == class_name && r.operation == operation) return r.text;
   return {};
+}
+
+constexpr std::string_view kRun = KRTrunfile::class_name;
+constexpr NamedOperation run_op(std::string_view operation) { return {kRun, operation}; }
+constexpr std::array kReductionSteps{
+    ReductionStep{"populate from a raw file",
+                  {run_op("populate_dso")},
+                  false,
+                  "a data source of rawfile, chop_inst, fermi_chopper and moderator; a run each of the sample (the "
+                  "options' ei switch on), the white beam and the vanadium"},
+    ReductionStep{"monitor normalisation",
+                  {run_op("mon_norm"), run_op("peak_norm"), run_op("charge_norm")},
+                  true,
+                  "by a monitor's integral, its peak or the proton charge"},
+    ReductionStep{"incident energy", {run_op("getei")}, false, "from the peaks of two monitors"},
+    ReductionStep{"energy transfer",
+                  {run_op("unitsrebin"), run_op("corr")},
+                  false,
+                  "to an axis of '$w' and new bins, then the efficiency correction"},
+    ReductionStep{"diagnosis of the white beam",
+                  {run_op("integrate_x_det"), run_op("diag")},
+                  false,
+                  "the sample and the white beam integrated, the white beam as diag's vanadium run; diag gives a "
+                  "mask of the bad spectra"},
+    ReductionStep{"remapping", {run_op("remap")}, false,
+                  "a data source of a map file (detmapfile) and of the bad spectra as a mask file (detmaskfile)"},
+    ReductionStep{"white-beam normalisation", {run_op("solid")}, false,
+                  "by the integrated white beam, with the data source of the remap"},
+    ReductionStep{"vanadium normalisation",
+                  {run_op("integrate_x_det"), run_op("monovan"), run_op("absolute_norm")},
+                  false,
+                  "the vanadium run integrated, its median integral, the run divided by it"},
+    ReductionStep{"spe file",
+                  {run_op("getdetdata"), NamedOperation{kUtilityName, "putspe"}},
+                  false,
+                  "the detector dataset d, then putspe(file, d.signal, d.error, d.x)"},
+};
+
+/// The steps, each with its operations as "KRTrunfile unitsrebin, then corr".
+std::string reduction_notes() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const ReductionStep& s : kReductionSteps) {
+    std::string calls;
+    std::string_view last_class;
+    for (const NamedOperation& op : s.operations) {
+      if (op.operation.empty()) break;
+      if (!calls.empty()) calls += s.alternatives ? " or " : ", then ";
+      if (op.class_name != last_class) calls += std::string(op.class_name) + " ";
+      calls += std::string(op.operation);
+      last_class = op.class_name;
+    }
+    rows.emplace_back(std::string(s.step), calls + (s.note.empty() ? "" : ": " + std::string(s.note)));
+  }
+  return "A reduction, in its usual order; \"KRTrunfile remap\" is libvemoexc('KRTrunfile', 'remap', ...), and\n"
+         "help KRTrunfile gives each operation's arguments (the repository's matlab/demo/vemoexc_demo.m is such\n"
+         "a reduction):\n" +
+         two_columns(rows, 2);
 }
 
 /// A class's notes, or nothing.
@@ -296,6 +345,8 @@ std::string contents_help() {
   return text + "\n" + utility_help();
 }
 
+std::span<const ReductionStep> reduction_steps() { return kReductionSteps; }
+
 std::string library_help() {
   return
       "libvemoexc  classes for the reduction and analysis of neutron-scattering data, as one MEX file\n"
@@ -327,7 +378,7 @@ std::string library_help() {
       "    f = libvemoexc('KRTfileio', 'close', f) closes it.\n"
       "  - A file name \"name:::file\" is looked for in the directories of the search path name (KRTpath);\n"
       "    spe, slice and cut files are named as given.\n"
-      "\n"
+      "\n" + reduction_notes() + "\n"
       "Console lines: messages show as they are raised, as \"+VEMOEXC-X, text (routine)\", where X is\n"
       "  I  information, nothing went wrong: \"matlabwrite: Field entry is NULL; ignoring\" and\n"
       "     \"sendToBinding: zero size field\" say that an array field holding nothing is not sent;\n"

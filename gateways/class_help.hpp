@@ -4,6 +4,7 @@
 // that the help names exactly what a call can reach.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,8 +36,24 @@ std::string utility_help();
 /// Every class with its purpose, then the help of the operations of no class.
 std::string contents_help();
 
-/// The help of the MEX file: what the library is, the call form and its convention, the console
-/// lines, and where to look next.
+/// One operation as the help names it: its class and its name.
+struct NamedOperation {
+  std::string_view class_name;
+  std::string_view operation;
+};
+/// One step of a reduction: what it is, the operations that do it (called one after the other, or
+/// any one of them when they are alternatives) and a note on what they take.
+struct ReductionStep {
+  std::string_view step;
+  std::array<NamedOperation, 3> operations;  // the first few; an empty name ends them
+  bool alternatives = false;
+  std::string_view note{};
+};
+/// The steps of a reduction in their usual order, as help libvemoexc lists them.
+std::span<const ReductionStep> reduction_steps();
+
+/// The help of the MEX file: what the library is, the call form and its convention, the steps of
+/// a reduction, the console lines, and where to look next.
 std::string library_help();
 
 }  // namespace vx

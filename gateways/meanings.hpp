@@ -42,7 +42,12 @@ inline constexpr std::string_view kDataSource =
     "names the raw file (datatype rawfile, or every rawfile_mult), the kind of instrument (exactly one of chop_inst "
     "and diff_inst), the maps and masks (detmapfile, monmapfile, detmaskfile, monmaskfile) and the instrument's "
     "parts (moderator, fermi_chopper, spectra, detector, aperture, attenuator, ...): help KRTdata_source lists "
-    "every datatype and what its path names";
+    "every datatype and what its path names. A chopper run needs at least rawfile, chop_inst (its path is not "
+    "read), fermi_chopper and moderator: a KRTfermi_chopper and a KRTmoderator, each created and first written "
+    "with its class's write into a NeXus file of its own (opened with mode 4, a blank entry name). Without the "
+    "fermi_chopper the population is refused; without the moderator a warning alone says so, but the instrument "
+    "has no primary flight path: the monitors' peaks are searched in the wrong place, and populate_dso with the "
+    "ei switch on fails (\"No data in peak search range\")";
 inline constexpr std::string_view kPeriod =
     "the period of the raw data to read (a double is taken to the nearest integer, halves away from zero)";
 inline constexpr std::string_view kEi =

@@ -1,6 +1,7 @@
 // The operations of KRTraw_file: open, one item by kind or by generic name, the run summary, and
 // spectra as datasets. The spectrum operations take the template of their result last.
 #include <array>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -112,23 +113,61 @@ void sumspec(const GatewayArgs& a, R& raw, Vec<const std::int32_t> spectra, doub
   KRFdestroy(dataset, status);
 }
 
+
+// What each operation does, for the help.
+constexpr std::string_view kOpens =
+    "Opens the raw file its runid names (a runid \"DAE:host\": connects to that live server) and gives the object "
+    "with found true and the counts ntc1, nsp1, ndet, nper, nmon and nuse read from it; a file that cannot be "
+    "opened is refused.";
+constexpr std::string_view kGivesValues =
+    "Gives the values of a raw-file item (NTC1, SPEC, TIM1, TITL, ... in either case) as ";
+constexpr std::string_view kAsMany = ", as many as the item holds; an item the file does not have gives ";
+constexpr std::string_view kNoMessage = ", with no message.";
+constexpr std::string_view kIntegers = "an int32 row";
+constexpr std::string_view kZeros = "zeros";
+constexpr std::string_view kReals = "a real row";
+constexpr std::string_view kNaNs = "NaN";
+constexpr std::string_view kTexts = "a character matrix, one text a row";
+constexpr std::string_view kBlanks = "blank texts";
+template <const std::string_view& As, const std::string_view& Presets>
+constexpr std::string_view kGets = kJoined<kGivesValues, As, kAsMany, Presets, kNoMessage>;
+constexpr std::string_view kGeneric =
+    "Gives the value of a raw-file item or of a generic name (RID, START_DATE, GOOD_CHARGE, GOOD_FRAMES, "
+    "RUN_DURATION, TCHAN1, ... in either case) as a real row, an int32 row or a character matrix, as the item holds "
+    "it; a name that is neither is refused.";
+constexpr std::string_view kHead =
+    "Prints the run summary of the raw files: each one's run identifier, user and institute, the proton charge and "
+    "dates, and each one's title. Gives nothing.";
+constexpr std::string_view kSpectrum =
+    "Gives one KRTdataset_1d per listed spectrum of the period: its counts per microsecond against time of flight.";
+constexpr std::string_view kSpectra =
+    "Gives one KRTdataset_2d per listed period: the listed spectra (y their numbers) in counts per microsecond "
+    "against time of flight.";
+constexpr std::string_view kSumspec =
+    "Gives one KRTdataset_1d of one point per listed spectrum, not a summed spectrum: x the spectrum number, the "
+    "signal its counts between the lower and upper limit of time of flight in microseconds (NaN: the whole range), "
+    "with their error.";
+
 }  // namespace
 
 template <>
 struct Own<R> {
   using D1 = KRTdataset_1d;
   static constexpr std::array rows{
-      reading<R, "open", open, TemplateObjectArg<R, 1, "raw file", /*One=*/true>>(),
-      reading<R, "geti", get_item<std::int32_t>, RawFile, ItemName>(),
-      reading<R, "getr", get_item<double>, RawFile, ItemName>(),
-      reading<R, "getc", get_item<Text256>, RawFile, ItemName>(),
-      reading<R, "get_generic", get_generic, RawFile, GenericName>(),
-      reading<R, "head", head, ObjectsArg<R, 1, "raw files">>(),
-      reading<R, "getspectrum", getspectrum, RawFile, Spectra, IntegerArg<3, "period">, TemplateArg<D1, 4>>(),
+      reading<R, "open", open, TemplateObjectArg<R, 1, "raw file", /*One=*/true>>().doing(kOpens),
+      reading<R, "geti", get_item<std::int32_t>, RawFile, ItemName>().doing(kGets<kIntegers, kZeros>),
+      reading<R, "getr", get_item<double>, RawFile, ItemName>().doing(kGets<kReals, kNaNs>),
+      reading<R, "getc", get_item<Text256>, RawFile, ItemName>().doing(kGets<kTexts, kBlanks>),
+      reading<R, "get_generic", get_generic, RawFile, GenericName>().doing(kGeneric),
+      reading<R, "head", head, ObjectsArg<R, 1, "raw files">>().doing(kHead),
+      reading<R, "getspectrum", getspectrum, RawFile, Spectra, IntegerArg<3, "period">, TemplateArg<D1, 4>>()
+          .doing(kSpectrum),
       reading<R, "getspectra", getspectra, RawFile, Spectra, IntegerListArg<3, "period list", false>,
-              TemplateArg<KRTdataset_2d, 4>>(),
+              TemplateArg<KRTdataset_2d, 4>>()
+          .doing(kSpectra),
       reading<R, "sumspec", sumspec, RawFile, Spectra, RealArg<3, "lower limit">, RealArg<4, "upper limit">,
-              IntegerArg<5, "period">, TemplateArg<D1, 6>>(),
+              IntegerArg<5, "period">, TemplateArg<D1, 6>>()
+          .doing(kSumspec),
   };
 };
 

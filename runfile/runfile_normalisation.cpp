@@ -123,6 +123,19 @@ void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile&
 
 void KRFtubes_to_spectra_runfile(const KRTrunfile& run, const KRTmask& tubes, KRTmask& spectra, KRTstatus& status) {
   KRFreset(spectra, status);
+  // A mask of tubes counts workspaces 1 to n. A run not remapped numbers its workspaces by their
+  // spectra, where a tube's number would name another workspace or none: said as such, whatever
+  // the mask holds.
+  const std::span<const std::int32_t> work_no = run.det_data.bridge.ws_bridge.work_no.flat();
+  for (std::size_t i = 0; i < work_no.size(); ++i) {
+    if (work_no[i] == static_cast<std::int32_t>(i + 1)) continue;
+    return Refusals{}(status,
+                      "the run's workspaces are numbered " + std::to_string(work_no.front()) + " to " +
+                          std::to_string(work_no.back()) + ", not 1 to " + std::to_string(work_no.size()) +
+                          " in order: remap the run first, with a map of workspaces 1 to " +
+                          std::to_string(work_no.size()),
+                      "KRFtubes_to_spectra_runfile");
+  }
   KRFtubes_to_spectra_data(run.det_data, tubes, spectra, status);
 }
 

@@ -20,7 +20,9 @@ void KRFremap_runfile(KRTrunfile& run, const KRTdata_source& source, KRTstatus& 
 /// The sample's det_data divided, workspace by workspace, by the integrated white beam (which is
 /// remapped with the data source first when the bridges differ).
 void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile& white, KRTstatus& status);
-/// The spectrum numbers of the workspaces of the tube mask, through det_data's bridge.
+/// The spectrum numbers of the workspaces of the tube mask, through det_data's bridge. Refused,
+/// before the mask is read, unless the run's workspaces are numbered 1 to n in order (as after a
+/// remap with such a map).
 void KRFtubes_to_spectra_runfile(const KRTrunfile& run, const KRTmask& tubes, KRTmask& spectra, KRTstatus& status);
 /// Every spectrum of a's instrument held by b's with the same detector numbers.
 bool KRFcommensurate_runfile(const KRTrunfile& a, const KRTrunfile& b);

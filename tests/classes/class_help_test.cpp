@@ -13,6 +13,7 @@
 #include "datasets/axis.hpp"
 #include "files/data_source.hpp"
 #include "gateways/class_list.hpp"
+#include "gateways/operation_table.hpp"
 #include "kernels/units.hpp"
 #include "textformats/detector_banks.hpp"
 
@@ -153,6 +154,28 @@ TEST(ClassHelp, TheLibraryHelpGivesTheCallConvention) {
                            "mode 1 read, 2 or 3 read and write, 4 create, 8 create in XML form", "evalc",
                            "help Contents", "+VEMOEXC-X", "nearest integer", "a(2) = b"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+TEST(ClassHelp, TheLibraryHelpListsTheReductionStepsInOrderWithOperationsOfTheTable) {
+  const std::string help = library_help();
+  std::size_t at = 0;
+  std::size_t named = 0;
+  for (const ReductionStep& step : reduction_steps()) {
+    const std::size_t line = help.find("\n  " + std::string(step.step) + "  ", at);
+    ASSERT_NE(line, std::string::npos) << step.step << " after the steps before it:\n" << help;
+    at = line + 1;
+    for (const NamedOperation& op : step.operations) {
+      if (op.operation.empty()) break;
+      // In the table, with a gateway to call.
+      const std::size_t slot = row_slot(op.class_name, op.operation);
+      ASSERT_LT(slot, kOperationCount) << step.step << ": " << op.class_name << " " << op.operation;
+      EXPECT_EQ(operation_table()[slot].name, std::string(op.class_name) + "_" + std::string(op.operation));
+      EXPECT_NE(operation_table()[slot].gateway, nullptr) << op.class_name << " " << op.operation;
+      ++named;
+    }
+  }
+  EXPECT_GE(named, 12u);
+  EXPECT_NE(help.find("KRTrunfile getdetdata, then KRTutility putspe"), std::string::npos) << help;
 }
 
 TEST(ClassHelp, EveryFixedListIsInTheHelpOfItsClassFromItsTable) {

@@ -77,6 +77,64 @@ expect_equal(form, 'libvemoexc(''KRTrunfile'', ''write'', objects, file, entry)'
 expect_equal(n, 3, 'write argument lines');
 expect_in(runfile_help, 'an object of class KRTfileio', 'help KRTrunfile');
 
+% What an operation does, and what it needs first, in the words of its section of the help.
+function words = section_words(help_text, joined)
+  at = strfind(help_text, ['  ' joined ':']);
+  if isempty(at)
+    error('section_words: %s is not in the help', joined);
+  end
+  rest = help_text(at(1) + 2:end);
+  next = regexp(rest, '\n  KRT\w+:', 'once');
+  if ~isempty(next)
+    rest = rest(1:next);
+  end
+  words = regexprep(rest, '\s+', ' ');
+end
+solid = section_words(runfile_help, 'KRTrunfile_solid');
+expect_in(solid, 'The white-beam normalisation', 'solid');
+expect_in(solid, 'The white beam must be integrated to one x bin with integrate_x_det first', 'solid');
+expect_in(solid, 'a plain divide of a run by the integrated white beam fails on their x distribution flags', 'solid');
+expect_in(section_words(runfile_help, 'KRTrunfile_corr'), 'The efficiency correction of energy transfer', 'corr');
+expect_in(section_words(runfile_help, 'KRTrunfile_getdetdata'), ...
+          'libvemoexc(''KRTutility'', ''putspe'', file, d.signal, d.error, d.x) writes the spe file', 'getdetdata');
+expect_in(section_words(runfile_help, 'KRTrunfile_diag'), 'Gives a mask of the bad workspaces', 'diag');
+expect_in(section_words(runfile_help, 'KRTrunfile_getei'), 'Gives the energy in meV and, as a second output', 'getei');
+expect_in(section_words(runfile_help, 'KRTrunfile_populate_dso'), ...
+          'A chopper run needs at least rawfile, chop_inst (its path is not read), fermi_chopper and moderator', ...
+          'populate_dso');
+expect_in(section_words(runfile_help, 'KRTrunfile_tubes_to_spectra'), 'must be numbered 1 to n in order', ...
+          'tubes_to_spectra');
+raw_help = evalc('help KRTraw_file');
+expect_in(section_words(raw_help, 'KRTraw_file_sumspec'), 'one point per listed spectrum, not a summed spectrum', 'sumspec');
+expect_in(section_words(raw_help, 'KRTraw_file_head'), 'Gives nothing.', 'head');
+% The steps of a reduction in help libvemoexc, in order, each with its operations, which the help of
+% their class lists.
+steps = {
+  'populate from a raw file',    {'KRTrunfile populate_dso'}
+  'monitor normalisation',       {'KRTrunfile mon_norm'}
+  'incident energy',             {'KRTrunfile getei'}
+  'energy transfer',             {'KRTrunfile unitsrebin'}
+  'diagnosis of the white beam', {'KRTrunfile integrate_x_det, then diag'}
+  'remapping',                   {'KRTrunfile remap'}
+  'white-beam normalisation',    {'KRTrunfile solid'}
+  'vanadium normalisation',      {'KRTrunfile integrate_x_det, then monovan, then absolute_norm'}
+  'spe file',                    {'KRTrunfile getdetdata, then KRTutility putspe'}
+};
+lib_lines = strsplit(lib, "\n");
+at = 0;
+for k = 1:rows(steps)
+  found = find(strncmp(strtrim(lib_lines(at + 1:end)), [steps{k, 1} '  '], numel(steps{k, 1}) + 2), 1);
+  if isempty(found)
+    error('help libvemoexc: the step "%s" is not after the steps before it:\n%s', steps{k, 1}, lib);
+  end
+  at = at + found;
+  expect_in(lib_lines{at}, steps{k, 2}{1}, ['help libvemoexc: ' steps{k, 1}]);
+  for op = regexp(steps{k, 2}{1}, '(?<=KRTrunfile |then )(?!KRT)\w+', 'match')
+    expect_in(runfile_help, ['  KRTrunfile_' op{1} ':'], ['help KRTrunfile, from the step ' steps{k, 1}]);
+  end
+end
+expect_in(evalc('help Contents'), 'KRTutility_putspe:', 'help Contents');
+
 % The help is the classdef's own: the class still constructs and extends.
 expect_equal(class(KRTrunfile()), 'KRTrunfile', 'constructed class');
 expect_equal(numel(extend(KRTdatum(), 3)), 3, 'extended objects');

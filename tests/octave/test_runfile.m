@@ -512,15 +512,22 @@ expect_equal(same_run.det_data, p2.det_data, 'remap: an incomensurate map change
 expect_refused(@() step('remap', r, vx_source_of(instrument)), 'KRTrunfile_remap', ...
                {F('Fatal error, remapping file not found in dso(KRFremap_runfile)')});
 paired = expect_success(@() det(ds_pairs, 1, [0 0], A, off, int32([0 0])), 'populate_det with a map of pairs');
-t = expect_success(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([3 1])), 'tubes_to_spectra');
-expect_equal({class(t), t.base.valid, t.mask_array}, {'KRTmask', true, int32([pairs{3} pairs{1}])}, ...
-             'tubes_to_spectra: the spectra of workspace 3, then of workspace 1');
-% Workspaces numbered by their spectra are not ordinals, and 21 is none of the pairs.
-not_a_workspace = {E('Workspace in mask is not a workspace of the bridge (KRFmask_workspaces_ws_bridge)')};
-expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, r, mask_of(1)), 'KRTrunfile_tubes_to_spectra', ...
-               not_a_workspace);
+% Workspaces 1 to 20, populated with the map or remapped to it, count as tubes.
+for run = {paired, p2}
+  t = expect_success(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, run{1}, mask_of([3 1])), 'tubes_to_spectra');
+  expect_equal({class(t), t.base.valid, t.mask_array}, {'KRTmask', true, int32([pairs{3} pairs{1}])}, ...
+               'tubes_to_spectra: the spectra of workspace 3, then of workspace 1');
+end
+% A run populated without a map numbers its workspaces by their spectra: refused whatever the mask,
+% even 4, one of its numbers. 21 is none of the pairs.
+by_spectra = {E(sprintf(['the run''s workspaces are numbered %d to %d, not 1 to 40 in order: remap the run ' ...
+                         'first, with a map of workspaces 1 to 40 (KRFtubes_to_spectra_runfile)'], det_spectra([1 end])))};
+for tubes = {1, 4, []}
+  expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, r, mask_of(tubes{1})), ...
+                 'KRTrunfile_tubes_to_spectra', by_spectra);
+end
 expect_refused(@() libvemoexc('KRTrunfile', 'tubes_to_spectra', M, paired, mask_of([1 21])), ...
-               'KRTrunfile_tubes_to_spectra', not_a_workspace);
+               'KRTrunfile_tubes_to_spectra', {E('Workspace in mask is not a workspace of the bridge (KRFmask_workspaces_ws_bridge)')});
 white = i_det;
 [w, out] = expect_success(@() step('solid', s, ds, white), 'solid');
 expect_near(w.det_data.datasets.signal, s.det_data.datasets.signal ./ white.det_data.datasets.signal, 'solid: over the white beam');

@@ -538,28 +538,41 @@ TEST_F(RunfileRemapAndWhiteBeam, WhiteBeamOfAnotherGroupingIsRemappedFirst) {
 TEST_F(RunfileRemapAndWhiteBeam, TubesToSpectraThroughTheDetectorBridge) {
   const KRTrunfile paired = populated_run({{path("pairs.nxs"), "detmapfile", "undefined"}});
   const KRTrunfile one_to_one = populated_run();
+  KRTrunfile remapped = test::copy_of(one_to_one);
+  KRTstatus remap_status;
+  KRFremap_runfile(remapped, with_pairs(), remap_status);
+  ASSERT_FALSE(failed(remap_status)) << standin::take_output();
+  standin::take_output();
+  // Spectra 3 to 6 alone are workspaces 3 to 6, which a mask of tubes cannot count.
+  const std::string numbered_by_spectra =
+      E("the run's workspaces are numbered 3 to 6, not 1 to 4 in order: remap the run first, with a map of "
+        "workspaces 1 to 4 (KRFtubes_to_spectra_runfile)");
+  const std::string not_a_workspace =
+      E("Workspace in mask is not a workspace of the bridge (KRFmask_workspaces_ws_bridge)");
   struct Case {
     const char* what;
     const KRTrunfile* run;
     Ints tubes;
     Ints spectra;  // empty: the mask is not valid
+    Lines lines;
   };
   const Case cases[] = {
-      {"the second pair", &paired, {2}, {5, 6}},
-      {"both pairs", &paired, {2, 1}, {5, 6, 3, 4}},
-      {"workspace numbers other than their ordinals", &one_to_one, {1}, {}},
+      {"the second pair", &paired, {2}, {5, 6}, {}},
+      {"both pairs", &paired, {2, 1}, {5, 6, 3, 4}, {}},
+      {"a pair of the remapped run", &remapped, {2}, {5, 6}, {}},
+      {"a run populated without a map", &one_to_one, {1}, {}, {numbered_by_spectra}},
+      {"a workspace number of that run", &one_to_one, {4}, {}, {numbered_by_spectra}},
+      {"that run with an empty mask", &one_to_one, {}, {}, {numbered_by_spectra}},
+      {"a workspace the pairs lack", &paired, {1, 3}, {}, {not_a_workspace}},
   };
   for (const Case& c : cases) {
     KRTmask spectra = test::mask_of({99});
     KRTstatus status;
     KRFtubes_to_spectra_runfile(*c.run, test::mask_of(c.tubes), spectra, status);
-    const Lines lines = printed();
+    EXPECT_EQ(printed(), c.lines) << c.what;
+    EXPECT_EQ(failed(status), !c.lines.empty()) << c.what;
     EXPECT_EQ(KRFvalid(spectra), !c.spectra.empty()) << c.what;
-    // Whether a mask that does not fit is also reported is the data object's to say.
-    if (c.spectra.empty()) continue;
-    EXPECT_EQ(lines, Lines{}) << c.what;
-    EXPECT_FALSE(failed(status)) << c.what;
-    EXPECT_EQ(test::ints_of(spectra.mask_array), c.spectra) << c.what;
+    if (!c.spectra.empty()) EXPECT_EQ(test::ints_of(spectra.mask_array), c.spectra) << c.what;
   }
 }
 
