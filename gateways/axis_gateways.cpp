@@ -60,19 +60,44 @@ void make_label_2d(const GatewayArgs& a, const KRTaxis& x, const KRTaxis& y, con
   send_axis_labels<KRTaxis, KRTaxis, KRTaxis>(a, labels, status);
 }
 
+// What each operation does, for the help.
+constexpr std::string_view kLabels1d =
+    "The plot labels of one-dimensional data: the x axis's caption with its units in parentheses, and the signal "
+    "axis's caption with its units (divided by the x units when x distribution is true). Gives the x label and, as "
+    "a second output, the signal label, each a character matrix of one row per line.";
+constexpr std::string_view kLabels2d =
+    "The plot labels of two-dimensional data: the x and the y axis's caption with its units in parentheses, and "
+    "the signal axis's caption with its units (divided by the x units, then the y units, where their distribution "
+    "flag is true). Gives the x label and, as further outputs, the y and the signal label, each a character "
+    "matrix of one row per line.";
+constexpr std::string_view kCreatesCode =
+    "The axis of a unit code (cut to 5 characters, case counts): the caption and units of its line among the unit "
+    "codes above, the code kept; a code not among them fails. Gives the axis.";
+constexpr std::string_view kCreatesCaption =
+    "An axis of the caption lines, with blank units and the code \"$\". Gives the axis.";
+constexpr std::string_view kCreatesCaptionUnits =
+    "An axis of the caption lines and the units, with the code \"$\". Gives the axis.";
+constexpr std::string_view kCreatesCaptionUnitsCode =
+    "An axis of the caption lines, the units and the code (cut to 5 characters), the code not looked up. Gives "
+    "the axis.";
+
 }  // namespace
 
 template <>
 struct Own<KRTaxis> {
   static constexpr std::array rows{
       reading<KRTaxis, "make_label_1d", make_label_1d, ObjectArg<KRTaxis, 1, "x axis">,
-              ObjectArg<KRTaxis, 2, "signal axis">, LogicalArg<3, "x distribution">>(),
+              ObjectArg<KRTaxis, 2, "signal axis">, LogicalArg<3, "x distribution">>()
+          .doing(kLabels1d),
       reading<KRTaxis, "make_label_2d", make_label_2d, ObjectArg<KRTaxis, 1, "x axis">, ObjectArg<KRTaxis, 2, "y axis">,
-              ObjectArg<KRTaxis, 3, "signal axis">, LogicalArg<4, "x distribution">, LogicalArg<5, "y distribution">>(),
-      reading<KRTaxis, "create_code", create_code, Edited, Code<2>>(),
-      reading<KRTaxis, "create_caption", create_caption, Edited, Caption>(),
-      reading<KRTaxis, "create_caption_units", create_caption_units, Edited, Caption, Units>(),
-      reading<KRTaxis, "create_caption_units_code", create_fields, Edited, Caption, Units, Code<4>>(),
+              ObjectArg<KRTaxis, 3, "signal axis">, LogicalArg<4, "x distribution">, LogicalArg<5, "y distribution">>()
+          .doing(kLabels2d),
+      reading<KRTaxis, "create_code", create_code, Edited, Code<2>>().doing(kCreatesCode),
+      reading<KRTaxis, "create_caption", create_caption, Edited, Caption>().doing(kCreatesCaption),
+      reading<KRTaxis, "create_caption_units", create_caption_units, Edited, Caption, Units>().doing(
+          kCreatesCaptionUnits),
+      reading<KRTaxis, "create_caption_units_code", create_fields, Edited, Caption, Units, Code<4>>().doing(
+          kCreatesCaptionUnitsCode),
   };
 };
 

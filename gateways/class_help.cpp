@@ -188,6 +188,20 @@ std::string detector_notes() {
                  2);
 }
 
+// Where a dataset's values stand: signal(i, j) is x bin i of y value j. The help says it once
+// for the class and once for the data objects whose datasets are groups of workspaces.
+constexpr std::string_view kDataset2dLayout =
+    "signal and error are nx by ny, x along the rows: one row per x bin (or x point), one column per y value, so "
+    "that signal(:, j) is the spectrum of y value j. x holds nx + 1 bin boundaries (histogram data) or nx points, "
+    "y likewise ny + 1 or ny values; a distribution flag says that the signal is per unit of that axis.";
+constexpr std::string_view kDataLayout =
+    "Each KRTdataset_2d of datasets is a group of workspaces: its signal and error are nx by ny, one row per x "
+    "bin, one column per workspace in the bridge's order, y the workspace numbers (unit code $wkno). As read from "
+    "raw files, x is the time-of-flight boundaries in microseconds and the signal counts per microsecond "
+    "(x_distribution true), unless the population converted, rebinned or integrated x. A population leaves one "
+    "dataset holding every workspace, or, after a change of units without rebinning or integration, one dataset "
+    "per workspace.";
+
 /// What the operations whose results are more than one object give back, in output order.
 struct Returns {
   std::string_view class_name;
@@ -276,6 +290,8 @@ std::string class_notes(std::string_view class_name) {
   if (class_name == KRToptions::class_name) return options_notes();
   if (class_name == KRTinstrument::class_name) return instrument_notes();
   if (class_name == KRTdetector::class_name) return detector_notes();
+  if (class_name == KRTdataset_2d::class_name) return "\n" + wrapped(kDataset2dLayout, 2);
+  if (class_name == KRTdata::class_name) return "\n" + wrapped(kDataLayout, 2);
   return {};
 }
 

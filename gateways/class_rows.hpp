@@ -134,12 +134,32 @@ void file(const GatewayArgs& a, std::vector<C>& objects, KRTfileio& file, Text25
 }
 }  // namespace standard
 
+namespace lifecycle {
+inline constexpr std::string_view kCreates =
+    "Takes the values into the objects, then checks each object and marks it valid. Gives the created objects.";
+inline constexpr std::string_view kCreatesUnmarked =
+    "Takes the values into the objects, then checks each object; no valid flag is set. Gives the created objects.";
+inline constexpr std::string_view kDisplays =
+    "Prints the first five objects field by field (more than five: a line says that only five are shown); gives "
+    "nothing.";
+inline constexpr std::string_view kChecks =
+    "Runs the class's check on every object: gives 0 when every object passes, otherwise the call fails and says "
+    "why.";
+
+/// Only a class with a base part has a valid flag for create to set.
+template <Record C>
+constexpr std::string_view creates() {
+  return HasBase<C> ? kCreates : kCreatesUnmarked;
+}
+}  // namespace lifecycle
+
 template <Record C>
 struct Lifecycle {
   static constexpr std::array rows{
-      standard_row<C, "create", standard::kCreateEmpty, standard::create<C>, FieldValuesArg<C>>(),
-      standard_row<C, "display", standard::kDisplayEmpty, standard::display<C>>(),
-      standard_row<C, "check", standard::kCheckEmpty, standard::check<C>>()};
+      standard_row<C, "create", standard::kCreateEmpty, standard::create<C>, FieldValuesArg<C>>().doing(
+          lifecycle::creates<C>()),
+      standard_row<C, "display", standard::kDisplayEmpty, standard::display<C>>().doing(lifecycle::kDisplays),
+      standard_row<C, "check", standard::kCheckEmpty, standard::check<C>>().doing(lifecycle::kChecks)};
 };
 
 namespace stored {

@@ -47,6 +47,33 @@ void shift(D& r, const D& d, double by, KRTstatus& s) { KRFshift_dataset_1d(r, d
 /// The parameters are read before the dataset.
 void regroup(D& r, std::span<const double> params, const D& d, KRTstatus& s) { KRFregroup_dataset_1d(r, d, params, s); }
 
+// What each operation of the dataset's own does, for the help.
+constexpr std::string_view kIntegrates =
+    "The integral of the signal from x min to x max, with its error: for histogram data the bins between the "
+    "limits, and the parts of the bins at the limits (value times width for a distribution), for points the "
+    "trapezoid rule; a limit beyond the data is moved to its end with a warning. Gives a KRTdatum.";
+constexpr std::string_view kRebunches =
+    "Joins every n neighbouring bins or points into one, the last taking what remains: counts are added with "
+    "their errors in quadrature, distributions and points averaged. Gives the new dataset.";
+constexpr std::string_view kCreatesXye =
+    "A new dataset of the three vectors, x as long as the signal (points) or one longer (bin boundaries), titled "
+    "\"title\", with blank axes of code \"$\" and x_distribution false; the template gives only the class. Gives "
+    "the dataset, or fails when the vectors do not fit.";
+constexpr std::string_view kShifts = "Adds the shift to every x value; signal and error stay. Gives the new dataset.";
+constexpr std::string_view kRebins =
+    "Puts histogram data onto the new bin boundaries, each old bin shared among the new bins it overlaps, errors "
+    "in quadrature; point data are refused. Gives the new dataset.";
+constexpr std::string_view kMakesLabel =
+    "The plot labels of the dataset's axes: the x caption with its units in parentheses, the signal caption with "
+    "its units (per x unit for a distribution). Gives the x label and, as a second output, the signal label, each "
+    "a character matrix of one row per line.";
+constexpr std::string_view kInTheSignal = "In the signal, ";
+constexpr std::string_view kUnspiked = ". Gives the new dataset; with no bound or factor, nothing is replaced.";
+constexpr std::string_view kUnspikes = kJoined<kInTheSignal, means::kSpikes, kUnspiked>;
+constexpr std::string_view kRegroups =
+    "Joins whole neighbouring bins of histogram data into wider bins, no bin split; point data are refused. Gives "
+    "the new dataset.";
+
 }  // namespace
 
 template <>
@@ -83,17 +110,20 @@ template <>
 struct Own<D> {
   static constexpr std::array rows{
       one_object<D, "integrate", KRTdatum, KRFintegrate_dataset_1d, Dataset, Meaning<RealArg<3, "x min">, means::kLimit>,
-                 Meaning<RealArg<4, "x max">, means::kLimit>>(),
-      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, Meaning<IntegerArg<3, "n">, means::kBunch>>(),
+                 Meaning<RealArg<4, "x max">, means::kLimit>>()
+          .doing(kIntegrates),
+      one_object<D, "rebunch", D, KRFrebunch_dataset_1d, Dataset, Meaning<IntegerArg<3, "n">, means::kBunch>>().doing(kRebunches),
       reading<D, "createxye", createxye, TemplateArg<D>, VectorArg<2, "x">, VectorArg<3, "signal">,
-              VectorArg<4, "error">>(),
-      one_object<D, "shift", D, shift, Dataset, RealArg<3, "shift">>(),
-      one_object<D, "rebin", D, rebin, Dataset, Meaning<RebinTargetArg<D, 3, "new bins">, means::kRebinTarget>>(),
-      reading<D, "make_label", make_label, ObjectArg<D, 1, "dataset">>(),
+              VectorArg<4, "error">>()
+          .doing(kCreatesXye),
+      one_object<D, "shift", D, shift, Dataset, RealArg<3, "shift">>().doing(kShifts),
+      one_object<D, "rebin", D, rebin, Dataset, Meaning<RebinTargetArg<D, 3, "new bins">, means::kRebinTarget>>().doing(kRebins),
+      reading<D, "make_label", make_label, ObjectArg<D, 1, "dataset">>().doing(kMakesLabel),
       one_object<D, "unspike", D, unspike, Dataset, Optional<RealArg<3, "lower signal bound">>,
                  Optional<RealArg<4, "upper signal bound">>, Optional<RealArg<5, "first test factor">>,
-                 Optional<RealArg<6, "second test factor">>>(),
-      one_object<D, "regroup", D, regroup, Meaning<RegroupArg<3, "regroup parameters">, means::kRegroup>, Dataset>(),
+                 Optional<RealArg<6, "second test factor">>>()
+          .doing(kUnspikes),
+      one_object<D, "regroup", D, regroup, Meaning<RegroupArg<3, "regroup parameters">, means::kRegroup>, Dataset>().doing(kRegroups),
   };
 };
 

@@ -22,6 +22,71 @@ inline constexpr OperationName kLeft = "left";
 inline constexpr OperationName kRight = "right";
 }  // namespace roles
 
+/// What the members of the families do, for the help.
+namespace arithmetic {
+// The operation of a two-operand row, by the last word of its name, between the words before it and
+// those after it: "Left", " plus ", "right, ...".
+inline constexpr std::string_view kPlusWords = " plus ";
+inline constexpr std::string_view kMinusWords = " minus ";
+inline constexpr std::string_view kTimesWords = " times ";
+inline constexpr std::string_view kDivideWords = " divided by ";
+inline constexpr std::string_view kPowerWords = " raised to the power of ";
+template <const std::string_view& Before, const std::string_view& After>
+consteval std::string_view by_operation(std::string_view name) {
+  const std::string_view op = name.substr(name.rfind('_') + 1);
+  if (op == "plus") return kJoined<Before, kPlusWords, After>;
+  if (op == "minus") return kJoined<Before, kMinusWords, After>;
+  if (op == "times") return kJoined<Before, kTimesWords, After>;
+  if (op == "divide") return kJoined<Before, kDivideWords, After>;
+  if (op == "power") return kJoined<Before, kPowerWords, After>;
+  throw "a two-operand row names no operation of the five";  // stops the build
+}
+
+inline constexpr std::string_view kLeft = "Left";
+inline constexpr std::string_view kBinary =
+    "right, value by value: objects paired in order, their errors combined in quadrature (datasets must share "
+    "their x and y values, axis units and histogram and distribution flags; run files combine detector data with "
+    "detector data and monitor data with monitor data), or objects with numbers on either side, one number per "
+    "object, a number carrying no error. Gives one new object per pair.";
+inline constexpr std::string_view kPlainVector =
+    "right, value by value, one of them the dataset, the other a plain array as long as its signal, without "
+    "errors. Gives the new dataset, with the dataset's x, axes and title.";
+inline constexpr std::string_view kPlainGrid =
+    "right, value by value, one of them the dataset, the other a plain array of its signal's nx by ny shape, "
+    "without errors. Gives the new dataset, with the dataset's x, y, axes and title.";
+
+// An elementary function, of every value v with its error e.
+inline constexpr std::string_view kOfEveryValue =
+    " of every value v of each object (of a dataset its signal, of a run file its detector and monitor data), its "
+    "error e becoming ";
+inline constexpr std::string_view kOneEach = ". Gives one new object per object.";
+inline constexpr std::string_view kExpWords = "The exponential exp(v)";
+inline constexpr std::string_view kExpError = "exp(v) e";
+inline constexpr std::string_view kLogWords = "The natural logarithm ln(v)";
+inline constexpr std::string_view kLogError = "e / v";
+inline constexpr std::string_view kLog10Words = "The decimal logarithm log10(v)";
+inline constexpr std::string_view kLog10Error = "e / (v ln 10)";
+inline constexpr std::string_view kSinWords = "The sine sin(v)";
+inline constexpr std::string_view kSinError = "cos(v) e, which may be negative";
+inline constexpr std::string_view kCosWords = "The cosine cos(v)";
+inline constexpr std::string_view kCosError =
+    "sin(v) e (the derivative's minus sign left out), which may be negative";
+inline constexpr std::string_view kTanWords = "The tangent tan(v)";
+inline constexpr std::string_view kTanError = "e / cos(v)^2";
+inline constexpr std::string_view kSinhWords = "The hyperbolic sine sinh(v)";
+inline constexpr std::string_view kSinhError = "cosh(v) e";
+inline constexpr std::string_view kCoshWords = "The hyperbolic cosine cosh(v)";
+inline constexpr std::string_view kCoshError = "sinh(v) e, which may be negative";
+inline constexpr std::string_view kTanhWords = "The hyperbolic tangent tanh(v)";
+inline constexpr std::string_view kTanhError = "e / cosh(v)^2";
+
+inline constexpr std::string_view kDerivative =
+    "The derivative its name says, first (deriv1) or second (deriv2), of the signal along x (along y for the y "
+    "forms; of a run file, of its detector and monitor data), by three-point differences with their errors: "
+    "histogram data are differentiated at their bin centres and keep their boundaries, and the first and last "
+    "values are 0. Gives one new object per object.";
+}  // namespace arithmetic
+
 /// op(template, objects): the routine on every object in turn, whatever earlier ones reported; one
 /// test after the loop, so an error in any element sends back the template and no partial result.
 template <Record C, void (*Routine)(C&, const C&, KRTstatus&)>
@@ -164,17 +229,24 @@ constexpr GatewayRow unary() {
 
 /// The elementary functions: every value through the kernel of the operation, its error to first
 /// order through the kernel's derivative (kernels/arith_formulas.hpp). Each class of the unary
-/// family offers each of them under its name here.
+/// family offers each of them under its name here, the help saying it in the words given for the
+/// function and for its error.
 struct ElementaryFunction {
   std::string_view name;
   ArithOp kernel;
+  const std::string_view* words;
+  const std::string_view* error;
 };
 inline constexpr std::array kElementaryFunctions{
-    ElementaryFunction{"exp", ArithOp::exp}, ElementaryFunction{"log", ArithOp::log},
-    ElementaryFunction{"log10", ArithOp::log10}, ElementaryFunction{"sin", ArithOp::sin},
-    ElementaryFunction{"cos", ArithOp::cos},   ElementaryFunction{"tan", ArithOp::tan},
-    ElementaryFunction{"sinh", ArithOp::sinh}, ElementaryFunction{"cosh", ArithOp::cosh},
-    ElementaryFunction{"tanh", ArithOp::tanh},
+    ElementaryFunction{"exp", ArithOp::exp, &arithmetic::kExpWords, &arithmetic::kExpError},
+    ElementaryFunction{"log", ArithOp::log, &arithmetic::kLogWords, &arithmetic::kLogError},
+    ElementaryFunction{"log10", ArithOp::log10, &arithmetic::kLog10Words, &arithmetic::kLog10Error},
+    ElementaryFunction{"sin", ArithOp::sin, &arithmetic::kSinWords, &arithmetic::kSinError},
+    ElementaryFunction{"cos", ArithOp::cos, &arithmetic::kCosWords, &arithmetic::kCosError},
+    ElementaryFunction{"tan", ArithOp::tan, &arithmetic::kTanWords, &arithmetic::kTanError},
+    ElementaryFunction{"sinh", ArithOp::sinh, &arithmetic::kSinhWords, &arithmetic::kSinhError},
+    ElementaryFunction{"cosh", ArithOp::cosh, &arithmetic::kCoshWords, &arithmetic::kCoshError},
+    ElementaryFunction{"tanh", ArithOp::tanh, &arithmetic::kTanhWords, &arithmetic::kTanhError},
 };
 
 /// What a class of the unary family computes, specialised beside the class's other rows:
@@ -205,7 +277,8 @@ template <Record C, std::size_t I>
 constexpr GatewayRow function_row() {
   constexpr ElementaryFunction f = kElementaryFunctions[I];
   constexpr OperationName<f.name.size() + 1> name(f.name);
-  return unary<name, C, Functions<C>::template function<f.kernel>>();
+  return unary<name, C, Functions<C>::template function<f.kernel>>().doing(
+      kJoined<*f.words, arithmetic::kOfEveryValue, *f.error, arithmetic::kOneEach>);
 }
 
 template <Record C, std::size_t... I>
@@ -218,7 +291,7 @@ constexpr auto unary_rows(std::index_sequence<I...>) {
         if constexpr (offers<C>(kElementaryFunctions[I].kernel)) rows[k++] = function_row<C, I>();
       }(),
       ...);
-  for (const GatewayRow& d : derivatives<C>()) rows[k++] = d;
+  for (const GatewayRow& d : derivatives<C>()) rows[k++] = d.does.empty() ? d.doing(arithmetic::kDerivative) : d;
   return rows;
 }
 }  // namespace detail
@@ -234,7 +307,9 @@ template <OperationName Name, Record C, auto ObjectPlain, auto PlainObject>
 constexpr GatewayRow plain() {
   constexpr int rank = detail::PlainRank<decltype(ObjectPlain)>::value;
   return reading<C, Name, plain_body<C, ObjectPlain, PlainObject, rank>, TemplateArg<C>,
-                 PlainOrObjectArg<C, rank, 2, roles::kLeft>, PlainOrObjectArg<C, rank, 3, roles::kRight>>();
+                 PlainOrObjectArg<C, rank, 2, roles::kLeft>, PlainOrObjectArg<C, rank, 3, roles::kRight>>()
+      .doing(rank == 1 ? arithmetic::by_operation<arithmetic::kLeft, arithmetic::kPlainVector>(Name.view())
+                       : arithmetic::by_operation<arithmetic::kLeft, arithmetic::kPlainGrid>(Name.view()));
 }
 
 /// The row of an operation on pairs of objects of two classes.
@@ -257,7 +332,8 @@ template <OperationName Name, Record C, void (*Both)(C&, const C&, const C&, KRT
           void (*ObjectNumber)(C&, const C&, double, KRTstatus&), void (*NumberObject)(C&, double, const C&, KRTstatus&)>
 constexpr GatewayRow binary() {
   return reading<C, Name, binary_body<C, Both, ObjectNumber, NumberObject>, TemplateArg<C>,
-                 OperandArg<C, 2, roles::kLeft>, OperandArg<C, 3, roles::kRight>>();
+                 OperandArg<C, 2, roles::kLeft>, OperandArg<C, 3, roles::kRight>>()
+      .doing(arithmetic::by_operation<arithmetic::kLeft, arithmetic::kBinary>(Name.view()));
 }
 
 }  // namespace vx

@@ -34,6 +34,12 @@ inline constexpr std::string_view kRegroup =
 /// A bunch count.
 inline constexpr std::string_view kBunch =
     "the number of neighbouring bins added into one (an int32, or a double taken to the nearest integer)";
+/// What spike removal takes for a spike and puts in its place (the one- and two-dimensional datasets).
+inline constexpr std::string_view kSpikes =
+    "a spike, a point outside the signal bounds or a local extreme that fails every test given (the first: more "
+    "than the factor times both neighbours, or less than theirs over it, all three of one sign; the second: more "
+    "than that many combined errors from each neighbour), is replaced by the straight line between the good points "
+    "either side, or at an end by the nearest good point";
 /// An integration range of two values.
 inline constexpr std::string_view kRange = "range(1), range(2): the lower and upper limit of x (NaN: the data's own)";
 

@@ -68,15 +68,27 @@ void testqev(const GatewayArgs& a, KRTstatus& status) {
   KRFdestroy(object, status);
 }
 
+// What each operation does, for the help.
+constexpr std::string_view kPlus =
+    "The binding's self-test sum: the two objects' numbers and arrays added field by field, the vector added to "
+    "val_array as well, their labels and texts joined. Gives the sum, or fails when the sizes do not match.";
+constexpr std::string_view kTestfunc =
+    "The binding's self-test of plain arrays: prints the number of arguments, then runs spike removal with no "
+    "bound or factor, which replaces nothing. Gives a cell of two: the signal y and the errors e as they came.";
+constexpr std::string_view kTestqev =
+    "The binding's self-test of objects: prints the number of arguments and the object. Gives the object back (a "
+    "default object when it is not valid).";
+
 }  // namespace
 
 template <>
 struct Own<T> {
   static constexpr std::array rows{
       one_object<T, "plus", T, KRFplus_testclass, ObjectArg<T, 2, "first operand">, ObjectArg<T, 3, "second operand">,
-                 VectorArg<4, "vector", true>>(),
-      row<T, "testfunc", testfunc, TestfuncArguments::docs>(),
-      row<T, "testqev", testqev, TestqevArguments::docs>(),
+                 VectorArg<4, "vector", true>>()
+          .doing(kPlus),
+      row<T, "testfunc", testfunc, TestfuncArguments::docs>().doing(kTestfunc),
+      row<T, "testqev", testqev, TestqevArguments::docs>().doing(kTestqev),
   };
 };
 

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "gateways/class_help.hpp"
@@ -231,6 +233,33 @@ TEST(ClassHelp, PackedValuesAndDescriptorsSayWhatTheyMean) {
   EXPECT_NE(help_of("getspe", "KRTutility", utility).find("Gives: S and ERR"), std::string::npos);
   EXPECT_NE(help_of("rebunch", "KRTdataset_1d", class_help<KRTdataset_1d>()).find("nearest integer"),
             std::string::npos);
+}
+
+TEST(ClassHelp, TheRowsOfAFamilySayWhichOperationTheyAre) {
+  // The last word of a two-operand row's name, and the words its help gives it.
+  const std::array<std::pair<std::string_view, std::string_view>, 5> words{
+      {{"plus", " plus "}, {"minus", " minus "}, {"times", " times "}, {"divide", " divided by "},
+       {"power", " raised to the power of "}}};
+  std::size_t rows = 0;
+  LibraryClasses::for_each([&](auto entry) {
+    using C = typename decltype(entry)::type::record;
+    // The self-test class's plus is its own sum, of no family.
+    if constexpr (std::is_same_v<C, KRTtestclass>) return;
+    for (const GatewayRow& row : class_rows<C>()) {
+      const std::string_view last = row.operation.substr(row.operation.rfind('_') + 1);
+      for (const auto& [op, text] : words) {
+        if (last != op || row.does.empty()) continue;
+        ++rows;
+        for (const auto& [other, other_text] : words)
+          EXPECT_EQ(row.does.find(other_text) != std::string_view::npos, other == op)
+              << C::class_name << "_" << row.operation << ": " << row.does;
+      }
+    }
+  });
+  // Five operations of datum, datum array, run file, and of the four families of each dataset class.
+  EXPECT_GE(rows, 5u * 11);
+  EXPECT_NE(class_help<KRTdatum>().find("no valid flag is set"), std::string::npos);
+  EXPECT_NE(class_help<KRTdatum_array>().find("marks it valid"), std::string::npos);
 }
 
 }  // namespace

@@ -157,7 +157,6 @@ out = evalc('a = libvemoexc(''KRTaxis'', ''create'', KRTaxis());');
 expect_in(out, '+VEMOEXC-I, ', 'the console lines of a create');
 expect_equal(class(a), 'KRTaxis', 'class of the quiet call''s result');
 
-disp('test_help: all checks passed');
 
 % Read and write of the classes not stored in object files say that they touch no file, with the
 % line they print.
@@ -179,3 +178,58 @@ for k = 1:rows(unstored)
 end
 words = regexprep(evalc('help KRTdatum'), '\s+', ' ');
 expect_in(words, 'at most 63 characters, the most a NeXus name holds (a longer one is refused)', 'help KRTdatum');
+
+% What an operation does and gives stands under its call line, and the calls do so: check gives 0
+% or fails; signal(i, j) is x bin i of y value j (the help says it of a data object's datasets too,
+% whose layout test_runfile_arith checks on a populated run); an array of one-dimensional datasets
+% holds one per y value of point data, ny + 1 of histogram data.
+% The call fails with exactly these error lines.
+function expect_refused(f, operation, errors)
+  [out, msg] = vx_console(f);
+  expect_equal({msg, vx_error_lines(out)}, {['LIBVEMOEXC: error returned from function "' operation '"'], errors}, ...
+               ['refusal of ' operation]);
+end
+% n one-dimensional datasets over the dataset's x, dataset k of the signal 100 k.
+function a = spectra(n)
+  a = extend(KRTdataset_1d(), n);
+  for k = 1:n
+    a(k) = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), [0 1 2 3], 100 * k * [1 1 1], [0 0 0]);
+  end
+end
+d2 = regexprep(evalc('help KRTdataset_2d'), '\s+', ' ');
+expect_in(d2, 'check'', objects) Runs the class''s check on every object: gives 0 when every object passes, otherwise the call fails and says why.', 'help KRTdataset_2d');
+expect_in(d2, 'signal and error are nx by ny, x along the rows: one row per x bin (or x point), one column per y value', 'help KRTdataset_2d');
+expect_in(d2, 'one KRTdataset_1d for each y value of point data along y, ny + 1 for histogram data along y (the last is not used)', 'help KRTdataset_2d');
+expect_in(regexprep(evalc('help KRTdata'), '\s+', ' '), 'its signal and error are nx by ny, one row per x bin, one column per workspace', 'help KRTdata');
+dataset = @(y) libvemoexc('KRTdataset_2d', 'createxyze', KRTdataset_2d(), [0 1 2 3], y, [1 2; 3 4; 5 6], 0.1 * ones(3, 2));
+points = dataset([10 20]);
+expect_equal(libvemoexc('KRTdataset_2d', 'check', points), int32(0), 'check of a created dataset');
+bad = points;
+bad.x = 0:5;
+expect_refused(@() libvemoexc('KRTdataset_2d', 'check', bad), 'KRTdataset_2d_check', ...
+               {'+VEMOEXC-E, neither histogram or point data defined along x-axis (KRFcheck_dataset_2d)'});
+expect_equal(size(points.signal), [3 2], 'signal of 3 x bins by 2 y values');
+sums = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), points, NaN, NaN);
+expect_equal({sums.x, sums.signal}, {[10 20], [9 12]}, 'one integral over x per y value, each of a column');
+% {y of the dataset, one-dimensional datasets, accepted}
+cases = {
+  [10 20],    2, true    % point data: one per y value
+  [10 20],    3, false
+  [10 20 30], 2, false   % histogram data: ny + 1, the last not used
+  [10 20 30], 3, true
+};
+for k = 1:rows(cases)
+  [y, n, accepted] = cases{k, :};
+  what = sprintf('arraydataset_1d_plus with %d y values and %d datasets', numel(y), n);
+  call = @() libvemoexc('KRTdataset_2d', 'arraydataset_1d_plus', KRTdataset_2d(), dataset(y), spectra(n));
+  if accepted
+    r = expect_success(call, what);
+    expect_equal(r.signal, [101 202; 103 204; 105 206], [what ': element j with column j']);
+  else
+    % The console shows "%" as "+".
+    expect_refused(call, 'KRTdataset_2d_arraydataset_1d_plus', ...
+                   {'+VEMOEXC-E, length ofdataset_1d array must be size of dataset_2d+y'});
+  end
+end
+
+disp('test_help: all checks passed');
