@@ -72,6 +72,34 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
   return out;
 }
 
+/// What an operation does, as the lines under its call line: wrapped at four blanks as `wrapped`
+/// wraps, except that a line never begins with a digit (the help's readers take four blanks and a
+/// digit for an argument line): the word before such a word goes down with it.
+std::string does_lines(std::string_view text) {
+  constexpr std::size_t kIndent = 4, kRoom = 100 - kIndent;
+  std::string out, line;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    if (!line.empty() && line.size() + 1 + word.size() > kRoom) {
+      std::string carried;
+      if (std::isdigit(static_cast<unsigned char>(word.front())) != 0) {
+        const std::size_t last = line.rfind(' ');
+        if (last != std::string::npos) {
+          carried = line.substr(last + 1);
+          line.resize(last);
+        }
+      }
+      out += std::string(kIndent, ' ') + line + "\n";
+      line = carried;
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+    text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+  }
+  if (!line.empty()) out += std::string(kIndent, ' ') + line + "\n";
+  return out;
+}
+
 std::string operations_help(std::string_view class_name, std::span<const GatewayRow> rows) {
   std::string text;
   for (const GatewayRow& row : rows) text += operation_help(class_name, row);
@@ -245,7 +273,7 @@ std::string call_form(std::string_view class_name, const GatewayRow& row) {
 std::string operation_help(std::string_view class_name, const GatewayRow& row) {
   std::string text = "  " + std::string(class_name) + "_" + std::string(row.operation) + ":  " +
                      call_form(class_name, row) + "\n";
-  if (!row.does.empty()) text += wrapped(row.does, 4);
+  if (!row.does.empty()) text += does_lines(row.does);
   if (!documented(row.arguments)) return text;
   const std::vector<std::string> names = argument_names(row.arguments);
   std::size_t width = 0;

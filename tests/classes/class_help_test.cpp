@@ -109,6 +109,23 @@ TEST(ClassHelp, DocumentedRowsNameTheirArgumentsByRole) {
             "  KRTdatum_exp:  libvemoexc('KRTdatum', 'exp', ...)\n");
 }
 
+TEST(ClassHelp, NoLineOfWhatAnOperationDoesBeginsWithADigit) {
+  // Wrapped plainly, "0;" and "1-by-n" would begin lines, which read as argument lines: the word
+  // before each goes down with it.
+  static constexpr std::array docs{ArgumentDoc{1, "chopper", "an object of class KRTfermi_chopper"}};
+  const std::string filler(89, 'x');
+  const std::string does = "Gives " + filler + " 0; then " + filler + " 1-by-n";
+  const GatewayRow row = GatewayRow{"transmission", nullptr, docs}.doing(does);
+  const std::string help = operation_help("KRTfermi_chopper", row);
+  const std::vector<std::string> lines = lines_of(help);
+  ASSERT_EQ(lines.size(), 6u) << help;
+  EXPECT_EQ(lines[1], "    Gives");
+  EXPECT_EQ(lines[2], "    " + filler + " 0;");
+  EXPECT_EQ(lines[3], "    then");
+  EXPECT_EQ(lines[4], "    " + filler + " 1-by-n");
+  EXPECT_EQ(lines[5].rfind("    1  chopper", 0), 0u) << help;
+}
+
 TEST(ClassHelp, FieldsInFieldOrderWithWhatTheyHold) {
   const std::string datum = class_help<KRTdatum>();
   EXPECT_NE(datum.find(" Its fields:\n  val  real\n  err  real\n"), std::string::npos) << datum;
