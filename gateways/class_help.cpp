@@ -223,10 +223,6 @@ struct Returns {
   std::string_view text;
 };
 constexpr std::array kReturns{
-    Returns{kUtilityName, "getspe",
-            "S and ERR, ne rows by ndet columns (energy bins by detectors), and the ne + 1 energy boundaries"},
-    Returns{kUtilityName, "getslice", "the header (6 values), x, y, c, e, npix, the pixels (6 rows) and the footer lines"},
-    Returns{kUtilityName, "getcut", "x, y, e, npix, the pixels (6 rows) and the footer lines"},
     Returns{KRTrunfile::class_name, "getei",
             "the incident energy in meV (0 after an error); with a second output t1, I1, I1/charge, t2, I2, "
             "I2/charge: the time of each monitor's peak in microseconds, its integral and that per total charge"},
@@ -235,11 +231,6 @@ constexpr std::array kReturns{
             "below the absolute low limit, 4 above the absolute high limit, 5 low and 6 high against the median, 8 "
             "the two vanadium runs differ, 9 in the hard mask, 10 zero in the third run, 11 NaN), the value and "
             "its error over the median of the test that rejected it, and the vanadium run (1 or 2, 0 for none)"},
-    Returns{KRTdata_source::class_name, "findpath",
-            "the path of the first item of the datatype (a blank for none); a second output: whether there is one"},
-    Returns{KRTdata_source::class_name, "findpaths",
-            "the paths of every item of the datatype, one row each (one blank row for none); a second output: "
-            "whether there is one"},
 };
 
 std::string_view returns_of(std::string_view class_name, std::string_view operation) {

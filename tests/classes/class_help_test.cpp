@@ -222,7 +222,7 @@ TEST(ClassHelp, PackedValuesAndDescriptorsSayWhatTheyMean) {
   EXPECT_NE(help_of("insert", "KRTstring_list", class_help<KRTstring_list>()).find("string_list"), std::string::npos);
   const std::string utility = utility_help();
   EXPECT_NE(help_of("putspe", "KRTutility", utility).find("energy bins by detectors"), std::string::npos);
-  EXPECT_NE(help_of("getspe", "KRTutility", utility).find("Gives: S and ERR"), std::string::npos);
+  EXPECT_NE(help_of("getspe", "KRTutility", utility).find("Gives S and ERR"), std::string::npos);
   EXPECT_NE(help_of("rebunch", "KRTdataset_1d", class_help<KRTdataset_1d>()).find("nearest integer"),
             std::string::npos);
 }
