@@ -13,6 +13,9 @@
 #include "instrument/instrument.hpp"
 #include "runfile/runfile.hpp"
 #include "kernels/units.hpp"
+#include "mapping/map.hpp"
+#include "mapping/mask.hpp"
+#include "mapping/spectrum_lines.hpp"
 #include "textformats/detector_banks.hpp"
 
 namespace vx {
@@ -129,6 +132,60 @@ std::string joined(const std::vector<std::string>& words, std::string_view betwe
   return text;
 }
 
+/// Paragraphs as items of a list: "  - " before the first line of each, four blanks before the others.
+template <class Texts>
+std::string items(const Texts& paragraphs) {
+  std::string text;
+  for (std::string_view p : paragraphs) text += "  -" + wrapped(p, 4).substr(3);
+  return text;
+}
+
+/// A file as a user writes one, under its caption: the caption at two blanks, the file's lines as
+/// they stand at six, so that they can be copied from the help.
+std::string example_block(std::string_view caption, std::string_view example) {
+  std::string text = wrapped("Example, " + std::string(caption) + ":", 2);
+  while (!example.empty()) {
+    const std::size_t end = example.find('\n');
+    text += "      " + std::string(example.substr(0, end)) + "\n";
+    example = end == std::string_view::npos ? std::string_view{} : example.substr(end + 1);
+  }
+  return text;
+}
+
+/// The datatypes under which a data source names a file whose layout the class's help gives.
+std::string datatypes_laid_out_in(std::string_view class_name) {
+  std::vector<std::string> keywords;
+  for (const DatatypeKeyword& k : kDatatypeKeywords)
+    if (k.layout_in == class_name) keywords.emplace_back(k.keyword);
+  if (keywords.empty()) return {};
+  const std::string last = keywords.back();
+  keywords.pop_back();
+  return joined(keywords, ", ") + (keywords.empty() ? "" : " or ") + last;
+}
+
+/// The heading of the layout of a text file that the class reads and a data source may name.
+std::string text_file_heading(std::string_view file, std::string_view class_name) {
+  return "\n" + wrapped("The " + std::string(file) + ", a text file that fileread reads and that a data source names "
+                       "under " + datatypes_laid_out_in(class_name) + " (help KRTdata_source):",
+                       0);
+}
+
+std::string map_notes() {
+  const std::string errors = "A file that is no map fails the call: \"" + std::string(kMapFileNoWorkspaces) +
+                             "\" for fewer than one workspace; \"" + std::string(kMapFileReadError) +
+                             "\" for a file that ends before its last workspace is complete, a workspace number or "
+                             "count line that does not begin with an integer, or a negative count.";
+  return text_file_heading("map file", KRTmap::class_name) +
+         items(std::array<std::string_view, 4>{kSpectrumFileLines, kMapFileLayout, kSpectrumListRule, errors}) +
+         example_block(kMapFileExampleCaption, kMapFileExample);
+}
+
+std::string mask_notes() {
+  return text_file_heading("mask file", KRTmask::class_name) +
+         items(std::array{kSpectrumFileLines, kMaskFileLayout, kSpectrumListRule}) +
+         example_block(kMaskFileExampleCaption, kMaskFileExample);
+}
+
 std::string datatypes_notes() {
   std::vector<std::string> own;
   std::vector<std::pair<std::string, std::string>> rows;
@@ -139,6 +196,7 @@ std::string datatypes_notes() {
     }
     std::string what = std::string(k.path) + ". Object name: " + std::string(k.object_name) + ". Read by: " +
                        std::string(k.looked_up_by) + (k.every_item ? ", every item of the datatype" : "") + ".";
+    if (!k.layout_in.empty()) what += " Its layout and an example: help " + std::string(k.layout_in) + ".";
     rows.emplace_back(std::string(k.keyword), what);
   }
   return "\nThe datatypes a data source names (datatypes are compared in lower case; a datatype no routine\n"
@@ -246,6 +304,8 @@ std::string class_notes(std::string_view class_name) {
   if (class_name == KRToptions::class_name) return options_notes();
   if (class_name == KRTinstrument::class_name) return instrument_notes();
   if (class_name == KRTdetector::class_name) return detector_notes();
+  if (class_name == KRTmap::class_name) return map_notes();
+  if (class_name == KRTmask::class_name) return mask_notes();
   return {};
 }
 

@@ -14,6 +14,8 @@
 #include "files/data_source.hpp"
 #include "gateways/class_list.hpp"
 #include "kernels/units.hpp"
+#include "mapping/map.hpp"
+#include "mapping/mask.hpp"
 #include "textformats/detector_banks.hpp"
 
 namespace vx {
@@ -193,6 +195,45 @@ TEST(ClassHelp, EveryFixedListIsInTheHelpOfItsClassFromItsTable) {
   const std::string detector = class_help<KRTdetector>();
   for (std::string_view b : kBankKeywords) EXPECT_NE(detector.find(std::string(b)), std::string::npos) << b;
   EXPECT_NE(class_help<KRTfileio>().find("4 create"), std::string::npos);
+}
+
+/// The text in one line, every run of white space one blank, so that words the help wraps are found
+/// whole.
+std::string one_line(const std::string& text) {
+  std::string one;
+  for (char c : text)
+    if (std::isspace(static_cast<unsigned char>(c)) == 0 || (!one.empty() && one.back() != ' '))
+      one += std::isspace(static_cast<unsigned char>(c)) != 0 ? ' ' : c;
+  return one;
+}
+
+/// The file's lines as the help shows them: each after six blanks.
+std::string shown(std::string_view file) {
+  std::string text;
+  for (const std::string& line : lines_of(std::string(file))) text += "      " + line + "\n";
+  return text;
+}
+
+TEST(ClassHelp, TheFilesAUserWritesAreLaidOutInTheHelpOfTheirClassWithAnExample) {
+  const std::string map = class_help<KRTmap>(), mask = class_help<KRTmask>();
+  EXPECT_NE(map.find("\n" + shown(kMapFileExample)), std::string::npos) << map;
+  EXPECT_NE(mask.find("\n" + shown(kMaskFileExample)), std::string::npos) << mask;
+  // The line rules that map and mask files share are in both.
+  for (const std::string* help : {&map, &mask})
+    EXPECT_NE(help->find("5 -3"), std::string::npos) << *help;
+  EXPECT_NE(one_line(map).find(std::string(kMapFileReadError)), std::string::npos) << map;
+  // A datatype naming such a file points to the class, and the class names the datatype.
+  const std::string source = one_line(class_help<KRTdata_source>());
+  std::size_t pointed = 0;
+  for (const DatatypeKeyword& k : kDatatypeKeywords) {
+    if (k.layout_in.empty()) continue;
+    ++pointed;
+    EXPECT_NE(source.find("help " + std::string(k.layout_in)), std::string::npos) << k.keyword;
+    const std::string& laid_out = k.layout_in == KRTmap::class_name ? map : mask;
+    EXPECT_TRUE(k.layout_in == KRTmap::class_name || k.layout_in == KRTmask::class_name) << k.layout_in;
+    EXPECT_NE(laid_out.find(std::string(k.keyword)), std::string::npos) << k.keyword;
+  }
+  EXPECT_EQ(pointed, 6u);
 }
 
 TEST(ClassHelp, PackedValuesAndDescriptorsSayWhatTheyMean) {
