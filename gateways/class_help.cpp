@@ -11,12 +11,14 @@
 #include "gateways/class_list.hpp"
 #include "instrument/detector.hpp"
 #include "instrument/instrument.hpp"
+#include "instrument/spectra.hpp"
 #include "runfile/runfile.hpp"
 #include "kernels/units.hpp"
 #include "mapping/map.hpp"
 #include "mapping/mask.hpp"
 #include "mapping/spectrum_lines.hpp"
 #include "textformats/detector_banks.hpp"
+#include "textformats/spectra_files.hpp"
 
 namespace vx {
 
@@ -186,6 +188,11 @@ std::string mask_notes() {
          example_block(kMaskFileExampleCaption, kMaskFileExample);
 }
 
+std::string spectra_notes() {
+  return "\nThe compact spectra mapping file that filecreator expands into the full one, a text file:\n" +
+         items(kCompactSpectraRules) + example_block(kCompactSpectraExampleCaption, kCompactSpectraExample);
+}
+
 std::string datatypes_notes() {
   std::vector<std::string> own;
   std::vector<std::pair<std::string, std::string>> rows;
@@ -266,12 +273,13 @@ std::string detector_notes() {
       {std::to_string(kDetectorHe3), "a helium-3 tube: a row of det_he3"},
       {std::to_string(kDetectorNoTable), "no parameter row (every detector filled from a raw file)"},
   };
-  std::vector<std::string> banks;
-  for (std::string_view b : kBankKeywords) banks.emplace_back(b);
+  std::vector<std::pair<std::string, std::string>> banks;
+  for (std::size_t i = 0; i < kBankKeywords.size(); ++i)
+    banks.emplace_back(std::string(kBankKeywords[i]), std::string(kBankLines[i]));
   return "\nThe kinds of detector (det_type):\n" + two_columns(kinds) +
-         wrapped("The banks a detector definition file (filecreator's data file) may describe, each under its "
-                 "keyword: " + joined(banks, ", ") + ".",
-                 2);
+         "\nThe detector definition file that filecreator reads (its data file), a text file:\n" +
+         items(kDefinitionFileRules) + "  The lines after each keyword line:\n" + two_columns(banks) +
+         example_block(kDefinitionFileExampleCaption, kDefinitionFileExample);
 }
 
 /// What the operations whose results are more than one object give back, in output order.
@@ -306,6 +314,7 @@ std::string class_notes(std::string_view class_name) {
   if (class_name == KRTdetector::class_name) return detector_notes();
   if (class_name == KRTmap::class_name) return map_notes();
   if (class_name == KRTmask::class_name) return mask_notes();
+  if (class_name == KRTspectra::class_name) return spectra_notes();
   return {};
 }
 

@@ -17,6 +17,7 @@
 #include "mapping/map.hpp"
 #include "mapping/mask.hpp"
 #include "textformats/detector_banks.hpp"
+#include "textformats/spectra_files.hpp"
 
 namespace vx {
 namespace {
@@ -218,6 +219,8 @@ TEST(ClassHelp, TheFilesAUserWritesAreLaidOutInTheHelpOfTheirClassWithAnExample)
   const std::string map = class_help<KRTmap>(), mask = class_help<KRTmask>();
   EXPECT_NE(map.find("\n" + shown(kMapFileExample)), std::string::npos) << map;
   EXPECT_NE(mask.find("\n" + shown(kMaskFileExample)), std::string::npos) << mask;
+  EXPECT_NE(class_help<KRTdetector>().find("\n" + shown(kDefinitionFileExample)), std::string::npos);
+  EXPECT_NE(class_help<KRTspectra>().find("\n" + shown(kCompactSpectraExample)), std::string::npos);
   // The line rules that map and mask files share are in both.
   for (const std::string* help : {&map, &mask})
     EXPECT_NE(help->find("5 -3"), std::string::npos) << *help;
