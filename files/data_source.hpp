@@ -66,7 +66,13 @@ struct DatatypeKeyword {
   std::string_view path;
   std::string_view object_name;
   bool every_item = false;  // every item of the keyword is read, not only the first
+  /// The class whose help gives the layout of the text file the path names, for files a user writes.
+  std::string_view layout_in{};
 };
+
+/// The classes whose help gives the layouts of map and mask files.
+inline constexpr std::string_view kMapLayoutIn = "KRTmap";
+inline constexpr std::string_view kMaskLayoutIn = "KRTmask";
 
 namespace detail {
 constexpr std::string_view kOwnFile = "the class's populate-from-file";
@@ -138,12 +144,16 @@ inline constexpr auto kDatatypeKeywords = std::to_array<DatatypeKeyword>({
      "not used"},
     {"rawfile_mult", "run-file population, when no \"rawfile\" item exists", "one raw data file each", "not used",
      true},
-    {"detmapfile", "run-file population", "map file of the detectors; none means a one-to-one map", "not used"},
-    {"monmapfile", "run-file population", "map file of the monitors; none means a one-to-one map", "not used"},
-    {"detmaskfile", "run-file population", "mask file of the detectors; none means an empty mask", "not used"},
-    {"monmaskfile", "run-file population", "mask file of the monitors; none means an empty mask", "not used"},
-    {"genericmaskfile", "the mask module", "mask file", "not used"},
-    {"genericmapfile", "the map module", "map file", "not used"},
+    {"detmapfile", "run-file population", "map file of the detectors; none means a one-to-one map", "not used", false,
+     kMapLayoutIn},
+    {"monmapfile", "run-file population", "map file of the monitors; none means a one-to-one map", "not used", false,
+     kMapLayoutIn},
+    {"detmaskfile", "run-file population", "mask file of the detectors; none means an empty mask", "not used", false,
+     kMaskLayoutIn},
+    {"monmaskfile", "run-file population", "mask file of the monitors; none means an empty mask", "not used", false,
+     kMaskLayoutIn},
+    {"genericmaskfile", "the mask module", "mask file", "not used", false, kMaskLayoutIn},
+    {"genericmapfile", "the map module", "map file", "not used", false, kMapLayoutIn},
 });
 
 /// Whether the library looks the keyword up anywhere.

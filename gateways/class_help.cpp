@@ -11,9 +11,14 @@
 #include "gateways/class_list.hpp"
 #include "instrument/detector.hpp"
 #include "instrument/instrument.hpp"
+#include "instrument/spectra.hpp"
 #include "runfile/runfile.hpp"
 #include "kernels/units.hpp"
+#include "mapping/map.hpp"
+#include "mapping/mask.hpp"
+#include "mapping/spectrum_lines.hpp"
 #include "textformats/detector_banks.hpp"
+#include "textformats/spectra_files.hpp"
 
 namespace vx {
 
@@ -72,6 +77,34 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
   return out;
 }
 
+/// What an operation does, as the lines under its call line: wrapped at four blanks as `wrapped`
+/// wraps, except that a line never begins with a digit (the help's readers take four blanks and a
+/// digit for an argument line): the word before such a word goes down with it.
+std::string does_lines(std::string_view text) {
+  constexpr std::size_t kIndent = 4, kRoom = 100 - kIndent;
+  std::string out, line;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    if (!line.empty() && line.size() + 1 + word.size() > kRoom) {
+      std::string carried;
+      if (std::isdigit(static_cast<unsigned char>(word.front())) != 0) {
+        const std::size_t last = line.rfind(' ');
+        if (last != std::string::npos) {
+          carried = line.substr(last + 1);
+          line.resize(last);
+        }
+      }
+      out += std::string(kIndent, ' ') + line + "\n";
+      line = carried;
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+    text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+  }
+  if (!line.empty()) out += std::string(kIndent, ' ') + line + "\n";
+  return out;
+}
+
 std::string operations_help(std::string_view class_name, std::span<const GatewayRow> rows) {
   std::string text;
   for (const GatewayRow& row : rows) text += operation_help(class_name, row);
@@ -101,6 +134,65 @@ std::string joined(const std::vector<std::string>& words, std::string_view betwe
   return text;
 }
 
+/// Paragraphs as items of a list: "  - " before the first line of each, four blanks before the others.
+template <class Texts>
+std::string items(const Texts& paragraphs) {
+  std::string text;
+  for (std::string_view p : paragraphs) text += "  -" + wrapped(p, 4).substr(3);
+  return text;
+}
+
+/// A file as a user writes one, under its caption: the caption at two blanks, the file's lines as
+/// they stand at six, so that they can be copied from the help.
+std::string example_block(std::string_view caption, std::string_view example) {
+  std::string text = wrapped("Example, " + std::string(caption) + ":", 2);
+  while (!example.empty()) {
+    const std::size_t end = example.find('\n');
+    text += "      " + std::string(example.substr(0, end)) + "\n";
+    example = end == std::string_view::npos ? std::string_view{} : example.substr(end + 1);
+  }
+  return text;
+}
+
+/// The datatypes under which a data source names a file whose layout the class's help gives.
+std::string datatypes_laid_out_in(std::string_view class_name) {
+  std::vector<std::string> keywords;
+  for (const DatatypeKeyword& k : kDatatypeKeywords)
+    if (k.layout_in == class_name) keywords.emplace_back(k.keyword);
+  if (keywords.empty()) return {};
+  const std::string last = keywords.back();
+  keywords.pop_back();
+  return joined(keywords, ", ") + (keywords.empty() ? "" : " or ") + last;
+}
+
+/// The heading of the layout of a text file that the class reads and a data source may name.
+std::string text_file_heading(std::string_view file, std::string_view class_name) {
+  return "\n" + wrapped("The " + std::string(file) + ", a text file that fileread reads and that a data source names "
+                       "under " + datatypes_laid_out_in(class_name) + " (help KRTdata_source):",
+                       0);
+}
+
+std::string map_notes() {
+  const std::string errors = "A file that is no map fails the call: \"" + std::string(kMapFileNoWorkspaces) +
+                             "\" for fewer than one workspace; \"" + std::string(kMapFileReadError) +
+                             "\" for a file that ends before its last workspace is complete, a workspace number or "
+                             "count line that does not begin with an integer, or a negative count.";
+  return text_file_heading("map file", KRTmap::class_name) +
+         items(std::array<std::string_view, 4>{kSpectrumFileLines, kMapFileLayout, kSpectrumListRule, errors}) +
+         example_block(kMapFileExampleCaption, kMapFileExample);
+}
+
+std::string mask_notes() {
+  return text_file_heading("mask file", KRTmask::class_name) +
+         items(std::array{kSpectrumFileLines, kMaskFileLayout, kSpectrumListRule}) +
+         example_block(kMaskFileExampleCaption, kMaskFileExample);
+}
+
+std::string spectra_notes() {
+  return "\nThe compact spectra mapping file that filecreator expands into the full one, a text file:\n" +
+         items(kCompactSpectraRules) + example_block(kCompactSpectraExampleCaption, kCompactSpectraExample);
+}
+
 std::string datatypes_notes() {
   std::vector<std::string> own;
   std::vector<std::pair<std::string, std::string>> rows;
@@ -111,6 +203,7 @@ std::string datatypes_notes() {
     }
     std::string what = std::string(k.path) + ". Object name: " + std::string(k.object_name) + ". Read by: " +
                        std::string(k.looked_up_by) + (k.every_item ? ", every item of the datatype" : "") + ".";
+    if (!k.layout_in.empty()) what += " Its layout and an example: help " + std::string(k.layout_in) + ".";
     rows.emplace_back(std::string(k.keyword), what);
   }
   return "\nThe datatypes a data source names (datatypes are compared in lower case; a datatype no routine\n"
@@ -180,12 +273,13 @@ std::string detector_notes() {
       {std::to_string(kDetectorHe3), "a helium-3 tube: a row of det_he3"},
       {std::to_string(kDetectorNoTable), "no parameter row (every detector filled from a raw file)"},
   };
-  std::vector<std::string> banks;
-  for (std::string_view b : kBankKeywords) banks.emplace_back(b);
+  std::vector<std::pair<std::string, std::string>> banks;
+  for (std::size_t i = 0; i < kBankKeywords.size(); ++i)
+    banks.emplace_back(std::string(kBankKeywords[i]), std::string(kBankLines[i]));
   return "\nThe kinds of detector (det_type):\n" + two_columns(kinds) +
-         wrapped("The banks a detector definition file (filecreator's data file) may describe, each under its "
-                 "keyword: " + joined(banks, ", ") + ".",
-                 2);
+         "\nThe detector definition file that filecreator reads (its data file), a text file:\n" +
+         items(kDefinitionFileRules) + "  The lines after each keyword line:\n" + two_columns(banks) +
+         example_block(kDefinitionFileExampleCaption, kDefinitionFileExample);
 }
 
 // Where a dataset's values stand: signal(i, j) is x bin i of y value j. The help says it once
@@ -201,30 +295,6 @@ constexpr std::string_view kDataLayout =
     "(x_distribution true), unless the population converted, rebinned or integrated x. A population leaves one "
     "dataset holding every workspace, or, after a change of units without rebinning or integration, one dataset "
     "per workspace.";
-
-/// What the operations whose results are more than one object give back, in output order.
-struct Returns {
-  std::string_view class_name;
-  std::string_view operation;
-  std::string_view text;
-};
-constexpr std::array kReturns{
-    Returns{kUtilityName, "getspe",
-            "S and ERR, ne rows by ndet columns (energy bins by detectors), and the ne + 1 energy boundaries"},
-    Returns{kUtilityName, "getslice", "the header (6 values), x, y, c, e, npix, the pixels (6 rows) and the footer lines"},
-    Returns{kUtilityName, "getcut", "x, y, e, npix, the pixels (6 rows) and the footer lines"},
-    Returns{KRTdata_source::class_name, "findpath",
-            "the path of the first item of the datatype (a blank for none); a second output: whether there is one"},
-    Returns{KRTdata_source::class_name, "findpaths",
-            "the paths of every item of the datatype, one row each (one blank row for none); a second output: "
-            "whether there is one"},
-};
-
-std::string_view returns_of(std::string_view class_name, std::string_view operation) {
-  for (const Returns& r : kReturns)
-    if (r.class_name == class_name && r.operation == operation) return r.text;
-  return {};
-}
 
 constexpr std::string_view kRun = KRTrunfile::class_name;
 constexpr NamedOperation run_op(std::string_view operation) { return {kRun, operation}; }
@@ -292,6 +362,9 @@ std::string class_notes(std::string_view class_name) {
   if (class_name == KRTdetector::class_name) return detector_notes();
   if (class_name == KRTdataset_2d::class_name) return "\n" + wrapped(kDataset2dLayout, 2);
   if (class_name == KRTdata::class_name) return "\n" + wrapped(kDataLayout, 2);
+  if (class_name == KRTmap::class_name) return map_notes();
+  if (class_name == KRTmask::class_name) return mask_notes();
+  if (class_name == KRTspectra::class_name) return spectra_notes();
   return {};
 }
 
@@ -310,7 +383,7 @@ std::string call_form(std::string_view class_name, const GatewayRow& row) {
 std::string operation_help(std::string_view class_name, const GatewayRow& row) {
   std::string text = "  " + std::string(class_name) + "_" + std::string(row.operation) + ":  " +
                      call_form(class_name, row) + "\n";
-  if (!row.does.empty()) text += wrapped(row.does, 4);
+  if (!row.does.empty()) text += does_lines(row.does);
   if (!documented(row.arguments)) return text;
   const std::vector<std::string> names = argument_names(row.arguments);
   std::size_t width = 0;
@@ -323,8 +396,6 @@ std::string operation_help(std::string_view class_name, const GatewayRow& row) {
             std::string(doc.holds) + "\n";
     if (!doc.means.empty()) text += wrapped(doc.means, indent);
   }
-  if (const std::string_view r = returns_of(class_name, row.operation); !r.empty())
-    text += wrapped("Gives: " + std::string(r), 4);
   return text;
 }
 

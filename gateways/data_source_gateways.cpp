@@ -27,6 +27,33 @@ using ItemDatatype = TextArg<3, "datatype">;
 /// Read only when it is the fourth and last argument.
 using ObjectName = Optional<TextArg<4, "object name">, /*WhenLast=*/true>;
 
+// What each operation does. A new data source has no lists until additem makes them, which the
+// lookups refuse.
+constexpr std::string_view kNoListsYet =
+    " A new KRTdata_source(), which holds no lists until additem makes them, is refused.";
+constexpr std::string_view kFindpathDoes =
+    "Looks up the first item of the datatype (compared in lower case, blanks at either end ignored). Gives its path "
+    "(a single blank when there is none) and, as a second output, whether there is one.";
+constexpr std::string_view kFindpathsDoes =
+    "Looks up every item of the datatype. Gives their paths, a row of 256 characters each in item order (one blank "
+    "row when there is none), and, as a second output, whether there is one.";
+constexpr std::string_view kFindpath = kJoined<kFindpathDoes, kNoListsYet>;
+constexpr std::string_view kFindpaths = kJoined<kFindpathsDoes, kNoListsYet>;
+constexpr std::string_view kAdditem =
+    "Appends an item: the path (at most 256 characters, a longer one is refused), the datatype in lower case and "
+    "the object name (\"undefined\" unless it is given as the fourth and last argument). Gives the new data source; "
+    "the argument stays as it was. A datatype may stand in several items: findpath takes the first, and so do the "
+    "populations but where the datatypes above say that every item is read.";
+constexpr std::string_view kDelitem =
+    "Marks the first item of the datatype removed (its path REMOVED, its datatype and object name blank; it keeps "
+    "its place and the counter stays), so that a lookup finds the next item of the datatype. Gives the new data "
+    "source; a datatype that no item holds changes nothing, and a data source of no items is refused.";
+constexpr std::string_view kReplaceitemDoes =
+    "Gives the first item of the datatype the new path and object name (\"undefined\" unless it is given as the "
+    "fourth and last argument), its datatype and place kept, or appends the item as additem does when there is "
+    "none. Gives the new data source.";
+constexpr std::string_view kReplaceitem = kJoined<kReplaceitemDoes, kNoListsYet>;
+
 /// findpath(source, datatype): the path of the first item of the datatype (one blank for none) and,
 /// when a second output is asked for, whether there is one. findpaths(source, datatype): the paths
 /// of every item, rows of 256 characters (one blank row for none), and the flag.
@@ -73,11 +100,13 @@ void delitem(const GatewayArgs& a, DS& source, const Text256& datatype, KRTstatu
 template <>
 struct Own<KRTdata_source> {
   static constexpr std::array rows{
-      reading<DS, "findpath", lookup<false>, Source, Datatype>(),
-      reading<DS, "findpaths", lookup<true>, Source, Datatype>(),
-      reading<DS, "additem", add_or_replace<Edit::add>, EditedSource, ItemPath, ItemDatatype, ObjectName>(),
-      reading<DS, "delitem", delitem, EditedSource, Datatype>(),
-      reading<DS, "replaceitem", add_or_replace<Edit::replace>, EditedSource, ItemPath, ItemDatatype, ObjectName>(),
+      reading<DS, "findpath", lookup<false>, Source, Datatype>().doing(kFindpath),
+      reading<DS, "findpaths", lookup<true>, Source, Datatype>().doing(kFindpaths),
+      reading<DS, "additem", add_or_replace<Edit::add>, EditedSource, ItemPath, ItemDatatype, ObjectName>().doing(
+          kAdditem),
+      reading<DS, "delitem", delitem, EditedSource, Datatype>().doing(kDelitem),
+      reading<DS, "replaceitem", add_or_replace<Edit::replace>, EditedSource, ItemPath, ItemDatatype, ObjectName>()
+          .doing(kReplaceitem),
   };
 };
 

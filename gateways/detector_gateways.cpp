@@ -33,6 +33,13 @@ struct DetectorTemplate {
   void release(KRTstatus& status) { reader.release(status); }
 };
 
+constexpr std::string_view kFilecreator =
+    "Reads the detector definition file (its layout is above) and writes the files named, each left blank when not "
+    "wanted: the output data file, a copy of the lines read; the full DETECTOR.DAT (19 columns) and the short one (6 "
+    "columns), a row per detector in ascending detector number. With one output it gives the detector made from the "
+    "file, its arrays in ascending detector number, and needs the template; a file that fails prints why, and the "
+    "call fails.";
+
 /// filecreator(data, calibration, output data, full DETECTOR.DAT, short DETECTOR.DAT, template):
 /// the named files are written (an empty name for one not asked for); with one output the detector
 /// made from the file goes back in the template's class, and after an error an unchanged duplicate
@@ -57,7 +64,8 @@ struct Own<KRTdetector> {
       reading<KRTdetector, "filecreator", filecreator, NameArg<1, "data file", true>,
               NameArg<2, "calibration file", true>, NameArg<3, "output data file", true>,
               NameArg<4, "full DETECTOR.DAT file", true>, NameArg<5, "short DETECTOR.DAT file", true>,
-              DetectorTemplate>()};
+              DetectorTemplate>()
+          .doing(kFilecreator)};
 };
 
 template std::span<const GatewayRow> class_rows<KRTdetector>();

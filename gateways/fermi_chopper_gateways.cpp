@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::string_view kNoEmptyRow = "cannot create the 1-by-0 result (";
 
+// What the four computations do: what each computes, for which sense of rotation, then the rest.
+constexpr std::string_view kTransmission = "The chopper's transmission";
+constexpr std::string_view kVariance =
+    "The variance of the chopper's time width (a pure number from the slit width over the radius)";
+constexpr std::string_view kPlainSense = ", for the sense of rotation that compensates the slit curvature,";
+constexpr std::string_view kOddSense = ", for the opposite sense of rotation, which adds to the slit curvature,";
+constexpr std::string_view kWhereAndNeeds =
+    " at the chopper's own energy (gives one number) or at each energy in meV of the real array (gives a 1-by-n row, "
+    "[] a 1-by-0 row); an energy of 0 or below gives 0. A chopper with a frequency or a slit width of 0, a radius of "
+    "0 or below, or a negative curvature or blade width is refused: the call fails.";
+template <bool Transmission, bool Plain>
+inline constexpr std::string_view kComputes =
+    kJoined<Transmission ? kTransmission : kVariance, Plain ? kPlainSense : kOddSense, kWhereAndNeeds>;
+
 using Chopper = ObjectArg<KRTfermi_chopper, 1, "chopper">;
 /// Energies of another class would be no energies at all; an empty double array is none given.
 using Energies = Optional<VectorArg<2, "energies", /*EmptyTaken=*/true>>;
@@ -43,7 +57,9 @@ void chopper_computation(const GatewayArgs& a, const KRTfermi_chopper& c, const 
 
 template <ChopperKernel Kernel, bool Plain, OperationName Name>
 constexpr GatewayRow computation() {
-  return reading<KRTfermi_chopper, Name, chopper_computation<Kernel, Plain>, Chopper, Energies>();
+  constexpr bool transmission = Kernel == KRFtransmission_fermi_chopper;
+  return reading<KRTfermi_chopper, Name, chopper_computation<Kernel, Plain>, Chopper, Energies>().doing(
+      kComputes<transmission, Plain>);
 }
 
 }  // namespace

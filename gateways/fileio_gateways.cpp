@@ -13,6 +13,12 @@ namespace {
 constexpr std::string_view kColon = ": ";
 constexpr std::string_view kHoldsMode = kJoined<kHoldsInteger, kColon, kFileModesText>;
 
+constexpr std::string_view kOpen =
+    "Opens the NeXus file in the mode; a name \"path:::file\" is looked for in the directories of that search path "
+    "(help KRTpath), for writing in modes 2 and 4. Gives the file object that each read and write of an object "
+    "takes until close; a file that does not open fails the call.";
+constexpr std::string_view kClose = "Closes the file. Gives the file object, which then names no open file.";
+
 using File = TemplateObjectArg<KRTfileio, 1, "file">;
 /// The name is read whole, so that the file layer refuses a name it cannot hold rather than open
 /// the file its first characters name.
@@ -34,8 +40,8 @@ void fileio_close(const GatewayArgs& a, KRTfileio& file, KRTstatus& status) {
 
 template <>
 struct Own<KRTfileio> {
-  static constexpr std::array rows{reading<KRTfileio, "open", fileio_open, File, FileName, Mode>(),
-                                   reading<KRTfileio, "close", fileio_close, File>()};
+  static constexpr std::array rows{reading<KRTfileio, "open", fileio_open, File, FileName, Mode>().doing(kOpen),
+                                   reading<KRTfileio, "close", fileio_close, File>().doing(kClose)};
 };
 
 template std::span<const GatewayRow> class_rows<KRTfileio>();

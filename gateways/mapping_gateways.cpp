@@ -24,22 +24,31 @@ void fileread(const GatewayArgs& a, const MxArray*, C& object, const Text256& na
   send_result(a, object, status);
 }
 template <Record C, auto Reader>
-constexpr GatewayRow fileread_row() {
+constexpr GatewayRow fileread_row(std::string_view does) {
   return reading<C, "fileread", fileread<C, Reader>, TemplateArg<C>,
-                 ObjectArg<C, 2, "object", kAnObjectOf<C>, /*One=*/false>, NameArg<3, "file name", true>>();
+                 ObjectArg<C, 2, "object", kAnObjectOf<C>, /*One=*/false>, NameArg<3, "file name", true>>()
+      .doing(does);
 }
+
+constexpr std::string_view kMaskFileread =
+    "Reads the mask file (its layout is above). Gives a new mask of the template's class holding the file's "
+    "spectrum numbers, ascending with repeats kept, under the entry name unknown: nothing of argument 2 is kept. A "
+    "file that cannot be read fails the call.";
+constexpr std::string_view kMapFileread =
+    "Reads the map file (its layout is above) into the map of argument 2, which keeps its entry name. Gives it as a "
+    "new object of the template's class; a file that is no map fails the call and says why.";
 
 }  // namespace
 
 template <>
 struct Own<KRTmask> {
   static constexpr std::array rows{
-      fileread_row<KRTmask, KRFfileread_mask>()};
+      fileread_row<KRTmask, KRFfileread_mask>(kMaskFileread)};
 };
 template <>
 struct Own<KRTmap> {
   static constexpr std::array rows{
-      fileread_row<KRTmap, KRFfileread_map>()};
+      fileread_row<KRTmap, KRFfileread_map>(kMapFileread)};
 };
 
 template std::span<const GatewayRow> class_rows<KRTmask>();

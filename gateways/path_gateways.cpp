@@ -77,6 +77,31 @@ struct DirectoriesArg {
   void release(KRTstatus&) {}
 };
 
+// What each operation does; the edits share what they give.
+constexpr std::string_view kGivesList =
+    " Gives the whole list of search paths after the change, a path object each (none left: one path of a blank "
+    "name and one blank directory, with a warning)";
+constexpr std::string_view kNameNotThere = "; a name not in the list draws a warning and changes nothing.";
+constexpr std::string_view kAddpathDoes =
+    "Adds a search path of the name (kept in lower case: names compare without regard to case) with the "
+    "directories, in order, at the end of the list; a file name \"name:::file\" is then looked for in them.";
+constexpr std::string_view kNameThere = "; a name already in the list draws a warning and changes nothing.";
+constexpr std::string_view kAddtoendDoes = "Puts the directories after those of the named search path, in order.";
+constexpr std::string_view kAddtobegDoes = "Puts the directories before those of the named search path, in order.";
+constexpr std::string_view kDelpathDoes = "Removes the named search path.";
+constexpr std::string_view kDeldirDoes =
+    "Removes each directory given from the named search path, wherever it stands there; a path left with no "
+    "directory is removed.";
+constexpr std::string_view kDirNotThere = "; a name, or a directory, not there draws a warning.";
+constexpr std::string_view kAddpath = kJoined<kAddpathDoes, kGivesList, kNameThere>;
+constexpr std::string_view kAddtoend = kJoined<kAddtoendDoes, kGivesList, kNameNotThere>;
+constexpr std::string_view kAddtobeg = kJoined<kAddtobegDoes, kGivesList, kNameNotThere>;
+constexpr std::string_view kDelpath = kJoined<kDelpathDoes, kGivesList, kNameNotThere>;
+constexpr std::string_view kDeldir = kJoined<kDeldirDoes, kGivesList, kDirNotThere>;
+constexpr std::string_view kShowpath =
+    "Prints the named search path, its directories under it, or every path when the name is blank or not the only "
+    "argument. Gives nothing.";
+
 /// The whole list after the change, in output slot 1; no status test before, since the warnings
 /// of the edits leave the list as it was.
 void send_list(const GatewayArgs& a, KRTstatus& status) {
@@ -114,12 +139,12 @@ template <>
 struct Own<KRTpath> {
   using T = TemplateArg<KRTpath>;
   static constexpr std::array rows{
-      reading<KRTpath, "addpath", path_edit<KRFaddpath>, T, PathNameArg<2>, DirectoriesArg>(),
-      reading<KRTpath, "addtoend", path_edit<KRFaddtoend>, T, PathNameArg<2>, DirectoriesArg>(),
-      reading<KRTpath, "addtobeg", path_edit<KRFaddtobeg>, T, PathNameArg<2>, DirectoriesArg>(),
-      reading<KRTpath, "showpath", path_showpath, ShownNameArg>(),
-      reading<KRTpath, "delpath", path_delpath, T, PathNameArg<2>>(),
-      reading<KRTpath, "deldir", path_edit<KRFdeldir>, T, PathNameArg<2>, DirectoriesArg>(),
+      reading<KRTpath, "addpath", path_edit<KRFaddpath>, T, PathNameArg<2>, DirectoriesArg>().doing(kAddpath),
+      reading<KRTpath, "addtoend", path_edit<KRFaddtoend>, T, PathNameArg<2>, DirectoriesArg>().doing(kAddtoend),
+      reading<KRTpath, "addtobeg", path_edit<KRFaddtobeg>, T, PathNameArg<2>, DirectoriesArg>().doing(kAddtobeg),
+      reading<KRTpath, "showpath", path_showpath, ShownNameArg>().doing(kShowpath),
+      reading<KRTpath, "delpath", path_delpath, T, PathNameArg<2>>().doing(kDelpath),
+      reading<KRTpath, "deldir", path_edit<KRFdeldir>, T, PathNameArg<2>, DirectoriesArg>().doing(kDeldir),
   };
 };
 

@@ -10,6 +10,11 @@ namespace vx {
 
 namespace {
 
+constexpr std::string_view kFilecreator =
+    "Expands the compact spectra mapping file (its layout is above) into the full file, a line per detector in "
+    "ascending detector number with its spectrum; a blank full file name only checks. It prints what it finds; a "
+    "mapping that fails a check writes nothing, and the call fails. Gives nothing.";
+
 /// filecreator(compact file, full file): the conversion reports on the command window; a
 /// conversion that failed there also fails the call, so a script does not go on without its file.
 void filecreator(const GatewayArgs&, const Text256& input, const Text256& output, KRTstatus& status) {
@@ -22,7 +27,8 @@ void filecreator(const GatewayArgs&, const Text256& input, const Text256& output
 template <>
 struct Own<KRTspectra> {
   static constexpr std::array rows{reading<KRTspectra, "filecreator", filecreator,
-                                           NameArg<1, "compact file", true>, NameArg<2, "full file", true>>()};
+                                           NameArg<1, "compact file", true>, NameArg<2, "full file", true>>()
+                                       .doing(kFilecreator)};
 };
 
 template std::span<const GatewayRow> class_rows<KRTspectra>();

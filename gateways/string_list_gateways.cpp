@@ -27,6 +27,18 @@ using Position = Optional<IntegerArg<2, "index">>;
 template <int K>
 using Text = Optional<TextArg<K, "text">>;
 
+constexpr std::string_view kInsert =
+    "Inserts the text before text index (1 to count; append adds one after the last). Gives the string list; an "
+    "index outside is refused and the call fails.";
+constexpr std::string_view kAppend =
+    "Adds the text after the last text in use (a full list grows by 5 rooms). Gives the string list.";
+constexpr std::string_view kReplace =
+    "Replaces text index (1 to count) by the text. Gives the string list; an index outside is refused and the call "
+    "fails.";
+constexpr std::string_view kAddEntry =
+    "Adds the text, without its leading blanks, as the next entry (a full history grows by 5 entries). Gives the "
+    "history.";
+
 /// edit(object, [index,] text): the object goes back as it stands after the edit, unchanged when
 /// the edit refused.
 template <Record C, auto Edit>
@@ -47,16 +59,18 @@ template <>
 struct Own<KRTstring_list> {
   using L = KRTstring_list;
   static constexpr std::array rows{
-      reading<L, "insert", indexed_edit<L, KRFinsert_item_string_list>, Edited<L>, Position, Text<3>>(),
-      reading<L, "append", edit<L, KRFappend_string_list>, Edited<L>, Text<2>>(),
-      reading<L, "replace", indexed_edit<L, KRFreplace_item_string_list>, Edited<L>, Position, Text<3>>(),
+      reading<L, "insert", indexed_edit<L, KRFinsert_item_string_list>, Edited<L>, Position, Text<3>>().doing(kInsert),
+      reading<L, "append", edit<L, KRFappend_string_list>, Edited<L>, Text<2>>().doing(kAppend),
+      reading<L, "replace", indexed_edit<L, KRFreplace_item_string_list>, Edited<L>, Position, Text<3>>().doing(
+          kReplace),
   };
 };
 
 template <>
 struct Own<KRThistory> {
   static constexpr std::array rows{reading<KRThistory, "additem", edit<KRThistory, KRFadditem_history>,
-                                           Edited<KRThistory>, Text<2>>()};
+                                           Edited<KRThistory>, Text<2>>()
+                                       .doing(kAddEntry)};
 };
 
 template std::span<const GatewayRow> class_rows<KRTstring_list>();

@@ -158,6 +158,49 @@ void test_regrid(const GatewayArgs& a, Vec<const double> q_axis, Vec<const doubl
 }
 
 // ---------------------------------------------------------------------------------------------
+// What each operation does
+
+constexpr std::string_view kGetSlice =
+    "Reads the slice file. Gives the header (6 values), x, y, c, e and npix (a row each, a value per bin), the pixels "
+    "(7 rows, a column per pixel line in file order) and the footer lines (a character matrix of 256 columns, one "
+    "blank row when there are none).";
+constexpr std::string_view kPutSlice =
+    "Writes the slice file, replacing one of that name: the header line, a line per bin of x with its npix pixel lines "
+    "(the next columns of the pixel matrix) after it, then the footer lines. Gives 0; arrays that do not fit "
+    "together are refused before the file is touched.";
+constexpr std::string_view kGetCut =
+    "Reads the cut file. Gives x, y, e and npix (a row each, a value per point), the pixels (6 rows, a column per "
+    "pixel line in file order) and the footer lines (a character matrix of 256 columns, one blank row when there "
+    "are none).";
+constexpr std::string_view kPutCut =
+    "Writes the cut file, replacing one of that name: the number of points, a line per point of x with its npix "
+    "pixel lines (the next columns of the pixel matrix) after it, then the footer lines. Gives 0; arrays that do not "
+    "fit together are refused before the file is touched.";
+constexpr std::string_view kGetSpe =
+    "Reads the spe file. Gives S and ERR, ne rows by ndet columns (energy bins by detectors), and the ne + 1 energy "
+    "boundaries as a row.";
+constexpr std::string_view kPutSpe =
+    "Writes the spe file, replacing one of that name: ndet and ne, the grid 0.5, 1.5, ..., ndet + 0.5 across the "
+    "detectors, the energy boundaries, then each detector's signal and errors, values in exponent form with three "
+    "decimals. Gives 0; arrays that do not fit together are refused before the file is touched.";
+constexpr std::string_view kFileType =
+    "Gives the int32 2 when the file opens as a NeXus file, 1 otherwise (a text file, a missing file); a name "
+    "\"path:::file\" is first resolved as translate_read resolves it.";
+constexpr std::string_view kTranslateRead =
+    "Gives the file that a name \"path:::file\" stands for when reading: the first directory of that search path "
+    "(help KRTpath) holding the file, \"/\" and the file name. A name of an existing file, one without :::, one of "
+    "no search path, or one that no directory holds, comes back as given.";
+constexpr std::string_view kTranslateWrite =
+    "Gives the file that a name \"path:::file\" stands for when writing: the first directory of that search path "
+    "(help KRTpath) in which a new file can be made, \"/\" and the file name. A name without :::, one of no search "
+    "path, or one that no directory takes, comes back as given.";
+constexpr std::string_view kTestRegrid =
+    "The regridding test: the data matrix, given over the first axis (a momentum) by the second (an angle in "
+    "radians), resampled for the incidence angle in degrees onto n values of t from t start by (t end - t start)/n "
+    "(rows) and n of v from v start by (v end - v start)/n (columns); points outside the data are 0, and the second "
+    "matrix is not used. Gives the n-by-n result and an n-by-n matrix of zeros.";
+
+// ---------------------------------------------------------------------------------------------
 // The table
 
 /// The row of a utility operation: its arguments, read and documented by its readers.
@@ -172,21 +215,25 @@ constexpr GatewayRow utility() {
 }
 
 constexpr std::array kUtilityRows{
-    utility<"getslice", get_slice, FileName>(),
+    utility<"getslice", get_slice, FileName>().doing(kGetSlice),
     utility<"putslice", put_slice, FileName, Header, Reals<3, "x">, Reals<4, "y">, Reals<5, "c">, Reals<6, "e">,
-            Reals<7, "npix">, Matrix<8, "pixels">, LinesArg<9, "footer">>(),
-    utility<"getcut", get_cut, FileName>(),
+            Reals<7, "npix">, Matrix<8, "pixels">, LinesArg<9, "footer">>()
+        .doing(kPutSlice),
+    utility<"getcut", get_cut, FileName>().doing(kGetCut),
     utility<"putcut", put_cut, FileName, Reals<2, "x">, Reals<3, "y">, Reals<4, "e">, Reals<5, "npix">,
-            Matrix<6, "pixels">, LinesArg<7, "footer">>(),
-    utility<"getspe", get_spe, FileName>(),
+            Matrix<6, "pixels">, LinesArg<7, "footer">>()
+        .doing(kPutCut),
+    utility<"getspe", get_spe, FileName>().doing(kGetSpe),
     utility<"putspe", put_spe, FileName, Meaning<Matrix<2, "signal">, means::kSpeValues>,
-            Meaning<Matrix<3, "error">, means::kSpeValues>, Meaning<Reals<4, "energy boundaries">, means::kSpeBoundaries>>(),
-    utility<"filetype", filetype, FileName>(),
-    utility<"translate_read", translate<false>, FileName>(),
-    utility<"translate_write", translate<true>, FileName>(),
+            Meaning<Matrix<3, "error">, means::kSpeValues>, Meaning<Reals<4, "energy boundaries">, means::kSpeBoundaries>>()
+        .doing(kPutSpe),
+    utility<"filetype", filetype, FileName>().doing(kFileType),
+    utility<"translate_read", translate<false>, FileName>().doing(kTranslateRead),
+    utility<"translate_write", translate<true>, FileName>().doing(kTranslateWrite),
     utility<"test_regrid", test_regrid, Reals<1, "first axis">, Reals<2, "second axis">, Matrix<3, "data matrix">,
             Matrix<4, "second matrix">, RealArg<5, "v start">, RealArg<6, "v end">, RealArg<7, "t start">,
-            RealArg<8, "t end">, RealArg<9, "incidence angle">, IntegerArg<10, "n">>(),
+            RealArg<8, "t end">, RealArg<9, "incidence angle">, IntegerArg<10, "n">>()
+        .doing(kTestRegrid),
 };
 static_assert(first_misnamed_row(kUtilityName, kUtilityRows) == kUtilityRows.size(), "a row is not an operation of the table");
 

@@ -34,6 +34,35 @@ struct KRTmap {
                  field("spec_no", &KRTmap::spec_no));
 };
 
+/// The errors of a map file that cannot be read as a map.
+inline constexpr std::string_view kMapFileReadError = "Error reading ASCII MAP file (KRFread_mapfile)";
+inline constexpr std::string_view kMapFileNoWorkspaces =
+    "ERROR: No. of workspaces in MAP file must be > 0 (KRFread_mapfile)";
+
+/// The layout of a map file in words, for its help (the line rules and the lists of spectrum numbers
+/// are those of mapping/spectrum_lines.hpp).
+inline constexpr std::string_view kMapFileLayout =
+    "The first data line holds the number of workspaces, at least 1. Then for each workspace in turn: a line of its "
+    "workspace number, a line of its number of spectra (0 or more) and, unless that is 0, lines of its spectrum "
+    "numbers until it has that many (numbers beyond them on the last of these lines are dropped). On the lines of "
+    "a single number only its first integer is read, so a remark may follow it behind a blank. Each workspace's "
+    "spectra are sorted ascending; lines after the last workspace are not read.";
+/// A map file as a user writes one: the help prints it, and the tests read it back.
+inline constexpr std::string_view kMapFileExampleCaption =
+    "three workspaces, each a pair of spectra (1: spectra 3 and 4, 2: 5 and 6, 3: 7 and 8)";
+inline constexpr std::string_view kMapFileExample =
+    "! three pairs of neighbouring spectra\n"
+    "3             ! the number of workspaces\n"
+    "1             ! workspace 1\n"
+    "2             ! its number of spectra\n"
+    "3 4\n"
+    "2\n"
+    "2\n"
+    "5-6\n"
+    "3\n"
+    "2\n"
+    "8, 7\n";
+
 /// The four arrays of a map file.
 struct MapFileArrays {
   PlainArray<std::int32_t, 1> work_no, total_spec, spec_ind, spec_no;

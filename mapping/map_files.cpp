@@ -19,8 +19,6 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view kReadError = "Error reading ASCII MAP file (KRFread_mapfile)";
-constexpr std::string_view kNoWorkspaces = "ERROR: No. of workspaces in MAP file must be > 0 (KRFread_mapfile)";
 constexpr std::string_view kGenericMapFile = "genericmapfile";
 static_assert(is_datatype_keyword(kGenericMapFile));
 
@@ -149,7 +147,8 @@ void KRFread_mapfile(std::string_view file_name, MapFileArrays& arrays, KRTstatu
   KRFfile_close_ascii(unit);
   if (outcome == Outcome::ok) return;
   release(arrays, spectrum_work);
-  KRFstatus_add(status, kFacClass, kError, 3, outcome == Outcome::no_workspaces ? kNoWorkspaces : kReadError);
+  KRFstatus_add(status, kFacClass, kError, 3,
+                outcome == Outcome::no_workspaces ? kMapFileNoWorkspaces : kMapFileReadError);
 }
 
 void KRFfileread_map(KRTmap& m, std::string_view file_name, KRTstatus& status) {

@@ -28,6 +28,21 @@ struct KRTmask {
   static constexpr auto fields = field_list(field("base", &KRTmask::base), field("mask_array", &KRTmask::mask_array));
 };
 
+/// The layout of a mask file in words, for its help (the line rules and the lists of spectrum numbers
+/// are those of mapping/spectrum_lines.hpp).
+inline constexpr std::string_view kMaskFileLayout =
+    "There is no count and there are no blocks: every data line holds a list of spectrum numbers, and the lists of "
+    "all lines together are the mask, sorted ascending, a number given twice kept twice. A masked spectrum is left "
+    "out of the workspace that the map puts it in; a file of no numbers masks nothing.";
+/// A mask file as a user writes one: the help prints it, and the tests read it back.
+inline constexpr std::string_view kMaskFileExampleCaption =
+    "spectra 4, 6 and 40 to 42 masked (with the map of help KRTmap, workspace 1 keeps spectrum 3 alone and "
+    "workspace 2 spectrum 5)";
+inline constexpr std::string_view kMaskFileExample =
+    "! spectra to leave out\n"
+    "4\n"
+    "6, 40-42     ! a range stands for every number in it\n";
+
 /// The spectrum numbers of a mask file, ascending with repeats kept, into `values` (allocated
 /// here). The open error is the only message of a file that cannot be opened; a line that cannot be
 /// read ends the reading with "Error reading ASCII MASK file (KRFread_maskfile)".

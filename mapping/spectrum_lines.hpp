@@ -15,6 +15,17 @@
 
 namespace vx {
 
+/// The lines of map and mask files in words, for their help: which lines are read, and how a list
+/// of spectrum numbers is written.
+inline constexpr std::string_view kSpectrumFileLines =
+    "A line may be of any length. A line of blanks (spaces or tabs) only, or whose first character other than a "
+    "blank is \"!\", is skipped; every other line is a data line.";
+inline constexpr std::string_view kSpectrumListRule =
+    "A list of spectrum numbers holds integers and ranges a-b (a>b runs downwards: 8>5 stands for 8, 7, 6, 5), "
+    "separated by blanks or by one \",\" or \";\"; \"5 -3\" is two numbers, 5 and -3. A line's list ends at the "
+    "first item that is not a number or that another character follows directly (\"6x\", \"12!\"): the rest of the "
+    "line is not read, so a remark may follow the numbers behind a blank.";
+
 /// What one line gave.
 struct LineValues {
   std::int64_t count = 0;  // values taken (stored, or only counted)

@@ -93,6 +93,72 @@ inline constexpr std::array<std::string_view, 8> kBankKeywords{kPsdTubePlane, kP
                                                                kTubePlane,    kTubeStrip,    kTubeGcircle,
                                                                kMonitor,      kDummy};
 
+/// A definition file in words, for the help of the class that reads it: how banks stand in it, then
+/// the lines that follow each kind's keyword line, in the order of the keyword table.
+inline constexpr std::array<std::string_view, 5> kDefinitionFileRules{
+    "The file describes the detectors bank by bank. A bank begins with a line of its keyword (in any case, or "
+    "shortened to a beginning no other keyword shares) and, optionally, its name (a word, or a text in double "
+    "quotes); the bank's lines follow in the order given below. Blank lines, and lines whose first character other "
+    "than a blank is \"!\", may stand anywhere.",
+    "A line holds its values separated by blanks or commas; whatever follows them is not read. Angles are in "
+    "degrees, lengths in any one unit. Detector numbers must be positive and unique over the file.",
+    "The tube banks take code 2 (a helium-3 tube) or 3 (the same, with the fourth parameter det4 of the pixel "
+    "line); their six tube values are diameter, length, gas pressure, wall thickness, offset and dead time, on one "
+    "line.",
+    "A position-sensitive (PSD_) bank splits each tube into pixels, a detector each. Its pixel line holds the "
+    "number of pixels (its sign the direction of numbering along the tube), the first detector number, the step of "
+    "the detector number from tube to tube, the first fourth parameter and its step.",
+    "A calibrated PSD_ bank (the word calibrated after its number of groups, or any PSD_ bank when a calibration "
+    "file is given) needs a calibration line per tube, c0 c1 c2 c3 of the cubic that places the pixels along it: "
+    "after the group's pixel line in the data file or, with a calibration file, in that file, the lines of all "
+    "calibrated banks in file order (the data file's own are then passed over).",
+};
+inline constexpr std::array<std::string_view, kBankKeywords.size()> kBankLines{
+    // PSD_TUBE_PLANE, PSD_TUBE_STRIP, PSD_TUBE_GCIRCLE
+    "as TUBE_PLANE up to the number of groups (then optionally calibrated); then for each group a line of the "
+    "number of tubes, axial shift, first position and spacing, its pixel line and, when calibrated, its calibration "
+    "lines",
+    "as TUBE_STRIP up to the number of groups (then optionally calibrated); then for each group a line of the "
+    "number of tubes, first angle, angle step and the optional arrangement, its pixel line and, when calibrated, its "
+    "calibration lines",
+    "as TUBE_GCIRCLE up to the number of groups (then optionally calibrated); then for each group a line of the "
+    "number of tubes, first angle and angle step, its pixel line and, when calibrated, its calibration lines",
+    // TUBE_PLANE, TUBE_STRIP, TUBE_GCIRCLE: a detector per tube
+    "a point of the plane of the tube centres, the direction the tubes are stacked along, the direction of the tube "
+    "axes (three lines of three values each, written z x y: the beam component first); the code; the six tube "
+    "values; the number of groups (1 to 200); then a line per group: number of tubes, axial shift, first position, "
+    "spacing, first detector number and the detector number's step from tube to tube",
+    "the distance of the tube centres and the azimuth of the bank; the code; the six tube values; the number of "
+    "groups (1 to 200); then a line per group: number of tubes, first scattering angle, angle step, first detector "
+    "number and its step, optionally followed by an arrangement PLANE, ARC, DSTRIP or DEBYE and its value (none: "
+    "PLANE 0)",
+    "the distance of the tube centres, then the azimuth and the polar angle of the direction the circle of tube "
+    "centres passes through; the code; the six tube values; the number of groups (1 to 200); then a line per group: "
+    "number of tubes, first angle along the circle, angle step, first detector number and its step",
+    // MONITOR, DUMMY
+    "l2 (negative before the sample) and the detector number; the code; w_x, w_y, w_z, det_2, the offset and "
+    "det_1",
+    "the number of entries; then a line per entry: a detector number n, or c f for the c numbers from f on, or c f "
+    "r s for r runs of c numbers, run j from f + j*s (numbers that stand for no physical detector: l2 0.001, the "
+    "rest 0)",
+};
+/// A definition file as a user writes one: the help prints it, and the tests read it back.
+inline constexpr std::string_view kDefinitionFileExampleCaption =
+    "a monitor 1.5 before the sample (detector 1) and three tubes 4 from it at scattering angles 30, 35 and 40 "
+    "(detectors 101 to 103)";
+inline constexpr std::string_view kDefinitionFileExample =
+    "! a monitor and a wall of three tubes\n"
+    "MONITOR m1\n"
+    "-1.5 1            ! l2, detector number\n"
+    "1                 ! code\n"
+    "0.05 0.05 0.01 0 0 0\n"
+    "TUBE_GCIRCLE wall\n"
+    "4 -90 0           ! distance, azimuth, polar angle\n"
+    "2                 ! code\n"
+    "0.025 1 10 0.0008 0 0\n"
+    "1                 ! groups\n"
+    "3 30 5 101 1      ! tubes, first angle, step, first detector number, step\n";
+
 /// What a bank reader is given once the driver has read the bank's keyword line.
 struct BankCall {
   std::int32_t data_unit = 0;         // positioned after the keyword line

@@ -17,7 +17,10 @@
 #include "gateways/class_list.hpp"
 #include "gateways/operation_table.hpp"
 #include "kernels/units.hpp"
+#include "mapping/map.hpp"
+#include "mapping/mask.hpp"
 #include "textformats/detector_banks.hpp"
+#include "textformats/spectra_files.hpp"
 
 namespace vx {
 namespace {
@@ -112,6 +115,23 @@ TEST(ClassHelp, DocumentedRowsNameTheirArgumentsByRole) {
             "  KRTdatum_exp:  libvemoexc('KRTdatum', 'exp', ...)\n");
 }
 
+TEST(ClassHelp, NoLineOfWhatAnOperationDoesBeginsWithADigit) {
+  // Wrapped plainly, "0;" and "1-by-n" would begin lines, which read as argument lines: the word
+  // before each goes down with it.
+  static constexpr std::array docs{ArgumentDoc{1, "chopper", "an object of class KRTfermi_chopper"}};
+  const std::string filler(89, 'x');
+  const std::string does = "Gives " + filler + " 0; then " + filler + " 1-by-n";
+  const GatewayRow row = GatewayRow{"transmission", nullptr, docs}.doing(does);
+  const std::string help = operation_help("KRTfermi_chopper", row);
+  const std::vector<std::string> lines = lines_of(help);
+  ASSERT_EQ(lines.size(), 6u) << help;
+  EXPECT_EQ(lines[1], "    Gives");
+  EXPECT_EQ(lines[2], "    " + filler + " 0;");
+  EXPECT_EQ(lines[3], "    then");
+  EXPECT_EQ(lines[4], "    " + filler + " 1-by-n");
+  EXPECT_EQ(lines[5].rfind("    1  chopper", 0), 0u) << help;
+}
+
 TEST(ClassHelp, FieldsInFieldOrderWithWhatTheyHold) {
   const std::string datum = class_help<KRTdatum>();
   EXPECT_NE(datum.find(" Its fields:\n  val  real\n  err  real\n"), std::string::npos) << datum;
@@ -203,6 +223,47 @@ TEST(ClassHelp, EveryFixedListIsInTheHelpOfItsClassFromItsTable) {
   EXPECT_NE(class_help<KRTfileio>().find("4 create"), std::string::npos);
 }
 
+/// The text in one line, every run of white space one blank, so that words the help wraps are found
+/// whole.
+std::string one_line(const std::string& text) {
+  std::string one;
+  for (char c : text)
+    if (std::isspace(static_cast<unsigned char>(c)) == 0 || (!one.empty() && one.back() != ' '))
+      one += std::isspace(static_cast<unsigned char>(c)) != 0 ? ' ' : c;
+  return one;
+}
+
+/// The file's lines as the help shows them: each after six blanks.
+std::string shown(std::string_view file) {
+  std::string text;
+  for (const std::string& line : lines_of(std::string(file))) text += "      " + line + "\n";
+  return text;
+}
+
+TEST(ClassHelp, TheFilesAUserWritesAreLaidOutInTheHelpOfTheirClassWithAnExample) {
+  const std::string map = class_help<KRTmap>(), mask = class_help<KRTmask>();
+  EXPECT_NE(map.find("\n" + shown(kMapFileExample)), std::string::npos) << map;
+  EXPECT_NE(mask.find("\n" + shown(kMaskFileExample)), std::string::npos) << mask;
+  EXPECT_NE(class_help<KRTdetector>().find("\n" + shown(kDefinitionFileExample)), std::string::npos);
+  EXPECT_NE(class_help<KRTspectra>().find("\n" + shown(kCompactSpectraExample)), std::string::npos);
+  // The line rules that map and mask files share are in both.
+  for (const std::string* help : {&map, &mask})
+    EXPECT_NE(help->find("5 -3"), std::string::npos) << *help;
+  EXPECT_NE(one_line(map).find(std::string(kMapFileReadError)), std::string::npos) << map;
+  // A datatype naming such a file points to the class, and the class names the datatype.
+  const std::string source = one_line(class_help<KRTdata_source>());
+  std::size_t pointed = 0;
+  for (const DatatypeKeyword& k : kDatatypeKeywords) {
+    if (k.layout_in.empty()) continue;
+    ++pointed;
+    EXPECT_NE(source.find("help " + std::string(k.layout_in)), std::string::npos) << k.keyword;
+    const std::string& laid_out = k.layout_in == KRTmap::class_name ? map : mask;
+    EXPECT_TRUE(k.layout_in == KRTmap::class_name || k.layout_in == KRTmask::class_name) << k.layout_in;
+    EXPECT_NE(laid_out.find(std::string(k.keyword)), std::string::npos) << k.keyword;
+  }
+  EXPECT_EQ(pointed, 6u);
+}
+
 TEST(ClassHelp, PackedValuesAndDescriptorsSayWhatTheyMean) {
   const auto help_of = [](std::string_view operation, std::string_view cls, const std::string& help) {
     const std::string head = "  " + std::string(cls) + "_" + std::string(operation) + ":";
@@ -230,7 +291,7 @@ TEST(ClassHelp, PackedValuesAndDescriptorsSayWhatTheyMean) {
   EXPECT_NE(help_of("insert", "KRTstring_list", class_help<KRTstring_list>()).find("string_list"), std::string::npos);
   const std::string utility = utility_help();
   EXPECT_NE(help_of("putspe", "KRTutility", utility).find("energy bins by detectors"), std::string::npos);
-  EXPECT_NE(help_of("getspe", "KRTutility", utility).find("Gives: S and ERR"), std::string::npos);
+  EXPECT_NE(help_of("getspe", "KRTutility", utility).find("Gives S and ERR"), std::string::npos);
   EXPECT_NE(help_of("rebunch", "KRTdataset_1d", class_help<KRTdataset_1d>()).find("nearest integer"),
             std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include "scratch_folder.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
+#include "textformats/detector_banks.hpp"
 #include "textformats/text_io_support.hpp"
 
 namespace vx {
@@ -63,6 +64,23 @@ TEST_F(DetectorFileCreator, DetectorSortedWithItsTables) {
   EXPECT_EQ(test::doubles_of(d.theta)[1], 180);
   std::ifstream in(brief);
   EXPECT_TRUE(in.good()) << "the DETECTOR.DAT file is written too";
+  KRFdestroy(d, status);
+}
+
+TEST_F(DetectorFileCreator, TheExampleOfTheHelp) {
+  const std::string data = scratch_.path("example.dat");
+  test::write_bytes(data, std::string(kDefinitionFileExample));
+  KRTstatus status;
+  KRTdetector d;
+  KRFfilecreator_detector({.data = data}, status, &d);
+  ASSERT_FALSE(failed(status)) << ::testing::PrintToString(printed());
+  EXPECT_EQ(ints_of(d.det_no), (test::Ints{1, 101, 102, 103}));
+  EXPECT_EQ(ints_of(d.det_type), (test::Ints{1, 2, 2, 2}));
+  const test::Doubles l2{-1.5, 4, 4, 4}, theta{180, 30, 35, 40};
+  for (std::size_t i = 0; i < l2.size(); ++i) {
+    EXPECT_NEAR(test::doubles_of(d.L2)[i], l2[i], 1e-12) << i;
+    EXPECT_NEAR(test::doubles_of(d.theta)[i], theta[i], 1e-9) << i;
+  }
   KRFdestroy(d, status);
 }
 

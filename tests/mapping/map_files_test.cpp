@@ -73,6 +73,7 @@ struct MapCase {
 const std::vector<MapCase>& map_cases() {
   static const std::vector<MapCase> cases{
       {"two banks", text_of(kExample), kExampleMap},
+      {"the example of the help", std::string(kMapFileExample), {{1, 2, 3}, {2, 2, 2}, {1, 3, 5}, {3, 4, 5, 6, 7, 8}}},
       {"a workspace of no spectra", text_of({"2", "1", "0", "2", "2", "6 5"}), {{1, 2}, {0, 2}, {1, 1}, {5, 6}}},
       {"the last workspace empty", text_of({"2", "1", "1", "4", "2", "0"}), {{1, 2}, {1, 0}, {1, 2}, {4}}},
       {"values beyond the count are dropped", text_of({"2", "1", "3", "1-100", "9", "1", "50 51 99999999999"}),

@@ -59,6 +59,7 @@ const std::vector<MaskCase>& mask_cases() {
   static const std::vector<MaskCase> cases{
       {"ranges, comments and repeats", test::text_of({"10-12", "! bad tubes", "3, 7", "7"}), {3, 7, 7, 10, 11, 12}},
       {"a glued item ends its line", test::text_of({"5 6x 7"}), {5}},
+      {"the example of the help", std::string(kMaskFileExample), {4, 6, 40, 41, 42}},
       {"an empty file", "", {}},
       {"comments and blank lines only", test::text_of({"! one", "   ", "\t! two", "\t \r"}), {}},
       {"a range of more than 10000 values", test::text_of({"1-20000"}), run(1, 20000)},

@@ -126,3 +126,11 @@ expect_failure(@() libvemoexc('KRTdetector', 'filecreator', data, '', '', 'nosuc
                {'ERROR: no search path ''nosuch'' for file ''full.dat'' (CREATE_DETECTOR_FILE)', ...
                 'ERROR: Unable to write output detector.dat file.', not_converted});
 expect_equal(exist('nosuch:::full.dat', 'file'), 0, 'nothing made in the current folder');
+
+% The definition file of the help, written as it shows it: a monitor before the sample and three
+% tubes at 30, 35 and 40 degrees.
+vx_write_lines(data, vx_help_example('KRTdetector'));
+[~, msg, example] = vx_console(@() libvemoexc('KRTdetector', 'filecreator', data, '', '', '', '', KRTdetector()));
+expect_equal({msg, example.det_no, example.det_type}, {'', int32([1 101 102 103]), int32([1 2 2 2])}, ...
+             'the definition file of the help');
+expect_near([example.L2; example.theta], [-1.5 4 4 4; 180 30 35 40], 'its distances and angles', 1e-9);

@@ -56,6 +56,14 @@ expect_in(evalc('help KRTaxis'), 'energy transfer (meV)', 'help KRTaxis');
 expect_in(evalc('help KRToptions'), 'd_rebin', 'help KRToptions');
 expect_in(evalc('help KRTrunfile'), 'ei(1): the incident energy in meV', 'help KRTrunfile');
 expect_in(evalc('help KRTdataset_1d'), 'not their boundaries', 'help KRTdataset_1d');
+% The files a user writes are laid out in the help of the class that reads them, and the data
+% source's datatypes point there.
+source_words = regexprep(evalc('help KRTdata_source'), '\s+', ' ');
+expect_in(source_words, 'map file of the detectors; none means a one-to-one map. Object name: not used. Read by: run-file population. Its layout and an example: help KRTmap.', 'help KRTdata_source');
+expect_in(source_words, 'Its layout and an example: help KRTmask.', 'help KRTdata_source');
+for cls = {'KRTmap', 'KRTmask', 'KRTdetector', 'KRTspectra'}
+  expect_equal(isempty(vx_help_example(cls{1})), false, ['the example of help ' cls{1}]);
+end
 
 % A class's help: purpose, fields, and every operation with its call form.
 runfile_help = evalc('help KRTrunfile');

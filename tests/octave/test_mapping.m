@@ -141,4 +141,37 @@ stores{5, 3} = 'bridge';
 f = vx_store_read(stores, file);
 libvemoexc('KRTfileio', 'close', f);
 delete(file);
+% The map and mask files of the help, written as it shows them: read back, then named in a data
+% source, with a synthetic run of 2 monitors and 40 detectors (spectra 3 to 42), for a population.
+vx_write_lines('pairs.map', vx_help_example('KRTmap'));
+vx_write_lines('bad.msk', vx_help_example('KRTmask'));
+pairs = libvemoexc('KRTmap', 'fileread', P, P, 'pairs.map');
+expect_equal({pairs.work_no, pairs.total_spec, pairs.spec_ind, pairs.spec_no}, ...
+             {int32([1 2 3]), int32([2 2 2]), int32([1 3 5]), int32(3:8)}, 'the map of the help');
+bad = libvemoexc('KRTmask', 'fileread', M, M, 'bad.msk');
+expect_equal(bad.mask_array, int32([4 6 40 41 42]), 'the mask of the help');
+folder = tempname();
+mkdir(folder);
+confirm_recursive_rmdir(false);
+cleanup = onCleanup(@() rmdir(folder, 's'));
+raw_file = fullfile(folder, 'RUN00001.RAW');
+[st, text] = system(sprintf('"%s" "%s" --monitors 2 --detectors 40 --channels 2000 --l1 10 --ei 100 --run 1', ...
+                            vx_synthetic_program(), raw_file));
+expect_equal(st, 0, ['vx_synthetic_raw: ' text]);
+source = vx_source_of([{raw_file, 'rawfile'; 'pairs.map', 'detmapfile'; 'bad.msk', 'detmaskfile'}; ...
+                       vx_chopper_instrument(folder, 10, 100)]);
+R = KRTrunfile();
+[out, msg, run] = vx_console(@() libvemoexc('KRTrunfile', 'populate_det', R, R, source, 1, [0 0], KRTaxis(), [], [], [], ...
+                                            libvemoexc('KRToptions', 'create', KRToptions()), int32([0 0])));
+expect_equal(msg, '', ['populate_det with the map and mask of the help: ' out]);
+raw = KRTraw_file();
+raw.runid = raw_file;
+counts = libvemoexc('KRTraw_file', 'getspectra', libvemoexc('KRTraw_file', 'open', raw), int32(3:8), int32(1), ...
+                    KRTdataset_2d()).signal;
+d = run.det_data.datasets;
+expect_equal({d.y, d.signal}, {1:3, [counts(:, 1), counts(:, 3), counts(:, 5) + counts(:, 6)]}, ...
+             'the workspaces of the map, spectra 4 and 6 left out');
+ws = run.det_data.bridge.ws_bridge;
+expect_equal({ws.work_no, ws.spec_no, ws.bad_spectra_flag}, {int32(1:3), int32(3:8), int32([0 1 0 1 0 0])}, ...
+             'the bridge of the run: its spectra, 4 and 6 flagged');
 disp('test_mapping: all checks passed');

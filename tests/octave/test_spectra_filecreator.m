@@ -64,3 +64,14 @@ expect_failure(@() libvemoexc('KRTspectra', 'filecreator', compact, 'gone:::full
                 'ERROR: Unable to open output file.', not_converted});
 expect_equal(exist('gone:::full.map', 'file'), 0, 'nothing made in the current folder');
 libvemoexc('KRTpath', 'delpath', KRTpath(), 'gone');
+
+% The compact file of the help, written as it shows it: detectors 1 to 12 four to a spectrum, then
+% 13 to 18 one to one on spectra 4 to 9.
+vx_write_lines(compact, vx_help_example('KRTspectra'));
+[out, msg] = vx_console(@() libvemoexc('KRTspectra', 'filecreator', compact, full));
+expect_equal({out, msg}, {sprintf('%s\n', note), ''}, 'the compact file of the help');
+lines = strsplit(strtrim(fileread(full)), "\n");
+expect_equal({strtrim(lines{1}), str2double(lines{2}), strtrim(lines{3})}, {'NDET :', 18, 'DETECTOR      SPECTRUM'}, ...
+             'the full file''s head');
+expect_equal(sscanf(strjoin(lines(4:end), ' '), '%d', [2 Inf]), [1:18; 1 1 1 1 2 2 2 2 3 3 3 3 4:9], ...
+             'its detectors and spectra');

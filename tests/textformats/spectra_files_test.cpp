@@ -95,6 +95,8 @@ TEST_F(SpectraFiles, CompactLinesAndTheirChecks) {
        {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {101, 11}, {102, 11}, {103, 12}, {104, 12},
         {201, 21}, {202, 21}, {203, 22}, {204, 22}}},
       {"continuation", "4 1 1\n4 -1 -1\n", true, {}, run(1, 8, [](int i) { return i + 1; })},
+      {"the example of the help", std::string(kCompactSpectraExample), true, {kNote},
+       run(1, 18, [](int i) { return i < 12 ? i / 4 + 1 : i - 8; })},
       {"two integers, then a continuation", "7 3\n-1 -1\n", true, {}, {{7, 3}, {8, 4}}},
       // dd < 0: the new line ends just below the lowest detector of the one before.
       {"continuation below", "2 10 1 1 2 -5 2\n3 -1 -1\n", true, {},
