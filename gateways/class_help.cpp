@@ -183,6 +183,10 @@ std::string detector_notes() {
   std::vector<std::string> banks;
   for (std::string_view b : kBankKeywords) banks.emplace_back(b);
   return "\nThe kinds of detector (det_type):\n" + two_columns(kinds) +
+         wrapped("A monitor is a row like any other: its L2 is its distance from the sample, so that its flight "
+                 "path from the moderator is the moderator's distance plus its L2 (a monitor before the sample "
+                 "has a negative L2).",
+                 2) +
          wrapped("The banks a detector definition file (filecreator's data file) may describe, each under its "
                  "keyword: " + joined(banks, ", ") + ".",
                  2);

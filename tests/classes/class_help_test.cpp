@@ -120,6 +120,67 @@ TEST(ClassHelp, FieldsInFieldOrderWithWhatTheyHold) {
   EXPECT_NE(axis.find("  x_axis          KRTaxis object\n"), std::string::npos) << axis;
 }
 
+/// What the help says a field holds: the rest of the field's line in the list of fields.
+std::string field_says(const std::string& help, std::string_view field) {
+  const std::size_t fields = help.find(" Its fields:\n");
+  const std::size_t at = fields == std::string::npos ? fields : help.find("\n  " + std::string(field) + " ", fields);
+  if (at == std::string::npos) return "(no line of " + std::string(field) + ")";
+  const std::size_t start = help.find_first_not_of(' ', at + 3 + field.size());
+  return help.substr(start, help.find('\n', start) - start);
+}
+
+/// The text with every run of blanks and line breaks made one blank, so that wrapped words are found.
+std::string one_line(const std::string& text) {
+  std::string one;
+  for (char c : text) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank || (!one.empty() && one.back() != ' ')) one += blank ? ' ' : c;
+  }
+  return one;
+}
+
+TEST(ClassHelp, FieldsOfAFixedUnitGiveItAfterWhatTheyHold) {
+  struct Case {
+    std::string help;
+    std::string_view field;
+    std::string_view says;
+  };
+  const std::string chopper = class_help<KRTfermi_chopper>(), detector = class_help<KRTdetector>();
+  const Case cases[] = {
+      {chopper, "frequency", "real, in Hz"},
+      {chopper, "period", "real, in seconds"},
+      {chopper, "radius", "real, in metres"},
+      {chopper, "slit_width", "real, in metres"},
+      {chopper, "energy", "real, in meV"},
+      {chopper, "distance", "real"},  // carried: nothing fixes its unit
+      {class_help<KRTmoderator>(), "distance", "real, in metres"},
+      {class_help<KRTsource>(), "frequency", "real"},
+      {detector, "L2", "real row, in metres"},
+      {detector, "delay_time", "real row, in microseconds"},
+      {detector, "theta", "real row, in degrees"},
+      {detector, "phi", "real row, in degrees"},
+      {detector, "dead_time", "real row"},
+      {class_help<KRTrunfile>(), "total_charge", "real, in microampere-hours"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(field_says(c.help, c.field), c.says) << c.field;
+  // A monitor is a detector row: its distance is its L2.
+  EXPECT_NE(one_line(detector).find("the moderator's distance plus its L2"), std::string::npos) << detector;
+
+  // Every unit a field list gives is in its class's help.
+  std::size_t units = 0;
+  LibraryClasses::for_each([&](auto entry) {
+    using C = typename decltype(entry)::type::record;
+    const std::string help = class_help<C>();
+    const auto expect_unit = [&](const auto& f) {
+      if (f.unit.empty()) return;
+      ++units;
+      EXPECT_TRUE(field_says(help, f.name).ends_with(", in " + std::string(f.unit))) << C::class_name << " " << f.name;
+    };
+    std::apply([&](const auto&... f) { (expect_unit(f), ...); }, C::fields);
+  });
+  EXPECT_GE(units, 12u);
+}
+
 TEST(ClassHelp, TheClassdefCarriesItsHelpAsTheCommentBlockAfterTheClassdefLine) {
   const std::string text = matlab_classdef<KRTdatum>(class_help<KRTdatum>());
   const std::vector<std::string> lines = lines_of(text);

@@ -99,6 +99,21 @@ out = evalc('a = libvemoexc(''KRTaxis'', ''create'', KRTaxis());');
 expect_in(out, '+VEMOEXC-I, ', 'the console lines of a create');
 expect_equal(class(a), 'KRTaxis', 'class of the quiet call''s result');
 
+% Fields of a fixed unit give it after what they hold.
+units = {
+  'KRTfermi_chopper', 'frequency real, in Hz'
+  'KRTfermi_chopper', 'slit_width real, in metres'
+  'KRTfermi_chopper', 'energy real, in meV'
+  'KRTmoderator',     'distance real, in metres'
+  'KRTdetector',      'L2 real row, in metres'
+  'KRTdetector',      'delay_time real row, in microseconds'
+  'KRTdetector',      'theta real row, in degrees'
+  'KRTrunfile',       'total_charge real, in microampere-hours'
+};
+for k = 1:rows(units)
+  expect_in(regexprep(evalc(['help ' units{k, 1}]), '\s+', ' '), units{k, 2}, ['help ' units{k, 1}]);
+end
+
 disp('test_help: all checks passed');
 
 % Read and write of the classes not stored in object files say that they touch no file, with the
