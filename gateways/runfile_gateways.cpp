@@ -119,7 +119,8 @@ struct Own<RF> {
       get_datasets_row<"getmondata", KRFgetmondata_runfile>(),
       get_datasets_row<"getdetdata", KRFgetdetdata_runfile>(),
       reading<RF, "geteival", geteival, RunFileArg<1>>(),
-      reading<RF, "moncorr", moncorr, RunFileArg<1>, RealArg<2, "ei">, RealArg<3, "dt">>(),
+      reading<RF, "moncorr", moncorr, RunFileArg<1>, Meaning<RealArg<2, "ei">, means::kIncidentEnergy>,
+              Meaning<RealArg<3, "dt">, means::kHalfWidth>>(),
   };
 };
 

@@ -181,6 +181,32 @@ TEST(ClassHelp, FieldsOfAFixedUnitGiveItAfterWhatTheyHold) {
   EXPECT_GE(units, 12u);
 }
 
+TEST(ClassHelp, ArgumentsOfAFixedUnitSayIt) {
+  struct Case {
+    std::string help;
+    std::string_view operation;
+    std::string_view words;
+  };
+  const std::string chopper = class_help<KRTfermi_chopper>(), runfile = class_help<KRTrunfile>();
+  const Case cases[] = {
+      {chopper, "KRTfermi_chopper_transmission:", "2 energies a real array (optional) the neutron energies in meV"},
+      {chopper, "KRTfermi_chopper_variance_odd:", "the neutron energies in meV"},
+      {runfile, "KRTrunfile_moncorr:", "2 ei a real number the incident energy in meV 3 dt a real number the half "
+                                       "width in microseconds"},
+      {runfile, "KRTrunfile_getei:", "the starting estimate of the incident energy in meV"},
+      {runfile, "KRTrunfile_populate_dso:", "ei(1): the incident energy in meV"},
+      {utility_help(), "KRTutility_test_regrid:",
+       "9 incidence_angle a real number the fixed incidence angle, in degrees"},
+      {utility_help(), "KRTutility_test_regrid:", "the angle of each column of the data matrix, in radians"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t at = c.help.find("  " + std::string(c.operation));
+    ASSERT_NE(at, std::string::npos) << c.operation;
+    const std::size_t end = c.help.find(":  libvemoexc(", c.help.find('\n', at));
+    EXPECT_NE(one_line(c.help.substr(at, end - at)).find(c.words), std::string::npos) << c.operation << ": " << c.words;
+  }
+}
+
 TEST(ClassHelp, TheClassdefCarriesItsHelpAsTheCommentBlockAfterTheClassdefLine) {
   const std::string text = matlab_classdef<KRTdatum>(class_help<KRTdatum>());
   const std::vector<std::string> lines = lines_of(text);

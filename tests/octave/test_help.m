@@ -113,6 +113,8 @@ units = {
 for k = 1:rows(units)
   expect_in(regexprep(evalc(['help ' units{k, 1}]), '\s+', ' '), units{k, 2}, ['help ' units{k, 1}]);
 end
+chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
+expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
 
 disp('test_help: all checks passed');
 
