@@ -11,6 +11,7 @@
 #include "gateways/class_list.hpp"
 #include "instrument/detector.hpp"
 #include "instrument/instrument.hpp"
+#include "instrument/shape.hpp"
 #include "runfile/runfile.hpp"
 #include "kernels/units.hpp"
 #include "textformats/detector_banks.hpp"
@@ -192,6 +193,22 @@ std::string detector_notes() {
                  2);
 }
 
+std::string shape_notes() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const ShapeTypeRows& t : kShapeTypes) {
+    const std::string count = t.rows > 0 ? std::to_string(t.rows) + (t.rows == 1 ? " row: " : " rows: ") : "";
+    rows.emplace_back(std::to_string(t.code) + "  " + std::string(t.name), count + std::string(t.layout));
+  }
+  return "\nThe shape types (shape_type) and what each column of dimensions holds:\n" + two_columns(rows) +
+         wrapped("dimensions holds one column per element, each with the rows of its type in this order (x, y and "
+                 "z are the element's own axes). A box of one element is a column, dimensions = [0.01; 0.3; "
+                 "0.02]; a row [0.01 0.3 0.02] is three elements of one row each, which a box refuses (a row of "
+                 "radii is a sphere per element). create and check refuse a column of another number of rows, "
+                 "a negative extent, radius, length or thickness (NaN passes) and a type not in this list, such "
+                 "as the " + std::to_string(kShapeUnset) + " of a new shape.",
+                 2);
+}
+
 /// What the operations whose results are more than one object give back, in output order.
 struct Returns {
   std::string_view class_name;
@@ -231,6 +248,7 @@ std::string class_notes(std::string_view class_name) {
   if (class_name == KRToptions::class_name) return options_notes();
   if (class_name == KRTinstrument::class_name) return instrument_notes();
   if (class_name == KRTdetector::class_name) return detector_notes();
+  if (class_name == KRTshape::class_name) return shape_notes();
   return {};
 }
 

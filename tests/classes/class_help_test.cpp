@@ -13,6 +13,7 @@
 #include "datasets/axis.hpp"
 #include "files/data_source.hpp"
 #include "gateways/class_list.hpp"
+#include "instrument/shape.hpp"
 #include "kernels/units.hpp"
 #include "textformats/detector_banks.hpp"
 
@@ -179,6 +180,20 @@ TEST(ClassHelp, FieldsOfAFixedUnitGiveItAfterWhatTheyHold) {
     std::apply([&](const auto&... f) { (expect_unit(f), ...); }, C::fields);
   });
   EXPECT_GE(units, 12u);
+}
+
+TEST(ClassHelp, TheShapeTypesAndTheirRowsComeFromTheTableTheChecksRead) {
+  const std::string help = one_line(class_help<KRTshape>());
+  for (const ShapeTypeRows& t : kShapeTypes) {
+    const std::string count = t.rows == 0 ? "" : std::to_string(t.rows) + (t.rows == 1 ? " row: " : " rows: ");
+    const std::string line = std::to_string(t.code) + " " + std::string(t.name) + " " + count + std::string(t.layout);
+    EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+  }
+  for (const char* words : {"one column per element",
+                            "A box of one element is a column, dimensions = [0.01; 0.3; 0.02]",
+                            "a row [0.01 0.3 0.02] is three elements of one row each, which a box refuses",
+                            "such as the -25 of a new shape"})
+    EXPECT_NE(help.find(words), std::string::npos) << words << "\n" << help;
 }
 
 TEST(ClassHelp, ArgumentsOfAFixedUnitSayIt) {

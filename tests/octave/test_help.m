@@ -116,6 +116,25 @@ end
 chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
 expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
 
+% The shape types: a box takes a column of three, as its help says, and refuses a row.
+shape_help = regexprep(evalc('help KRTshape'), '\s+', ' ');
+expect_in(shape_help, '1 box 3 rows: the full extents along x, y and z', 'help KRTshape');
+expect_in(shape_help, 'A box of one element is a column, dimensions = [0.01; 0.3; 0.02]', 'help KRTshape');
+s = KRTshape();
+s.shape_type = int32(1);
+s.dimensions = [0.01; 0.3; 0.02];
+box = libvemoexc('KRTshape', 'create', KRTshape(), s);
+expect_equal({box.base.valid, size(box.dimensions)}, {true, [3 1]}, 'a box of one column');
+expect_equal(libvemoexc('KRTshape', 'check', box), 0, 'check of a box of one column');
+s.dimensions = [0.01 0.3 0.02];
+clear err
+out = evalc('try, r = libvemoexc(''KRTshape'', ''create'', KRTshape(), s); catch err, end');
+expect_equal(exist('err', 'var'), 1, 'a box of one row is refused');
+expect_in(out, '+VEMOEXC-E, Invalid box parameters', 'the refusal of a box of one row');
+s.shape_type = int32(3);
+spheres = libvemoexc('KRTshape', 'create', KRTshape(), s);
+expect_equal(size(spheres.dimensions), [1 3], 'a row of radii: a sphere per element');
+
 disp('test_help: all checks passed');
 
 % Read and write of the classes not stored in object files say that they touch no file, with the
