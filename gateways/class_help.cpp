@@ -356,7 +356,7 @@ std::string library_help() {
       "  W  a warning: the operation goes on;\n"
       "  E  an error: the call ends in an Octave error after its messages;\n"
       "  F  a fatal error: the same.\n"
-      "evalc keeps a call quiet: out = evalc('r = libvemoexc(...);') sets r and keeps the lines in out.\n"
+      "evalc keeps the lines, a failing call's too: out = evalc('try, r = libvemoexc(...); catch err, end');\n"
       "\n"
       "Next: help Contents lists every class in a line, and the operations of " + std::string(kUtilityName) +
       " with their\n"

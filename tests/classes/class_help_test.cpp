@@ -253,6 +253,7 @@ TEST(ClassHelp, TheLibraryHelpGivesTheCallConvention) {
   const std::string help = library_help();
   for (const char* part : {"libvemoexc(CLASS, OPERATION, arguments...)", "template", "int32", "a row or a column",
                            "mode 1 read, 2 or 3 read and write, 4 create, 8 create in XML form", "evalc",
+                           "evalc('try, r = libvemoexc(...); catch err, end')",
                            "help Contents", "+VEMOEXC-X", "nearest integer", "a(2) = b"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }

@@ -99,6 +99,22 @@ out = evalc('a = libvemoexc(''KRTaxis'', ''create'', KRTaxis());');
 expect_in(out, '+VEMOEXC-I, ', 'the console lines of a create');
 expect_equal(class(a), 'KRTaxis', 'class of the quiet call''s result');
 
+% A failing call keeps its lines when the try stands inside the text evalc runs, as the help says;
+% evalc around the call alone ends in the error and loses them.
+d = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:2, [1 2], [0.1 0.1]);
+failing = 'libvemoexc(''KRTdataset_1d'', ''rebunch'', d, int32(2))';
+clear err
+out = evalc(['try, r = ' failing '; catch err, end']);
+expect_equal(exist('err', 'var'), 1, 'err set by the failing call');
+expect_in(err.message, 'error returned from function "KRTdataset_1d_rebunch"', 'the failing call''s error');
+expect_in(out, '+VEMOEXC-E, operation rebunch needs 3 argument(s)', 'the lines of the failing call');
+lost = '';
+try
+  lost = evalc(['r = ' failing ';']);
+catch
+end
+expect_equal(lost, '', 'what evalc alone keeps of a failing call');
+
 % Fields of a fixed unit give it after what they hold.
 units = {
   'KRTfermi_chopper', 'frequency real, in Hz'
