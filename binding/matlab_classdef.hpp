@@ -110,17 +110,19 @@ std::string matlab_kind() {
 
 }  // namespace detail
 
-/// The fields of class C as its help lists them, one line each: the name, then what it holds.
+/// The fields of class C as its help lists them, one line each: the name, then what it holds and,
+/// for a field of a fixed unit, its unit ("real, in metres").
 template <Record C>
 std::string matlab_fields_help() {
   std::size_t width = 0;
   std::apply([&](const auto&... fl) { ((width = std::max(width, fl.name.size())), ...); }, C::fields);
-  const C image{};
   std::string text;
-  for_each_field(image, [&](std::string_view field, const auto& value) {
-    using M = std::decay_t<decltype(value)>;
-    text += "  " + std::string(field) + std::string(width - field.size() + 2, ' ') + detail::matlab_kind<M>() + "\n";
-  });
+  const auto line = [&](const auto& fl) {
+    using M = typename std::decay_t<decltype(fl)>::Member;
+    text += "  " + std::string(fl.name) + std::string(width - fl.name.size() + 2, ' ') + detail::matlab_kind<M>() +
+            (fl.unit.empty() ? "" : ", in " + std::string(fl.unit)) + "\n";
+  };
+  std::apply([&](const auto&... fl) { (line(fl), ...); }, C::fields);
   return text;
 }
 

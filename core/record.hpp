@@ -12,19 +12,33 @@
 
 namespace vx {
 
-/// One named member of a class.
+/// One named member of a class, with the unit its values are in where it holds a physical
+/// quantity of a fixed unit (the class's help shows it after what the field holds).
 template <class C, class M>
 struct FieldRef {
   using Class = C;
   using Member = M;
   std::string_view name;
   M C::*member;
+  std::string_view unit{};
 };
 
 template <class C, class M>
-constexpr FieldRef<C, M> field(std::string_view name, M C::*member) {
-  return {name, member};
+constexpr FieldRef<C, M> field(std::string_view name, M C::*member, std::string_view unit = {}) {
+  return {name, member, unit};
 }
+
+/// The units of the fields, in the words of the help: lengths in metres, times of flight in
+/// microseconds, energies in meV, as the unit conversions take them.
+namespace unit {
+inline constexpr std::string_view kMetres = "metres";
+inline constexpr std::string_view kMicroseconds = "microseconds";
+inline constexpr std::string_view kSeconds = "seconds";
+inline constexpr std::string_view kMeV = "meV";
+inline constexpr std::string_view kHertz = "Hz";
+inline constexpr std::string_view kDegrees = "degrees";
+inline constexpr std::string_view kMicroampHours = "microampere-hours";
+}  // namespace unit
 
 template <class... F>
 constexpr std::tuple<F...> field_list(F... fields) {

@@ -12,6 +12,7 @@
 #include "instrument/detector.hpp"
 #include "instrument/instrument.hpp"
 #include "instrument/spectra.hpp"
+#include "instrument/shape.hpp"
 #include "runfile/runfile.hpp"
 #include "kernels/units.hpp"
 #include "mapping/map.hpp"
@@ -277,9 +278,29 @@ std::string detector_notes() {
   for (std::size_t i = 0; i < kBankKeywords.size(); ++i)
     banks.emplace_back(std::string(kBankKeywords[i]), std::string(kBankLines[i]));
   return "\nThe kinds of detector (det_type):\n" + two_columns(kinds) +
+         wrapped("A monitor is a row like any other: its L2 is its distance from the sample, so that its flight "
+                 "path from the moderator is the moderator's distance plus its L2 (a monitor before the sample "
+                 "has a negative L2).",
+                 2) +
          "\nThe detector definition file that filecreator reads (its data file), a text file:\n" +
          items(kDefinitionFileRules) + "  The lines after each keyword line:\n" + two_columns(banks) +
          example_block(kDefinitionFileExampleCaption, kDefinitionFileExample);
+}
+
+std::string shape_notes() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const ShapeTypeRows& t : kShapeTypes) {
+    const std::string count = t.rows > 0 ? std::to_string(t.rows) + (t.rows == 1 ? " row: " : " rows: ") : "";
+    rows.emplace_back(std::to_string(t.code) + "  " + std::string(t.name), count + std::string(t.layout));
+  }
+  return "\nThe shape types (shape_type) and what each column of dimensions holds:\n" + two_columns(rows) +
+         wrapped("dimensions holds one column per element, each with the rows of its type in this order (x, y and "
+                 "z are the element's own axes). A box of one element is a column, dimensions = [0.01; 0.3; "
+                 "0.02]; a row [0.01 0.3 0.02] is three elements of one row each, which a box refuses (a row of "
+                 "radii is a sphere per element). create and check refuse a column of another number of rows, "
+                 "a negative extent, radius, length or thickness (NaN passes) and a type not in this list, such "
+                 "as the " + std::to_string(kShapeUnset) + " of a new shape.",
+                 2);
 }
 
 // Where a dataset's values stand: signal(i, j) is x bin i of y value j. The help says it once
@@ -365,6 +386,7 @@ std::string class_notes(std::string_view class_name) {
   if (class_name == KRTmap::class_name) return map_notes();
   if (class_name == KRTmask::class_name) return mask_notes();
   if (class_name == KRTspectra::class_name) return spectra_notes();
+  if (class_name == KRTshape::class_name) return shape_notes();
   return {};
 }
 
@@ -472,7 +494,7 @@ std::string library_help() {
       "  W  a warning: the operation goes on;\n"
       "  E  an error: the call ends in an Octave error after its messages;\n"
       "  F  a fatal error: the same.\n"
-      "evalc keeps a call quiet: out = evalc('r = libvemoexc(...);') sets r and keeps the lines in out.\n"
+      "evalc keeps the lines, a failing call's too: out = evalc('try, r = libvemoexc(...); catch err, end');\n"
       "\n"
       "Next: help Contents lists every class in a line, and the operations of " + std::string(kUtilityName) +
       " with their\n"

@@ -1,6 +1,7 @@
 // The computations of KRTfermi_chopper: transmission and variance, for either sense of rotation, at
 // the chopper's own energy (the chopper alone) or at every energy of a real array (1 by n back).
 #include "gateways/class_rows.hpp"
+#include "gateways/meanings.hpp"
 #include "gateways/one_object.hpp"
 #include "instrument/fermi_chopper.hpp"
 
@@ -26,7 +27,7 @@ inline constexpr std::string_view kComputes =
 
 using Chopper = ObjectArg<KRTfermi_chopper, 1, "chopper">;
 /// Energies of another class would be no energies at all; an empty double array is none given.
-using Energies = Optional<VectorArg<2, "energies", /*EmptyTaken=*/true>>;
+using Energies = Optional<Meaning<VectorArg<2, "energies", /*EmptyTaken=*/true>, means::kChopperEnergies>>;
 
 /// op(chopper) or op(chopper, energies). The values go back even when the chopper's parameters are
 /// refused (all 0); the status then ends the call in the MATLAB error.

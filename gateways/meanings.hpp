@@ -112,6 +112,18 @@ inline constexpr std::string_view kMonitors =
 inline constexpr std::string_view kEiEstimate =
     "the starting estimate of the incident energy in meV; 0, less or NaN: a wide search window";
 inline constexpr std::string_view kMonitorRange = "range(1), range(2): the x limits of the monitor's integral";
+inline constexpr std::string_view kIncidentEnergy = "the incident energy in meV";
+inline constexpr std::string_view kHalfWidth =
+    "the half width in microseconds of the time window about the arrival time at the monitor of neutrons of that "
+    "energy";
+
+// The Fermi chopper's computations.
+inline constexpr std::string_view kChopperEnergies =
+    "the neutron energies in meV, one result each; left out: the chopper's own energy";
+
+// The regridding test.
+inline constexpr std::string_view kAngleAxis = "the angle of each column of the data matrix, in radians";
+inline constexpr std::string_view kIncidenceAngle = "the fixed incidence angle, in degrees";
 inline constexpr std::string_view kScale = "the data are multiplied by it and divided by the monitor's integral";
 
 // Text files.

@@ -277,7 +277,8 @@ struct Own<RF> {
           .doing(does::kGetdetdata),
       reading<RF, "geteival", geteival, RunFileArg<1>>()
           .doing(does::kGeteival),
-      reading<RF, "moncorr", moncorr, RunFileArg<1>, RealArg<2, "ei">, RealArg<3, "dt">>()
+      reading<RF, "moncorr", moncorr, RunFileArg<1>, Meaning<RealArg<2, "ei">, means::kIncidentEnergy>,
+              Meaning<RealArg<3, "dt">, means::kHalfWidth>>()
           .doing(does::kMoncorr),
   };
 };

@@ -230,9 +230,10 @@ constexpr std::array kUtilityRows{
     utility<"filetype", filetype, FileName>().doing(kFileType),
     utility<"translate_read", translate<false>, FileName>().doing(kTranslateRead),
     utility<"translate_write", translate<true>, FileName>().doing(kTranslateWrite),
-    utility<"test_regrid", test_regrid, Reals<1, "first axis">, Reals<2, "second axis">, Matrix<3, "data matrix">,
-            Matrix<4, "second matrix">, RealArg<5, "v start">, RealArg<6, "v end">, RealArg<7, "t start">,
-            RealArg<8, "t end">, RealArg<9, "incidence angle">, IntegerArg<10, "n">>()
+    utility<"test_regrid", test_regrid, Reals<1, "first axis">, Meaning<Reals<2, "second axis">, means::kAngleAxis>,
+            Matrix<3, "data matrix">, Matrix<4, "second matrix">, RealArg<5, "v start">, RealArg<6, "v end">,
+            RealArg<7, "t start">, RealArg<8, "t end">, Meaning<RealArg<9, "incidence angle">, means::kIncidenceAngle>,
+            IntegerArg<10, "n">>()
         .doing(kTestRegrid),
 };
 static_assert(first_misnamed_row(kUtilityName, kUtilityRows) == kUtilityRows.size(), "a row is not an operation of the table");

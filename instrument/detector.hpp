@@ -55,12 +55,13 @@ struct KRTdetector {
   static constexpr auto fields = field_list(
       field("base", &KRTdetector::base), field("checksum", &KRTdetector::checksum),
       field("det_no", &KRTdetector::det_no), field("ref_count", &KRTdetector::ref_count),
-      field("geometry", &KRTdetector::geometry), field("delay_time", &KRTdetector::delay_time),
-      field("dead_time", &KRTdetector::dead_time), field("theta", &KRTdetector::theta), field("L2", &KRTdetector::L2),
-      field("phi", &KRTdetector::phi), field("group_index", &KRTdetector::group_index),
-      field("det_type", &KRTdetector::det_type), field("det_he3", &KRTdetector::det_he3),
-      field("det_solid", &KRTdetector::det_solid), field("type_index", &KRTdetector::type_index),
-      field("omega", &KRTdetector::omega));
+      field("geometry", &KRTdetector::geometry),
+      field("delay_time", &KRTdetector::delay_time, unit::kMicroseconds),
+      field("dead_time", &KRTdetector::dead_time), field("theta", &KRTdetector::theta, unit::kDegrees),
+      field("L2", &KRTdetector::L2, unit::kMetres), field("phi", &KRTdetector::phi, unit::kDegrees),
+      field("group_index", &KRTdetector::group_index), field("det_type", &KRTdetector::det_type),
+      field("det_he3", &KRTdetector::det_he3), field("det_solid", &KRTdetector::det_solid),
+      field("type_index", &KRTdetector::type_index), field("omega", &KRTdetector::omega));
 
   /// A set with a reference, and so a copy, leaves the reference count. A get copies the nested
   /// objects before any array output can draw an error.

@@ -33,12 +33,16 @@ struct KRTfermi_chopper {
 
   static constexpr auto fields = field_list(
       field("base", &KRTfermi_chopper::base), field("name", &KRTfermi_chopper::name),
-      field("distance", &KRTfermi_chopper::distance), field("frequency", &KRTfermi_chopper::frequency),
-      field("period", &KRTfermi_chopper::period), field("radius", &KRTfermi_chopper::radius),
-      field("curvature", &KRTfermi_chopper::curvature), field("slit_width", &KRTfermi_chopper::slit_width),
-      field("slit_spacing", &KRTfermi_chopper::slit_spacing), field("blade_width", &KRTfermi_chopper::blade_width),
+      field("distance", &KRTfermi_chopper::distance),
+      field("frequency", &KRTfermi_chopper::frequency, unit::kHertz),
+      field("period", &KRTfermi_chopper::period, unit::kSeconds),
+      field("radius", &KRTfermi_chopper::radius, unit::kMetres),
+      field("curvature", &KRTfermi_chopper::curvature, unit::kMetres),
+      field("slit_width", &KRTfermi_chopper::slit_width, unit::kMetres),
+      field("slit_spacing", &KRTfermi_chopper::slit_spacing),
+      field("blade_width", &KRTfermi_chopper::blade_width, unit::kMetres),
       field("width", &KRTfermi_chopper::width), field("height", &KRTfermi_chopper::height),
-      field("energy", &KRTfermi_chopper::energy));
+      field("energy", &KRTfermi_chopper::energy, unit::kMeV));
 };
 
 /// The template's set, where a frequency given also sets the period to its reciprocal; a period

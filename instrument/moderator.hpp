@@ -26,7 +26,7 @@ struct KRTmoderator {
 
   static constexpr auto fields =
       field_list(field("base", &KRTmoderator::base), field("name", &KRTmoderator::name),
-                 field("distance", &KRTmoderator::distance), field("width", &KRTmoderator::width),
+                 field("distance", &KRTmoderator::distance, unit::kMetres), field("width", &KRTmoderator::width),
                  field("height", &KRTmoderator::height), field("thickness", &KRTmoderator::thickness),
                  field("angle", &KRTmoderator::angle), field("temperature", &KRTmoderator::temperature),
                  field("pulse_model", &KRTmoderator::pulse_model), field("pulse_pars", &KRTmoderator::pulse_pars));

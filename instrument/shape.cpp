@@ -197,23 +197,25 @@ void KRTshape::check(KRTstatus& status) const {
 // Checks
 
 void KRFcheck_point(const ShapeDimensions& d, KRTstatus& status) {
-  if (d.extent(0) != 1) check_error(status, "Invalid point parameters - failed in KRFcheck_point");
+  if (d.extent(0) != shape_rows(kShapePoint))
+    check_error(status, "Invalid point parameters - failed in KRFcheck_point");
 }
 
 void KRFcheck_box(const ShapeDimensions& d, KRTstatus& status) {
-  check_lengths(d, 3, "Invalid box parameters - failed in KRFcheck_box", status);
+  check_lengths(d, shape_rows(kShapeBox), "Invalid box parameters - failed in KRFcheck_box", status);
 }
 
 void KRFcheck_cylinder(const ShapeDimensions& d, KRTstatus& status) {
-  check_lengths(d, 2, "Invalid cylinder parameters - failed in KRFcheck_cylinder", status);
+  check_lengths(d, shape_rows(kShapeCylinder), "Invalid cylinder parameters - failed in KRFcheck_cylinder", status);
 }
 
 void KRFcheck_sphere(const ShapeDimensions& d, KRTstatus& status) {
-  check_lengths(d, 1, "Invalid sphere parameters - failed in KRFcheck_sphere", status);
+  check_lengths(d, shape_rows(kShapeSphere), "Invalid sphere parameters - failed in KRFcheck_sphere", status);
 }
 
 void KRFcheck_holcyl(const ShapeDimensions& d, KRTstatus& status) {
-  bool bad = d.extent(0) != 3 || any_negative(d, 0, 3);
+  const Index rows = shape_rows(kShapeHolcyl);
+  bool bad = d.extent(0) != rows || any_negative(d, 0, rows);
   for (Index j = 0; !bad && j < d.extent(1); ++j) bad = d(0, j) > d(1, j);
   if (bad) check_error(status, "Invalid hollow cylinder parameters - failed in KRFcheck_holcyl");
 }
@@ -239,16 +241,12 @@ void KRFcreate_fromtype_shape(KRTshape& shape, KRTstatus& status, std::int32_t s
     check_error(status, "input dimension array is of zero length(KRFcreate_fromtype_shape)");
     return;
   }
-  Index rows = 0;
-  switch (shape_type) {
-    case kShapePoint:
-    case kShapeSphere: rows = 1; break;
-    case kShapeBox:
-    case kShapeHolcyl: rows = 3; break;
-    case kShapeCylinder: rows = 2; break;
-    case kShapePolygon: rows = given; break;
-    default: check_error(status, kInvalidType); return;
+  Index rows = shape_rows(shape_type);
+  if (rows < 0) {
+    check_error(status, kInvalidType);
+    return;
   }
+  if (rows == 0) rows = given;  // a polygon takes every row
   const Index columns = dimensions.extent(1);
   KRFreallocDims(shape.dimensions, {extent32(rows), extent32(columns)}, false, status);
   if (given < rows) {

@@ -4,6 +4,7 @@
 // the projected area over the squared distance.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -28,6 +29,33 @@ enum ShapeType : std::int32_t {
   kShapeUnset = -25,
   kShapeDestroyed = -50,
 };
+
+/// What a shape type's column of dimensions holds: the code, the type's name, the rows of a
+/// column (0: as many as given, a polygon's) and the rows in order. The checks, create from type and
+/// the class's help read it.
+struct ShapeTypeRows {
+  std::int32_t code;
+  std::string_view name;
+  std::int32_t rows;
+  std::string_view layout;
+};
+inline constexpr std::array kShapeTypes{
+    ShapeTypeRows{kShapePoint, "point", 1, "one value, which no volume or solid angle reads"},
+    ShapeTypeRows{kShapeBox, "box", 3, "the full extents along x, y and z"},
+    ShapeTypeRows{kShapeCylinder, "cylinder", 2, "the radius, then the length along z, the axis"},
+    ShapeTypeRows{kShapeSphere, "sphere", 1, "the radius"},
+    ShapeTypeRows{kShapeHolcyl, "hollow cylinder", 3,
+                  "the inner radius, the outer radius (not below the inner), then the length along z, the axis"},
+    ShapeTypeRows{kShapePolygon, "polygon", 0,
+                  "2 nv or 2 nv + 1 rows: the x of the nv vertices (at least 3), then their y, then optionally "
+                  "the thickness along z; the polygon lies in the element's x-y plane"},
+};
+/// The rows of a column of the type; 0 for a polygon's (any) and -1 for a code of no type.
+constexpr std::int32_t shape_rows(std::int32_t code) {
+  for (const ShapeTypeRows& t : kShapeTypes)
+    if (t.code == code) return t.rows;
+  return -1;
+}
 
 struct KRTshape {
   static constexpr std::string_view class_name = "KRTshape";

@@ -45,7 +45,8 @@ struct KRTrunfile {
   static constexpr auto fields = field_list(
       field("base", &KRTrunfile::base), field("title", &KRTrunfile::title),
       field("start_time", &KRTrunfile::start_time), field("end_time", &KRTrunfile::end_time),
-      field("run_number", &KRTrunfile::run_number), field("total_charge", &KRTrunfile::total_charge),
+      field("run_number", &KRTrunfile::run_number),
+      field("total_charge", &KRTrunfile::total_charge, unit::kMicroampHours),
       field("total_raw_frames", &KRTrunfile::total_raw_frames),
       field("total_good_frames", &KRTrunfile::total_good_frames), field("program_name", &KRTrunfile::program_name),
       field("command_line", &KRTrunfile::command_line), field("users", &KRTrunfile::users),

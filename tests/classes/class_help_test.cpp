@@ -16,6 +16,7 @@
 #include "files/data_source.hpp"
 #include "gateways/class_list.hpp"
 #include "gateways/operation_table.hpp"
+#include "instrument/shape.hpp"
 #include "kernels/units.hpp"
 #include "mapping/map.hpp"
 #include "mapping/mask.hpp"
@@ -143,6 +144,107 @@ TEST(ClassHelp, FieldsInFieldOrderWithWhatTheyHold) {
   EXPECT_NE(axis.find("  x_axis          KRTaxis object\n"), std::string::npos) << axis;
 }
 
+/// What the help says a field holds: the rest of the field's line in the list of fields.
+std::string field_says(const std::string& help, std::string_view field) {
+  const std::size_t fields = help.find(" Its fields:\n");
+  const std::size_t at = fields == std::string::npos ? fields : help.find("\n  " + std::string(field) + " ", fields);
+  if (at == std::string::npos) return "(no line of " + std::string(field) + ")";
+  const std::size_t start = help.find_first_not_of(' ', at + 3 + field.size());
+  return help.substr(start, help.find('\n', start) - start);
+}
+
+/// The text with every run of blanks and line breaks made one blank, so that wrapped words are found.
+std::string one_line(const std::string& text) {
+  std::string one;
+  for (char c : text) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank || (!one.empty() && one.back() != ' ')) one += blank ? ' ' : c;
+  }
+  return one;
+}
+
+TEST(ClassHelp, FieldsOfAFixedUnitGiveItAfterWhatTheyHold) {
+  struct Case {
+    std::string help;
+    std::string_view field;
+    std::string_view says;
+  };
+  const std::string chopper = class_help<KRTfermi_chopper>(), detector = class_help<KRTdetector>();
+  const Case cases[] = {
+      {chopper, "frequency", "real, in Hz"},
+      {chopper, "period", "real, in seconds"},
+      {chopper, "radius", "real, in metres"},
+      {chopper, "slit_width", "real, in metres"},
+      {chopper, "energy", "real, in meV"},
+      {chopper, "distance", "real"},  // carried: nothing fixes its unit
+      {class_help<KRTmoderator>(), "distance", "real, in metres"},
+      {class_help<KRTsource>(), "frequency", "real"},
+      {detector, "L2", "real row, in metres"},
+      {detector, "delay_time", "real row, in microseconds"},
+      {detector, "theta", "real row, in degrees"},
+      {detector, "phi", "real row, in degrees"},
+      {detector, "dead_time", "real row"},
+      {class_help<KRTrunfile>(), "total_charge", "real, in microampere-hours"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(field_says(c.help, c.field), c.says) << c.field;
+  // A monitor is a detector row: its distance is its L2.
+  EXPECT_NE(one_line(detector).find("the moderator's distance plus its L2"), std::string::npos) << detector;
+
+  // Every unit a field list gives is in its class's help.
+  std::size_t units = 0;
+  LibraryClasses::for_each([&](auto entry) {
+    using C = typename decltype(entry)::type::record;
+    const std::string help = class_help<C>();
+    const auto expect_unit = [&](const auto& f) {
+      if (f.unit.empty()) return;
+      ++units;
+      EXPECT_TRUE(field_says(help, f.name).ends_with(", in " + std::string(f.unit))) << C::class_name << " " << f.name;
+    };
+    std::apply([&](const auto&... f) { (expect_unit(f), ...); }, C::fields);
+  });
+  EXPECT_GE(units, 12u);
+}
+
+TEST(ClassHelp, TheShapeTypesAndTheirRowsComeFromTheTableTheChecksRead) {
+  const std::string help = one_line(class_help<KRTshape>());
+  for (const ShapeTypeRows& t : kShapeTypes) {
+    const std::string count = t.rows == 0 ? "" : std::to_string(t.rows) + (t.rows == 1 ? " row: " : " rows: ");
+    const std::string line = std::to_string(t.code) + " " + std::string(t.name) + " " + count + std::string(t.layout);
+    EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+  }
+  for (const char* words : {"one column per element",
+                            "A box of one element is a column, dimensions = [0.01; 0.3; 0.02]",
+                            "a row [0.01 0.3 0.02] is three elements of one row each, which a box refuses",
+                            "such as the -25 of a new shape"})
+    EXPECT_NE(help.find(words), std::string::npos) << words << "\n" << help;
+}
+
+TEST(ClassHelp, ArgumentsOfAFixedUnitSayIt) {
+  struct Case {
+    std::string help;
+    std::string_view operation;
+    std::string_view words;
+  };
+  const std::string chopper = class_help<KRTfermi_chopper>(), runfile = class_help<KRTrunfile>();
+  const Case cases[] = {
+      {chopper, "KRTfermi_chopper_transmission:", "2 energies a real array (optional) the neutron energies in meV"},
+      {chopper, "KRTfermi_chopper_variance_odd:", "the neutron energies in meV"},
+      {runfile, "KRTrunfile_moncorr:", "2 ei a real number the incident energy in meV 3 dt a real number the half "
+                                       "width in microseconds"},
+      {runfile, "KRTrunfile_getei:", "the starting estimate of the incident energy in meV"},
+      {runfile, "KRTrunfile_populate_dso:", "ei(1): the incident energy in meV"},
+      {utility_help(), "KRTutility_test_regrid:",
+       "9 incidence_angle a real number the fixed incidence angle, in degrees"},
+      {utility_help(), "KRTutility_test_regrid:", "the angle of each column of the data matrix, in radians"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t at = c.help.find("  " + std::string(c.operation));
+    ASSERT_NE(at, std::string::npos) << c.operation;
+    const std::size_t end = c.help.find(":  libvemoexc(", c.help.find('\n', at));
+    EXPECT_NE(one_line(c.help.substr(at, end - at)).find(c.words), std::string::npos) << c.operation << ": " << c.words;
+  }
+}
+
 TEST(ClassHelp, TheClassdefCarriesItsHelpAsTheCommentBlockAfterTheClassdefLine) {
   const std::string text = matlab_classdef<KRTdatum>(class_help<KRTdatum>());
   const std::vector<std::string> lines = lines_of(text);
@@ -174,6 +276,7 @@ TEST(ClassHelp, TheLibraryHelpGivesTheCallConvention) {
   const std::string help = library_help();
   for (const char* part : {"libvemoexc(CLASS, OPERATION, arguments...)", "template", "int32", "a row or a column",
                            "mode 1 read, 2 or 3 read and write, 4 create, 8 create in XML form", "evalc",
+                           "evalc('try, r = libvemoexc(...); catch err, end')",
                            "help Contents", "+VEMOEXC-X", "nearest integer", "a(2) = b"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
 }

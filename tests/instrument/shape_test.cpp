@@ -147,6 +147,35 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"default_type", kShapeUnset, {-1, {}}, kBadType}),
     test::name_of);
 
+// The table of the types, which the class's help prints, is what the checks and create from type
+// take: a column of its rows passes, one row more or fewer does not, and create from type keeps
+// exactly its rows.
+TEST_F(Shape, TheTableOfTypesGivesTheRowsTheChecksTake) {
+  ASSERT_EQ(kShapeTypes.size(), 6u);
+  for (const ShapeTypeRows& t : kShapeTypes) {
+    SCOPED_TRACE(std::string(t.name));
+    EXPECT_EQ(shape_rows(t.code), t.rows);
+    // A polygon of nv vertices holds 2 nv rows; 3 vertices is the least.
+    const Index rows = t.rows > 0 ? t.rows : 6;
+    const auto passes = [&](Index n) {
+      KRTstatus status;
+      KRFcheck(raw_shape(t.code, Matrix{n, Doubles(static_cast<std::size_t>(2 * n), 1.0)}), status);
+      return !failed(status);
+    };
+    EXPECT_TRUE(passes(rows));
+    EXPECT_FALSE(passes(rows - (t.rows > 0 ? 1 : 2)));
+    if (t.rows > 0) {
+      EXPECT_FALSE(passes(rows + 1));
+      KRTstatus status;
+      KRTshape made;
+      const Matrix longer{rows + 1, Doubles(static_cast<std::size_t>(rows + 1), 2.0)};
+      KRFcreate_fromtype_shape(made, status, t.code, longer.grid());
+      EXPECT_EQ(made.dimensions.extent(0), rows);
+    }
+  }
+  EXPECT_EQ(shape_rows(kShapeUnset), -1);
+}
+
 // Create and create from type.
 
 TEST_F(Shape, CreateChecksAndStaysValidWhenTheCheckFails) {

@@ -165,6 +165,58 @@ out = evalc('a = libvemoexc(''KRTaxis'', ''create'', KRTaxis());');
 expect_in(out, '+VEMOEXC-I, ', 'the console lines of a create');
 expect_equal(class(a), 'KRTaxis', 'class of the quiet call''s result');
 
+% A failing call keeps its lines when the try stands inside the text evalc runs, as the help says;
+% evalc around the call alone ends in the error and loses them.
+d = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:2, [1 2], [0.1 0.1]);
+failing = 'libvemoexc(''KRTdataset_1d'', ''rebunch'', d, int32(2))';
+clear err
+out = evalc(['try, r = ' failing '; catch err, end']);
+expect_equal(exist('err', 'var'), 1, 'err set by the failing call');
+expect_in(err.message, 'error returned from function "KRTdataset_1d_rebunch"', 'the failing call''s error');
+expect_in(out, '+VEMOEXC-E, operation rebunch needs 3 argument(s)', 'the lines of the failing call');
+lost = '';
+try
+  lost = evalc(['r = ' failing ';']);
+catch
+end
+expect_equal(lost, '', 'what evalc alone keeps of a failing call');
+
+% Fields of a fixed unit give it after what they hold.
+units = {
+  'KRTfermi_chopper', 'frequency real, in Hz'
+  'KRTfermi_chopper', 'slit_width real, in metres'
+  'KRTfermi_chopper', 'energy real, in meV'
+  'KRTmoderator',     'distance real, in metres'
+  'KRTdetector',      'L2 real row, in metres'
+  'KRTdetector',      'delay_time real row, in microseconds'
+  'KRTdetector',      'theta real row, in degrees'
+  'KRTrunfile',       'total_charge real, in microampere-hours'
+};
+for k = 1:rows(units)
+  expect_in(regexprep(evalc(['help ' units{k, 1}]), '\s+', ' '), units{k, 2}, ['help ' units{k, 1}]);
+end
+chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
+expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
+
+% The shape types: a box takes a column of three, as its help says, and refuses a row.
+shape_help = regexprep(evalc('help KRTshape'), '\s+', ' ');
+expect_in(shape_help, '1 box 3 rows: the full extents along x, y and z', 'help KRTshape');
+expect_in(shape_help, 'A box of one element is a column, dimensions = [0.01; 0.3; 0.02]', 'help KRTshape');
+s = KRTshape();
+s.shape_type = int32(1);
+s.dimensions = [0.01; 0.3; 0.02];
+box = libvemoexc('KRTshape', 'create', KRTshape(), s);
+expect_equal({box.base.valid, size(box.dimensions)}, {true, [3 1]}, 'a box of one column');
+expect_equal(libvemoexc('KRTshape', 'check', box), 0, 'check of a box of one column');
+s.dimensions = [0.01 0.3 0.02];
+clear err
+out = evalc('try, r = libvemoexc(''KRTshape'', ''create'', KRTshape(), s); catch err, end');
+expect_equal(exist('err', 'var'), 1, 'a box of one row is refused');
+expect_in(out, '+VEMOEXC-E, Invalid box parameters', 'the refusal of a box of one row');
+s.shape_type = int32(3);
+spheres = libvemoexc('KRTshape', 'create', KRTshape(), s);
+expect_equal(size(spheres.dimensions), [1 3], 'a row of radii: a sphere per element');
+
 
 % Read and write of the classes not stored in object files say that they touch no file, with the
 % line they print.
