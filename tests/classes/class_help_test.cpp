@@ -47,7 +47,7 @@ void expect_row_in(const std::string& help, std::string_view class_name, const G
     return;
   }
   // An argument's line: its position after four blanks. What its values mean follows, indented
-  // under what it must hold, and what the operation gives after the last.
+  // under what it must hold.
   const auto argument_line = [](const std::string& line) {
     return line.size() > 4 && line.rfind("    ", 0) == 0 && std::isdigit(static_cast<unsigned char>(line[4])) != 0;
   };
@@ -324,16 +324,6 @@ TEST(ClassHelp, EveryFixedListIsInTheHelpOfItsClassFromItsTable) {
   const std::string detector = class_help<KRTdetector>();
   for (std::string_view b : kBankKeywords) EXPECT_NE(detector.find(std::string(b)), std::string::npos) << b;
   EXPECT_NE(class_help<KRTfileio>().find("4 create"), std::string::npos);
-}
-
-/// The text in one line, every run of white space one blank, so that words the help wraps are found
-/// whole.
-std::string one_line(const std::string& text) {
-  std::string one;
-  for (char c : text)
-    if (std::isspace(static_cast<unsigned char>(c)) == 0 || (!one.empty() && one.back() != ' '))
-      one += std::isspace(static_cast<unsigned char>(c)) != 0 ? ' ' : c;
-  return one;
 }
 
 /// The file's lines as the help shows them: each after six blanks.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <span>
 #include <string>
@@ -132,6 +133,19 @@ TEST(OperationDocs, EveryRowOfEveryClassAndOfTheUtilityIsDocumented) {
   for_each_row([&](std::string_view class_name, const GatewayRow& row) {
     ++rows;
     EXPECT_TRUE(documented(row.arguments)) << class_name << "_" << row.operation;
+  });
+  EXPECT_EQ(rows, kOperationCount);
+}
+
+TEST(OperationDocs, EveryRowOfTheOperationTableSaysWhatItDoes) {
+  std::size_t rows = 0;
+  for_each_row([&](std::string_view class_name, const GatewayRow& row) {
+    ++rows;
+    const std::string name = std::string(class_name) + "_" + std::string(row.operation);
+    ASSERT_FALSE(row.does.empty()) << name << " does not say what it does";
+    // A line of the help that begins with a digit is read as an argument's line.
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(row.does.front())) != 0) << name;
+    EXPECT_TRUE(row.does.ends_with(".")) << name << ": " << row.does;
   });
   EXPECT_EQ(rows, kOperationCount);
 }
