@@ -70,7 +70,7 @@ constexpr std::string_view kPopulateDet =
     "with the arguments they use. The monitor data stay as they were.";
 constexpr std::string_view kPopulateDso =
     "The first step of a reduction: fills the run's header, instrument, monitor data and detector data (each one "
-    "dataset, a row per workspace) from the raw file the data source names. With the options' ei switch on it finds "
+    "dataset, a column per workspace) from the raw file the data source names. With the options' ei switch on it finds "
     "the monitors' peaks, which units and unitsrebin need later, the incident energy from them when mon_info asks "
     "for it, and the arrival time at the first reference monitor. Without a detmapfile each spectrum is a workspace "
     "numbered as the spectrum (3, 4, ... after two monitors).";
@@ -135,7 +135,8 @@ constexpr std::string_view kDiag =
     "the absolute limits and their median, compares it with a second vanadium run, tests the ratio of the data run "
     "to it, and adds the hard mask and the zeros of a third run. Every run must be integrated to one x bin "
     "(integrate_x_det) and hold the data run's workspaces. Gives a mask of the bad workspaces (of a run not "
-    "remapped, their spectrum numbers, so that it serves as the detmaskfile of a remap) and, as further outputs "
+    "remapped, their spectrum numbers: its mask_array, one number a line, is a mask file for the detmaskfile of a "
+    "remap) and, as further outputs "
     "asked for, per bad workspace: the reason (2 zero, 3 below the absolute low limit, 4 above the absolute high "
     "limit, 5 low and 6 high against the median, 6 also a data-to-vanadium ratio too high, 8 the two vanadium runs "
     "differ, 9 in the hard mask, 10 zero in the third run, 11 NaN), the value and its error over the median of the "
