@@ -48,8 +48,8 @@ constexpr std::string_view kWithArray1d =
 /// The X forms and the Y forms of an operation along one axis.
 template <const std::string_view& Before, const std::string_view& AlongX, const std::string_view& AlongY>
 consteval std::string_view along_axis(std::string_view name) {
-  return name.find("_X_") != std::string_view::npos ? arithmetic::by_operation<Before, AlongX>(name)
-                                                     : arithmetic::by_operation<Before, AlongY>(name);
+  return holds_text(name, "_X_") ? arithmetic::by_operation<Before, AlongX>(name)
+                                 : arithmetic::by_operation<Before, AlongY>(name);
 }
 
 constexpr std::string_view kCreatesXyze =

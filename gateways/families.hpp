@@ -34,11 +34,11 @@ inline constexpr std::string_view kPowerWords = " raised to the power of ";
 template <const std::string_view& Before, const std::string_view& After>
 consteval std::string_view by_operation(std::string_view name) {
   const std::string_view op = name.substr(name.rfind('_') + 1);
-  if (op == "plus") return kJoined<Before, kPlusWords, After>;
-  if (op == "minus") return kJoined<Before, kMinusWords, After>;
-  if (op == "times") return kJoined<Before, kTimesWords, After>;
-  if (op == "divide") return kJoined<Before, kDivideWords, After>;
-  if (op == "power") return kJoined<Before, kPowerWords, After>;
+  if (same_text(op, "plus")) return kJoined<Before, kPlusWords, After>;
+  if (same_text(op, "minus")) return kJoined<Before, kMinusWords, After>;
+  if (same_text(op, "times")) return kJoined<Before, kTimesWords, After>;
+  if (same_text(op, "divide")) return kJoined<Before, kDivideWords, After>;
+  if (same_text(op, "power")) return kJoined<Before, kPowerWords, After>;
   throw "a two-operand row names no operation of the five";  // stops the build
 }
 

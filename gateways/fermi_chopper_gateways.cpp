@@ -58,7 +58,8 @@ void chopper_computation(const GatewayArgs& a, const KRTfermi_chopper& c, const 
 
 template <ChopperKernel Kernel, bool Plain, OperationName Name>
 constexpr GatewayRow computation() {
-  constexpr bool transmission = Kernel == KRFtransmission_fermi_chopper;
+  // By the row's name: the addresses of functions are no constants in the sanitizers' build.
+  constexpr bool transmission = holds_text(Name.view(), "transmission");
   return reading<KRTfermi_chopper, Name, chopper_computation<Kernel, Plain>, Chopper, Energies>().doing(
       kComputes<transmission, Plain>);
 }

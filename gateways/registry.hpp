@@ -27,6 +27,20 @@ struct OperationName {
   [[nodiscard]] constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
+/// Texts compared when compiling, character by character: the standard comparisons are no constant
+/// expressions on a template argument's text in the sanitizers' build.
+constexpr bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+constexpr bool holds_text(std::string_view text, std::string_view part) {
+  for (std::size_t at = 0; at + part.size() <= text.size(); ++at)
+    if (same_text(text.substr(at, part.size()), part)) return true;
+  return false;
+}
+
 /// One argument of an operation as its help shows it: the position (1-based), the role it plays
 /// ("template", "x axis", "n"), what it must hold, in the words its refusal uses ("a real
 /// number", "an object of class KRTaxis"), and, where the role alone does not say it, what its values
