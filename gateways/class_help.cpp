@@ -61,15 +61,24 @@ std::string padded(std::string_view s, std::size_t width) {
 }
 
 /// The text as lines of at most `width` characters, each after `indent` blanks, broken at blanks.
-std::string wrapped(std::string_view text, std::size_t indent, std::size_t width = 100) {
+/// With `digit_never_first`, a word that begins with a digit never begins a line: the word before it
+/// goes down with it (the help's readers take four blanks and a digit for an argument's line).
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width = 100, bool digit_never_first = false) {
   std::string out, line;
   const std::size_t room = width > indent + 20 ? width - indent : 20;
   while (!text.empty()) {
     const std::size_t blank = text.find(' ');
     const std::string_view word = text.substr(0, blank);
     if (!line.empty() && line.size() + 1 + word.size() > room) {
+      std::string carried;
+      const std::size_t last = line.rfind(' ');
+      if (digit_never_first && !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0 &&
+          last != std::string::npos) {
+        carried = line.substr(last + 1);
+        line.resize(last);
+      }
       out += std::string(indent, ' ') + line + "\n";
-      line.clear();
+      line = carried;
     }
     line += (line.empty() ? "" : " ") + std::string(word);
     text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
@@ -78,33 +87,8 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
   return out;
 }
 
-/// What an operation does, as the lines under its call line: wrapped at four blanks as `wrapped`
-/// wraps, except that a line never begins with a digit (the help's readers take four blanks and a
-/// digit for an argument line): the word before such a word goes down with it.
-std::string does_lines(std::string_view text) {
-  constexpr std::size_t kIndent = 4, kRoom = 100 - kIndent;
-  std::string out, line;
-  while (!text.empty()) {
-    const std::size_t blank = text.find(' ');
-    const std::string_view word = text.substr(0, blank);
-    if (!line.empty() && line.size() + 1 + word.size() > kRoom) {
-      std::string carried;
-      if (std::isdigit(static_cast<unsigned char>(word.front())) != 0) {
-        const std::size_t last = line.rfind(' ');
-        if (last != std::string::npos) {
-          carried = line.substr(last + 1);
-          line.resize(last);
-        }
-      }
-      out += std::string(kIndent, ' ') + line + "\n";
-      line = carried;
-    }
-    line += (line.empty() ? "" : " ") + std::string(word);
-    text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
-  }
-  if (!line.empty()) out += std::string(kIndent, ' ') + line + "\n";
-  return out;
-}
+/// What an operation does, as the lines under its call line.
+std::string does_lines(std::string_view text) { return wrapped(text, 4, 100, true); }
 
 std::string operations_help(std::string_view class_name, std::span<const GatewayRow> rows) {
   std::string text;
