@@ -424,6 +424,7 @@ void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& statu
   const std::string routine = std::string(read ? "KRFfile_read_" : "KRFfile_write_") +
                               std::string(short_class_name(C::class_name));
   if (!KRBcheckNexusName("entry name", entry_name.trimmed(), routine, status)) return;
+  if (KRFfile_given_up(file, routine, status)) return;
   KRToperation op;
   const KRTfile_target target{file, entry_name};
   if constexpr (read)

@@ -25,6 +25,11 @@ struct OpenFile {
   std::int64_t hdf5_file = -1;
   /// An HDF5 file whose HDF5 id was not found: nothing in it can be looked at, so nothing is read.
   bool hdf5_unseen = false;
+  /// The file's name as opened, for the messages that name it.
+  std::string name;
+  /// Why the file takes no more reads or writes (the system's text of the error a write met); empty
+  /// while it does. Set once, when a write fails for want of room (see nexus::give_up).
+  std::string lost;
 };
 
 /// Enters an open handle into the table and writes its key into the record's handle block.

@@ -64,18 +64,41 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
   // A failed open leaves name and mode set and a handle block that names no file.
   if (!ok) return;
   OpenFile& opened = file_table_insert(file, handle);
+  opened.name = file.file_name.str();
   opened.hdf5_file = hdf5::file_opened_since(before);
   opened.hdf5_unseen = opened.hdf5_file == hdf5::kNoFile && hdf5::is_hdf5_file(file.file_name.str());
 }
 
 bool KRFfile_is_open(const KRTfileio& file) { return file_table_find(file) != nullptr; }
 
+bool KRFfile_given_up(const KRTfileio& file, std::string_view routine, KRTstatus& status) {
+  const OpenFile* f = file_table_find(file);
+  if (f == nullptr || f->lost.empty()) return false;
+  KRFstatus_add(status, kFacFiles, kError, 2,
+                f->name + " takes no more reads or writes since a write to it failed (" + f->lost + "); close it (" +
+                    std::string(routine) + ")");
+  return true;
+}
+
 void KRFfile_close(KRTfileio& file, KRTstatus& status) {
-  const bool named = KRFfile_is_open(file);
+  const OpenFile* f = file_table_find(file);
+  const std::string name = f != nullptr ? f->name : std::string();
+  const std::string lost = f != nullptr ? f->lost : std::string();
+  const hdf5::Id id = f != nullptr ? f->hdf5_file : hdf5::kNoFile;
   NXhandle handle = file_table_remove(file);
-  if (!named) KRFstatus_add(status, kFacFiles, kError, 2, "no open file in KRTfileio (KRFfile_close)");
-  const bool ok = handle != nullptr && NXclose(&handle) == NX_OK;
-  KRBfileStatus(ok ? NX_OK : NX_ERROR, "Error in KRFfile_close", status);
+  if (f == nullptr) KRFstatus_add(status, kFacFiles, kError, 2, "no open file in KRTfileio (KRFfile_close)");
+  const bool closed = handle != nullptr && NXclose(&handle) == NX_OK;
+  // The library reports a close as done whatever HDF5 said of it: an id that is still open tells.
+  const bool left_open = closed && id != hdf5::kNoFile && hdf5::still_open(id);
+  if (!lost.empty()) {
+    KRFstatus_add(status, kFacFiles, kError, 2,
+                  "Error in KRFfile_close of " + name + ": a write to it failed (" + lost +
+                      "), so what was written since it was opened is not in the file");
+  } else if (left_open) {
+    KRFstatus_add(status, kFacFiles, kError, 2, "Error in KRFfile_close of " + name + ": HDF5 could not close it");
+  } else {
+    KRBfileStatus(closed ? NX_OK : NX_ERROR, "Error in KRFfile_close", status);
+  }
 }
 
 std::int32_t KRFfile_type(std::string_view name) {

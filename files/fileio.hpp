@@ -55,8 +55,13 @@ struct KRTfileio {
 void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRTstatus& status);
 /// Whether the record names a file that is open now.
 bool KRFfile_is_open(const KRTfileio& file);
-/// Closes the file and zeroes the handle block, whether or not the close succeeds.
+/// Closes the file and zeroes the handle block, whether or not the close succeeds. The close of a
+/// file given up after a failed write fails, naming the file, though nothing of it stays open.
 void KRFfile_close(KRTfileio& file, KRTstatus& status);
+/// Whether the record names a file given up after a write failed for want of room (see
+/// nexus::give_up); then adds why, with the routine, to the status: such a file takes no more reads
+/// or writes, only its close.
+bool KRFfile_given_up(const KRTfileio& file, std::string_view routine, KRTstatus& status);
 /// 2 for a NeXus file that opens for reading (the name resolved for reading), 1 for anything else.
 /// No message.
 std::int32_t KRFfile_type(std::string_view name);

@@ -5,6 +5,9 @@
 #include <hdf5.h>
 #include <napi.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <type_traits>
@@ -132,6 +135,28 @@ Id file_opened_since(const std::vector<Id>& before) {
 bool is_hdf5_file(const std::string& name) {
   const Quiet quiet;
   return H5Fis_hdf5(name.c_str()) > 0;
+}
+
+bool divert_to_null(Id file) {
+  const Quiet quiet;
+  const Owned access(H5Fget_access_plist(file), H5Pclose);
+  void* handle = nullptr;
+  if (!access.ok() || H5Pget_driver(access.get()) != H5FD_SEC2 ||
+      H5Fget_vfd_handle(file, access.get(), &handle) < 0 || handle == nullptr)
+    return false;
+  const int fd = *static_cast<const int*>(handle);
+  // Opened for reading too, as HDF5 opened the file: a read then finds an empty file, not a fault.
+  const int sink = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (sink < 0) return false;
+  const bool diverted = ::dup3(sink, fd, O_CLOEXEC) == fd;
+  ::close(sink);
+  return diverted;
+}
+
+bool still_open(Id file) {
+  const Quiet quiet;
+  // Only the table of ids is looked at: the file behind an id whose close failed may be freed.
+  return H5Iis_valid(file) > 0;
 }
 
 Node node(Id file, const std::string& path) {

@@ -25,6 +25,15 @@ Id file_opened_since(const std::vector<Id>& before);
 /// Whether the named file is an HDF5 file.
 bool is_hdf5_file(const std::string& name);
 
+/// Sends every later write and read of the open file to the null device, so that what HDF5 still
+/// holds for it, and its close, can no longer fail on the disc: HDF5 1.10 frees a file whose close
+/// fails yet keeps its id, and its own clean-up at the process's exit then reads freed memory. What
+/// the file holds on the disc stays as it is. False when the file's descriptor cannot be had (a
+/// driver other than HDF5's default one).
+bool divert_to_null(Id file);
+/// Whether the id still names an open file (after a close: whether the close failed).
+bool still_open(Id file);
+
 /// The element type and dataspace of a data item or attribute.
 struct Form {
   int nx_type = -1;               // the NeXus type the library gives it (-1: one it does not know)

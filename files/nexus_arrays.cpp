@@ -65,7 +65,7 @@ void read_resized(const KRTfileio& file, std::string_view routine, std::string_v
       NXclosedata(f->handle);
     }
   }
-  if (!ok) nexus::item_error(routine, name, true, status);
+  if (!ok) nexus::item_error(file, routine, name, true, status);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void file_read_fixed(const KRTfileio& file, std::string_view name, T* data, cons
         for (std::size_t i = 0; i < tmp.size(); ++i) data[static_cast<Index>(i) * stride] = tmp[i];
     }
   }
-  if (!ok) nexus::item_error(routine, name, true, status);
+  if (!ok) nexus::item_error(file, routine, name, true, status);
 }
 
 template <class T, int R>
@@ -110,7 +110,7 @@ void file_write(const KRTfileio& file, std::string_view name, const T* data, con
     data = tmp.data();
   }
   if (f == nullptr || !nexus::write_item(*f, trim_right(name), nexus::item_type<T>(), nexus::shape_of(extents), data))
-    nexus::item_error(routine, name, true, status);
+    nexus::item_error(file, routine, name, true, status);
 }
 
 }  // namespace detail

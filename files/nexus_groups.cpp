@@ -37,6 +37,9 @@ OpenFile* group_file(const KRTfileio& file, std::string_view routine) {
   return f;
 }
 
+/// A file given up has said why once: its group routines do nothing more, and the items inside fail.
+bool given_up(const OpenFile* f) { return f != nullptr && !f->lost.empty(); }
+
 /// Writes one rank-1 item of n elements.
 void write_single(const KRTfileio& file, std::string_view routine, std::string_view name, int type,
                   const void* data, std::int64_t n, KRTstatus& status) {
@@ -45,7 +48,7 @@ void write_single(const KRTfileio& file, std::string_view routine, std::string_v
   shape.rank = 1;
   shape.dims[0] = n;
   if (f == nullptr || !nexus::write_item(*f, trim_right(name), type, shape, data))
-    nexus::item_error(routine, name, false, status);
+    nexus::item_error(file, routine, name, false, status);
 }
 
 /// Reads a one-element integer or real item into `value` (of the expected type).
@@ -68,7 +71,7 @@ void read_single(const KRTfileio& file, std::string_view routine, std::string_vi
   if (ok)
     value = v;
   else
-    nexus::item_error(routine, name, false, status);
+    nexus::item_error(file, routine, name, false, status);
 }
 
 }  // namespace
@@ -104,12 +107,13 @@ bool KRBcheckNexusName(std::string_view what, std::string_view name, std::string
 void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name) {
   constexpr std::string_view routine = "KRBfileMakeGroup";
   OpenFile* f = group_file(file, routine);
+  if (given_up(f)) return;
   bool ok = f != nullptr && f->missing_levels == 0;
   if (ok) {
     // An existing entry is refused here: the library's own make would fail on it all the same.
     const std::string name(trim_right(group_name));
     ok = KRBnexusNameFits(name) && nexus::find_entry(*f, name).kind == nexus::EntryKind::absent &&
-         NXmakegroup(f->handle, name.c_str(), KRBnexusClass(class_name).c_str()) == NX_OK;
+         nexus::written(*f, [&] { return NXmakegroup(f->handle, name.c_str(), KRBnexusClass(class_name).c_str()); });
   }
   if (!ok) console_error(group_message(routine, group_name, "type", class_name));
 }
@@ -117,6 +121,7 @@ void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::s
 void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name) {
   constexpr std::string_view routine = "KRBfileOpenGroup";
   OpenFile* f = group_file(file, routine);
+  if (given_up(f)) return;
   if (f == nullptr) {
     console_error(group_message(routine, group_name, "class", class_name));
     return;
@@ -139,6 +144,7 @@ void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::s
 void KRBfileCloseGroup(const KRTfileio& file, std::string_view group_name) {
   constexpr std::string_view routine = "KRBfileCloseGroup";
   OpenFile* f = group_file(file, routine);
+  if (given_up(f)) return;
   bool ok = f != nullptr;
   if (ok && f->missing_levels > 0) {
     --f->missing_levels;  // leaving a group that was never opened; its open already told
@@ -173,7 +179,7 @@ void detail::read_char_item(const KRTfileio& file, std::string_view name, char* 
       ok = false;
     }
   }
-  if (!ok) nexus::item_error(routine, name, false, status);
+  if (!ok) nexus::item_error(file, routine, name, false, status);
 }
 
 void KRBfileWriteInteger(const KRTfileio& file, std::string_view name, std::int32_t value, KRTstatus& status) {
@@ -208,6 +214,7 @@ void KRBfindGroup(const KRTfileio& file, std::string_view group_name, Text256& c
   found = false;
   OpenFile* f = nexus::open_file(file, "KRBfindGroup", status);
   if (f != nullptr && f->missing_levels > 0) return;  // nothing lies inside a group that is missing
+  if (given_up(f)) return;
   nexus::Entry e;
   if (f == nullptr)
     e.kind = nexus::EntryKind::failure;

@@ -169,13 +169,17 @@ bool entry_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
-bool make_item(NXhandle h, const std::string& name, int type, const Shape& shape) {
+bool make_item(OpenFile& f, const std::string& name, int type, const Shape& shape) {
   std::int64_t dims[kMaxRank];
   std::copy_n(shape.dims.begin(), shape.rank, dims);
+  NXhandle h = f.handle;
   if (kCompression.type != NX_COMP_NONE && shape.count() > kCompression.threshold)
-    return NXcompmakedata64(h, name.c_str(), type, shape.rank, dims, kCompression.type, dims) == NX_OK;
-  return NXmakedata64(h, name.c_str(), type, shape.rank, dims) == NX_OK;
+    return written(f, [&] { return NXcompmakedata64(h, name.c_str(), type, shape.rank, dims, kCompression.type, dims); });
+  return written(f, [&] { return NXmakedata64(h, name.c_str(), type, shape.rank, dims); });
 }
+
+/// Failures of a write after which HDF5 can no longer bring the file to the disc.
+bool lost_on(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO; }
 
 }  // namespace
 
@@ -312,7 +316,7 @@ bool prepare_item(OpenFile& f, std::string_view name, int type, const Shape& sha
       auto& extent = stored.dims[static_cast<std::size_t>(d)];
       extent = std::max<std::int64_t>(1, extent);
     }
-    return make_item(h, n, type, stored) && NXopendata(h, n.c_str()) == NX_OK;
+    return make_item(f, n, type, stored) && NXopendata(h, n.c_str()) == NX_OK;
   }
   if (NXopendata(h, n.c_str()) != NX_OK) return false;
   int stored_rank = 0, stored_type = 0;
@@ -337,19 +341,19 @@ bool put_item(OpenFile& f, const Prepared& prepared, int type, const Shape& shap
   const Shape& stored = prepared.stored;
   bool ok = true;
   if (stored == shape) {
-    ok = shape.count() == 0 || NXputdata(h, data) == NX_OK;
+    ok = shape.count() == 0 || written(f, [&] { return NXputdata(h, data); });
   } else {
     const auto elsize = static_cast<std::size_t>(element_size(type));
     std::vector<char> buf(static_cast<std::size_t>(stored.count()) * elsize);
     fill(buf.data(), type, stored.count());
     embed(static_cast<const char*>(data), shape, buf.data(), stored, elsize);
-    ok = NXputdata(h, buf.data()) == NX_OK;
+    ok = written(f, [&] { return NXputdata(h, buf.data()); });
   }
   if (ok && (prepared.marked || !(stored == shape))) {
     std::int32_t used[kMaxRank] = {};
     for (int d = 0; d < shape.rank; ++d) used[d] = static_cast<std::int32_t>(shape.dims[static_cast<std::size_t>(d)]);
     const int len[1] = {shape.rank};
-    ok = NXputattra(h, kUsedExtents, used, 1, len, NX_INT32) == NX_OK;
+    ok = written(f, [&] { return NXputattra(h, kUsedExtents, used, 1, len, NX_INT32); });
     if (ok) f.marks_written[prepared.path].assign(shape.dims.begin(), shape.dims.begin() + shape.rank);
   }
   NXclosedata(h);
@@ -403,10 +407,23 @@ OpenFile* open_file(const KRTfileio& file, std::string_view routine, KRTstatus& 
 
 OpenFile* item_file(const KRTfileio& file, std::string_view routine, KRTstatus& status) {
   OpenFile* f = open_file(file, routine, status);
-  return f == nullptr || f->missing_levels > 0 ? nullptr : f;
+  return f == nullptr || f->missing_levels > 0 || !f->lost.empty() ? nullptr : f;
 }
 
-void item_error(std::string_view routine, std::string_view name, bool quoted, KRTstatus& status) {
+bool give_up(OpenFile& f, int error) {
+  if (!lost_on(error) || !f.lost.empty()) return false;
+  f.lost = std::strerror(error);
+  // Without the descriptor nothing can be diverted; the file is refused all the same.
+  if (f.hdf5_file != hdf5::kNoFile) hdf5::divert_to_null(f.hdf5_file);
+  KRTstatus own;  // said once, as it happens; the routine's own error follows
+  KRFstatus_add(own, kFacFiles, kError, 2,
+                "cannot write to " + f.name + " (" + f.lost + "): the file takes no more reads or writes; close it");
+  return true;
+}
+
+void item_error(const KRTfileio& file, std::string_view routine, std::string_view name, bool quoted, KRTstatus& status) {
+  const OpenFile* f = file_table_find(file);
+  if (f != nullptr && !f->lost.empty() && failed(status)) return;
   std::string text = "Error in ";
   text += routine;
   text += quoted ? " of '" : " of ";

@@ -10,6 +10,7 @@
 #include <napi.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,6 +76,25 @@ struct Entry {
   hdf5::Node seen;  // what HDF5 shows of it, in an HDF5 file
 };
 
+/// After a NeXus write that failed with this error (errno): when the error is one of room on the disc
+/// (full disc, size limit, quota) or of the device, the file is given up and true is returned. A
+/// given-up file takes no more reads or writes, its writes go to the null device (so that what HDF5
+/// still holds for it, and its close, cannot fail: see hdf5::divert_to_null), the console says so
+/// once, and its close fails. The disc keeps what had reached it.
+bool give_up(OpenFile& f, int error);
+
+/// Runs a NeXus call that writes to the file; true when it succeeded. A call whose failure gives
+/// the file up is made once more, into the null device, so that no part of the file that HDF5 has
+/// handed out stays unwritten: the close would otherwise extend the file over it, which the null
+/// device cannot do.
+template <class Call>
+bool written(OpenFile& f, Call&& call) {
+  errno = 0;
+  if (call() == NX_OK) return true;
+  if (give_up(f, errno)) call();
+  return false;
+}
+
 /// Looks the name up among the entries of the current group (case-sensitive, whole name). In an HDF5
 /// file the look-up is HDF5's: the library's own listing reads every entry it passes, in forms it
 /// cannot always take. A group that would send the library to another file is a failure.
@@ -122,11 +142,12 @@ bool find_attribute(OpenFile& f, const std::string& path, const char* name, int&
 
 /// The open file of a record, or null after adding "no open file in KRTfileio (routine)".
 OpenFile* open_file(const KRTfileio& file, std::string_view routine, KRTstatus& status);
-/// The open file for an item routine; null for no open file (with the reason added) and inside a
-/// group that could not be opened, where every item fails.
+/// The open file for an item routine; null for no open file (with the reason added), inside a
+/// group that could not be opened, where every item fails, and for a file given up.
 OpenFile* item_file(const KRTfileio& file, std::string_view routine, KRTstatus& status);
-/// Adds "Error in <routine> of <name>", the name between single quotes when asked.
-void item_error(std::string_view routine, std::string_view name, bool quoted, KRTstatus& status);
+/// Adds "Error in <routine> of <name>", the name between single quotes when asked; nothing for a
+/// file given up once the call has failed, as every later item of it would.
+void item_error(const KRTfileio& file, std::string_view routine, std::string_view name, bool quoted, KRTstatus& status);
 
 /// Size in bytes of one element of an item type (0 for a type the layer cannot read).
 int element_size(int type);

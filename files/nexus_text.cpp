@@ -19,7 +19,7 @@ int write_text_rows(OpenFile& f, std::string_view name, const char* rows, Index 
   int type = 0, len = 0;
   if (units != nullptr && !nexus::find_attribute(f, p.path, kUnits, type, len)) {
     const std::string u = units->empty() ? std::string(" ") : *units;
-    if (NXputattr(h, kUnits, u.data(), static_cast<int>(u.size()), NX_CHAR) != NX_OK) {
+    if (!nexus::written(f, [&] { return NXputattr(h, kUnits, u.data(), static_cast<int>(u.size()), NX_CHAR); })) {
       NXclosedata(h);
       return 0;
     }
@@ -60,8 +60,8 @@ OpenFile* list_file(const KRTfileio& file, std::string_view routine, KRTstatus& 
   return nexus::item_file(file, routine, status);
 }
 
-void report_list(std::string_view routine, std::string_view name, KRTstatus& status) {
-  nexus::item_error(routine, name, true, status);
+void report_list(const KRTfileio& file, std::string_view routine, std::string_view name, KRTstatus& status) {
+  nexus::item_error(file, routine, name, true, status);
 }
 
 }  // namespace vx::detail

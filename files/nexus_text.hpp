@@ -39,7 +39,7 @@ int read_units(OpenFile& file, std::string_view name, std::string& units);
 /// The open file for a list routine; null after the reason was added, or inside a missing group.
 OpenFile* list_file(const KRTfileio& file, std::string_view routine, KRTstatus& status);
 /// Adds "Error in <routine> of '<name>'".
-void report_list(std::string_view routine, std::string_view name, KRTstatus& status);
+void report_list(const KRTfileio& file, std::string_view routine, std::string_view name, KRTstatus& status);
 }  // namespace detail
 
 /// Writes the list (in the open file's current group) as one NX_INT8 item, with a "units" attribute when
@@ -70,7 +70,7 @@ void KRBfileWriteList(const KRTfileio& file, std::string_view name, std::span<co
                       KRTstatus& status) {
   constexpr std::string_view routine = "KRBfileWrite";
   OpenFile* f = detail::list_file(file, routine, status);
-  if (f == nullptr || NXUwritedata_c1<N>(*f, name, list) == 0) detail::report_list(routine, name, status);
+  if (f == nullptr || NXUwritedata_c1<N>(*f, name, list) == 0) detail::report_list(file, routine, name, status);
 }
 
 /// Reads into a list of fixed length m: the first min(m, stored) texts; texts beyond the stored
@@ -82,7 +82,7 @@ void KRBfileReadList(const KRTfileio& file, std::string_view name, std::span<Fix
   OpenFile* f = detail::list_file(file, routine, status);
   TextRows rows;
   if (f == nullptr || detail::read_text_rows(*f, name, rows, nullptr) == 0) {
-    detail::report_list(routine, name, status);
+    detail::report_list(file, routine, name, status);
     return;
   }
   for (std::size_t i = 0; i < list.size(); ++i)
@@ -108,7 +108,7 @@ void KRBfileReadAllocList(const KRTfileio& file, std::string_view name, PlainArr
   if (absent)
     free_plain_array(list, status);
   else
-    detail::report_list(routine, name, status);
+    detail::report_list(file, routine, name, status);
 }
 
 inline void KRBfileWrite_c1(const KRTfileio& f, std::string_view n, std::span<const Text256> l, KRTstatus& s) { KRBfileWriteList<256>(f, n, l, s); }

@@ -279,6 +279,8 @@ bool truncate_file(const std::string& file, std::uintmax_t bytes) {
   return !ec;
 }
 
+bool close_hdf5_library() { return H5close() >= 0; }
+
 bool apply(const std::string& file, const std::string& path, std::string_view change) {
   if (change == "remove") return remove_entry(file, path);
   if (change.starts_with("group:")) return replace_with_group(file, path, std::string(change.substr(6)));

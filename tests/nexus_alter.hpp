@@ -1,7 +1,8 @@
 // Alterations of a closed NeXus object file through HDF5 alone, as another tool would leave it: an
 // item replaced by one of another form (a string of variable length, a string of another length,
 // numbers of another type or rank), by a group, or taken out; two entries swapped; an attribute
-// added; the file cut short. For the object-file tests, the fuzz driver and the Octave tests.
+// added; the file cut short. For the object-file tests, the fuzz driver and the Octave tests. Also
+// HDF5's own clean-up, as a host that uses HDF5 itself runs it at its exit.
 #pragma once
 
 #include <cstdint>
@@ -63,5 +64,9 @@ struct Entry {
 };
 /// Every group and item below the root, each group before what it holds.
 std::vector<Entry> entries(const std::string& file);
+
+/// HDF5's clean-up at a host's exit (H5close): every file still open is closed. False when HDF5
+/// reports a failure; a file whose earlier close failed makes it read freed memory.
+bool close_hdf5_library();
 
 }  // namespace vx::test::alter

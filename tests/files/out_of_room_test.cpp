@@ -1,0 +1,152 @@
+// An object file whose write runs out of room: the file is given up, what it held before stays on
+// the disc, its close fails naming it, and HDF5's own clean-up at the host's exit finds nothing it
+// cannot close. Run in a child process whose files cannot grow past 64 KiB.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/array.hpp"
+#include "files/file_table.hpp"
+#include "files/fileio.hpp"
+#include "files/nexus_arrays.hpp"
+#include "files/nexus_groups.hpp"
+#include "file_size_limit.hpp"
+#include "files_support.hpp"
+#include "nexus_alter.hpp"
+
+namespace vx {
+namespace {
+
+using test::E;
+using test::FilesTest;
+using test::Lines;
+using test::printed;
+
+constexpr rlim_t kRoom = 64 * 1024;
+constexpr Index kBig = 200000;  // 1.6 MB of reals: far past the room
+
+/// Failures seen inside the child, printed there, since only its exit status comes back.
+struct Checks {
+  bool ok = true;
+  void expect(bool holds, const std::string& what) {
+    if (holds) return;
+    ok = false;
+    std::fprintf(stderr, "child: %s\n", what.c_str());
+  }
+  void lines(const Lines& expected, const std::string& what) {
+    const Lines got = printed();
+    expect(got == expected, what);
+    if (got != expected)
+      for (const std::string& l : got) std::fprintf(stderr, "  printed: %s\n", l.c_str());
+  }
+};
+
+void write_reals(const KRTfileio& f, const std::string& name, Index n, KRTstatus& status) {
+  const std::vector<double> values(static_cast<std::size_t>(n), 1.5);
+  KRBfileWrite(f, name, Vec<const double>(values.data(), n), status);
+}
+
+bool reads_back(const std::string& file, const std::string& group, Index n) {
+  KRTstatus status;
+  test::OpenFileGuard g(file, kFileRead, status);
+  KRBfileOpenGroup(g.file, group, "KRTdatum");
+  std::vector<double> back(static_cast<std::size_t>(n), 0.0);
+  KRBfileRead(g.file, "kept", Vec<double>(back.data(), n), status);
+  KRBfileCloseGroup(g.file, group);
+  return !failed(status) && back == std::vector<double>(static_cast<std::size_t>(n), 1.5);
+}
+
+struct Case {
+  const char* name;
+  std::int32_t mode;
+  bool close;  // the file closed before the clean-up, or left open
+};
+
+class OutOfRoom : public FilesTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
+  const Case c = GetParam();
+  const std::string name = path("full.nxs");
+  const bool existing = c.mode != kFileCreate;
+  if (existing) {
+    KRTstatus status;
+    test::OpenFileGuard g(name, kFileCreate, status);
+    KRBfileMakeGroup(g.file, "before", "KRTdatum");
+    KRBfileOpenGroup(g.file, "before", "KRTdatum");
+    write_reals(g.file, "kept", 10, status);
+    KRBfileCloseGroup(g.file, "before");
+    ASSERT_FALSE(failed(status));
+  }
+  const std::string other = path("other.nxs");
+  const bool ran = test::under_file_size_limit(kRoom, [&] {
+    Checks check;
+    KRTstatus status;
+    KRTfileio f;
+    KRFfile_open(f, name, c.mode, status);
+    KRBfileMakeGroup(f, "g", "KRTdatum");
+    KRBfileOpenGroup(f, "g", "KRTdatum");
+    write_reals(f, "big", kBig, status);
+    check.expect(failed(status), "the write that ran out of room fails");
+    check.lines({E("cannot write to " + name + " (File too large): the file takes no more reads or writes; close it"),
+                 E("Error in KRBfileWrite of 'big'")},
+                "the loss is said once, then the item's own error");
+    // The rest of the failed call adds nothing; a later call fails with its item's error.
+    write_reals(f, "after", 3, status);
+    KRBfileCloseGroup(f, "g");
+    check.lines({}, "nothing more within the failed call");
+    KRTstatus later;
+    KRBfileWriteReal(f, "later", 1.0, later);
+    check.expect(failed(later), "a later write fails");
+    check.lines({E("Error in KRBfileWriteReal of later")}, "a later write says its item");
+    KRTstatus object;
+    check.expect(KRFfile_given_up(f, "KRFfile_write_datum", object) && failed(object), "objects are refused");
+    check.lines({E(name + " takes no more reads or writes since a write to it failed (File too large); close it "
+                          "(KRFfile_write_datum)")},
+                "the refusal of an object names the file and why");
+    // Another file meanwhile works as usual.
+    {
+      KRTstatus s;
+      test::OpenFileGuard g(other, kFileCreate, s);
+      KRBfileMakeGroup(g.file, "o", "KRTdatum");
+      KRBfileOpenGroup(g.file, "o", "KRTdatum");
+      write_reals(g.file, "kept", 4, s);
+      KRBfileCloseGroup(g.file, "o");
+      check.expect(!failed(s), "another file is written");
+    }
+    check.expect(reads_back(other, "o", 4), "another file reads back");
+    if (c.close) {
+      KRTstatus closing;
+      KRFfile_close(f, closing);
+      check.expect(failed(closing), "the close fails");
+      check.lines({E("Error in KRFfile_close of " + name +
+                     ": a write to it failed (File too large), so what was written since it was opened is not in "
+                     "the file")},
+                  "one close message naming the file");
+      check.expect(!KRFfile_is_open(f) && file_table_open_count() == 0, "nothing stays open");
+      KRTstatus again;
+      KRFfile_close(f, again);
+      check.lines({E("no open file in KRTfileio (KRFfile_close)"), E("Error in KRFfile_close")},
+                  "a second close is the plain refusal");
+    }
+    // Before the file was given up, HDF5's clean-up read the freed file and the host crashed here.
+    check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
+    return check.ok;
+  });
+  EXPECT_TRUE(ran);
+  if (existing) {
+    EXPECT_TRUE(reads_back(name, "before", 10));  // what the file held before stays readable
+  } else {
+    EXPECT_EQ(KRFfile_type(name), kFileTypeText);  // a new file is not a NeXus file to read
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OutOfRoom,
+                         ::testing::Values(Case{"Create", kFileCreate, true}, Case{"CreateLeftOpen", kFileCreate, false},
+                                           Case{"ReadWrite", kFileReadWrite, true},
+                                           Case{"ReadWriteLeftOpen", kFileReadWrite, false},
+                                           Case{"ReadWriteOld", kFileReadWriteOld, true}),
+                         test::name_of);
+
+}  // namespace
+}  // namespace vx
