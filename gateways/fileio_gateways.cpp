@@ -17,7 +17,9 @@ constexpr std::string_view kOpen =
     "Opens the NeXus file in the mode; a name \"path:::file\" is looked for in the directories of that search path "
     "(help KRTpath), for writing in modes 2 and 4. Gives the file object that each read and write of an object "
     "takes until close; a file that does not open fails the call.";
-constexpr std::string_view kClose = "Closes the file. Gives the file object, which then names no open file.";
+constexpr std::string_view kClose =
+    "Closes the file. Gives the file object, which then names no open file. A file in which a write ran out of "
+    "room takes no more reads or writes, and its close fails, naming the file, though it is closed all the same.";
 
 using File = TemplateObjectArg<KRTfileio, 1, "file">;
 /// The name is read whole, so that the file layer refuses a name it cannot hold rather than open
