@@ -1,8 +1,10 @@
 // The output of a writer put at its name only once it is whole: through symbolic links, the file
 // they name is replaced in its own folder and the links stay; a close or a rename that fails
-// leaves nothing beside the name.
+// leaves nothing beside the name; the new file is its owner's alone until it is whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 
 #include <filesystem>
 #include <fstream>
@@ -163,6 +165,62 @@ TEST_F(FileReplacementTest, ACloseThatFailsLeavesTheOldFileAndNoNewOneBeside) {
       EXPECT_EQ(contents(target), "old\n");
     }
     fs::remove(target);
+  }
+}
+
+/// The umask of the process for as long as the object lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : before_(::umask(mask)) {}
+  ~Umask() { ::umask(before_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+struct Modes {
+  const char* what;
+  int old_mode;  // -1: no old file
+  mode_t umask;
+  mode_t final_mode;
+};
+const Modes kModes[] = {
+    {"a new name, umask 022", -1, 022, 0644},
+    {"a new name, umask 077", -1, 077, 0600},
+    {"a new name, umask 002", -1, 002, 0664},
+    {"over an old file of 0640", 0640, 022, 0640},
+    {"over an old file of 0604, umask 077", 0604, 077, 0604},
+    {"over an old file with set-id bits", 06750, 022, 06750},
+};
+
+TEST_F(FileReplacementTest, TheNewFileIsItsOwnersAloneUntilWholeAndThenTakesItsMode) {
+  const std::string target = path("target.txt");
+  for (const Modes& m : kModes) {
+    SCOPED_TRACE(m.what);
+    fs::remove(target);
+    if (m.old_mode >= 0) {
+      write_file(target, "old\n");
+      ASSERT_EQ(::chmod(target.c_str(), mode_t(m.old_mode)), 0);
+    }
+    const Umask mask(m.umask);
+    FileReplacement out;
+    ASSERT_TRUE(out.open(target));
+    ASSERT_TRUE(out.beside());
+    EXPECT_TRUE(out.write("new\n"));
+    std::vector<std::string> temporaries;
+    for (const auto& e : fs::directory_iterator(scratch_.dir())) {
+      if (e.path().filename().string().rfind(".vemoexc-", 0) == 0) temporaries.push_back(e.path().string());
+    }
+    ASSERT_EQ(temporaries.size(), 1U);
+    struct stat seen {};
+    ASSERT_EQ(::stat(temporaries[0].c_str(), &seen), 0);
+    EXPECT_EQ(seen.st_mode & 07777, 0600U) << "another user could read it while it is written";
+    EXPECT_TRUE(out.finish());
+    ASSERT_EQ(::stat(target.c_str(), &seen), 0);
+    EXPECT_EQ(seen.st_mode & 07777, m.final_mode);
+    EXPECT_EQ(contents(target), "new\n");
   }
 }
 
