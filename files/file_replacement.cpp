@@ -1,13 +1,18 @@
 #include "files/file_replacement.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -39,6 +44,55 @@ std::string named_by(const std::string& link, const std::string& contents) {
   if (contents.front() == '/') return contents;
   const std::string folder = folder_of(link);
   return folder == "/" ? "/" + contents : folder + "/" + contents;
+}
+
+/// A number written in decimal digits alone, as the system names processes and descriptors.
+std::optional<int> number_in(std::string_view text) {
+  int n = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, n);
+  if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() || at != end) return {};
+  return n;
+}
+
+/// An open descriptor of a process, as a name stands for it.
+struct Descriptor {
+  int number;
+  bool own;  // of this process
+};
+
+/// The descriptor a link stands for when it lies in a process's descriptor folder of procfs
+/// (/proc/<pid>/fd, /proc/<pid>/task/<tid>/fd, reached through /dev/fd or /proc/self as well): the
+/// system opens such a link as the descriptor's own file, and what it holds ("pipe:[123]",
+/// "/x/log (deleted)") is no name.
+std::optional<Descriptor> descriptor_named(const std::string& link) {
+  const std::optional<int> number = number_in(std::string_view(link).substr(link.find_last_of('/') + 1));
+  if (!number) return {};
+  char resolved[PATH_MAX];
+  struct statfs mounted {};
+  if (::realpath(folder_of(link).c_str(), resolved) == nullptr || ::statfs(resolved, &mounted) != 0 ||
+      mounted.f_type != PROC_SUPER_MAGIC)
+    return {};
+  std::string_view rest = resolved;
+  const auto last_name = [&rest] {
+    const std::size_t slash = rest.find_last_of('/');
+    const std::string_view name = rest.substr(slash + 1);
+    rest = rest.substr(0, slash);
+    return name;
+  };
+  if (last_name() != "fd") return {};
+  std::string_view pid = last_name();  // a thread's, in a task folder
+  if (!number_in(pid)) return {};
+  if (const std::string_view above = rest; last_name() == "task") {
+    pid = last_name();
+    if (!number_in(pid)) return {};
+  } else {
+    rest = above;
+  }
+  // This process is the one that procfs's "self" names, in the numbering of that mount.
+  std::error_code ec;
+  const bool own = std::filesystem::read_symlink(std::string(rest) + "/self", ec).string() == pid;
+  return Descriptor{*number, own};
 }
 
 /// The mode a plain creation gives a new file: 0666 less the umask, read where Linux shows it, since
@@ -79,6 +133,8 @@ bool FileReplacement::open(std::string_view name, bool readable) {
       return open_beside(target_, readable, plain_creation_mode());
     }
     if (!S_ISLNK(old.st_mode)) break;
+    if (const std::optional<Descriptor> d = descriptor_named(target_))
+      return d->own ? open_duplicate(d->number) : open_appending(target_, readable);
     std::error_code ec;
     const std::string contents = std::filesystem::read_symlink(target_, ec).string();
     if (ec || contents.empty() || step == 40) return open_in_place(given, readable);
@@ -127,6 +183,23 @@ bool FileReplacement::open_beside(const std::string& name, bool readable, mode_t
 bool FileReplacement::open_in_place(const std::string& name, bool readable) {
   const int access = readable ? O_RDWR : O_WRONLY;
   fd_ = ::open(name.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  temporary_.clear();
+  return fd_ >= 0;
+}
+
+bool FileReplacement::open_duplicate(int descriptor) {
+  // Its own offset and append flag go with it, so the text lands where the process's output goes.
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  temporary_.clear();
+  return fd_ >= 0;
+}
+
+bool FileReplacement::open_appending(const std::string& name, bool readable) {
+  // Another process's output: what it wrote stays, and a terminal of it does not become this one's.
+  const int access = readable ? O_RDWR : O_WRONLY;
+  fd_ = ::open(name.c_str(), access | O_APPEND | O_NOCTTY | O_CLOEXEC);
   temporary_.clear();
   return fd_ >= 0;
 }

@@ -21,8 +21,11 @@ namespace vx {
 /// Written in place, as a plain open for writing would: a device, a pipe or a folder, whose place
 /// is not a file's to take; a file this process may not write, which the open then refuses; a file
 /// whose owner and group the new file cannot take, and a file in a folder where no file can be
-/// made, which could not be replaced otherwise. Nothing is then made, renamed or removed beside it.
-/// Another hard link to an old file keeps the old contents.
+/// made, which could not be replaced otherwise. A name of a process's open descriptor (/dev/stdout,
+/// /dev/fd/N, /proc/<pid>/fd/N) is written where that descriptor writes: this process's own
+/// through a duplicate, which shares its offset and append flag; another's through an open that
+/// appends. Nothing is then made, renamed or removed beside it. Another hard link to an old file
+/// keeps the old contents.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -51,6 +54,8 @@ class FileReplacement {
  private:
   bool open_beside(const std::string& name, bool readable, mode_t mode);
   bool open_in_place(const std::string& name, bool readable);
+  bool open_duplicate(int descriptor);
+  bool open_appending(const std::string& name, bool readable);
   void remove_temporary();
 
   int fd_ = -1;
