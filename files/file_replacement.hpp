@@ -10,18 +10,22 @@
 namespace vx {
 
 /// The output of one writer. A plain file, or a name where nothing stands, is written as a new file
-/// in the same folder, under a name no one can foresee that is made only when no file has it, and
-/// renamed into the name's place once everything reached it; on any failure the new file goes and
-/// the name holds what it held before. A file that replaces an old one takes its permissions, owner
-/// and group; a new one takes what a plain creation gives (the umask applies). A symbolic link, or a
-/// chain of them, is followed to the name it ends at, and the file there (or, for a dangling link, a
-/// new one at that name) is replaced so in its own folder: the links stay as they were.
+/// in the same folder, under a name no one can foresee that is made only when no file has it and
+/// that only its owner may open, and renamed into the name's place once everything reached it; on
+/// any failure the new file goes and the name holds what it held before. A file that replaces an old
+/// one takes its owner and group, and once it is whole its permissions; a new one ends with what a
+/// plain creation gives (the umask applies). A symbolic link, or a chain of them, is followed to the
+/// name it ends at, and the file there (or, for a dangling link, a new one at that name) is replaced
+/// so in its own folder: the links stay as they were.
 ///
 /// Written in place, as a plain open for writing would: a device, a pipe or a folder, whose place
 /// is not a file's to take; a file this process may not write, which the open then refuses; a file
 /// whose owner and group the new file cannot take, and a file in a folder where no file can be
-/// made, which could not be replaced otherwise. Nothing is then made, renamed or removed beside it.
-/// Another hard link to an old file keeps the old contents.
+/// made, which could not be replaced otherwise. A name of a process's open descriptor (/dev/stdout,
+/// /dev/fd/N, /proc/<pid>/fd/N) is written where that descriptor writes: this process's own
+/// through a duplicate, which shares its offset and append flag; another's through an open that
+/// appends. Nothing is then made, renamed or removed beside it. Another hard link to an old file
+/// keeps the old contents.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -48,14 +52,17 @@ class FileReplacement {
   void discard();
 
  private:
-  bool open_beside(const std::string& name, bool readable);
+  bool open_beside(const std::string& name, bool readable, mode_t mode);
   bool open_in_place(const std::string& name, bool readable);
+  bool open_duplicate(int descriptor);
+  bool open_appending(const std::string& name, bool readable);
   void remove_temporary();
 
   int fd_ = -1;
   bool failed_ = false;
   std::string target_;     // the name the output is put at, links followed
   std::string temporary_;  // empty when the output is written in place
+  mode_t mode_ = 0;        // of the new file once it is whole
   dev_t device_ = 0;       // of the new file, so that only it is ever removed
   ino_t inode_ = 0;
 };

@@ -1,8 +1,16 @@
 // The output of a writer put at its name only once it is whole: through symbolic links, the file
 // they name is replaced in its own folder and the links stay; a close or a rename that fails
-// leaves nothing beside the name.
+// leaves nothing beside the name; the new file is its owner's alone until it is whole; a name of a
+// process's descriptor is written through that descriptor.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -163,6 +171,200 @@ TEST_F(FileReplacementTest, ACloseThatFailsLeavesTheOldFileAndNoNewOneBeside) {
       EXPECT_EQ(contents(target), "old\n");
     }
     fs::remove(target);
+  }
+}
+
+/// A descriptor of the test process: a pipe, or a log opened to append or to write from its start.
+enum class Held { kPipe, kAppendedLog, kWrittenLog };
+
+struct Descriptor {
+  const char* what;
+  Held held;
+};
+const Descriptor kDescriptors[] = {
+    {"a pipe", Held::kPipe},
+    {"a log opened to append", Held::kAppendedLog},
+    {"a log opened to write", Held::kWrittenLog},
+};
+
+/// How the writer is given the name of descriptor N.
+struct DescriptorName {
+  const char* what;
+  std::string (*name)(int n, const std::string& link);  // `link`: a link made for the case
+};
+const DescriptorName kDescriptorNames[] = {
+    {"/proc/self/fd/N", [](int n, const std::string&) { return "/proc/self/fd/" + std::to_string(n); }},
+    {"/dev/fd/N", [](int n, const std::string&) { return "/dev/fd/" + std::to_string(n); }},
+    {"/proc/<pid>/fd/N",
+     [](int n, const std::string&) { return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(n); }},
+    {"/proc/thread-self/fd/N", [](int n, const std::string&) { return "/proc/thread-self/fd/" + std::to_string(n); }},
+    {"a link to /dev/fd/N, as /dev/stdout is", [](int n, const std::string& link) {
+       std::filesystem::create_symlink("/dev/fd/" + std::to_string(n), link);
+       return link;
+     }},
+};
+
+bool write_all(int fd, std::string_view text) { return ::write(fd, text.data(), text.size()) == ssize_t(text.size()); }
+
+std::string read_all(int fd) {
+  std::string text;
+  char block[256];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) text.append(block, std::size_t(n));
+  return text;
+}
+
+TEST_F(FileReplacementTest, ANameOfThisProcesssDescriptorIsWrittenThroughItAmongItsOwnLines) {
+  const std::string log = path("log.txt");
+  const std::string link = path("stdout");
+  for (const Descriptor& d : kDescriptors) {
+    for (const DescriptorName& n : kDescriptorNames) {
+      SCOPED_TRACE(std::string(d.what) + " named " + n.what);
+      int ends[2] = {-1, -1};  // the pipe's, or the log's descriptor alone
+      if (d.held == Held::kPipe) {
+        ASSERT_EQ(::pipe(ends), 0);
+      } else {
+        write_file(log, "before the session\n");
+        ends[1] = ::open(log.c_str(), d.held == Held::kAppendedLog ? O_WRONLY | O_APPEND : O_WRONLY | O_TRUNC);
+        ASSERT_GE(ends[1], 0);
+      }
+      const std::string name = n.name(ends[1], link);
+      const auto before = tree();
+      EXPECT_TRUE(write_all(ends[1], "earlier\n"));
+
+      FileReplacement out;
+      EXPECT_TRUE(out.open(name));
+      EXPECT_FALSE(out.beside());
+      EXPECT_TRUE(out.write("the writer's text\n"));
+      EXPECT_TRUE(out.finish());
+      EXPECT_TRUE(write_all(ends[1], "later\n")) << "the process's own descriptor stays open";
+      ASSERT_EQ(::close(ends[1]), 0);
+
+      const std::string lines = "earlier\nthe writer's text\nlater\n";
+      if (d.held == Held::kPipe) {
+        EXPECT_EQ(read_all(ends[0]), lines);
+        ::close(ends[0]);
+      } else {
+        EXPECT_EQ(contents(log), d.held == Held::kAppendedLog ? "before the session\n" + lines : lines);
+      }
+      EXPECT_EQ(tree(), before) << "nothing made, renamed or removed";
+      fs::remove(link);
+      fs::remove(log);
+    }
+  }
+}
+
+TEST_F(FileReplacementTest, ANameOfAnotherProcesssDescriptorIsAppendedTo) {
+  const std::string log = path("log.txt");
+  write_file(log, "earlier\n");
+  int hold[2];
+  ASSERT_EQ(::pipe(hold), 0);
+  const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Holds the log open until the test closes its end of the pipe.
+    ::close(hold[1]);
+    char c = 0;
+    ssize_t n = 0;
+    do n = ::read(hold[0], &c, 1);
+    while (n < 0 && errno == EINTR);
+    std::_Exit(0);
+  }
+  ::close(hold[0]);
+  ::close(fd);  // the child's descriptor alone: none of this process stands behind the name
+  const auto before = tree();
+
+  FileReplacement out;
+  EXPECT_TRUE(out.open("/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd)));
+  EXPECT_FALSE(out.beside());
+  EXPECT_TRUE(out.write("the writer's text\n"));
+  EXPECT_TRUE(out.finish());
+  ::close(hold[1]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(contents(log), "earlier\nthe writer's text\n");
+  EXPECT_EQ(tree(), before);
+}
+
+TEST_F(FileReplacementTest, ALinkInAnOrdinaryFolderNamedAsADescriptorFolderIsALink) {
+  const std::string data = path("data.txt");
+  write_file(data, "old\n");
+  fs::create_directories(path("4242/fd"));
+  fs::create_symlink("../../data.txt", path("4242/fd/7"));
+  FileReplacement out;
+  ASSERT_TRUE(out.open(path("4242/fd/7")));
+  EXPECT_TRUE(out.beside());
+  EXPECT_TRUE(out.write("new\n"));
+  EXPECT_TRUE(out.finish());
+  EXPECT_EQ(contents(data), "new\n");
+  EXPECT_TRUE(fs::is_symlink(path("4242/fd/7")));
+}
+
+TEST_F(FileReplacementTest, ADescriptorOpenOnlyForReadingIsNoOutput) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  FileReplacement out;
+  EXPECT_FALSE(out.open("/dev/fd/" + std::to_string(ends[0])));
+  EXPECT_FALSE(out.is_open());
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+/// The umask of the process for as long as the object lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : before_(::umask(mask)) {}
+  ~Umask() { ::umask(before_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+struct Modes {
+  const char* what;
+  int old_mode;  // -1: no old file
+  mode_t umask;
+  mode_t final_mode;
+};
+const Modes kModes[] = {
+    {"a new name, umask 022", -1, 022, 0644},
+    {"a new name, umask 077", -1, 077, 0600},
+    {"a new name, umask 002", -1, 002, 0664},
+    {"over an old file of 0640", 0640, 022, 0640},
+    {"over an old file of 0604, umask 077", 0604, 077, 0604},
+    {"over an old file with set-id bits", 06750, 022, 06750},
+};
+
+TEST_F(FileReplacementTest, TheNewFileIsItsOwnersAloneUntilWholeAndThenTakesItsMode) {
+  const std::string target = path("target.txt");
+  for (const Modes& m : kModes) {
+    SCOPED_TRACE(m.what);
+    fs::remove(target);
+    if (m.old_mode >= 0) {
+      write_file(target, "old\n");
+      ASSERT_EQ(::chmod(target.c_str(), mode_t(m.old_mode)), 0);
+    }
+    const Umask mask(m.umask);
+    FileReplacement out;
+    ASSERT_TRUE(out.open(target));
+    ASSERT_TRUE(out.beside());
+    EXPECT_TRUE(out.write("new\n"));
+    std::vector<std::string> temporaries;
+    for (const auto& e : fs::directory_iterator(scratch_.dir())) {
+      if (e.path().filename().string().rfind(".vemoexc-", 0) == 0) temporaries.push_back(e.path().string());
+    }
+    ASSERT_EQ(temporaries.size(), 1U);
+    struct stat seen {};
+    ASSERT_EQ(::stat(temporaries[0].c_str(), &seen), 0);
+    EXPECT_EQ(seen.st_mode & 07777, 0600U) << "another user could read it while it is written";
+    EXPECT_TRUE(out.finish());
+    ASSERT_EQ(::stat(target.c_str(), &seen), 0);
+    EXPECT_EQ(seen.st_mode & 07777, m.final_mode);
+    EXPECT_EQ(contents(target), "new\n");
   }
 }
 

@@ -1,6 +1,7 @@
 % Text files of neighbouring tools from Octave: spe, slice and cut files written and read back as
-% plain arrays, malformed files refused with the call's error, names that hold a search path
-% refused by the writers, and the file type, translation and regridding utilities.
+% plain arrays, malformed files refused with the call's error, a session's /dev/stdout written where
+% its output goes, names that hold a search path refused by the writers, and the file type,
+% translation and regridding utilities.
 dir = tempname();
 mkdir(dir);
 confirm_recursive_rmdir(false);
@@ -45,6 +46,22 @@ before = fileread(f);
 expect_failure(@() libvemoexc('KRTutility', 'putspe', f, ones(2, 2), ones(2, 3), 0:2), 'KRTutility_putspe', ...
                {'+VEMOEXC-E, S and ERR must have ne rows and ndet columns, ne one less than the energy boundaries (KRFput_spe)'});
 expect_equal(fileread(f), before, 'refused write leaves the file');
+
+% /dev/stdout of a session is written where its output goes, between the lines shown before and
+% after: into a pipe, and into a log the output is appended to, which keeps what it held.
+root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
+session = sprintf(['"%s" --eval "addpath(''%s''); disp(''first''); ' ...
+                   'libvemoexc(''KRTutility'', ''putspe'', ''/dev/stdout'', [1; 2], [1; 2], 0:2); disp(''last'')"'], ...
+                  fullfile(root, 'tools', 'octave_cli.sh'), fileparts(which('libvemoexc')));
+shown = {'first', '       1       2', '### Phi Grid', ' 5.000E-01 1.500E+00', '### Energy Grid', ...
+         ' 0.000E+00 1.000E+00 2.000E+00', '### S(Phi,w)', ' 1.000E+00 2.000E+00', '### Errors', ...
+         ' 1.000E+00 2.000E+00', 'last', ''};
+[~, out] = system([session ' | cat']);
+expect_equal(strsplit(out, "\n", 'CollapseDelimiters', false), shown, 'spe file written into a pipe');
+session_log = fullfile(dir, 'session.log');
+fid = fopen(session_log, 'w'); fprintf(fid, 'before the session\n'); fclose(fid);
+system(sprintf('%s >>"%s"', session, session_log));
+expect_equal(lines_of(session_log), [{'before the session'}, shown], 'spe file written into an appended log');
 
 % --- slice files
 f = fullfile(dir, 'slice.txt');
