@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "core/array.hpp"
 #include "core/record.hpp"
@@ -110,20 +111,24 @@ std::string matlab_kind() {
 
 }  // namespace detail
 
-/// The fields of class C as its help lists them, one line each: the name, then what it holds and,
-/// for a field of a fixed unit, its unit ("real, in metres").
+/// One field as its class's help lists it.
+struct FieldHelp {
+  std::string_view name;
+  std::string kind;          // its MATLAB kind and, for a field of a fixed unit, the unit: "real, in metres"
+  std::string_view meaning;  // what it holds; empty for a field whose name and kind say it
+};
+
+/// The fields of class C as its help lists them, in the order of the field list.
 template <Record C>
-std::string matlab_fields_help() {
-  std::size_t width = 0;
-  std::apply([&](const auto&... fl) { ((width = std::max(width, fl.name.size())), ...); }, C::fields);
-  std::string text;
-  const auto line = [&](const auto& fl) {
+std::vector<FieldHelp> matlab_fields_help() {
+  std::vector<FieldHelp> rows;
+  const auto row = [&](const auto& fl) {
     using M = typename std::decay_t<decltype(fl)>::Member;
-    text += "  " + std::string(fl.name) + std::string(width - fl.name.size() + 2, ' ') + detail::matlab_kind<M>() +
-            (fl.unit.empty() ? "" : ", in " + std::string(fl.unit)) + "\n";
+    rows.push_back({fl.name, detail::matlab_kind<M>() + (fl.unit.empty() ? "" : ", in " + std::string(fl.unit)),
+                    fl.meaning});
   };
-  std::apply([&](const auto&... fl) { (line(fl), ...); }, C::fields);
-  return text;
+  std::apply([&](const auto&... fl) { (row(fl), ...); }, C::fields);
+  return rows;
 }
 
 /// The text as a block of MATLAB comment lines, each indented by `indent` blanks.

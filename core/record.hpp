@@ -13,7 +13,9 @@
 namespace vx {
 
 /// One named member of a class, with the unit its values are in where it holds a physical
-/// quantity of a fixed unit (the class's help shows it after what the field holds).
+/// quantity of a fixed unit (the class's help shows it after the field's kind) and what it holds,
+/// in the words of the class's help: `field("counter", &KRTpath::counter).holds("...")`. A field
+/// whose name and kind say all there is (a name, a title, the base part) is marked `evident()`.
 template <class C, class M>
 struct FieldRef {
   using Class = C;
@@ -21,6 +23,19 @@ struct FieldRef {
   std::string_view name;
   M C::*member;
   std::string_view unit{};
+  std::string_view meaning{};
+  bool self_evident = false;
+
+  [[nodiscard]] constexpr FieldRef holds(std::string_view text) const {
+    FieldRef f = *this;
+    f.meaning = text;
+    return f;
+  }
+  [[nodiscard]] constexpr FieldRef evident() const {
+    FieldRef f = *this;
+    f.self_evident = true;
+    return f;
+  }
 };
 
 template <class C, class M>

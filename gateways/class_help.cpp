@@ -405,11 +405,24 @@ std::string operation_help(std::string_view class_name, const GatewayRow& row) {
   return text;
 }
 
-std::string class_help_text(std::string_view class_name, std::string_view fields, std::span<const GatewayRow> rows) {
+/// A field per line, its name and kind, with what it holds under its kind.
+std::string fields_help(std::span<const FieldHelp> fields) {
+  std::size_t width = 0;
+  for (const FieldHelp& f : fields) width = std::max(width, f.name.size());
+  std::string text;
+  for (const FieldHelp& f : fields) {
+    text += "  " + padded(f.name, width + 2) + f.kind + "\n";
+    if (!f.meaning.empty()) text += wrapped(f.meaning, 2 + width + 2);
+  }
+  return text;
+}
+
+std::string class_help_text(std::string_view class_name, std::span<const FieldHelp> fields,
+                            std::span<const GatewayRow> rows) {
   const std::string name(class_name);
   return name + "  " + std::string(class_purpose(class_name)) + "\n" +
          "\n" +
-         name + "() is a new object in its default state. Its fields:\n" + std::string(fields) +
+         name + "() is a new object in its default state. Its fields:\n" + fields_help(fields) +
          class_notes(class_name) + "\n"
          "Its operations, each with its arguments in order (help libvemoexc: the call convention):\n" +
          operations_help(class_name, rows);

@@ -22,8 +22,9 @@ std::string call_form(std::string_view class_name, const GatewayRow& row);
 /// its position, role and what it must hold.
 std::string operation_help(std::string_view class_name, const GatewayRow& row);
 
-/// The help of a class from its name, the lines of its fields and its rows.
-std::string class_help_text(std::string_view class_name, std::string_view fields, std::span<const GatewayRow> rows);
+/// The help of a class from its name, its fields and its rows.
+std::string class_help_text(std::string_view class_name, std::span<const FieldHelp> fields,
+                            std::span<const GatewayRow> rows);
 
 template <Record C>
 std::string class_help() {

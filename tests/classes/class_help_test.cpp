@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -162,6 +163,54 @@ std::string one_line(const std::string& text) {
   }
   return one;
 }
+
+/// The classes an object of C holds: of its fields, of arrays of objects, of lists of objects.
+template <class M>
+constexpr bool holds_objects = Record<M>;
+template <class M>
+  requires requires { typename M::value_type; }
+constexpr bool holds_objects<M> = Record<typename M::value_type>;
+
+template <class M>
+auto held_class() {
+  if constexpr (Record<M>)
+    return std::type_identity<M>{};
+  else
+    return std::type_identity<typename M::value_type>{};
+}
+
+/// Checks that every field of C, and of every class its fields hold, says what it holds, or is marked
+/// as one whose name and kind say it (and not both), and that C's help, when given, shows what it
+/// says. A class held by another is walked once.
+template <Record C>
+void expect_every_field_said(std::set<std::string_view>& seen, const std::string& help, std::size_t& fields) {
+  if (!seen.insert(C::class_name).second && help.empty()) return;
+  const auto check = [&](const auto& fl) {
+    using M = typename std::decay_t<decltype(fl)>::Member;
+    ++fields;
+    const std::string where = std::string(C::class_name) + "." + std::string(fl.name);
+    EXPECT_NE(fl.meaning.empty(), fl.self_evident) << where << ": says what it holds, or is marked evident, not both";
+    if (!fl.meaning.empty() && !help.empty()) {
+      EXPECT_NE(one_line(help).find(one_line(std::string(fl.meaning))), std::string::npos) << where;
+    }
+    if constexpr (holds_objects<M>) {
+      using H = typename decltype(held_class<M>())::type;
+      expect_every_field_said<H>(seen, std::string(), fields);
+    }
+  };
+  std::apply([&](const auto&... fl) { (check(fl), ...); }, C::fields);
+}
+
+TEST(ClassHelp, EveryFieldOfEveryClassSaysWhatItHolds) {
+  std::set<std::string_view> seen;
+  std::size_t fields = 0;
+  LibraryClasses::for_each([&](auto entry) {
+    using C = typename decltype(entry)::type::record;
+    expect_every_field_said<C>(seen, class_help<C>(), fields);
+  });
+  EXPECT_GT(fields, 350u);
+}
+
 
 TEST(ClassHelp, FieldsOfAFixedUnitGiveItAfterWhatTheyHold) {
   struct Case {
