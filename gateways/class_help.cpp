@@ -488,6 +488,8 @@ std::string library_help() {
       "Console lines: messages show as they are raised, as \"+VEMOEXC-X, text (routine)\", where X is\n"
       "  I  information, nothing went wrong: \"matlabwrite: Field entry is NULL; ignoring\" and\n"
       "     \"sendToBinding: zero size field\" say that an array field holding nothing is not sent;\n"
+      "     \"Real*8 field 'width' missing\" (Integer*4, Character, Logical; \"array field missing\")\n"
+      "     that a struct given to create lacks the field, which keeps its value in the template;\n"
       "  W  a warning: the operation goes on;\n"
       "  E  an error: the call ends in an Octave error after its messages;\n"
       "  F  a fatal error: the same.\n"

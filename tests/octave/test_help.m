@@ -46,6 +46,11 @@ expect_in(lib, 'A list of numbers may be a row or a column', 'help libvemoexc');
 expect_in(lib, 'mode 1 read, 2 or 3 read and write, 4 create', 'help libvemoexc');
 expect_in(lib, 'evalc', 'help libvemoexc');
 expect_in(lib, 'help Contents', 'help libvemoexc');
+% The information lines of a create from a struct of some fields are named there, and are what it prints.
+printed = evalc('libvemoexc(''KRTdatum'', ''create'', KRTdatum(), struct(''val'', 1));');
+expect_equal(printed, sprintf('+VEMOEXC-I, Real*8 field ''err'' missing\n'), 'create from a struct of some fields');
+expect_in(regexprep(lib, '\s+', ' '), ['"Real*8 field ''width'' missing" (Integer*4, Character, Logical; "array field ' ...
+                                      'missing") that a struct given to create lacks the field'], 'help libvemoexc');
 expect_error(@() libvemoexc('KRTnope', 'op'), 'LIBVEMOEXC: cannot find external function "KRTnope_op"');
 
 % The words a call accepts are in the help of their classes: the datatypes of a data source, the
