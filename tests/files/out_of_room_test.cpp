@@ -80,7 +80,9 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
   const Case c = GetParam();
   const std::string name = path("full.nxs");
   const bool existing = c.mode != kFileCreate;
-  if (existing) ASSERT_TRUE(make_file(name, "before", 10));
+  if (existing) {
+    ASSERT_TRUE(make_file(name, "before", 10));
+  }
   const std::string other = path("other.nxs");
   const bool ran = test::under_file_size_limit(kRoom, [&] {
     Checks check;
