@@ -158,18 +158,18 @@ TEST_F(Shape, TheTableOfTypesGivesTheRowsTheChecksTake) {
     // A polygon of nv vertices holds 2 nv rows; 3 vertices is the least.
     const Index rows = t.rows > 0 ? t.rows : 6;
     const auto passes = [&](Index n) {
-      KRTstatus status;
-      KRFcheck(raw_shape(t.code, Matrix{n, Doubles(static_cast<std::size_t>(2 * n), 1.0)}), status);
-      return !failed(status);
+      KRTstatus checked;
+      KRFcheck(raw_shape(t.code, Matrix{n, Doubles(static_cast<std::size_t>(2 * n), 1.0)}), checked);
+      return !failed(checked);
     };
     EXPECT_TRUE(passes(rows));
     EXPECT_FALSE(passes(rows - (t.rows > 0 ? 1 : 2)));
     if (t.rows > 0) {
       EXPECT_FALSE(passes(rows + 1));
-      KRTstatus status;
+      KRTstatus made_status;
       KRTshape made;
       const Matrix longer{rows + 1, Doubles(static_cast<std::size_t>(rows + 1), 2.0)};
-      KRFcreate_fromtype_shape(made, status, t.code, longer.grid());
+      KRFcreate_fromtype_shape(made, made_status, t.code, longer.grid());
       EXPECT_EQ(made.dimensions.extent(0), rows);
     }
   }

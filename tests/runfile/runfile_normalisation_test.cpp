@@ -583,7 +583,9 @@ TEST_F(RunfileRemapAndWhiteBeam, TubesToSpectraThroughTheDetectorBridge) {
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_EQ(failed(status), !c.lines.empty()) << c.what;
     EXPECT_EQ(KRFvalid(spectra), !c.spectra.empty()) << c.what;
-    if (!c.spectra.empty()) EXPECT_EQ(test::ints_of(spectra.mask_array), c.spectra) << c.what;
+    if (!c.spectra.empty()) {
+      EXPECT_EQ(test::ints_of(spectra.mask_array), c.spectra) << c.what;
+    }
   }
 }
 
