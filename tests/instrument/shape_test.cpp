@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "binding/class_template.hpp"
@@ -42,8 +43,10 @@ constexpr const char* kThickness = "Thickness must >= 0.0 - failed in KRFcheck_p
 constexpr const char* kNoRows = "input dimension array is of zero length(KRFcreate_fromtype_shape)";
 constexpr const char* kShortRows = "input dimension array is not long enough for shape type (KRFcreate_fromtype_shape)";
 
-/// A matrix of the given row count, its values column by column.
+/// A matrix of the given row count, its values column by column. Made by a constructor, not as an
+/// aggregate: GCC 12 takes the cleanup of a half-made row of a case table for a read of its vectors.
 struct Matrix {
+  Matrix(Index r, Doubles v) : rows(r), values(std::move(v)) {}
   Index rows;
   Doubles values;
   [[nodiscard]] ShapeDimensions grid() const {
