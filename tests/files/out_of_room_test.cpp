@@ -18,12 +18,15 @@
 namespace vx {
 namespace {
 
-using test::E;
 using test::FilesTest;
 using test::Lines;
 using test::printed;
 
 constexpr rlim_t kRoom = 64 * 1024;
+
+/// An error line as the console shows it: the status keeps 256 characters, and the names of the
+/// test's files are long.
+std::string E(const std::string& text) { return test::E(text.substr(0, 256)); }
 constexpr Index kBig = 200000;  // 1.6 MB of reals: far past the room
 
 /// Failures seen inside the child, printed there, since only its exit status comes back.
