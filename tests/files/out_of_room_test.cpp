@@ -24,9 +24,13 @@ using test::printed;
 
 constexpr rlim_t kRoom = 64 * 1024;
 
-/// An error line as the console shows it: the status keeps 256 characters, and the names of the
-/// test's files are long.
-std::string E(const std::string& text) { return test::E(text.substr(0, 256)); }
+/// An error line as the console shows it: the status keeps 256 characters, of which trailing blanks
+/// are dropped, and the names of the test's files are long.
+std::string E(const std::string& text) {
+  std::string shown = text.substr(0, 256);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  return test::E(shown);
+}
 constexpr Index kBig = 200000;  // 1.6 MB of reals: far past the room
 
 /// Failures seen inside the child, printed there, since only its exit status comes back.
