@@ -7,6 +7,7 @@
 // far as the nesting goes: every item read or written inside it fails, and its close only leaves it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,13 +31,27 @@ std::string KRBelementGroupName(std::string_view field_name, std::int32_t elemen
 /// buffers hold NX_MAXNAMELEN characters with the closing null. A longer group would be made and
 /// then never opened.
 inline constexpr std::size_t kNexusNameLength = 63;
-/// Whether the name, trailing blanks aside, is one the NeXus library holds.
+/// A name the NeXus library takes as a path, not as one name: the text it holds (`whole`: it is that
+/// text) and why it is refused. It would be made elsewhere, or never opened again.
+struct NexusPathName {
+  std::string_view text;
+  bool whole;
+  std::string_view why;
+};
+inline constexpr std::array<NexusPathName, 3> kNexusPathNames{{
+    {"/", false, "holds a '/', which parts the groups of a NeXus path"},
+    {".", true, "is '.', which a NeXus path takes as the group it stands in"},
+    {"..", true, "is '..', which a NeXus path takes as the group above"},
+}};
+
+/// Whether the name, trailing blanks aside, is one the NeXus library holds: short enough, and no path.
 bool KRBnexusNameFits(std::string_view name);
-/// True when the name fits; otherwise "<what> of N characters, more than the 63 of a NeXus name
-/// (routine)" in the status, before anything in the file is made or opened.
+/// True when the name fits, trailing blanks aside; otherwise, before anything in the file is made or
+/// opened, in the status "<what> of N characters, more than the 63 of a NeXus name (routine)" or
+/// "<what> '<name>' <why of its path name> (routine)".
 bool KRBcheckNexusName(std::string_view what, std::string_view name, std::string_view routine, KRTstatus& status);
 
-/// Makes a group of that name and class at the current level (none of a name past the limit).
+/// Makes a group of that name and class at the current level (none of a name that does not fit).
 void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name);
 /// Opens that group, which must be of that class; it becomes the current level.
 void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name);

@@ -1,5 +1,6 @@
 #include "files/text_units.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -45,6 +46,7 @@ class ReplacingBuffer final : public std::streambuf {
     setp(nullptr, nullptr);
     file_.discard();
   }
+  [[nodiscard]] int descriptor() const { return file_.descriptor(); }
 
  protected:
   int_type overflow(int_type c) override {
@@ -244,6 +246,15 @@ bool KRFfinish_unit(std::int32_t unit) {
 void KRFdiscard_unit(std::int32_t unit) {
   Unit* u = unit_of(unit);
   if (u != nullptr && u->stream) close_file(*u, false);
+}
+
+bool KRFunit_file_identity(std::int32_t unit, FileIdentity& file) {
+  const Unit* u = unit_of(unit);
+  struct stat st {};
+  // Only a created file's descriptor is at hand; a file stream keeps its own.
+  if (u == nullptr || !u->replacing || ::fstat(u->replacing->descriptor(), &st) != 0) return false;
+  file = {st.st_dev, st.st_ino};
+  return true;
 }
 
 std::int32_t KRFdelete_file(std::string_view name) {

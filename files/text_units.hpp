@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/status.hpp"
+#include "files/file_at_name.hpp"
 
 namespace vx {
 
@@ -58,6 +59,9 @@ bool KRFfinish_unit(std::int32_t unit);
 void KRFdiscard_unit(std::int32_t unit);
 /// The same as `KRFclose_unit`, under the name the text-file readers close their file with.
 inline std::int32_t KRFfile_close_ascii(std::int32_t unit) { return KRFclose_unit(unit); }
+/// The file that the unit's writes reach (for a file created on it, the new one beside its name until
+/// it is finished); false when no file is open on it or it is not known.
+bool KRFunit_file_identity(std::int32_t unit, FileIdentity& file);
 /// Deletes the file, first closing a unit it is open on: 0 when deleted, 1 otherwise.
 std::int32_t KRFdelete_file(std::string_view name);
 

@@ -132,9 +132,14 @@ inline constexpr std::string_view kSpeBoundaries = "the ne + 1 energy boundaries
 
 // The standard operations.
 static_assert(kNexusNameLength == 63, "the entry name's meaning states the NeXus limit");
+static_assert(kNexusPathNames.size() == 3 && same_text(kNexusPathNames[0].text, "/") && !kNexusPathNames[0].whole &&
+                  same_text(kNexusPathNames[1].text, ".") && kNexusPathNames[1].whole &&
+                  same_text(kNexusPathNames[2].text, "..") && kNexusPathNames[2].whole,
+              "the entry name's meaning states the names a NeXus path takes as its own");
 inline constexpr std::string_view kEntryName =
     "the name of the object's group in the file, trailing blanks aside: at most 63 characters, the most a NeXus name "
-    "holds (a longer one is refused); blank, or not a text: the class's short name (datum, dataset_1d, ...)";
+    "holds, with no '/' and neither '.' nor '..', which a NeXus path takes as its own (any other name is refused); "
+    "blank, or not a text: the class's short name (datum, dataset_1d, ...)";
 inline constexpr std::string_view kCreateValues =
     "the fields it holds (by name) replace those of the objects of argument 1, the others stay; each object must "
     "then pass the class's check, or create fails and says why (a default object passes the check of few classes: "

@@ -5,16 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <tuple>
 #include <vector>
 
 #include "core/format.hpp"
 #include "core/memory.hpp"
 #include "core/text.hpp"
+#include "files/file_at_name.hpp"
 #include "files/fileio.hpp"
 #include "files/search_paths.hpp"
 #include "files/text_units.hpp"
@@ -249,9 +248,10 @@ DetectorUnits::~DetectorUnits() { KRFclose_detector_units(*this); }
 /// Resolves the name (for writing in mode 2, or for reading) and connects it on a free unit, given
 /// in `unit`, as a new file or an existing read-only one; false after `failure` (CONNFL's reason,
 /// or the refusal of a name to be written that a search path left unresolved, first) with `unit` 0.
-/// `opened` is the name as opened.
+/// `opened` holds the folder of the name as opened, with the file that stood at the name and one
+/// the open made there.
 bool open_file(std::string_view name, bool write, std::string_view failure, std::int32_t& unit,
-               std::string* opened = nullptr) {
+               FileAtName* opened = nullptr) {
   unit = 0;
   std::string unresolved;
   const std::string resolved =
@@ -260,15 +260,19 @@ bool open_file(std::string_view name, bool write, std::string_view failure, std:
   if (!unresolved.empty()) KRFwrite_message("ERROR: " + unresolved + " (CREATE_DETECTOR_FILE)");
   std::int32_t u = 0;
   KRFfree_unit(u);
-  const bool ok = unresolved.empty() && full.size() <= kNameLength &&
-                  (write ? KRFconnect_new(u, full, kAccessReadWrite) : KRFconnect_old(u, full, kAccessReadOnly)) ==
-                      kTextOk;
+  const bool named = unresolved.empty() && full.size() <= kNameLength;
+  if (named && opened != nullptr) opened->hold(full);
+  const bool ok = named && (write ? KRFconnect_new(u, full, kAccessReadWrite)
+                                  : KRFconnect_old(u, full, kAccessReadOnly)) == kTextOk;
   if (!ok) {
+    if (opened != nullptr) opened->release();
     KRFwrite_message(failure);
     return false;
   }
   unit = u;
-  if (opened != nullptr) *opened = full;
+  // A file written in place stands at the name from now on; one written beside it only once finished.
+  FileIdentity made;
+  if (opened != nullptr && KRFunit_file_identity(u, made)) opened->also_if_there(made);
   return true;
 }
 
@@ -286,7 +290,7 @@ class Conversion {
         !open_file(names_.calibration, false, kCannotOpenCalibration, units_.calibration))
       return false;
     return KRFlen_trim(names_.output_data) == 0 ||
-           open_file(names_.output_data, true, kCannotOpenOutput, units_.output, &output_name_);
+           open_file(names_.output_data, true, kCannotOpenOutput, units_.output, &output_);
   }
 
   /// Every bank of the data file, the lines the driver reads itself copied to the output data
@@ -428,11 +432,12 @@ class Conversion {
 
   /// Deletes the output data file after a failure; false. What was written of it is given up, and a
   /// plain file of its name, as it stood before the call, is removed: a device or pipe named as the
-  /// output is closed and left alone.
+  /// output is closed and left alone. Only the file that stood at the name in its folder when it was
+  /// opened goes, or the one made there: nothing that took its place meanwhile, nor a file of that
+  /// name in another folder put on the way to it.
   bool drop_output() {
     discard_unit(units_.output);
-    std::error_code ec;
-    if (!output_name_.empty() && std::filesystem::is_regular_file(output_name_, ec)) KRFdelete_file(output_name_);
+    output_.remove_file();
     return false;
   }
 
@@ -442,7 +447,7 @@ class Conversion {
 
   const DetectorFileNames& names_;
   DetectorUnits units_;
-  std::string output_name_;  // the output data file as opened
+  FileAtName output_;  // the output data file as opened
   DetectorTable table_;
   std::vector<std::int32_t> work_;  // the banks' ranking, then the whole table's
 };

@@ -338,8 +338,15 @@ TEST(ClassHelp, TheLibraryHelpListsTheReductionStepsInOrderWithOperationsOfTheTa
     const std::size_t line = help.find("\n  " + std::string(step.step) + "  ", at);
     ASSERT_NE(line, std::string::npos) << step.step << " after the steps before it:\n" << help;
     at = line + 1;
+    // The operations, each class named where it changes, joined as the step calls them, then its note.
+    std::string calls;
+    std::string_view last_class;
     for (const NamedOperation& op : step.operations) {
       if (op.operation.empty()) break;
+      if (!calls.empty()) calls += step.alternatives ? " or " : ", then ";
+      if (op.class_name != last_class) calls += std::string(op.class_name) + " ";
+      calls += std::string(op.operation);
+      last_class = op.class_name;
       // In the table, with a gateway to call.
       const std::size_t slot = row_slot(op.class_name, op.operation);
       ASSERT_LT(slot, kOperationCount) << step.step << ": " << op.class_name << " " << op.operation;
@@ -347,6 +354,10 @@ TEST(ClassHelp, TheLibraryHelpListsTheReductionStepsInOrderWithOperationsOfTheTa
       EXPECT_NE(operation_table()[slot].gateway, nullptr) << op.class_name << " " << op.operation;
       ++named;
     }
+    const std::string text = help.substr(at, help.find('\n', at) - at);
+    const std::size_t after_padding = text.find_first_not_of(' ', 2 + step.step.size());
+    ASSERT_NE(after_padding, std::string::npos) << text;
+    EXPECT_EQ(text.substr(after_padding, text.find(':') - after_padding), calls) << text;
   }
   EXPECT_GE(named, 12u);
   EXPECT_NE(help.find("KRTrunfile getdetdata, then KRTutility putspe"), std::string::npos) << help;

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "binding/class_template.hpp"
 #include "datasets/axis.hpp"
 #include "datasets/datum.hpp"
 #include "datasets/datum_array.hpp"
 #include "files/nexus_groups.hpp"
+#include "nexus_alter.hpp"
 #include "scratch_folder.hpp"
 #include "standin_fixture.hpp"
 #include "dataset_support.hpp"
@@ -172,6 +175,70 @@ TEST_F(Nexus, EntryNamesPastTheNexusLimitAreRefusedAndLeaveTheFileAsItWas) {
     EXPECT_EQ(group_class(name), "");
     EXPECT_EQ(group_class(longest), "NXKRTdatum");
     EXPECT_FALSE(failed(status));
+  }
+}
+
+/// Names that a NeXus path takes as its own are refused as the long ones are, trailing blanks aside:
+/// no group is made (none inside an object already written, none at the top through an absolute
+/// path), a read leaves the object as it was, and the file holds what it held. Names that only look
+/// like them go there and back.
+TEST_F(Nexus, EntryNamesANexusPathTakesAsItsOwnAreRefusedAndLeaveTheFileAsItWas) {
+  const auto listing = [this] {
+    std::vector<std::string> paths;
+    for (const auto& e : test::alter::entries(path())) paths.push_back(e.path + (e.group ? "/" : ""));
+    return paths;
+  };
+  {
+    KRTdatum x{1.5, 0.5};
+    Text256 entry = "x";
+    write(x, entry);
+    ASSERT_FALSE(failed(status));
+  }
+  const std::vector<std::string> before = listing();
+  const std::string slash = "holds a '/', which parts the groups of a NeXus path";
+  const std::pair<std::string, std::string> refused[] = {
+      {"x/y", slash},
+      {"/abs", slash},
+      {"a/", slash},
+      {"/", slash},
+      {".", "is '.', which a NeXus path takes as the group it stands in"},
+      {"..", "is '..', which a NeXus path takes as the group above"},
+  };
+  for (const auto& [name, why] : refused) {
+    for (const std::string blanks : {"", "   "}) {
+      SCOPED_TRACE("'" + name + blanks + "'");
+      KRTfileio f;
+      KRFfile_open(f, path(), kFileReadWrite, status);
+      KRTdatum out{2.5, 0.25};
+      Text256 entry = name + blanks;
+      KRFfile_write(out, f, entry, status);
+      EXPECT_TRUE(failed(status));
+      EXPECT_EQ(printed(), Lines{E("entry name '" + name + "' " + why + " (KRFfile_write_datum)")});
+      EXPECT_EQ(out.val, 2.5);
+      KRFstatus_reset(status);
+      KRTdatum in{7.0, 3.0};
+      KRFfile_read(in, f, entry, status);
+      EXPECT_TRUE(failed(status));
+      EXPECT_EQ(printed(), Lines{E("entry name '" + name + "' " + why + " (KRFfile_read_datum)")});
+      EXPECT_EQ(in.val, 7.0);
+      EXPECT_EQ(in.err, 3.0);
+      KRFstatus_reset(status);
+      KRFfile_close(f, status);
+      EXPECT_FALSE(failed(status));
+      EXPECT_EQ(listing(), before);
+    }
+  }
+  for (const std::string name : {"...", "x.y", ".x"}) {
+    SCOPED_TRACE(name);
+    KRTdatum out{4.5, 0.5};
+    Text256 entry = name;
+    write(out, entry);
+    KRTdatum in;
+    read(in, entry);
+    EXPECT_EQ(in.val, 4.5);
+    EXPECT_EQ(group_class(name), "NXKRTdatum");
+    EXPECT_FALSE(failed(status));
+    EXPECT_TRUE(printed().empty());
   }
 }
 

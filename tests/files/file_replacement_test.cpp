@@ -118,6 +118,32 @@ TEST_F(FileReplacementTest, ThroughLinksTheNamedFileIsReplacedInItsFolderAndTheL
   }
 }
 
+// Made beside the link, the new file could not be renamed to the name the link ends at when that
+// name is on another file system: it is made in that name's folder.
+TEST_F(FileReplacementTest, ThroughADanglingLinkTheOneTemporaryStandsInTheFolderOfTheNameItEndsAt) {
+  for (const Through& c : kThrough) {
+    if (c.old_file) continue;
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path("here"));
+    fs::remove_all(path("there"));
+    fs::create_directories(path("here"));
+    fs::create_directories(path("there"));
+    for (auto [name, held] : c.links) fs::create_symlink(held, path(name));
+
+    FileReplacement out;
+    ASSERT_TRUE(out.open(path("here/out")));
+    ASSERT_TRUE(out.beside());
+    EXPECT_TRUE(out.write("new\n"));
+    std::vector<std::string> temporaries;
+    for (const auto& [name, held] : tree())
+      if (fs::path(name).filename().string().rfind(".vemoexc-", 0) == 0) temporaries.push_back(name);
+    ASSERT_EQ(temporaries.size(), 1u) << "while the write is under way";
+    EXPECT_EQ(fs::path(temporaries[0]).parent_path(), fs::path("there")) << temporaries[0];
+    EXPECT_TRUE(out.finish());
+    EXPECT_EQ(contents(path("there/data.txt")), "new\n");
+  }
+}
+
 TEST_F(FileReplacementTest, ALoopOfLinksIsRefusedAndNothingMade) {
   fs::create_symlink("second", path("first"));
   fs::create_symlink("first", path("second"));

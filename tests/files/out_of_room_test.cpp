@@ -18,12 +18,19 @@
 namespace vx {
 namespace {
 
-using test::E;
 using test::FilesTest;
 using test::Lines;
 using test::printed;
 
 constexpr rlim_t kRoom = 64 * 1024;
+
+/// An error line as the console shows it: the status keeps 256 characters, of which trailing blanks
+/// are dropped, and the names of the test's files are long.
+std::string E(const std::string& text) {
+  std::string shown = text.substr(0, 256);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  return test::E(shown);
+}
 constexpr Index kBig = 200000;  // 1.6 MB of reals: far past the room
 
 /// Failures seen inside the child, printed there, since only its exit status comes back.
@@ -45,6 +52,17 @@ struct Checks {
 void write_reals(const KRTfileio& f, const std::string& name, Index n, KRTstatus& status) {
   const std::vector<double> values(static_cast<std::size_t>(n), 1.5);
   KRBfileWrite(f, name, Vec<const double>(values.data(), n), status);
+}
+
+/// A new file holding one group of n reals, "kept".
+bool make_file(const std::string& file, const std::string& group, Index n) {
+  KRTstatus status;
+  test::OpenFileGuard g(file, kFileCreate, status);
+  KRBfileMakeGroup(g.file, group, "KRTdatum");
+  KRBfileOpenGroup(g.file, group, "KRTdatum");
+  write_reals(g.file, "kept", n, status);
+  KRBfileCloseGroup(g.file, group);
+  return !failed(status);
 }
 
 bool reads_back(const std::string& file, const std::string& group, Index n) {
@@ -70,13 +88,7 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
   const std::string name = path("full.nxs");
   const bool existing = c.mode != kFileCreate;
   if (existing) {
-    KRTstatus status;
-    test::OpenFileGuard g(name, kFileCreate, status);
-    KRBfileMakeGroup(g.file, "before", "KRTdatum");
-    KRBfileOpenGroup(g.file, "before", "KRTdatum");
-    write_reals(g.file, "kept", 10, status);
-    KRBfileCloseGroup(g.file, "before");
-    ASSERT_FALSE(failed(status));
+    ASSERT_TRUE(make_file(name, "before", 10));
   }
   const std::string other = path("other.nxs");
   const bool ran = test::under_file_size_limit(kRoom, [&] {
@@ -105,16 +117,7 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
                           "(KRFfile_write_datum)")},
                 "the refusal of an object names the file and why");
     // Another file meanwhile works as usual.
-    {
-      KRTstatus s;
-      test::OpenFileGuard g(other, kFileCreate, s);
-      KRBfileMakeGroup(g.file, "o", "KRTdatum");
-      KRBfileOpenGroup(g.file, "o", "KRTdatum");
-      write_reals(g.file, "kept", 4, s);
-      KRBfileCloseGroup(g.file, "o");
-      check.expect(!failed(s), "another file is written");
-    }
-    check.expect(reads_back(other, "o", 4), "another file reads back");
+    check.expect(make_file(other, "o", 4) && reads_back(other, "o", 4), "another file is written and read back");
     if (c.close) {
       KRTstatus closing;
       KRFfile_close(f, closing);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "binding/class_template.hpp"
@@ -42,8 +43,10 @@ constexpr const char* kThickness = "Thickness must >= 0.0 - failed in KRFcheck_p
 constexpr const char* kNoRows = "input dimension array is of zero length(KRFcreate_fromtype_shape)";
 constexpr const char* kShortRows = "input dimension array is not long enough for shape type (KRFcreate_fromtype_shape)";
 
-/// A matrix of the given row count, its values column by column.
+/// A matrix of the given row count, its values column by column. Made by a constructor, not as an
+/// aggregate: GCC 12 takes the cleanup of a half-made row of a case table for a read of its vectors.
 struct Matrix {
+  Matrix(Index r, Doubles v) : rows(r), values(std::move(v)) {}
   Index rows;
   Doubles values;
   [[nodiscard]] ShapeDimensions grid() const {
@@ -158,18 +161,18 @@ TEST_F(Shape, TheTableOfTypesGivesTheRowsTheChecksTake) {
     // A polygon of nv vertices holds 2 nv rows; 3 vertices is the least.
     const Index rows = t.rows > 0 ? t.rows : 6;
     const auto passes = [&](Index n) {
-      KRTstatus status;
-      KRFcheck(raw_shape(t.code, Matrix{n, Doubles(static_cast<std::size_t>(2 * n), 1.0)}), status);
-      return !failed(status);
+      KRTstatus checked;
+      KRFcheck(raw_shape(t.code, Matrix{n, Doubles(static_cast<std::size_t>(2 * n), 1.0)}), checked);
+      return !failed(checked);
     };
     EXPECT_TRUE(passes(rows));
     EXPECT_FALSE(passes(rows - (t.rows > 0 ? 1 : 2)));
     if (t.rows > 0) {
       EXPECT_FALSE(passes(rows + 1));
-      KRTstatus status;
+      KRTstatus made_status;
       KRTshape made;
       const Matrix longer{rows + 1, Doubles(static_cast<std::size_t>(rows + 1), 2.0)};
-      KRFcreate_fromtype_shape(made, status, t.code, longer.grid());
+      KRFcreate_fromtype_shape(made, made_status, t.code, longer.grid());
       EXPECT_EQ(made.dimensions.extent(0), rows);
     }
   }

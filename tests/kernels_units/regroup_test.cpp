@@ -197,6 +197,40 @@ TEST_F(Regroup, TwoDimensionsMatchOneDimensionPerSpectrum) {
   EXPECT_FALSE(failed(status));
 }
 
+// Each output is measured on its own: an error output one bin shorter than the value output, or a
+// value output shorter than the error output, is too short, and nothing lands past either array.
+TEST_F(Regroup, TwoDimensionsRefuseAValueOrErrorOutputShorterThanTheOther) {
+  constexpr double kUntouched = -7;
+  const D x = {0, 1, 2, 3, 4};  // 4 bins, each its own output bin
+  const D s(4 * 3, 1.0);        // 4 bins by 3 spectra, and along y its transpose, 3 by 4
+  struct Lengths {
+    const char* what;
+    Index values, errors;  // output bins of each
+  };
+  const Lengths lengths[] = {{"errors one bin short", 4, 3}, {"values shorter", 2, 4}};
+  const std::string too_short =
+      E("One or more of the output arrays too short to hold all regrouped data (KRFregroup_1d_hist)");
+  for (const bool along_x : {true, false}) {
+    for (const Lengths& l : lengths) {
+      SCOPED_TRACE(std::string(along_x ? "along x, " : "along y, ") + l.what);
+      // Each output in a longer buffer, whose tail is past the array.
+      D xo(5, kUntouched), so(l.values * 3 + 3, kUntouched), eo(l.errors * 3 + 3, kUntouched);
+      std::int32_t nout = 9;
+      KRTstatus st;
+      if (along_x)
+        KRFregroup_2d_hist_x(0, 0, 4, false, cv(x), cm(s, 4, 3), cm(s, 4, 3), mv(xo), mm(so, l.values, 3),
+                             mm(eo, l.errors, 3), &nout, st);
+      else
+        KRFregroup_2d_hist_y(0, 0, 4, false, cv(x), cm(s, 3, 4), cm(s, 3, 4), mv(xo), mm(so, 3, l.values),
+                             mm(eo, 3, l.errors), &nout, st);
+      EXPECT_EQ(printed(), Lines{too_short});
+      EXPECT_EQ(nout, 0);
+      EXPECT_EQ(D(so.end() - 3, so.end()), D(3, kUntouched)) << "written past the value output";
+      EXPECT_EQ(D(eo.end() - 3, eo.end()), D(3, kUntouched)) << "written past the error output";
+    }
+  }
+}
+
 TEST_F(Regroup, YKernelNamesTheYQuantities) {
   const D s(6, 1.0);
   const auto run = [&](double lo, double step, double hi, std::optional<Mat<const double>> e,

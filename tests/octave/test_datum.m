@@ -247,6 +247,21 @@ for n = [64 256]
   expect_failure(@() libvemoexc('KRTdatum', 'write', single_d, f, repmat('q', 1, n)), 'KRTdatum_write', ...
                  {sprintf('+VEMOEXC-E, entry name of %d characters, more than the 63 of a NeXus name (KRFfile_write_datum)', n)});
 end
+% So are the names a NeXus path takes as its own, trailing blanks aside: no group, not even one
+% inside the datum 'single'.
+slash = 'holds a ''/'', which parts the groups of a NeXus path';
+path_names = {
+  'single/y', slash
+  '/abs  ',   slash
+  'a/',       slash
+  '.',        'is ''.'', which a NeXus path takes as the group it stands in'
+  '..  ',     'is ''..'', which a NeXus path takes as the group above'
+};
+refusal = @(k, op) {sprintf('+VEMOEXC-E, entry name ''%s'' %s (KRFfile_%s_datum)', deblank(path_names{k, 1}), ...
+                            path_names{k, 2}, op)};
+for k = 1:rows(path_names)
+  expect_failure(@() libvemoexc('KRTdatum', 'write', single_d, f, path_names{k, 1}), 'KRTdatum_write', refusal(k, 'write'));
+end
 f = libvemoexc('KRTfileio', 'close', f);
 
 [st, listing] = system(sprintf('h5ls "%s"', file));
@@ -254,6 +269,8 @@ if st == 0
   names = sort(regexp(listing, '^\S+', 'match', 'lineanchors'));
   expect_equal(names, {'datum', 'datum_array', 'first_only', 'not_valid', repmat('q', 1, 63), 'single', 'values'}, ...
                'groups in the file');
+  [st, listing] = system(sprintf('h5ls "%s/single"', file));
+  expect_equal(sort(regexp(listing, '^\S+', 'match', 'lineanchors')), {'err', 'val'}, 'entries of the group single');
 end
 if system('which h5dump >/dev/null 2>&1') == 0
   [st, attrs] = system(sprintf('h5dump -a /datum/NX_class "%s"', file));
@@ -284,6 +301,9 @@ r = libvemoexc('KRTdatum', 'read', t, f, repmat('q', 1, 63));
 expect_equal([r.val r.err], [1.5 0.5], 'datum read back under the longest name');
 expect_failure(@() libvemoexc('KRTdatum', 'read', t, f, repmat('q', 1, 64)), 'KRTdatum_read', ...
                {'+VEMOEXC-E, entry name of 64 characters, more than the 63 of a NeXus name (KRFfile_read_datum)'});
+for k = 1:rows(path_names)
+  expect_failure(@() libvemoexc('KRTdatum', 'read', t, f, path_names{k, 1}), 'KRTdatum_read', refusal(k, 'read'));
+end
 expect_failure(@() libvemoexc('KRTdatum', 'read', none, f, 'single'), 'KRTdatum_read', {'+VEMOEXC-E, 0 size array (KRBread)'});
 expect_failure(@() libvemoexc('KRTdatum', 'read', t, f), 'KRTdatum_read', ...
                {'+VEMOEXC-E, operation read needs 3 argument(s) after the class and operation names, 2 given (KRBcheckArguments)'});

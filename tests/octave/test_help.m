@@ -242,7 +242,8 @@ for k = 1:rows(unstored)
                            cls, op, cls, op, verb, regexprep(line, '\s+', ' ')), ['help ' cls]);
 end
 words = regexprep(evalc('help KRTdatum'), '\s+', ' ');
-expect_in(words, 'at most 63 characters, the most a NeXus name holds (a longer one is refused)', 'help KRTdatum');
+expect_in(words, ['at most 63 characters, the most a NeXus name holds, with no ''/'' and neither ''.'' nor ''..'', ' ...
+                  'which a NeXus path takes as its own (any other name is refused)'], 'help KRTdatum');
 
 % What an operation does and gives stands under its call line, and the calls do so: check gives 0
 % or fails; signal(i, j) is x bin i of y value j (the help says it of a data object's datasets too,

@@ -40,6 +40,24 @@ expect_failure(@() libvemoexc('KRTraw_file', 'geti', r, 'UT3'), 'KRTraw_file_get
                {'+VEMOEXC-E, UT array number: 3, must be less than or equal to  2 (KRFsize_raw_i)'});
 expect_failure(@() libvemoexc('KRTraw_file', 'getr', r, 'UT12345'), 'KRTraw_file_getr', ...
                {'+VEMOEXC-E, UT array invalid: UT12345 (KRFsize_raw_i)'});
+% An item the file does not have: what comes back is what each getter's help says it gives.
+raw_words = regexprep(evalc('help KRTraw_file'), '\s+', ' ');
+for op = {'geti', 'getr', 'getc'}
+  said = regexp(raw_words, ['KRTraw_file_' op{1} ':.*?an item the file does not have gives (.*?), with no message'], ...
+                'tokens', 'once');
+  expect_equal(numel(said), 1, ['help KRTraw_file: what ' op{1} ' gives for an item the file does not have']);
+  [out, msg, v] = vx_console(@() libvemoexc('KRTraw_file', op{1}, r, 'ZZZZ'));
+  if ischar(v) && ~isempty(v) && all(v(:) == ' ')
+    given = 'blank texts';
+  elseif isnumeric(v) && ~isempty(v) && all(v(:) == 0)
+    given = 'zeros';
+  elseif isnumeric(v) && ~isempty(v) && all(isnan(v(:)))
+    given = 'NaN';
+  else
+    given = mat2str(v);
+  end
+  expect_equal({out, msg, given}, {'', '', said{1}}, [op{1} ' of an item the file does not have']);
+end
 tim1 = libvemoexc('KRTraw_file', 'getr', r, 'TIM1');
 counts = double(libvemoexc('KRTraw_file', 'geti', r, 'CNT1'));  % every period
 expect_equal(size(counts), [1 (3 + 1) * 2 * (5 + 1)], 'CNT1 holds every period');

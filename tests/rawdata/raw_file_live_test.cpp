@@ -530,7 +530,7 @@ TEST_F(RawFileLive, EveryFaultIsOneFailedCallWithinTheTimeLimit) {
     Call call;
     std::size_t request;  // from the first after the open (the open's own from 0)
     FakeScript script;
-    Lines messages;
+    const Lines* messages;
   };
   const Lines at_open{E("unable to open raw file DAE:127.0.0.1")};
   const Lines item{E("KRTraw_file failure, error reading DAE data (KRFget_par_i1)")};
@@ -538,22 +538,22 @@ TEST_F(RawFileLive, EveryFaultIsOneFailedCallWithinTheTimeLimit) {
   const Lines count_at_open{E("KRTraw_file failure, error reading DAE data (KRFopen_raw_file)"),
                             E("unable to open raw file DAE:127.0.0.1")};
   const Case cases[] = {
-      {"silence at open", Call::open, 0, {FakeFault::silence}, at_open},
-      {"close after the open packet", Call::open, 0, {FakeFault::close_after, 0}, at_open},
-      {"silence on a count of the open", Call::open, 3, {FakeFault::silence}, count_at_open},
-      {"silence mid-reply", Call::item, 0, {FakeFault::stall_after, 40}, item},
-      {"close after the header", Call::item, 0, {FakeFault::close_after, 88}, item},
-      {"close mid-payload", Call::counts, 0, {FakeFault::close_after, 92}, counts},
-      {"payload short of its header", Call::counts, 0, {FakeFault::short_payload, 4}, counts},
-      {"2 GB length", Call::item, 0, {FakeFault::huge_length}, item},
-      {"12 dimensions", Call::item, 0, {FakeFault::dims_count, 0, 12}, item},
-      {"reply larger than asked", Call::item, 0, {FakeFault::long_payload, 4}, item},
-      {"counts one short", Call::counts, 0, {FakeFault::fewer_values, 4}, counts},
-      {"part of a value", Call::item, 0, {FakeFault::fewer_values, 2}, item},
-      {"counts of another type", Call::counts, 0, {FakeFault::wrong_type, 0, kDaeReal32}, counts},
+      {"silence at open", Call::open, 0, {FakeFault::silence}, &at_open},
+      {"close after the open packet", Call::open, 0, {FakeFault::close_after, 0}, &at_open},
+      {"silence on a count of the open", Call::open, 3, {FakeFault::silence}, &count_at_open},
+      {"silence mid-reply", Call::item, 0, {FakeFault::stall_after, 40}, &item},
+      {"close after the header", Call::item, 0, {FakeFault::close_after, 88}, &item},
+      {"close mid-payload", Call::counts, 0, {FakeFault::close_after, 92}, &counts},
+      {"payload short of its header", Call::counts, 0, {FakeFault::short_payload, 4}, &counts},
+      {"2 GB length", Call::item, 0, {FakeFault::huge_length}, &item},
+      {"12 dimensions", Call::item, 0, {FakeFault::dims_count, 0, 12}, &item},
+      {"reply larger than asked", Call::item, 0, {FakeFault::long_payload, 4}, &item},
+      {"counts one short", Call::counts, 0, {FakeFault::fewer_values, 4}, &counts},
+      {"part of a value", Call::item, 0, {FakeFault::fewer_values, 2}, &item},
+      {"counts of another type", Call::counts, 0, {FakeFault::wrong_type, 0, kDaeReal32}, &counts},
       // Four bytes every 60 ms: each piece well within the limit, the whole answer far beyond it.
-      {"open answer trickled", Call::open, 0, {FakeFault::trickle, 4, 60}, at_open},
-      {"counts trickled", Call::counts, 0, {FakeFault::trickle, 4, 60}, counts},
+      {"open answer trickled", Call::open, 0, {FakeFault::trickle, 4, 60}, &at_open},
+      {"counts trickled", Call::counts, 0, {FakeFault::trickle, 4, 60}, &counts},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -574,7 +574,7 @@ TEST_F(RawFileLive, EveryFaultIsOneFailedCallWithinTheTimeLimit) {
     }
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 4 * kLimit + std::chrono::seconds(1));
-    EXPECT_EQ(printed(), c.messages);
+    EXPECT_EQ(printed(), *c.messages);
     if (c.call == Call::counts) {
       EXPECT_EQ(values[0], 0);
     }

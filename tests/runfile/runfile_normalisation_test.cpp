@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -549,6 +550,15 @@ TEST_F(RunfileRemapAndWhiteBeam, TubesToSpectraThroughTheDetectorBridge) {
         "workspaces 1 to 4 (KRFtubes_to_spectra_runfile)");
   const std::string not_a_workspace =
       E("Workspace in mask is not a workspace of the bridge (KRFmask_workspaces_ws_bridge)");
+  // Numbered 1 to 3 in order, its last workspace out of order.
+  KRTrunfile last_out_of_order = test::copy_of(one_to_one);
+  const std::span<std::int32_t> work_no = last_out_of_order.det_data.bridge.ws_bridge.work_no.flat();
+  ASSERT_EQ(work_no.size(), 4u);
+  for (std::size_t i = 0; i < work_no.size(); ++i) work_no[i] = static_cast<std::int32_t>(i + 1);
+  work_no.back() = 9;
+  const std::string last_numbered_otherwise =
+      E("the run's workspaces are numbered 1 to 9, not 1 to 4 in order: remap the run first, with a map of "
+        "workspaces 1 to 4 (KRFtubes_to_spectra_runfile)");
   struct Case {
     const char* what;
     const KRTrunfile* run;
@@ -563,6 +573,7 @@ TEST_F(RunfileRemapAndWhiteBeam, TubesToSpectraThroughTheDetectorBridge) {
       {"a run populated without a map", &one_to_one, {1}, {}, {numbered_by_spectra}},
       {"a workspace number of that run", &one_to_one, {4}, {}, {numbered_by_spectra}},
       {"that run with an empty mask", &one_to_one, {}, {}, {numbered_by_spectra}},
+      {"a run whose last workspace alone is out of order", &last_out_of_order, {1}, {}, {last_numbered_otherwise}},
       {"a workspace the pairs lack", &paired, {1, 3}, {}, {not_a_workspace}},
   };
   for (const Case& c : cases) {
@@ -572,7 +583,9 @@ TEST_F(RunfileRemapAndWhiteBeam, TubesToSpectraThroughTheDetectorBridge) {
     EXPECT_EQ(printed(), c.lines) << c.what;
     EXPECT_EQ(failed(status), !c.lines.empty()) << c.what;
     EXPECT_EQ(KRFvalid(spectra), !c.spectra.empty()) << c.what;
-    if (!c.spectra.empty()) EXPECT_EQ(test::ints_of(spectra.mask_array), c.spectra) << c.what;
+    if (!c.spectra.empty()) {
+      EXPECT_EQ(test::ints_of(spectra.mask_array), c.spectra) << c.what;
+    }
   }
 }
 

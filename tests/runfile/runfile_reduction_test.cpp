@@ -308,9 +308,10 @@ TEST_F(RunfileIntegrationAndMoncorr, Monitor2IsSeenThroughItsWorkspacesUnmaskedS
 class RunfileUnits : public test::PopulatedRunTest {
  protected:
   /// The detector data as the data object converts the run's, with monitor peak k of the run as the
-  /// time reference or none.
+  /// time reference or none (by reference: GCC 12 takes the copy of an empty optional for a read of
+  /// an uninitialised value).
   static std::vector<test::DatasetValues> converted(const KRTrunfile& run, const char* target,
-                                                    std::optional<std::size_t> k) {
+                                                    const std::optional<std::size_t>& k) {
     KRTrunfile expected = test::copy_of(run);
     KRTstatus s;
     std::int32_t emode = -1;

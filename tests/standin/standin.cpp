@@ -46,6 +46,7 @@ struct State {
   std::map<std::string, Function> functions;
   std::map<std::string, int> failing_constructors;  // calls to skip before failing
   std::string output;
+  std::function<void()> after_print;
   std::vector<std::string> warnings;
   std::vector<std::string> misuses;
   Counts counts;
@@ -377,6 +378,7 @@ CallResult call(int nlhs, const std::vector<mxArray*>& inputs, const Entry& entr
 }
 
 std::string take_output() { return std::exchange(S().output, {}); }
+void after_next_print(std::function<void()> action) { S().after_print = std::move(action); }
 std::vector<std::string> take_warnings() { return std::exchange(S().warnings, {}); }
 std::vector<std::string> take_misuses() { return std::exchange(S().misuses, {}); }
 Counts counts() {
@@ -402,6 +404,7 @@ void reset() {
   S().functions.clear();
   S().failing_constructors.clear();
   S().output.clear();
+  S().after_print = nullptr;
   S().warnings.clear();
   S().misuses.clear();
   S().counts = {};
@@ -486,6 +489,7 @@ int mexPrintf(const char* fmt, ...) {
     S().output += big;
   }
   if (std::getenv("VX_STANDIN_ECHO")) std::fputs(buf, stdout);
+  if (S().after_print) std::exchange(S().after_print, nullptr)();
   return n;
 }
 

@@ -53,6 +53,9 @@ using Entry = std::function<void(int nlhs, mxArray* plhs[], int nrhs, const mxAr
 /// The same as `call`, through the given entry point instead of mexFunction.
 CallResult call(int nlhs, const std::vector<mxArray*>& inputs, const Entry& entry);
 
+/// Runs once, right after the next text is printed with mexPrintf: a test acts inside a call at the
+/// point where the call reports (before what it does after the report).
+void after_next_print(std::function<void()> action);
 /// Everything printed with mexPrintf since the last take, and empties it.
 std::string take_output();
 /// Warnings issued since the last take, and empties them.

@@ -305,6 +305,52 @@ TEST_F(DetectorFiles, FailuresAndWhatTheyLeave) {
   }
 }
 
+/// A failure deletes only the output data file that stood at its name in its folder when the driver
+/// opened it: not a file put at the name meanwhile, nor a file of that name in another folder when
+/// the folder on the way is swapped for a link to that one (as the owner of the folder above may
+/// do). The change is made when the driver reports the failure, before it deletes.
+TEST_F(DetectorFiles, AFailureDeletesOnlyTheOutputDataFileItOpened) {
+  struct Case {
+    std::string what;
+    bool old_output;   // a file stood at the name before the call
+    bool swap_folder;  // else the file at the name is replaced by another one
+  };
+  const Case cases[] = {
+      {"folder swapped, an old output", true, true},
+      {"folder swapped, no old output", false, true},
+      {"file replaced, an old output", true, false},
+      {"file replaced, no old output", false, false},
+  };
+  const std::string sub = path("sub"), moved = path("sub.moved"), other = path("other");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& folder : {sub, moved, other}) fs::remove_all(folder);
+    fs::create_directory(sub);
+    fs::create_directory(other);
+    write_bytes(other + "/out.txt", "other\n");
+    if (c.old_output) write_bytes(sub + "/out.txt", "old\n");
+    Names n = names();
+    n.output = sub + "/out.txt";
+    standin::after_next_print([&] {
+      if (c.swap_folder) {
+        fs::rename(sub, moved);
+        fs::create_directory_symlink(other, sub);
+      } else {
+        write_bytes(sub + "/new.txt", "new\n");
+        fs::rename(sub + "/new.txt", sub + "/out.txt");
+      }
+    });
+    EXPECT_EQ(run({"SAMPLE"}, n), kDetectorFileFailed);
+    EXPECT_EQ(console, Lines{kUnrecognised});
+    EXPECT_EQ(read_bytes(other + "/out.txt"), "other\n");
+    if (c.swap_folder) {
+      EXPECT_FALSE(exists(moved + "/out.txt")) << "the file it opened is deleted where it stands";
+    } else {
+      EXPECT_EQ(read_bytes(sub + "/out.txt"), "new\n");
+    }
+  }
+}
+
 TEST_F(DetectorFiles, AValueItsFieldCannotHoldIsRefusedBeforeEitherFileIsOpened) {
   // One monitor, its values set by the lines: l2 and number, code, then w_x w_y w_z det_2 offset det_1
   // (values the reader takes exactly).

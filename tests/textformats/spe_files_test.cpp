@@ -451,6 +451,8 @@ TEST_F(SpeFiles, AFileThatEndsEarlyOrHoldsNoNumberIsAnError) {
   };
   std::string not_a_number = kExample;
   not_a_number.replace(not_a_number.find(" 5.000E+00"), 10, "      five");
+  std::string phi_not_a_number = kExample;
+  phi_not_a_number.replace(phi_not_a_number.find(" 1.500E+00"), 10, "       phi");
   const Case cases[] = {
       {"after the header", first_lines(1)},
       {"after the phi label", first_lines(2)},
@@ -461,6 +463,7 @@ TEST_F(SpeFiles, AFileThatEndsEarlyOrHoldsNoNumberIsAnError) {
       {"after the first column's signal", first_lines(7)},
       {"before the last errors", first_lines(12)},
       {"a field that is not a number", not_a_number},
+      {"a field of the phi grid that is not a number", phi_not_a_number},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
