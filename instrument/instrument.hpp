@@ -30,7 +30,7 @@ struct KRTdiffraction_instrument {
 
   KRTbase base;
 
-  static constexpr auto fields = field_list(field("base", &KRTdiffraction_instrument::base));
+  static constexpr auto fields = field_list(field("base", &KRTdiffraction_instrument::base).evident());
 };
 
 /// The primary spectrometer of a direct-geometry instrument: its monochromating chopper.
@@ -40,8 +40,10 @@ struct KRTchopper_instrument {
   KRTbase base;
   KRTfermi_chopper monochromator;
 
-  static constexpr auto fields = field_list(field("base", &KRTchopper_instrument::base),
-                                            field("monochromator", &KRTchopper_instrument::monochromator));
+  static constexpr auto fields = field_list(
+      field("base", &KRTchopper_instrument::base).evident(),
+      field("monochromator", &KRTchopper_instrument::monochromator)
+          .holds("the monochromating Fermi chopper; its energy is the incident energy (ei) of the run"));
 
   /// The monochromator's own check.
   void check(KRTstatus& status) const;
@@ -69,13 +71,29 @@ struct KRTinstrument {
   KRTspectra spectra;
   KRTdetector detector;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTinstrument::base), field("inst_type", &KRTinstrument::inst_type),
-                 field("name", &KRTinstrument::name), field("source", &KRTinstrument::source),
-                 field("moderator", &KRTinstrument::moderator), field("ci", &KRTinstrument::ci),
-                 field("di", &KRTinstrument::di), field("apertures", &KRTinstrument::apertures),
-                 field("attenuators", &KRTinstrument::attenuators), field("spectra", &KRTinstrument::spectra),
-                 field("detector", &KRTinstrument::detector));
+  static constexpr auto fields = field_list(
+      field("base", &KRTinstrument::base).evident(),
+      field("inst_type", &KRTinstrument::inst_type)
+          .holds("the kind of instrument, one of the list below; the check needs exactly one of ci and di valid "
+                 "and inst_type naming it: 1 with ci, 0 with di"),
+      field("name", &KRTinstrument::name).evident(),
+      field("source", &KRTinstrument::source).holds("the neutron source"),
+      field("moderator", &KRTinstrument::moderator)
+          .holds("the moderator; its distance is the primary flight path L1, from the moderator to the sample"),
+      field("ci", &KRTinstrument::ci)
+          .holds("valid when the instrument is a direct-geometry chopper instrument (inst_type 1); a run-file "
+                 "population makes it the kind when the data source holds a chop_inst item"),
+      field("di", &KRTinstrument::di)
+          .holds("valid when the instrument is a diffraction instrument (inst_type 0); a run-file population "
+                 "makes it the kind when the data source holds a diff_inst item"),
+      field("apertures", &KRTinstrument::apertures).holds("the apertures in the beam, none or more"),
+      field("attenuators", &KRTinstrument::attenuators)
+          .holds("the attenuators in the beam, none or more; the check runs their checks only when every one of "
+                 "them is valid"),
+      field("spectra", &KRTinstrument::spectra)
+          .holds("which detectors make up each spectrum; the check runs its check too"),
+      field("detector", &KRTinstrument::detector)
+          .holds("the detector elements, monitors among them; the check runs its check too"));
 
   /// A set installs a kind of instrument given only when it is valid, `inst_type` following it (1 or
   /// 0; the chopper instrument last); `inst_type` itself is not given. A create starts from the

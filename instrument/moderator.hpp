@@ -24,12 +24,27 @@ struct KRTmoderator {
   Text32 pulse_model = "model";
   PtrArray<double, 1> pulse_pars;  // the pulse-shape model's parameters, any number
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTmoderator::base), field("name", &KRTmoderator::name),
-                 field("distance", &KRTmoderator::distance, unit::kMetres), field("width", &KRTmoderator::width),
-                 field("height", &KRTmoderator::height), field("thickness", &KRTmoderator::thickness),
-                 field("angle", &KRTmoderator::angle), field("temperature", &KRTmoderator::temperature),
-                 field("pulse_model", &KRTmoderator::pulse_model), field("pulse_pars", &KRTmoderator::pulse_pars));
+  static constexpr auto fields = field_list(
+      field("base", &KRTmoderator::base).evident(), field("name", &KRTmoderator::name).evident(),
+      field("distance", &KRTmoderator::distance, unit::kMetres)
+          .holds("the primary flight path L1, from the moderator to the sample: the unit conversions, the "
+                 "incident energy from the monitor peaks and the peak normalisation read it"),
+      field("width", &KRTmoderator::width).holds("the moderator's width; carried with the object, no computation "
+                                                 "reads it"),
+      field("height", &KRTmoderator::height).holds("the moderator's height; carried with the object, no "
+                                                   "computation reads it"),
+      field("thickness", &KRTmoderator::thickness).holds("the moderator's thickness; carried with the object, no "
+                                                         "computation reads it"),
+      field("angle", &KRTmoderator::angle).holds("the moderator's angle; carried with the object, no computation "
+                                                 "reads it"),
+      field("temperature", &KRTmoderator::temperature).holds("the moderator's temperature; carried with the "
+                                                             "object, no computation reads it"),
+      field("pulse_model", &KRTmoderator::pulse_model)
+          .holds("the name of the pulse-shape model whose parameters pulse_pars holds; any text: carried with "
+                 "the object, no computation reads it, so the library knows no list of models"),
+      field("pulse_pars", &KRTmoderator::pulse_pars)
+          .holds("the parameters of the pulse-shape model, as many as it takes, in its own order; carried with "
+                 "the object, no computation reads them"));
 };
 
 struct KRTsource {
@@ -39,9 +54,11 @@ struct KRTsource {
   Text32 facility_name = "vemo";
   double frequency = 0;
 
-  static constexpr auto fields = field_list(field("base", &KRTsource::base),
-                                            field("facility_name", &KRTsource::facility_name),
-                                            field("frequency", &KRTsource::frequency));
+  static constexpr auto fields = field_list(
+      field("base", &KRTsource::base).evident(),
+      field("facility_name", &KRTsource::facility_name).holds("the name of the source facility"),
+      field("frequency", &KRTsource::frequency).holds("the source frequency; carried with the object, no "
+                                                      "computation reads it"));
 };
 
 }  // namespace vx

@@ -27,8 +27,12 @@ struct KRTorientation {
   KRTbase base;
   PtrArray<double, 3> rotmat;  // 3 x 3 x n: slice (:, :, i) is the matrix of element i
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTorientation::base), field("rotmat", &KRTorientation::rotmat));
+  static constexpr auto fields = field_list(
+      field("base", &KRTorientation::base).evident(),
+      field("rotmat", &KRTorientation::rotmat)
+          .holds("3 by 3 by n, one matrix per element: rotmat(:, :, i) takes components in the common frame to "
+                 "those along the axes of element i's own frame, and its rows are those axes in the common frame; "
+                 "the check needs 3 rows and 3 columns, so [] fails; orthogonality is not tested"));
   // A set with a reference checks the reference's matrices before the array given goes over them.
   static constexpr ClassFlags flags{.reference_checked_first = true};
 

@@ -37,12 +37,30 @@ struct KRTtestclass {
   PlainArray<KRTdataset_2d, 1> d2d;
 
   static constexpr auto fields = field_list(
-      field("base", &KRTtestclass::base), field("val", &KRTtestclass::val), field("nx", &KRTtestclass::nx),
-      field("val_static", &KRTtestclass::val_static), field("int_static", &KRTtestclass::int_static),
-      field("val_array", &KRTtestclass::val_array), field("int_arr", &KRTtestclass::int_arr),
-      field("spectra", &KRTtestclass::spectra), field("xhist", &KRTtestclass::xhist),
-      field("label", &KRTtestclass::label), field("cell_string", &KRTtestclass::cell_string),
-      field("d2d", &KRTtestclass::d2d));
+      field("base", &KRTtestclass::base).evident(),
+      field("val", &KRTtestclass::val).holds("tries a real scalar; plus gives the sum of the two operands'"),
+      field("nx", &KRTtestclass::nx).holds("tries an integer scalar; plus gives the sum of the two operands'"),
+      field("val_static", &KRTtestclass::val_static)
+          .holds("tries a fixed array of reals; plus gives the sum of the two operands', element by element"),
+      field("int_static", &KRTtestclass::int_static)
+          .holds("tries a fixed array of integers; plus gives the sum of the two operands', element by element"),
+      field("val_array", &KRTtestclass::val_array)
+          .holds("tries a real array of any length; the check needs as many values as int_arr has rows (none "
+                 "when int_arr is empty); plus gives the sum of the two operands' and of plus's vector, all three "
+                 "of one length"),
+      field("int_arr", &KRTtestclass::int_arr)
+          .holds("tries an integer matrix, one row per value of val_array; plus gives the sum of the two "
+                 "operands', both of one size"),
+      field("spectra", &KRTtestclass::spectra).holds("tries a nested object; plus takes the first operand's"),
+      field("xhist", &KRTtestclass::xhist).holds("tries a logical; plus sets it true"),
+      field("label", &KRTtestclass::label)
+          .holds("tries a short text; plus joins the two operands' labels, each trimmed, with one blank between"),
+      field("cell_string", &KRTtestclass::cell_string)
+          .holds("tries a list of texts, each of up to 256 characters; plus gives the first operand's texts, then "
+                 "the second's"),
+      field("d2d", &KRTtestclass::d2d)
+          .holds("tries a list of nested objects; plus gives the sums of the two operands' datasets, position by "
+                 "position, which needs as many in each"));
 
   // A set with a reference sets the reference's fields as given ones; its refusals carry code 3.
   // The get hands the label into the caller's characters and fills the caller's lists in place;

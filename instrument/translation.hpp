@@ -31,8 +31,12 @@ struct KRTtranslation {
   KRTbase base;
   PtrArray<double, 2> vector;  // 3 x n: column i is (x, y, z) of element i
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTtranslation::base), field("vector", &KRTtranslation::vector));
+  static constexpr auto fields = field_list(
+      field("base", &KRTtranslation::base).evident(),
+      field("vector", &KRTtranslation::vector)
+          .holds("3 by n, one column per element: vector(:, i) is the position (x; y; z) of element i, the origin "
+                 "of its own frame; the check needs 3 rows, so [] fails; no unit is fixed: the positions are in "
+                 "the unit of the distances they were made from"));
   // A set with a reference checks the reference's vectors before the array given goes over them.
   static constexpr ClassFlags flags{.reference_checked_first = true};
 

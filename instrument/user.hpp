@@ -25,10 +25,13 @@ struct KRTuser {
   Text256 fax = "fax";
   Text256 email = "email";
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTuser::base), field("name", &KRTuser::name),
-                 field("affiliation", &KRTuser::affiliation), field("address", &KRTuser::address),
-                 field("telephone", &KRTuser::telephone), field("fax", &KRTuser::fax), field("email", &KRTuser::email));
+  static constexpr auto fields = field_list(
+      field("base", &KRTuser::base).evident(), field("name", &KRTuser::name).evident(),
+      field("affiliation", &KRTuser::affiliation).evident(),
+      field("address", &KRTuser::address).holds("the user's postal address, in one text"),
+      field("telephone", &KRTuser::telephone).holds("the user's telephone number, as free text"),
+      field("fax", &KRTuser::fax).holds("the user's fax number, as free text"),
+      field("email", &KRTuser::email).holds("the user's e-mail address"));
 };
 
 }  // namespace vx

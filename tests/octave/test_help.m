@@ -222,6 +222,30 @@ s.shape_type = int32(3);
 spheres = libvemoexc('KRTshape', 'create', KRTshape(), s);
 expect_equal(size(spheres.dimensions), [1 3], 'a row of radii: a sphere per element');
 
+% What a field holds stands under it: what the check needs of it, the layout of its array, and that
+% nothing reads the values whose unit the library leaves open.
+meanings = {
+  'KRTinstrument',  'inst_type int32 the kind of instrument, one of the list below; the check needs exactly one of ci and di valid and inst_type naming it: 1 with ci, 0 with di'
+  'KRTmoderator',   'pulse_pars real row the parameters of the pulse-shape model, as many as it takes, in its own order; carried with the object, no computation reads them'
+  'KRTsample',      'xcoh real the coherent scattering cross-section; carried with the object, no computation reads it'
+  'KRTtranslation', 'vector real array of 2 dimensions 3 by n, one column per element: vector(:, i) is the position (x; y; z) of element i'
+};
+for k = 1:rows(meanings)
+  expect_in(regexprep(evalc(['help ' meanings{k, 1}]), '\s+', ' '), meanings{k, 2}, ['help ' meanings{k, 1}]);
+end
+% A position is a column, as the translation's help says: the check takes one and refuses a row and [].
+t = KRTtranslation();
+for v = {[0.5; 0; 2], [0.5 0 2], []}
+  t.vector = v{1};
+  what = sprintf('check of a translation of %d by %d', size(v{1}));
+  if rows(v{1}) == 3
+    expect_equal(libvemoexc('KRTtranslation', 'check', t), int32(0), what);
+  else
+    expect_failure(@() libvemoexc('KRTtranslation', 'check', t), 'KRTtranslation_check', ...
+                   {'+VEMOEXC-E, translation+vector is wrong shape must be 3*n array (KRFcheck_translation)'});
+  end
+end
+
 
 % Read and write of the classes not stored in object files say that they touch no file, with the
 % line they print.
