@@ -38,8 +38,17 @@ struct KRTaxis {
   Text256 units = Text256::none();  // no text at all until set
   UnitCode code;                    // "$" and up to four more characters
 
-  static constexpr auto fields = field_list(field("base", &KRTaxis::base), field("caption", &KRTaxis::caption),
-                                            field("units", &KRTaxis::units), field("code", &KRTaxis::code));
+  static constexpr auto fields = field_list(
+      field("base", &KRTaxis::base).evident(),
+      field("caption", &KRTaxis::caption)
+          .holds("the caption, one text per line; a plot label (make_label_1d, make_label_2d) adds the units to the "
+                 "last line"),
+      field("units", &KRTaxis::units)
+          .holds("the units as free text (\"meV\", \"Microsecond\"), which plot labels show; a new axis holds no text "
+                 "until one is set; two datasets combine only when their axes agree in units and code"),
+      field("code", &KRTaxis::code)
+          .holds("the unit code, \"$\" and up to four more characters, that names the quantity (the unit codes "
+                 "below; case counts); a unit conversion starts from the code of the x axis"));
   // An unallocated caption given or handed out leaves the axis or the caller without caption lines.
   static constexpr ClassFlags flags{.whole_lists = true};
 };

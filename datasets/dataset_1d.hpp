@@ -25,11 +25,27 @@ struct KRTdataset_1d {
   KRTaxis x_axis;
   bool x_distribution = false;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTdataset_1d::base), field("title", &KRTdataset_1d::title),
-                 field("signal", &KRTdataset_1d::signal), field("error", &KRTdataset_1d::error),
-                 field("s_axis", &KRTdataset_1d::s_axis), field("x", &KRTdataset_1d::x),
-                 field("x_axis", &KRTdataset_1d::x_axis), field("x_distribution", &KRTdataset_1d::x_distribution));
+  static constexpr auto fields = field_list(
+      field("base", &KRTdataset_1d::base).evident(),
+      field("title", &KRTdataset_1d::title)
+          .holds("the title lines; the check needs a title, if only {}: the [] of a new object fails it"),
+      field("signal", &KRTdataset_1d::signal)
+          .holds("the n signal values, one per x bin (or x point); the check needs at least one"),
+      field("error", &KRTdataset_1d::error)
+          .holds("the error of each signal value, one standard deviation; the check needs n of them"),
+      field("s_axis", &KRTdataset_1d::s_axis)
+          .holds("the caption, units and unit code of the signal, which the signal label shows; two datasets "
+                 "combine only when their s_axis agree in units and code"),
+      field("x", &KRTdataset_1d::x)
+          .holds("n + 1 bin boundaries (histogram data) or n points (point data); the check refuses any other "
+                 "length"),
+      field("x_axis", &KRTdataset_1d::x_axis)
+          .holds("the caption, units and unit code of x; two datasets combine only when their x_axis agree in units "
+                 "and code, and a unit conversion starts from its code"),
+      field("x_distribution", &KRTdataset_1d::x_distribution)
+          .holds("true when the signal is per unit of x (counts per microsecond): integration multiplies it by the "
+                 "bin widths, and the signal label's units are divided by the x units; two datasets combine only "
+                 "with equal flags"));
 
   /// Arrays and title present; then at least one value, errors of the signal's length, x as long
   /// as the signal or one longer.

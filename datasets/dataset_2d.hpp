@@ -33,11 +33,35 @@ struct KRTdataset_2d {
   bool y_distribution = false;
 
   static constexpr auto fields = field_list(
-      field("base", &KRTdataset_2d::base), field("title", &KRTdataset_2d::title),
-      field("signal", &KRTdataset_2d::signal), field("error", &KRTdataset_2d::error),
-      field("s_axis", &KRTdataset_2d::s_axis), field("x", &KRTdataset_2d::x), field("x_axis", &KRTdataset_2d::x_axis),
-      field("x_distribution", &KRTdataset_2d::x_distribution), field("y", &KRTdataset_2d::y),
-      field("y_axis", &KRTdataset_2d::y_axis), field("y_distribution", &KRTdataset_2d::y_distribution));
+      field("base", &KRTdataset_2d::base).evident(),
+      field("title", &KRTdataset_2d::title)
+          .holds("the title lines; the check needs a title, if only {}: the [] of a new object fails it"),
+      field("signal", &KRTdataset_2d::signal)
+          .holds("nx by ny, as laid out below; the check needs at least one value"),
+      field("error", &KRTdataset_2d::error)
+          .holds("the error of each signal value, one standard deviation; the check needs the signal's nx by ny"),
+      field("s_axis", &KRTdataset_2d::s_axis)
+          .holds("the caption, units and unit code of the signal, which the signal label shows; two datasets "
+                 "combine only when their s_axis agree in units and code"),
+      field("x", &KRTdataset_2d::x)
+          .holds("nx + 1 bin boundaries (histogram data along x) or nx points; the check refuses any other length"),
+      field("x_axis", &KRTdataset_2d::x_axis)
+          .holds("the caption, units and unit code of x; two datasets combine only when their x_axis agree in units "
+                 "and code, and a unit conversion starts from its code"),
+      field("x_distribution", &KRTdataset_2d::x_distribution)
+          .holds("true when the signal is per unit of x (counts per microsecond): integration along x multiplies it "
+                 "by the bin widths, and the signal label's units are divided by the x units; two datasets combine "
+                 "only with equal flags"),
+      field("y", &KRTdataset_2d::y)
+          .holds("ny + 1 bin boundaries (histogram data along y) or ny points, of a run's data the workspace "
+                 "numbers; the check refuses any other length"),
+      field("y_axis", &KRTdataset_2d::y_axis)
+          .holds("the caption, units and unit code of y; two datasets combine only when their y_axis agree in units "
+                 "and code"),
+      field("y_distribution", &KRTdataset_2d::y_distribution)
+          .holds("true when the signal is per unit of y: integration along y multiplies it by the bin widths, and "
+                 "the signal label's units are divided by the y units; two datasets combine only with equal "
+                 "flags"));
 
   /// Arrays and title present; then at least one signal value, errors of the signal's shape, and x
   /// and y each as long as the signal's extent along them or one longer.

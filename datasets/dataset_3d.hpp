@@ -31,13 +31,35 @@ struct KRTdataset_3d {
   bool z_distribution = false;
 
   static constexpr auto fields = field_list(
-      field("base", &KRTdataset_3d::base), field("title", &KRTdataset_3d::title),
-      field("signal", &KRTdataset_3d::signal), field("error", &KRTdataset_3d::error),
-      field("s_axis", &KRTdataset_3d::s_axis), field("x", &KRTdataset_3d::x), field("x_axis", &KRTdataset_3d::x_axis),
-      field("x_distribution", &KRTdataset_3d::x_distribution), field("y", &KRTdataset_3d::y),
-      field("y_axis", &KRTdataset_3d::y_axis), field("y_distribution", &KRTdataset_3d::y_distribution),
-      field("z", &KRTdataset_3d::z), field("z_axis", &KRTdataset_3d::z_axis),
-      field("z_distribution", &KRTdataset_3d::z_distribution));
+      field("base", &KRTdataset_3d::base).evident(),
+      field("title", &KRTdataset_3d::title)
+          .holds("the title lines; the check needs a title, if only {}: the [] of a new object fails it"),
+      field("signal", &KRTdataset_3d::signal)
+          .holds("nx by ny by nz: signal(i, j, k) is x bin (or x point) i, y bin j and z bin k; the check needs at "
+                 "least one value"),
+      field("error", &KRTdataset_3d::error)
+          .holds("the error of each signal value, one standard deviation; the check needs the signal's nx by ny by "
+                 "nz"),
+      field("s_axis", &KRTdataset_3d::s_axis)
+          .holds("the caption, units and unit code of the signal; carried with the object, no computation reads it"),
+      field("x", &KRTdataset_3d::x)
+          .holds("nx + 1 bin boundaries (histogram data along x) or nx points; the check refuses any other length"),
+      field("x_axis", &KRTdataset_3d::x_axis)
+          .holds("the caption, units and unit code of x; carried with the object, no computation reads it"),
+      field("x_distribution", &KRTdataset_3d::x_distribution)
+          .holds("true when the signal is per unit of x; carried with the object, no computation reads it"),
+      field("y", &KRTdataset_3d::y)
+          .holds("ny + 1 bin boundaries (histogram data along y) or ny points; the check refuses any other length"),
+      field("y_axis", &KRTdataset_3d::y_axis)
+          .holds("the caption, units and unit code of y; carried with the object, no computation reads it"),
+      field("y_distribution", &KRTdataset_3d::y_distribution)
+          .holds("true when the signal is per unit of y; carried with the object, no computation reads it"),
+      field("z", &KRTdataset_3d::z)
+          .holds("nz + 1 bin boundaries (histogram data along z) or nz points; the check refuses any other length"),
+      field("z_axis", &KRTdataset_3d::z_axis)
+          .holds("the caption, units and unit code of z; carried with the object, no computation reads it"),
+      field("z_distribution", &KRTdataset_3d::z_distribution)
+          .holds("true when the signal is per unit of z; carried with the object, no computation reads it"));
 
   /// Arrays and title present; then at least one signal value, errors of the signal's extents, and
   /// each axis as long as its extent or one longer.

@@ -18,7 +18,11 @@ struct KRTdatum {
   double val = 0;
   double err = 0;  // one standard deviation, carried with the sign its formula gives
 
-  static constexpr auto fields = field_list(field("val", &KRTdatum::val), field("err", &KRTdatum::err));
+  static constexpr auto fields = field_list(
+      field("val", &KRTdatum::val).evident(),
+      field("err", &KRTdatum::err)
+          .holds("the error of val, one standard deviation, carried with the sign its formula gives, not as a "
+                 "magnitude: the error of a product of two data takes the sign of the product"));
 };
 
 // Arithmetic and elementary functions, on the element formulas of the array kernels: the result's

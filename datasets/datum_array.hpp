@@ -21,9 +21,13 @@ struct KRTdatum_array {
   PtrArray<double, 1> signal;
   PtrArray<double, 1> error;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTdatum_array::base), field("signal", &KRTdatum_array::signal),
-                 field("error", &KRTdatum_array::error));
+  static constexpr auto fields = field_list(
+      field("base", &KRTdatum_array::base).evident(),
+      field("signal", &KRTdatum_array::signal)
+          .holds("the values, one per peak or spectrum in the results of a run (KRTmoments, KRTpeaks)"),
+      field("error", &KRTdatum_array::error)
+          .holds("the error of each value, one standard deviation; the check needs as many errors as values (an "
+                 "absent array counts as none)"));
 
   /// Signal and error of the same length (an absent array counts as none).
   void check(KRTstatus& status) const;

@@ -291,8 +291,7 @@ std::string shape_notes() {
 // for the class and once for the data objects whose datasets are groups of workspaces.
 constexpr std::string_view kDataset2dLayout =
     "signal and error are nx by ny, x along the rows: one row per x bin (or x point), one column per y value, so "
-    "that signal(:, j) is the spectrum of y value j. x holds nx + 1 bin boundaries (histogram data) or nx points, "
-    "y likewise ny + 1 or ny values; a distribution flag says that the signal is per unit of that axis.";
+    "that signal(:, j) is the spectrum of y value j.";
 constexpr std::string_view kDataLayout =
     "Each KRTdataset_2d of datasets is a group of workspaces: its signal and error are nx by ny, one row per x "
     "bin, one column per workspace in the bridge's order, y the workspace numbers (unit code $wkno). As read from "

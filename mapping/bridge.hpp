@@ -22,9 +22,13 @@ struct KRTbridge {
   KRTws_bridge ws_bridge;
   KRTsw_bridge sw_bridge;
 
-  static constexpr auto fields = field_list(field("base", &KRTbridge::base),
-                                            field("ws_bridge", &KRTbridge::ws_bridge),
-                                            field("sw_bridge", &KRTbridge::sw_bridge));
+  static constexpr auto fields = field_list(
+      field("base", &KRTbridge::base).evident(),
+      field("ws_bridge", &KRTbridge::ws_bridge)
+          .holds("the workspace-to-spectrum part: the spectra of each workspace, and which of them are masked"),
+      field("sw_bridge", &KRTbridge::sw_bridge)
+          .holds("the spectrum-to-workspace part: the workspaces of each spectrum; the check runs the checks of "
+                 "both parts"));
 
   /// Both parts' checks, valid or not.
   void check(KRTstatus& status) const;

@@ -28,10 +28,21 @@ struct KRTmap {
   PtrArray<std::int32_t, 1> spec_ind;    // 1-based position in spec_no of each workspace's first spectrum
   PtrArray<std::int32_t, 1> spec_no;     // spectrum numbers, workspace after workspace
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTmap::base), field("work_no", &KRTmap::work_no),
-                 field("total_spec", &KRTmap::total_spec), field("spec_ind", &KRTmap::spec_ind),
-                 field("spec_no", &KRTmap::spec_no));
+  static constexpr auto fields = field_list(
+      field("base", &KRTmap::base).evident(),
+      field("work_no", &KRTmap::work_no)
+          .holds("the number of each workspace, in the map's order: any integer (a one-to-one map made from a raw "
+                 "file numbers each workspace by its spectrum)"),
+      field("total_spec", &KRTmap::total_spec).holds("the number of spectra of each workspace, 0 or more"),
+      field("spec_ind", &KRTmap::spec_ind)
+          .holds("where each workspace's spectra begin in spec_no, counting from 1 (in a map that the library reads "
+                 "or makes, spec_ind(1) is 1 and spec_ind(i + 1) is spec_ind(i) + total_spec(i)); the check tests none "
+                 "of this, but a population or a remap refuses a map whose three arrays per workspace differ in "
+                 "length, whose total_spec holds a negative count, or whose workspaces' spectra run outside spec_no"),
+      field("spec_no", &KRTmap::spec_no)
+          .holds("the spectrum numbers of the raw file, workspace after workspace: workspace i sums "
+                 "spec_no(spec_ind(i)) to spec_no(spec_ind(i) + total_spec(i) - 1), each workspace's ascending as "
+                 "read from a map file; a population refuses a number beyond the spectra of the raw file's period"));
 };
 
 /// The errors of a map file that cannot be read as a map.

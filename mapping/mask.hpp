@@ -25,15 +25,21 @@ struct KRTmask {
   KRTbase base;
   PtrArray<std::int32_t, 1> mask_array;  // masked spectrum numbers; ascending (repeats kept) from a file
 
-  static constexpr auto fields = field_list(field("base", &KRTmask::base), field("mask_array", &KRTmask::mask_array));
+  static constexpr auto fields = field_list(
+      field("base", &KRTmask::base).evident(),
+      field("mask_array", &KRTmask::mask_array)
+          .holds("the masked spectrum numbers, in any order (from a mask file ascending, repeats kept): a population "
+                 "or a remap leaves each out of the workspace that its map puts it in, and spectrum numbers that the "
+                 "run does not hold are ignored, with no message; the mask that diag gives, and diag's hard mask, "
+                 "hold workspace numbers, the hard mask's in the order of the run's workspaces"));
 };
 
 /// The layout of a mask file in words, for its help (the line rules and the lists of spectrum numbers
 /// are those of mapping/spectrum_lines.hpp).
 inline constexpr std::string_view kMaskFileLayout =
     "There is no count and there are no blocks: every data line holds a list of spectrum numbers, and the lists of "
-    "all lines together are the mask, sorted ascending, a number given twice kept twice. A masked spectrum is left "
-    "out of the workspace that the map puts it in; a file of no numbers masks nothing.";
+    "all lines together are the mask, sorted ascending, a number given twice kept twice; a file of no numbers masks "
+    "nothing.";
 /// A mask file as a user writes one: the help prints it, and the tests read it back.
 inline constexpr std::string_view kMaskFileExampleCaption =
     "spectra 4, 6 and 40 to 42 masked (with the map of help KRTmap, workspace 1 keeps spectrum 3 alone and "

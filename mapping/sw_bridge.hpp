@@ -25,10 +25,18 @@ struct KRTsw_bridge {
   PtrArray<std::int32_t, 1> work_ind;    // 1-based first position in work_no of each spectrum
   PtrArray<std::int32_t, 1> work_no;     // workspace numbers, grouped by spectrum
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTsw_bridge::base), field("spec_no", &KRTsw_bridge::spec_no),
-                 field("total_work", &KRTsw_bridge::total_work), field("work_ind", &KRTsw_bridge::work_ind),
-                 field("work_no", &KRTsw_bridge::work_no));
+  static constexpr auto fields = field_list(
+      field("base", &KRTsw_bridge::base).evident(),
+      field("spec_no", &KRTsw_bridge::spec_no)
+          .holds("every spectrum number that stands in a workspace, once each, ascending (masked ones included)"),
+      field("total_work", &KRTsw_bridge::total_work)
+          .holds("the number of workspace entries of each spectrum of spec_no; the check needs spec_no, total_work "
+                 "and work_ind of one length, and these counts to add up to the length of work_no"),
+      field("work_ind", &KRTsw_bridge::work_ind)
+          .holds("where each spectrum's workspaces begin in work_no, counting from 1"),
+      field("work_no", &KRTsw_bridge::work_no)
+          .holds("the workspace numbers, spectrum after spectrum in the order of spec_no, each spectrum's in the "
+                 "map's order (a spectrum listed twice in a workspace gives its number twice)"));
 
   /// spec_no, total_work and work_ind of one length; the counts add up to the length of work_no.
   /// Both tests run.

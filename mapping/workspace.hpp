@@ -27,9 +27,14 @@ struct KRTeffdet_index {
   PtrArray<std::int32_t, 1> good_index;   // entry of eff_det from the unmasked spectra; 0 when all masked
   PtrArray<std::int32_t, 1> total_index;  // entry of eff_det from all spectra
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTeffdet_index::base), field("good_index", &KRTeffdet_index::good_index),
-                 field("total_index", &KRTeffdet_index::total_index));
+  static constexpr auto fields = field_list(
+      field("base", &KRTeffdet_index::base).evident(),
+      field("good_index", &KRTeffdet_index::good_index)
+          .holds("for each workspace, the entry of eff_det made from its unmasked spectra; 0 when all its spectra "
+                 "are masked"),
+      field("total_index", &KRTeffdet_index::total_index)
+          .holds("for each workspace, the entry of eff_det made from all its spectra, masked or not (one past "
+                 "good_index when only some are masked); the check needs as many as good_index"));
 
   /// good_index and total_index of one length.
   void check(KRTstatus& status) const;
@@ -45,9 +50,17 @@ struct KRTworkspace {
   KRTeffdet_index effdet_index;
   KRTdetector eff_det;  // the effective detectors, one entry per index number
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTworkspace::base), field("work_no", &KRTworkspace::work_no),
-                 field("effdet_index", &KRTworkspace::effdet_index), field("eff_det", &KRTworkspace::eff_det));
+  static constexpr auto fields = field_list(
+      field("base", &KRTworkspace::base).evident(),
+      field("work_no", &KRTworkspace::work_no)
+          .holds("the workspace numbers, in the order of the bridge's workspaces; the check does not compare their "
+                 "number with effdet_index's"),
+      field("effdet_index", &KRTworkspace::effdet_index)
+          .holds("which entries of eff_det belong to each workspace"),
+      field("eff_det", &KRTworkspace::eff_det)
+          .holds("the effective detectors, one entry per number that effdet_index hands out: each stands for all "
+                 "the detectors behind a workspace's spectra, or behind its unmasked ones; the check runs the "
+                 "index's check and the detector's"));
 
   /// The index's check and the detector's.
   void check(KRTstatus& status) const;

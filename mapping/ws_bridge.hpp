@@ -32,11 +32,22 @@ struct KRTws_bridge {
   PtrArray<std::int32_t, 1> bad_spectra_flag;  // 1 where the spectrum at a position is masked
   PtrArray<std::int32_t, 1> spec_no;           // spectrum numbers, grouped by workspace
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTws_bridge::base), field("work_no", &KRTws_bridge::work_no),
-                 field("total_spec", &KRTws_bridge::total_spec), field("spec_ind", &KRTws_bridge::spec_ind),
-                 field("bad_spectra_flag", &KRTws_bridge::bad_spectra_flag),
-                 field("spec_no", &KRTws_bridge::spec_no));
+  static constexpr auto fields = field_list(
+      field("base", &KRTws_bridge::base).evident(),
+      field("work_no", &KRTws_bridge::work_no)
+          .holds("the number of each workspace, as its map numbers it, in the map's order"),
+      field("total_spec", &KRTws_bridge::total_spec)
+          .holds("the number of spectra of each workspace, 0 or more; the check needs work_no, total_spec and "
+                 "spec_ind of one length, and these counts to add up to the length of spec_no"),
+      field("spec_ind", &KRTws_bridge::spec_ind)
+          .holds("where each workspace's spectra begin in spec_no, counting from 1: workspace i holds positions "
+                 "spec_ind(i) to spec_ind(i) + total_spec(i) - 1"),
+      field("bad_spectra_flag", &KRTws_bridge::bad_spectra_flag)
+          .holds("one per position of spec_no: 1 where the spectrum there is masked (left out of its workspace's "
+                 "sum), 0 where it is good"),
+      field("spec_no", &KRTws_bridge::spec_no)
+          .holds("the spectrum numbers, workspace after workspace, masked ones included; a spectrum may stand in "
+                 "several workspaces"));
 
   /// work_no, total_spec and spec_ind of one length; the counts add up to the length of spec_no.
   /// Both tests run.

@@ -322,4 +322,25 @@ for k = 1:rows(cases)
   end
 end
 
+% What a field holds stands under it, where a user would be misled without it: the layout of the
+% signal, what a map's arrays index, what a mask does with numbers the run lacks, what the check needs.
+holds = {
+  'KRTdataset_3d', 'signal real array of 3 dimensions nx by ny by nz: signal(i, j, k) is x bin (or x point) i, y bin j and z bin k'
+  'KRTmap',        'spec_ind int32 row where each workspace''s spectra begin in spec_no, counting from 1'
+  'KRTmask',       'spectrum numbers that the run does not hold are ignored, with no message'
+  'KRTdataset_1d', 'title list of texts the title lines; the check needs a title, if only {}: the [] of a new object fails it'
+};
+for k = 1:rows(holds)
+  expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
+end
+% The title as the help says: a new object's [] fails the check, {} passes.
+untitled = KRTdataset_1d();
+untitled.x = 0:2;
+untitled.signal = [1 2];
+untitled.error = [0.1 0.1];
+expect_refused(@() libvemoexc('KRTdataset_1d', 'create', KRTdataset_1d(), untitled), 'KRTdataset_1d_create', ...
+               {'+VEMOEXC-E, dataset_1d+title array must be allocated (KRFcheck_dataset_1d)'});
+untitled.title = {};
+expect_equal(libvemoexc('KRTdataset_1d', 'create', KRTdataset_1d(), untitled).base.valid, true, 'a dataset titled {}');
+
 disp('test_help: all checks passed');

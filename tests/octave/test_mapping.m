@@ -164,6 +164,13 @@ R = KRTrunfile();
 [out, msg, run] = vx_console(@() libvemoexc('KRTrunfile', 'populate_det', R, R, source, 1, [0 0], KRTaxis(), [], [], [], ...
                                             libvemoexc('KRToptions', 'create', KRToptions()), int32([0 0])));
 expect_equal(msg, '', ['populate_det with the map and mask of the help: ' out]);
+% Spectra 40 to 42 of the mask stand in no workspace of the map: ignored, with no message, so the
+% population warns of no more than one without a mask.
+unmasked = vx_source_of([{raw_file, 'rawfile'; 'pairs.map', 'detmapfile'}; vx_chopper_instrument(folder, 10, 100)]);
+bare = vx_console(@() libvemoexc('KRTrunfile', 'populate_det', R, R, unmasked, 1, [0 0], KRTaxis(), [], [], [], ...
+                                 libvemoexc('KRToptions', 'create', KRToptions()), int32([0 0])));
+warnings = @(text) regexp(text, '^\+VEMOEXC-[WEF], .*$', 'match', 'lineanchors');
+expect_equal(warnings(out), warnings(bare), 'the messages of a mask of spectra the map lacks');
 raw = KRTraw_file();
 raw.runid = raw_file;
 counts = libvemoexc('KRTraw_file', 'getspectra', libvemoexc('KRTraw_file', 'open', raw), int32(3:8), int32(1), ...
