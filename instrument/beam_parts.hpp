@@ -25,12 +25,20 @@ struct KRTaperture {
   Text32 shape = "shape";
   double horiz_posn = 0, vert_posn = 0, width = 0, height = 0, radius = 0;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTaperture::base), field("name", &KRTaperture::name),
-                 field("distance", &KRTaperture::distance), field("shape", &KRTaperture::shape),
-                 field("horiz_posn", &KRTaperture::horiz_posn), field("vert_posn", &KRTaperture::vert_posn),
-                 field("width", &KRTaperture::width), field("height", &KRTaperture::height),
-                 field("radius", &KRTaperture::radius));
+  static constexpr auto fields = field_list(
+      field("base", &KRTaperture::base).evident(), field("name", &KRTaperture::name).evident(),
+      field("distance", &KRTaperture::distance)
+          .holds("its distance along the instrument; carried with the object; no computation reads it"),
+      field("shape", &KRTaperture::shape)
+          .holds("the aperture's shape, in a word of the user's own; carried with the object; no computation reads "
+                 "it"),
+      field("horiz_posn", &KRTaperture::horiz_posn)
+          .holds("its horizontal position; carried with the object; no computation reads it"),
+      field("vert_posn", &KRTaperture::vert_posn)
+          .holds("its vertical position; carried with the object; no computation reads it"),
+      field("width", &KRTaperture::width).holds("its width; carried with the object; no computation reads it"),
+      field("height", &KRTaperture::height).holds("its height; carried with the object; no computation reads it"),
+      field("radius", &KRTaperture::radius).holds("its radius; carried with the object; no computation reads it"));
 };
 
 struct KRTattenuator {
@@ -43,10 +51,19 @@ struct KRTattenuator {
   double thickness = 0;
   KRTdataset_1d attenuation;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTattenuator::base), field("name", &KRTattenuator::name),
-                 field("distance", &KRTattenuator::distance), field("material", &KRTattenuator::material),
-                 field("thickness", &KRTattenuator::thickness), field("attenuation", &KRTattenuator::attenuation));
+  static constexpr auto fields = field_list(
+      field("base", &KRTattenuator::base).evident(), field("name", &KRTattenuator::name).evident(),
+      field("distance", &KRTattenuator::distance)
+          .holds("its distance along the instrument; carried with the object; no computation reads it"),
+      field("material", &KRTattenuator::material)
+          .holds("what it is made of, in words; carried with the object; no computation reads it"),
+      field("thickness", &KRTattenuator::thickness)
+          .holds("its thickness; carried with the object; no computation reads it"),
+      field("attenuation", &KRTattenuator::attenuation)
+          .holds("its attenuation: the signal at each x, x being whatever quantity its x_axis names (carried with "
+                 "the object; no computation reads it); create and check need it to be a valid dataset, passing "
+                 "the KRTdataset_1d check: title, x, signal and error present, at least one signal value, an error "
+                 "as long as the signal and x as long or one longer, so that a default attenuator fails them"));
 
   /// The attenuation dataset's check.
   void check(KRTstatus& status) const;

@@ -34,9 +34,17 @@ struct KRTdet_he3 {
   PtrArray<double, 1> gas_pressure;
   PtrArray<double, 1> wall_thickness;
 
-  static constexpr auto fields = field_list(field("base", &KRTdet_he3::base), field("checksum", &KRTdet_he3::checksum),
-                                            field("gas_pressure", &KRTdet_he3::gas_pressure),
-                                            field("wall_thickness", &KRTdet_he3::wall_thickness));
+  static constexpr auto fields = field_list(
+      field("base", &KRTdet_he3::base).evident(),
+      field("checksum", &KRTdet_he3::checksum)
+          .holds("a number carried with each row, copied with it and read by nothing; row k of every column is the "
+                 "tube of the detectors of kind 2 whose type_index is k; the check compares no column lengths"),
+      field("gas_pressure", &KRTdet_he3::gas_pressure)
+          .holds("each tube's gas pressure, in the unit it was given in (a definition file's own); no computation "
+                 "uses it, the build of effective detectors compares it"),
+      field("wall_thickness", &KRTdet_he3::wall_thickness)
+          .holds("each tube's wall thickness, in the unit it was given in (a definition file's own); no computation "
+                 "uses it, the build of effective detectors compares it"));
   /// A create keeps the base part (its entry name) and takes every column given.
   static constexpr ClassFlags flags{.create_resets = false};
   static constexpr std::array real_columns{&KRTdet_he3::gas_pressure, &KRTdet_he3::wall_thickness};
@@ -49,9 +57,14 @@ struct KRTdet_solid {
   PtrArray<std::int32_t, 1> checksum;
   PtrArray<double, 1> macro_xs;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTdet_solid::base), field("checksum", &KRTdet_solid::checksum),
-                 field("macro_xs", &KRTdet_solid::macro_xs));
+  static constexpr auto fields = field_list(
+      field("base", &KRTdet_solid::base).evident(),
+      field("checksum", &KRTdet_solid::checksum)
+          .holds("a number carried with each row, copied with it and read by nothing; row k of both columns is the "
+                 "detector of kind 1 whose type_index is k; the check compares no column lengths"),
+      field("macro_xs", &KRTdet_solid::macro_xs)
+          .holds("each detector's macroscopic cross-section, in the unit it was given in (a definition file's "
+                 "det_2); no computation uses it, the build of effective detectors compares it"));
   /// A create keeps the base part (its entry name) and takes every column given.
   static constexpr ClassFlags flags{.create_resets = false};
   static constexpr std::array real_columns{&KRTdet_solid::macro_xs};

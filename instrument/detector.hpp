@@ -53,15 +53,41 @@ struct KRTdetector {
   PtrArray<double, 1> omega;             // solid angle at the sample; 1.0 when none is known
 
   static constexpr auto fields = field_list(
-      field("base", &KRTdetector::base), field("checksum", &KRTdetector::checksum),
-      field("det_no", &KRTdetector::det_no), field("ref_count", &KRTdetector::ref_count),
-      field("geometry", &KRTdetector::geometry),
-      field("delay_time", &KRTdetector::delay_time, unit::kMicroseconds),
-      field("dead_time", &KRTdetector::dead_time), field("theta", &KRTdetector::theta, unit::kDegrees),
-      field("L2", &KRTdetector::L2, unit::kMetres), field("phi", &KRTdetector::phi, unit::kDegrees),
-      field("group_index", &KRTdetector::group_index), field("det_type", &KRTdetector::det_type),
-      field("det_he3", &KRTdetector::det_he3), field("det_solid", &KRTdetector::det_solid),
-      field("type_index", &KRTdetector::type_index), field("omega", &KRTdetector::omega));
+      field("base", &KRTdetector::base).evident(),
+      field("checksum", &KRTdetector::checksum)
+          .holds("a tag carried with each detector, which no computation reads; from a raw file, the detector's "
+                 "index there; entry i of every row (checksum to omega) belongs to detector i; the check compares "
+                 "no lengths, it runs the own checks of the geometry and the tables that are valid"),
+      field("det_no", &KRTdetector::det_no)
+          .holds("each detector's number (from a raw file, its user detector number UDET): the key that matches "
+                 "a reference detector's rows to a raw file's"),
+      field("ref_count", &KRTdetector::ref_count)
+          .holds("a reference count, 1 in a new detector: a plain counter that travels with the object; reaching 0 "
+                 "releases nothing and no computation reads it"),
+      field("geometry", &KRTdetector::geometry)
+          .holds("one element per detector, element i detector i: where it sits, how it is turned, its shape"),
+      field("delay_time", &KRTdetector::delay_time, unit::kMicroseconds)
+          .holds("each detector's time offset on the time-of-flight axis"),
+      field("dead_time", &KRTdetector::dead_time).holds("each detector's dead time"),
+      field("theta", &KRTdetector::theta, unit::kDegrees).holds("each detector's scattering angle"),
+      field("L2", &KRTdetector::L2, unit::kMetres)
+          .holds("each detector's secondary flight path, from the sample to the detector"),
+      field("phi", &KRTdetector::phi, unit::kDegrees).holds("each detector's azimuthal angle"),
+      field("group_index", &KRTdetector::group_index)
+          .holds("a group number of each detector: from a raw file, its index there; from a definition file, its "
+                 "det4 cut to an integer; an effective detector keeps the one its members share, else 0"),
+      field("det_type", &KRTdetector::det_type).holds("the kind of each detector, a code of the list below"),
+      field("det_he3", &KRTdetector::det_he3)
+          .holds("the table of the helium-3 tubes: row type_index(i) holds the tube of each detector i of kind 2"),
+      field("det_solid", &KRTdetector::det_solid)
+          .holds("the table of the solid detectors: row type_index(i) holds the parameters of each detector i of "
+                 "kind 1"),
+      field("type_index", &KRTdetector::type_index)
+          .holds("each detector's row in det_solid (kind 1) or det_he3 (kind 2); 0 for none"),
+      field("omega", &KRTdetector::omega)
+          .holds("each detector's solid angle seen from the sample (filecreator works it out from the geometry); 1 "
+                 "where none is known; an effective detector's is the sum of its members', the weight of its "
+                 "means"));
 
   /// A set with a reference, and so a copy, leaves the reference count. A get copies the nested
   /// objects before any array output can draw an error.

@@ -32,17 +32,30 @@ struct KRTfermi_chopper {
   double energy = 0;  // meV: the incident energy of a run
 
   static constexpr auto fields = field_list(
-      field("base", &KRTfermi_chopper::base), field("name", &KRTfermi_chopper::name),
-      field("distance", &KRTfermi_chopper::distance),
-      field("frequency", &KRTfermi_chopper::frequency, unit::kHertz),
-      field("period", &KRTfermi_chopper::period, unit::kSeconds),
-      field("radius", &KRTfermi_chopper::radius, unit::kMetres),
-      field("curvature", &KRTfermi_chopper::curvature, unit::kMetres),
-      field("slit_width", &KRTfermi_chopper::slit_width, unit::kMetres),
-      field("slit_spacing", &KRTfermi_chopper::slit_spacing),
-      field("blade_width", &KRTfermi_chopper::blade_width, unit::kMetres),
-      field("width", &KRTfermi_chopper::width), field("height", &KRTfermi_chopper::height),
-      field("energy", &KRTfermi_chopper::energy, unit::kMeV));
+      field("base", &KRTfermi_chopper::base).evident(), field("name", &KRTfermi_chopper::name).evident(),
+      field("distance", &KRTfermi_chopper::distance).holds("carried with the object; no computation reads it"),
+      field("frequency", &KRTfermi_chopper::frequency, unit::kHertz)
+          .holds("the rotation frequency; only its magnitude counts, the operation chosen (transmission or "
+                 "transmission_odd, variance or variance_odd) giving the sense of rotation; the computations refuse 0"),
+      field("period", &KRTfermi_chopper::period, unit::kSeconds)
+          .holds("the rotation period, 1 / frequency as given (create does not work it out from the frequency); "
+                 "carried with the object; no computation reads it"),
+      field("radius", &KRTfermi_chopper::radius, unit::kMetres)
+          .holds("the radius of the slit package; the computations refuse 0 or below"),
+      field("curvature", &KRTfermi_chopper::curvature, unit::kMetres)
+          .holds("the radius of curvature of the slits, whose reciprocal the computations take; 0 makes every "
+                 "result 0, a negative one is refused"),
+      field("slit_width", &KRTfermi_chopper::slit_width, unit::kMetres)
+          .holds("the width of one slit; the computations refuse 0"),
+      field("slit_spacing", &KRTfermi_chopper::slit_spacing)
+          .holds("carried with the object; no computation reads it"),
+      field("blade_width", &KRTfermi_chopper::blade_width, unit::kMetres)
+          .holds("the thickness of the blades between the slits; the computations refuse a negative one"),
+      field("width", &KRTfermi_chopper::width).holds("carried with the object; no computation reads it"),
+      field("height", &KRTfermi_chopper::height).holds("carried with the object; no computation reads it"),
+      field("energy", &KRTfermi_chopper::energy, unit::kMeV)
+          .holds("the energy the chopper is run at: a run's incident energy, which populate_dso sets from ei(1) "
+                 "when the options' ei switch is on; transmission and variance of the chopper alone are at it"));
 };
 
 /// The template's set, where a frequency given also sets the period to its reciprocal; a period

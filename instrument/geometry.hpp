@@ -34,9 +34,21 @@ struct KRTgeometry {
   PlainArray<KRTshape, 1> shape;         // the shape table: one entry per group of elements
 
   static constexpr auto fields = field_list(
-      field("base", &KRTgeometry::base), field("translation", &KRTgeometry::translation),
-      field("orientation", &KRTgeometry::orientation), field("elmt_to_shape", &KRTgeometry::elmt_to_shape),
-      field("elmt_to_index", &KRTgeometry::elmt_to_index), field("shape", &KRTgeometry::shape));
+      field("base", &KRTgeometry::base).evident(),
+      field("translation", &KRTgeometry::translation)
+          .holds("where the elements sit: column i of its vector, 3 by n, is the position of element i; the check "
+                 "needs that shape"),
+      field("orientation", &KRTgeometry::orientation)
+          .holds("how the elements are turned: matrix i of its rotmat, 3 by 3 by n, is the rotation of element i; "
+                 "the check needs that shape"),
+      field("elmt_to_shape", &KRTgeometry::elmt_to_shape)
+          .holds("for element i, the number (from 1) of its entry in shape, 0 for an element of no entry; its "
+                 "length is the number of elements n, which the check does not compare with the other parts"),
+      field("elmt_to_index", &KRTgeometry::elmt_to_index)
+          .holds("for element i, the column (from 1) of its entry's dimensions that holds its dimensions"),
+      field("shape", &KRTgeometry::shape)
+          .holds("the shape table: one entry per group of elements, each of one shape type with a column of "
+                 "dimensions per element of the group (help KRTshape); the check runs each valid entry's own check"));
 
   /// A set with a reference checks the geometry once it holds the reference's parts, before the
   /// parts given go in. A get copies the parts and the shape table before a map output of the wrong

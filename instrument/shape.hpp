@@ -64,8 +64,12 @@ struct KRTshape {
   std::int32_t shape_type = kShapeUnset;
   PtrArray<double, 2> dimensions;  // column e holds the dimensions of element e
 
-  static constexpr auto fields = field_list(field("base", &KRTshape::base), field("shape_type", &KRTshape::shape_type),
-                                            field("dimensions", &KRTshape::dimensions));
+  static constexpr auto fields = field_list(
+      field("base", &KRTshape::base).evident(),
+      field("shape_type", &KRTshape::shape_type)
+          .holds("the shape type of all its elements, a code of the list below"),
+      field("dimensions", &KRTshape::dimensions)
+          .holds("rows by elements: column e holds element e, in the rows the list below gives for the type"));
 
   /// The check of the shape's type; any other type code is reported.
   void check(KRTstatus& status) const;

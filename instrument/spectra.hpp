@@ -27,10 +27,24 @@ struct KRTspectra {
   PtrArray<std::int32_t, 1> det_index;    // position in det_no of a spectrum's first detector, 0 for none
   PtrArray<std::int32_t, 1> det_no;       // detector rows, spectrum after spectrum
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTspectra::base), field("spec_lookup", &KRTspectra::spec_lookup),
-                 field("spec_no", &KRTspectra::spec_no), field("ndet", &KRTspectra::ndet),
-                 field("det_index", &KRTspectra::det_index), field("det_no", &KRTspectra::det_no));
+  static constexpr auto fields = field_list(
+      field("base", &KRTspectra::base).evident(),
+      field("spec_lookup", &KRTspectra::spec_lookup)
+          .holds("spec_lookup(s) is the position of spectrum number s in spec_no, 0 for a spectrum the table does "
+                 "not hold; the check needs it as long as the largest spectrum number, so that a table without "
+                 "spectra fails"),
+      field("spec_no", &KRTspectra::spec_no)
+          .holds("the spectrum numbers of the raw file, one per position; as populated, the spectra the run's maps "
+                 "use, ascending"),
+      field("ndet", &KRTspectra::ndet)
+          .holds("ndet(i) is the number of detectors that feed spectrum spec_no(i) (0 allowed); the check needs "
+                 "spec_no, ndet and det_index of one length"),
+      field("det_index", &KRTspectra::det_index)
+          .holds("det_index(i) is the position in det_no of the first detector of spectrum spec_no(i), whose "
+                 "detectors stand at det_index(i) to det_index(i) + ndet(i) - 1; 0 for a spectrum of no detector"),
+      field("det_no", &KRTspectra::det_no)
+          .holds("the detectors' rows in the instrument's KRTdetector, spectrum after spectrum (as populated, "
+                 "det_no(k) = k); the check needs it as long as the sum of ndet"));
 
   /// The lookup table as long as the largest spectrum number (so a table without spectra fails),
   /// the three per-spectrum arrays of one length, as many detector rows as the counts add up to.

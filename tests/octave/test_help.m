@@ -203,6 +203,17 @@ end
 chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
 expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
 
+% What a field holds stands under its kind: what create needs of it, and a field no computation reads.
+holds = {
+  'KRTattenuator',    'attenuation KRTdataset_1d object its attenuation: the signal at each x, x being whatever quantity its x_axis names'
+  'KRTattenuator',    'create and check need it to be a valid dataset, passing the KRTdataset_1d check'
+  'KRTfermi_chopper', 'slit_spacing real carried with the object; no computation reads it'
+  'KRTspectra',       'spec_lookup int32 row spec_lookup(s) is the position of spectrum number s in spec_no'
+};
+for k = 1:rows(holds)
+  expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
+end
+
 % The shape types: a box takes a column of three, as its help says, and refuses a row.
 shape_help = regexprep(evalc('help KRTshape'), '\s+', ' ');
 expect_in(shape_help, '1 box 3 rows: the full extents along x, y and z', 'help KRTshape');
