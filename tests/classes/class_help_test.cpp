@@ -189,7 +189,7 @@ void expect_every_field_said(std::set<std::string_view>& seen, const std::string
     using M = typename std::decay_t<decltype(fl)>::Member;
     ++fields;
     const std::string where = std::string(C::class_name) + "." + std::string(fl.name);
-    EXPECT_NE(fl.meaning.empty(), fl.self_evident) << where << ": says what it holds, or is marked evident, not both";
+    EXPECT_EQ(fl.meaning.empty(), fl.self_evident) << where << ": says what it holds, or is marked evident, not both";
     if (!fl.meaning.empty() && !help.empty()) {
       EXPECT_NE(one_line(help).find(one_line(std::string(fl.meaning))), std::string::npos) << where;
     }
