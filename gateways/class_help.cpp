@@ -218,27 +218,8 @@ std::string unit_codes_notes() {
                  2);
 }
 
-/// What each switch of the options turns on, in the order of `OptionSwitch`.
-constexpr std::array<std::string_view, kOptionSwitches> kSwitchSteps{
-    "the background over the background range is subtracted from the detector data",
-    "the monitor data are converted to the units of the monitor axis",
-    "the monitor data are rebinned with the monitor rebin parameters",
-    "the detector data are integrated over the integration range",
-    "the detector data are converted to the units of the detector axis",
-    "the detector data are rebinned with the detector rebin parameters",
-    "the incident energy ei(1) is set on the instrument (populate_dso finds it from the monitor peaks when the "
-    "monitor information asks for it)",
-};
-
 std::string options_notes() {
-  std::vector<std::pair<std::string, std::string>> rows;
-  std::size_t k = 0;
-  const auto add = [&](std::string_view name) {
-    if (name != "base") rows.emplace_back(std::string(name), std::string(kSwitchSteps[k++]));
-  };
-  std::apply([&](const auto&... f) { (add(f.name), ...); }, KRToptions::fields);
-  return "\nThe switches: a step of the population of a run file runs only when its switch is true.\n" +
-         two_columns(rows);
+  return "\n  A step of the population of a run file runs only when its switch is true.\n";
 }
 
 std::string instrument_notes() {

@@ -367,8 +367,9 @@ TEST(ClassHelp, EveryFixedListIsInTheHelpOfItsClassFromItsTable) {
   EXPECT_NE(axis.find("$w     energy transfer (meV)"), std::string::npos) << axis;
   for (const UnitEntry* e : unit_code_list(1)) EXPECT_NE(axis.find(std::string(e->code)), std::string::npos);
   const std::string options = class_help<KRToptions>();
-  EXPECT_NE(options.find("    d_rebin "), std::string::npos) << options;
-  EXPECT_NE(options.find("    ei "), std::string::npos) << options;
+  // The switches are the options' fields, each with the step it turns on.
+  EXPECT_EQ(field_says(options, "d_rebin"), "logical") << options;
+  EXPECT_EQ(field_says(options, "ei"), "logical") << options;
   EXPECT_NE(class_help<KRTinstrument>().find("direct geometry, emode 1"), std::string::npos);
   const std::string detector = class_help<KRTdetector>();
   for (std::string_view b : kBankKeywords) EXPECT_NE(detector.find(std::string(b)), std::string::npos) << b;
