@@ -195,6 +195,14 @@ units = {
 for k = 1:rows(units)
   expect_in(regexprep(evalc(['help ' units{k, 1}]), '\s+', ' '), units{k, 2}, ['help ' units{k, 1}]);
 end
+% What a field holds stands under it, where a user is most likely to be misled: what a counter
+% counts and what the check needs of it, the layout of a raw file's counts.
+holds = {
+  'KRTpath',     'counter int32 the number of directories; the check (and so create) needs a list (not []) and counter equal to its number of texts'
+};
+for k = 1:rows(holds)
+  expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
+end
 chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
 expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
 
