@@ -199,6 +199,8 @@ end
 % counts and what the check needs of it, the layout of a raw file's counts.
 holds = {
   'KRTpath',     'counter int32 the number of directories; the check (and so create) needs a list (not []) and counter equal to its number of texts'
+  'KRTraw_file', 'ntc1 int32 the number of time channels of a spectrum: a spectrum read has ntc1 bins between ntc1 + 1 time-of-flight boundaries'
+  'KRTraw_file', 'nsp1 int32 the highest spectrum number of one period'
 };
 for k = 1:rows(holds)
   expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
