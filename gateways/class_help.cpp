@@ -268,20 +268,12 @@ std::string shape_notes() {
                  2);
 }
 
-// Where a dataset's values stand: signal(i, j) is x bin i of y value j. The help says it once
-// for the class and once for the data objects whose datasets are groups of workspaces.
+// Where a dataset's values stand: signal(i, j) is x bin i of y value j. A data object's datasets
+// say it of their workspaces with the field.
 constexpr std::string_view kDataset2dLayout =
     "signal and error are nx by ny, x along the rows: one row per x bin (or x point), one column per y value, so "
     "that signal(:, j) is the spectrum of y value j. x holds nx + 1 bin boundaries (histogram data) or nx points, "
     "y likewise ny + 1 or ny values; a distribution flag says that the signal is per unit of that axis.";
-constexpr std::string_view kDataLayout =
-    "Each KRTdataset_2d of datasets is a group of workspaces: its signal and error are nx by ny, one row per x "
-    "bin, one column per workspace in the bridge's order, y the workspace numbers (unit code $wkno). As read from "
-    "raw files, x is the time-of-flight boundaries in microseconds and the signal counts per microsecond "
-    "(x_distribution true), unless the population converted, rebinned or integrated x. A population leaves one "
-    "dataset holding every workspace, or, after a change of units without rebinning or integration, one dataset "
-    "per workspace.";
-
 constexpr std::string_view kRun = KRTrunfile::class_name;
 constexpr NamedOperation run_op(std::string_view operation) { return {kRun, operation}; }
 constexpr std::array kReductionSteps{
@@ -347,7 +339,6 @@ std::string class_notes(std::string_view class_name) {
   if (class_name == KRTinstrument::class_name) return instrument_notes();
   if (class_name == KRTdetector::class_name) return detector_notes();
   if (class_name == KRTdataset_2d::class_name) return "\n" + wrapped(kDataset2dLayout, 2);
-  if (class_name == KRTdata::class_name) return "\n" + wrapped(kDataLayout, 2);
   if (class_name == KRTmap::class_name) return map_notes();
   if (class_name == KRTmask::class_name) return mask_notes();
   if (class_name == KRTspectra::class_name) return spectra_notes();
