@@ -10,6 +10,7 @@
 #include "files/fileio.hpp"
 #include "gateways/class_list.hpp"
 #include "instrument/detector.hpp"
+#include "instrument/detector_builders.hpp"
 #include "instrument/instrument.hpp"
 #include "instrument/spectra.hpp"
 #include "instrument/shape.hpp"
@@ -191,13 +192,29 @@ std::string datatypes_notes() {
     if (!k.layout_in.empty()) what += " Its layout and an example: help " + std::string(k.layout_in) + ".";
     rows.emplace_back(std::string(k.keyword), what);
   }
+  const std::string entry(kReferenceDetectorEntry);
   return "\nThe datatypes a data source names (datatypes are compared in lower case; a datatype no routine\n"
          "looks up is kept and never read). Each item's path names:\n" +
          two_columns(rows) +
          wrapped("Each class's own file, under its short name (" + joined(own, ", ") + "): the path a " +
                      std::string(detail::kObjectFile) + "; object name " + std::string(detail::kClassEntry) +
                      ".",
-                 4);
+                 4) +
+         "\n" +
+         wrapped("A reference detector file is a NeXus file that holds the KRTdetector of a whole instrument under "
+                 "the entry name \"" + entry + "\". A detector item of that object name and no spectra item make "
+                 "the population build the run's detector from it: a row for each detector of the mapped "
+                 "spectra, matched by detector number, so its det_no must be in ascending order and hold every "
+                 "number the run uses (with a spectra item, the detector is read whole from the entry). To make "
+                 "one, write a detector d (from filecreator, whose rows are in ascending detector number, or "
+                 "create) into a new file under that entry name, and name the file in the data source.",
+                 2) +
+         example_block("a reference detector file from the detector d",
+                       "f = libvemoexc('KRTfileio', 'open', KRTfileio(), 'reference.nxs', " +
+                           std::to_string(kFileCreate) + ");\nlibvemoexc('KRTdetector', 'write', d, f, '" + entry +
+                           "');\nlibvemoexc('KRTfileio', 'close', f);\nds = libvemoexc('KRTdata_source', "
+                           "'additem', ds, 'reference.nxs', 'detector', ...\n                '" +
+                           entry + "');");
 }
 
 std::string unit_codes_notes() {

@@ -205,6 +205,9 @@ holds = {
 for k = 1:rows(holds)
   expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
 end
+% A reference detector file: what it holds and how to write one, with the entry the population reads.
+expect_in(source_words, 'A reference detector file is a NeXus file that holds the KRTdetector of a whole instrument under the entry name "full_reference_detector"', 'help KRTdata_source');
+expect_in(source_words, 'f = libvemoexc(''KRTfileio'', ''open'', KRTfileio(), ''reference.nxs'', 4); libvemoexc(''KRTdetector'', ''write'', d, f, ''full_reference_detector'')', 'help KRTdata_source');
 chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
 expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
 
