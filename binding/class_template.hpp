@@ -467,6 +467,10 @@ void KRFfile_write(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& 
     detail::file_run<C, KRTfile_write_target>(o, file, entry_name, status);
 }
 
+/// The warning of a populate-from-file that finds no file of its class in the data source: the
+/// class's full name, this, its short name and ")".
+inline constexpr std::string_view kNotInDataSource = " file not defined in data_source (KRFpopulate_file_";
+
 /// Reads the object from the NeXus file that the data source names for its class: the short name is
 /// both the datatype looked up and the entry read, and the object keeps the valid flag it was stored
 /// with. Without such an item a warning, and the object stays as it was.
@@ -479,8 +483,7 @@ void KRFpopulate_file(C& o, const KRTdata_source& source, KRTstatus& status) {
   KRFfindpath_data_source(source, short_name, path, object_name, found, status);
   if (!found) {
     KRFstatus_add(status, kFacClass, kWarning, 4,
-                  std::string(C::class_name) + " file not defined in data_source (KRFpopulate_file_" +
-                      std::string(short_name) + ")");
+                  std::string(C::class_name) + std::string(kNotInDataSource) + std::string(short_name) + ")");
     return;
   }
   KRTfileio file;

@@ -22,9 +22,17 @@ struct KRTbase {
   std::int32_t initialised = kInitialisedMarker;
   bool valid = false;
 
-  static constexpr auto fields = field_list(field("entry_name", &KRTbase::entry_name),
-                                            field("initialised", &KRTbase::initialised),
-                                            field("valid", &KRTbase::valid));
+  static constexpr auto fields = field_list(
+      field("entry_name", &KRTbase::entry_name)
+          .holds("a name the object carries, \"unknown\" in a new one; reads and writes carry it as stored, and the "
+                 "group a write puts the object in is named by the write's entry, not by this"),
+      field("initialised", &KRTbase::initialised)
+          .holds("15738456, the mark of an object the library has initialised, in every new object; any other "
+                 "value marks one not initialised, which no operation tests"),
+      field("valid", &KRTbase::valid)
+          .holds("true once a create or set of the object's class has passed; false in a new object and after a "
+                 "destroy; reads bring it as stored; a set and most operations on the object's content refuse one "
+                 "not valid, and one not valid comes back to Octave as a new object of its class"));
 };
 
 

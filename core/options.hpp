@@ -19,11 +19,24 @@ struct KRToptions {
   bool d_rebin = false;
   bool ei = false;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRToptions::base), field("bgrd", &KRToptions::bgrd),
-                 field("m_axis", &KRToptions::m_axis), field("m_rebin", &KRToptions::m_rebin),
-                 field("d_int", &KRToptions::d_int), field("d_axis", &KRToptions::d_axis),
-                 field("d_rebin", &KRToptions::d_rebin), field("ei", &KRToptions::ei));
+  // What each switch turns on, in the help's words.
+  static constexpr auto fields = field_list(
+      field("base", &KRToptions::base).evident(),
+      field("bgrd", &KRToptions::bgrd)
+          .holds("when true, the background over the background range is subtracted from the detector data"),
+      field("m_axis", &KRToptions::m_axis)
+          .holds("when true, the monitor data are converted to the units of the monitor axis"),
+      field("m_rebin", &KRToptions::m_rebin)
+          .holds("when true, the monitor data are rebinned with the monitor rebin parameters"),
+      field("d_int", &KRToptions::d_int)
+          .holds("when true, the detector data are integrated over the integration range"),
+      field("d_axis", &KRToptions::d_axis)
+          .holds("when true, the detector data are converted to the units of the detector axis"),
+      field("d_rebin", &KRToptions::d_rebin)
+          .holds("when true, the detector data are rebinned with the detector rebin parameters"),
+      field("ei", &KRToptions::ei)
+          .holds("when true, the incident energy ei(1) is set on the instrument (populate_dso finds it from the "
+                 "monitor peaks when the monitor information asks for it)"));
 };
 
 /// The switches in field order: the index of a switch in the keyword list below.

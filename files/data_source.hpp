@@ -37,9 +37,21 @@ struct KRTdata_source {
   DataSourceList object_name;
   std::int32_t counter = 0;
 
-  static constexpr auto fields =
-      field_list(field("path", &KRTdata_source::path), field("datatype", &KRTdata_source::datatype),
-                 field("object_name", &KRTdata_source::object_name), field("counter", &KRTdata_source::counter));
+  static constexpr auto fields = field_list(
+      field("path", &KRTdata_source::path)
+          .holds("the file each item names, row i for item i (a \"path:::file\" name is looked for in that search "
+                 "path); \"REMOVED\" for an item delitem removed"),
+      field("datatype", &KRTdata_source::datatype)
+          .holds("the datatype of each item, row i for item i: what its file holds, from the list below; additem "
+                 "stores it in lower case and left-adjusted, and a lookup finds only a row stored so; blank for a "
+                 "removed item"),
+      field("object_name", &KRTdata_source::object_name)
+          .holds("the object or entry name of each item, row i for item i: what it means for each datatype is "
+                 "below; blank for a removed item"),
+      field("counter", &KRTdata_source::counter)
+          .holds("the number of items, removed ones included: rows 1 to counter of the three lists, the rows after "
+                 "them room for more (the lists grow by 20 rows); the check needs path and datatype lists (not "
+                 "[]), the three of one length, and counter within 0 to their number of rows"));
 
   void check(KRTstatus& status) const;
   void after_destroy() { counter = 0; }

@@ -45,9 +45,15 @@ struct KRTfileio {
   std::array<std::int32_t, kFileIdWords> file_id{};
 
   // Visited in the order file_name, file_id, mode: MATLAB objects and NeXus groups follow it.
-  static constexpr auto fields = field_list(field("file_name", &KRTfileio::file_name),
-                                            field("file_id", &KRTfileio::file_id),
-                                            field("mode", &KRTfileio::mode));
+  static constexpr auto fields = field_list(
+      field("file_name", &KRTfileio::file_name)
+          .holds("the name of the open file as resolved: a \"path:::file\" name becomes the directory found, "
+                 "\"/\" and the file; blank in a new object"),
+      field("file_id", &KRTfileio::file_id)
+          .holds("the handle of the open file: every read, write and close finds the file from it, so the object "
+                 "goes back unchanged to each; zeros in a new or closed object"),
+      field("mode", &KRTfileio::mode)
+          .holds("the mode the file was opened in, as open takes it (below); 0 in a new object"));
 };
 
 /// Resets the record, resolves the name (a "path:::file" through the search paths, for writing in

@@ -29,8 +29,16 @@ struct KRTgroup {
   std::int32_t id = -1;
   std::int32_t parent = -1;  // 0 for a top-level group
 
-  static constexpr auto fields =
-      field_list(field("name", &KRTgroup::name), field("id", &KRTgroup::id), field("parent", &KRTgroup::parent));
+  static constexpr auto fields = field_list(
+      field("name", &KRTgroup::name)
+          .holds("the group's name, compared exactly: letter case and leading blanks count, trailing blanks do "
+                 "not"),
+      field("id", &KRTgroup::id)
+          .holds("the group's number in its tree, positive: one more than the largest id or parent of the tree's "
+                 "places when it was added; -1 in a place never used or removed"),
+      field("parent", &KRTgroup::parent)
+          .holds("the number of the group's parent, 0 for a group at the top; -1 in a place never used or "
+                 "removed"));
 
   /// The class's own set with a reference: the name only; `id` and `parent` stay.
   void set_reference(const KRTgroup& reference, KRTstatus& status);
@@ -46,7 +54,11 @@ struct KRTgroups {
   std::array<KRTgroup, kGroupPlaces> list{};
   std::int32_t n = 0;  // places used, removed ones included; never shrinks
 
-  static constexpr auto fields = field_list(field("list", &KRTgroups::list), field("n", &KRTgroups::n));
+  static constexpr auto fields = field_list(
+      field("list", &KRTgroups::list)
+          .holds("the places of the tree, used from the first on in the order the groups were added; a removed "
+                 "group keeps its place, blank with id and parent -1, and no place is used again"),
+      field("n", &KRTgroups::n).holds("the number of places used, removed groups included: it never shrinks"));
 
   /// The class's own set with a reference: every place and `n`.
   void set_reference(const KRTgroups& reference, KRTstatus& status);

@@ -29,8 +29,16 @@ struct KRTpath {
   PlainArray<Text256, 1> directory;  // in search order; unallocated in a new object
   std::int32_t counter = 0;          // number of directories
 
-  static constexpr auto fields = field_list(field("name", &KRTpath::name), field("directory", &KRTpath::directory),
-                                            field("counter", &KRTpath::counter));
+  static constexpr auto fields = field_list(
+      field("name", &KRTpath::name)
+          .holds("the name a file name \"name:::file\" gives before its \":::\"; addpath stores it in lower case and "
+                 "left-adjusted, and names compare without regard to case or surrounding blanks"),
+      field("directory", &KRTpath::directory)
+          .holds("the directories searched, in order, for a file named \"name:::file\": for reading the first that "
+                 "holds the file, for writing the first in which a new file can be made"),
+      field("counter", &KRTpath::counter)
+          .holds("the number of directories; the check (and so create) needs a list (not []) and counter equal "
+                 "to its number of texts"));
 
   /// Lists are set and handed out whole: an unallocated list stays unallocated. A create keeps what
   /// the object holds besides the values given.

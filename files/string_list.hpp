@@ -25,8 +25,13 @@ struct KRTstring_list {
   PlainArray<Text256, 1> list;  // texts 1 to `count`, then spare rooms; unallocated when empty
   std::int32_t count = 0;
 
-  static constexpr auto fields =
-      field_list(field("list", &KRTstring_list::list), field("count", &KRTstring_list::count));
+  static constexpr auto fields = field_list(
+      field("list", &KRTstring_list::list)
+          .holds("the texts in rows 1 to count, as given (leading blanks kept), then rows of room for more (blank, "
+                 "or \"NaN\" where the list grew); append, insert and replace edit it by position"),
+      field("count", &KRTstring_list::count)
+          .holds("the number of texts in use; the check needs a list (not []) and count within 0 to its number "
+                 "of rows"));
 
   /// An unallocated list, or a count outside 0 to the list's length, is an error.
   void check(KRTstatus& status) const;
@@ -43,8 +48,13 @@ struct KRThistory {
   PlainArray<Text256, 1> entry;  // entries 1 to `counter`, then spare rooms; unallocated when empty
   std::int32_t counter = 0;
 
-  static constexpr auto fields =
-      field_list(field("entry", &KRThistory::entry), field("counter", &KRThistory::counter));
+  static constexpr auto fields = field_list(
+      field("entry", &KRThistory::entry)
+          .holds("the texts in rows 1 to counter, then rows of room for more (blank, or \"NaN\" where the list "
+                 "grew); additem appends one, left-adjusted"),
+      field("counter", &KRThistory::counter)
+          .holds("the number of texts in use; the check needs a list (not []) and counter within 0 to its number "
+                 "of rows"));
 
   void check(KRTstatus& status) const;
   void after_destroy() { counter = 0; }

@@ -10,6 +10,7 @@
 #include "files/fileio.hpp"
 #include "gateways/class_list.hpp"
 #include "instrument/detector.hpp"
+#include "instrument/detector_builders.hpp"
 #include "instrument/instrument.hpp"
 #include "instrument/spectra.hpp"
 #include "instrument/shape.hpp"
@@ -191,13 +192,29 @@ std::string datatypes_notes() {
     if (!k.layout_in.empty()) what += " Its layout and an example: help " + std::string(k.layout_in) + ".";
     rows.emplace_back(std::string(k.keyword), what);
   }
+  const std::string entry(kReferenceDetectorEntry);
   return "\nThe datatypes a data source names (datatypes are compared in lower case; a datatype no routine\n"
          "looks up is kept and never read). Each item's path names:\n" +
          two_columns(rows) +
          wrapped("Each class's own file, under its short name (" + joined(own, ", ") + "): the path a " +
                      std::string(detail::kObjectFile) + "; object name " + std::string(detail::kClassEntry) +
                      ".",
-                 4);
+                 4) +
+         "\n" +
+         wrapped("A reference detector file is a NeXus file that holds the KRTdetector of a whole instrument under "
+                 "the entry name \"" + entry + "\". A detector item of that object name and no spectra item make "
+                 "the population build the run's detector from it: a row for each detector of the mapped "
+                 "spectra, matched by detector number, so its det_no must be in ascending order and hold every "
+                 "number the run uses (with a spectra item, the detector is read whole from the entry). To make "
+                 "one, write a detector d (from filecreator, whose rows are in ascending detector number, or "
+                 "create) into a new file under that entry name, and name the file in the data source.",
+                 2) +
+         example_block("a reference detector file from the detector d",
+                       "f = libvemoexc('KRTfileio', 'open', KRTfileio(), 'reference.nxs', " +
+                           std::to_string(kFileCreate) + ");\nlibvemoexc('KRTdetector', 'write', d, f, '" + entry +
+                           "');\nlibvemoexc('KRTfileio', 'close', f);\nds = libvemoexc('KRTdata_source', "
+                           "'additem', ds, 'reference.nxs', 'detector', ...\n                '" +
+                           entry + "');");
 }
 
 std::string unit_codes_notes() {
@@ -218,27 +235,8 @@ std::string unit_codes_notes() {
                  2);
 }
 
-/// What each switch of the options turns on, in the order of `OptionSwitch`.
-constexpr std::array<std::string_view, kOptionSwitches> kSwitchSteps{
-    "the background over the background range is subtracted from the detector data",
-    "the monitor data are converted to the units of the monitor axis",
-    "the monitor data are rebinned with the monitor rebin parameters",
-    "the detector data are integrated over the integration range",
-    "the detector data are converted to the units of the detector axis",
-    "the detector data are rebinned with the detector rebin parameters",
-    "the incident energy ei(1) is set on the instrument (populate_dso finds it from the monitor peaks when the "
-    "monitor information asks for it)",
-};
-
 std::string options_notes() {
-  std::vector<std::pair<std::string, std::string>> rows;
-  std::size_t k = 0;
-  const auto add = [&](std::string_view name) {
-    if (name != "base") rows.emplace_back(std::string(name), std::string(kSwitchSteps[k++]));
-  };
-  std::apply([&](const auto&... f) { (add(f.name), ...); }, KRToptions::fields);
-  return "\nThe switches: a step of the population of a run file runs only when its switch is true.\n" +
-         two_columns(rows);
+  return "\n  A step of the population of a run file runs only when its switch is true.\n";
 }
 
 std::string instrument_notes() {
@@ -287,18 +285,11 @@ std::string shape_notes() {
                  2);
 }
 
-// Where a dataset's values stand: signal(i, j) is x bin i of y value j. The help says it once
-// for the class and once for the data objects whose datasets are groups of workspaces.
+// Where a dataset's values stand: signal(i, j) is x bin i of y value j. A data object's datasets
+// say it of their workspaces with the field.
 constexpr std::string_view kDataset2dLayout =
     "signal and error are nx by ny, x along the rows: one row per x bin (or x point), one column per y value, so "
     "that signal(:, j) is the spectrum of y value j.";
-constexpr std::string_view kDataLayout =
-    "Each KRTdataset_2d of datasets is a group of workspaces: its signal and error are nx by ny, one row per x "
-    "bin, one column per workspace in the bridge's order, y the workspace numbers (unit code $wkno). As read from "
-    "raw files, x is the time-of-flight boundaries in microseconds and the signal counts per microsecond "
-    "(x_distribution true), unless the population converted, rebinned or integrated x. A population leaves one "
-    "dataset holding every workspace, or, after a change of units without rebinning or integration, one dataset "
-    "per workspace.";
 
 constexpr std::string_view kRun = KRTrunfile::class_name;
 constexpr NamedOperation run_op(std::string_view operation) { return {kRun, operation}; }
@@ -365,7 +356,6 @@ std::string class_notes(std::string_view class_name) {
   if (class_name == KRTinstrument::class_name) return instrument_notes();
   if (class_name == KRTdetector::class_name) return detector_notes();
   if (class_name == KRTdataset_2d::class_name) return "\n" + wrapped(kDataset2dLayout, 2);
-  if (class_name == KRTdata::class_name) return "\n" + wrapped(kDataLayout, 2);
   if (class_name == KRTmap::class_name) return map_notes();
   if (class_name == KRTmask::class_name) return mask_notes();
   if (class_name == KRTspectra::class_name) return spectra_notes();

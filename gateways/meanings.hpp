@@ -4,8 +4,10 @@
 
 #include <string_view>
 
+#include "binding/class_template.hpp"
 #include "files/nexus_groups.hpp"
 #include "gateways/registry.hpp"
+#include "instrument/moderator.hpp"
 
 namespace vx::means {
 
@@ -44,7 +46,7 @@ inline constexpr std::string_view kSpikes =
 inline constexpr std::string_view kRange = "range(1), range(2): the lower and upper limit of x (NaN: the data's own)";
 
 // The population of run files.
-inline constexpr std::string_view kDataSource =
+inline constexpr std::string_view kDataSourceItems =
     "names the raw file (datatype rawfile, or every rawfile_mult), the kind of instrument (exactly one of chop_inst "
     "and diff_inst), the maps and masks (detmapfile, monmapfile, detmaskfile, monmaskfile) and the instrument's "
     "parts (moderator, fermi_chopper, spectra, detector, aperture, attenuator, ...): help KRTdata_source lists "
@@ -53,7 +55,15 @@ inline constexpr std::string_view kDataSource =
     "with its class's write into a NeXus file of its own (opened with mode 4, a blank entry name). Without the "
     "fermi_chopper the population is refused; without the moderator a warning alone says so, but the instrument "
     "has no primary flight path: the monitors' peaks are searched in the wrong place, and populate_dso with the "
-    "ei switch on fails (\"No data in peak search range\")";
+    "ei switch on fails (\"No data in peak search range\"). Without a source (a KRTsource file) every population "
+    "warns \"";
+/// The warning as the population prints it.
+inline constexpr std::string_view kSourceShortName = short_class_name(KRTsource::class_name);
+inline constexpr std::string_view kCloseParenthesis = ")";
+inline constexpr std::string_view kWithoutSourceHarmless =
+    "\", which is harmless: no computation reads the instrument's source";
+inline constexpr std::string_view kDataSource = kJoined<kDataSourceItems, KRTsource::class_name, kNotInDataSource,
+                                                        kSourceShortName, kCloseParenthesis, kWithoutSourceHarmless>;
 inline constexpr std::string_view kPeriod =
     "the period of the raw data to read (a double is taken to the nearest integer, halves away from zero)";
 inline constexpr std::string_view kEi =

@@ -37,10 +37,33 @@ struct KRTraw_file {
   std::int32_t nuse = 0;
   std::array<std::int32_t, 2> daeh{};  // handle of the connection to a live server; zeros for none
 
+  // The six counts are the source's items of the same names, read at open; 0 until then.
   static constexpr auto fields = field_list(
-      field("runid", &KRTraw_file::runid), field("found", &KRTraw_file::found), field("ntc1", &KRTraw_file::ntc1),
-      field("nsp1", &KRTraw_file::nsp1), field("ndet", &KRTraw_file::ndet), field("nper", &KRTraw_file::nper),
-      field("nmon", &KRTraw_file::nmon), field("nuse", &KRTraw_file::nuse), field("daeh", &KRTraw_file::daeh));
+      field("runid", &KRTraw_file::runid)
+          .holds("the source: a raw data file's name (a \"path:::file\" name is looked for in that search path), "
+                 "or \"DAE:\" and the host name of a live acquisition server (exactly these four characters "
+                 "first)"),
+      field("found", &KRTraw_file::found)
+          .holds("true after a successful open: the file's header was read, or the server took the connection, "
+                 "and the six counts below were read from the source; false, with the counts 0, when it failed"),
+      field("ntc1", &KRTraw_file::ntc1)
+          .holds("the number of time channels of a spectrum: a spectrum read has ntc1 bins between ntc1 + 1 "
+                 "time-of-flight boundaries (the source's counts of channel 0, before the first boundary, are "
+                 "dropped)"),
+      field("nsp1", &KRTraw_file::nsp1)
+          .holds("the highest spectrum number of one period: each period holds spectra 0 to nsp1, and over the "
+                 "whole source (period 0) spectrum s of period p is number (p - 1)(nsp1 + 1) + s"),
+      field("ndet", &KRTraw_file::ndet)
+          .holds("the number of detectors, the monitors among them: the items of the detectors (UDET, LEN2, TTHE, "
+                 "...) hold one value each"),
+      field("nper", &KRTraw_file::nper).holds("the number of periods, each of nsp1 + 1 spectra"),
+      field("nmon", &KRTraw_file::nmon).holds("the number of monitors: MDET gives the detector index of each"),
+      field("nuse", &KRTraw_file::nuse)
+          .holds("the number of user tables per detector: the items UTn (UT1 or UT01, ..., n at most nuse), "
+                 "each one value per detector"),
+      field("daeh", &KRTraw_file::daeh)
+          .holds("the handle of the connection to a live server, made by open and kept in every copy of the "
+                 "object; zeros for a file, or for no connection"));
 
   /// Destroy gives every field its default again.
   void after_destroy() { *this = KRTraw_file{}; }

@@ -29,9 +29,21 @@ struct KRTdata {
   KRTworkspace workspace;
   KRTbridge bridge;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTdata::base), field("datasets", &KRTdata::datasets),
-                 field("workspace", &KRTdata::workspace), field("bridge", &KRTdata::bridge));
+  static constexpr auto fields = field_list(
+      field("base", &KRTdata::base).evident(),
+      field("datasets", &KRTdata::datasets)
+          .holds("the counts, each dataset a group of workspaces: its signal and error are nx by ny, one row per x "
+                 "bin, one column per workspace in the bridge's order, y the workspace numbers (unit code $wkno); "
+                 "as read from raw files, x is the time-of-flight boundaries in microseconds and the signal counts "
+                 "per microsecond (x_distribution true), unless the population converted, rebinned or integrated "
+                 "x; a population leaves one dataset holding every workspace, or, after a change of units without "
+                 "rebinning or integration, one dataset per workspace"),
+      field("workspace", &KRTdata::workspace)
+          .holds("the workspaces: their numbers and the effective detector of each, whose flight paths and angles "
+                 "the conversions of units use"),
+      field("bridge", &KRTdata::bridge)
+          .holds("which spectra make each workspace, and the workspace of each spectrum, as the population's map "
+                 "and mask gave them; solid remaps a white beam whose bridge maps spectra otherwise than the run's"));
 
   /// The datasets' checks when every one is valid (none otherwise), then the workspace's and the
   /// bridge's, valid or not.

@@ -46,6 +46,15 @@ constexpr std::string_view kNoObject = "undefined";
 static_assert(is_datatype_keyword(kDiffractionType) && is_datatype_keyword(kChopperType) &&
               is_datatype_keyword(kSourceType) && is_datatype_keyword(kModeratorType));
 
+/// Whether the datatype table's detector row of this population names the entry of reference files.
+constexpr bool table_names_reference_entry() {
+  for (const DatatypeKeyword& k : kDatatypeKeywords)
+    if (k.keyword == kDetectorType && k.looked_up_by == "instrument population")
+      return k.object_name.find(kReferenceDetectorEntry) != std::string_view::npos;
+  return false;
+}
+static_assert(table_names_reference_entry(), "the data source's help names the entry of reference detector files");
+
 /// The first item of a datatype.
 struct Item {
   bool found = false;

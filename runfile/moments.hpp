@@ -32,12 +32,32 @@ struct KRTmoments {
   KRTdatum_array g1;
   KRTdatum_array g2;
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTmoments::base), field("area", &KRTmoments::area),
-                 field("bkgd_xmean", &KRTmoments::bkgd_xmean), field("bkgd_error", &KRTmoments::bkgd_error),
-                 field("xmax", &KRTmoments::xmax), field("c_fwhh", &KRTmoments::c_fwhh),
-                 field("fwhh", &KRTmoments::fwhh), field("xmean", &KRTmoments::xmean),
-                 field("sigma", &KRTmoments::sigma), field("g1", &KRTmoments::g1), field("g2", &KRTmoments::g2));
+  static constexpr auto fields = field_list(
+      field("base", &KRTmoments::base).evident(),
+      field("area", &KRTmoments::area)
+          .holds("the area of each peak above its background, with its error (0 from the peak search); element i "
+                 "of every field is peak i, and nothing makes the fields' lengths agree"),
+      field("bkgd_xmean", &KRTmoments::bkgd_xmean)
+          .holds("the flat background level under each peak, per unit of x, from the windows either side of it"),
+      field("bkgd_error", &KRTmoments::bkgd_error).holds("the error of each background level (0 from the peak search)"),
+      field("xmax", &KRTmoments::xmax).holds("the x of each peak's highest point"),
+      field("c_fwhh", &KRTmoments::c_fwhh)
+          .holds("the centre of each peak's full width at half height: the midpoint of its two half-height "
+                 "crossings"),
+      field("fwhh", &KRTmoments::fwhh)
+          .holds("the full width at half height of each peak: the distance between its two half-height crossings"),
+      field("xmean", &KRTmoments::xmean)
+          .holds("the mean x of each peak, with its error; of a run's monitors, the mean arrival time in "
+                 "microseconds, which populate_dso and units read"),
+      field("sigma", &KRTmoments::sigma)
+          .holds("the standard deviation of each peak about its mean (the square root of its second central "
+                 "moment per unit area), with its error"),
+      field("g1", &KRTmoments::g1)
+          .holds("the third central moment of each peak per unit area, with its error: not divided by a power of "
+                 "sigma"),
+      field("g2", &KRTmoments::g2)
+          .holds("the fourth central moment of each peak per unit area, with its error: not divided by a power of "
+                 "sigma"));
 
   /// The five datum arrays' checks, in field order; the real arrays are not looked at.
   void check(KRTstatus& status) const;

@@ -32,11 +32,26 @@ struct KRTpeaks {
   KRTmoments moments;  // one entry per monitor row
   Text32 moments_units = "units";
 
-  static constexpr auto fields =
-      field_list(field("base", &KRTpeaks::base), field("monitor_no", &KRTpeaks::monitor_no),
-                 field("integral", &KRTpeaks::integral), field("irange_low", &KRTpeaks::irange_low),
-                 field("irange_high", &KRTpeaks::irange_high), field("integral_units", &KRTpeaks::integral_units),
-                 field("moments", &KRTpeaks::moments), field("moments_units", &KRTpeaks::moments_units));
+  // populate_dso fills monitor_no and moments; the integral, its ranges and both units come only
+  // from create, Octave or a file, and nothing reads them.
+  static constexpr auto fields = field_list(
+      field("base", &KRTpeaks::base).evident(),
+      field("monitor_no", &KRTpeaks::monitor_no)
+          .holds("the number of each monitor workspace (element i: monitor workspace i), as the peak search of "
+                 "populate_dso sets it; units and unitsrebin take the peak of the one numbered 2"),
+      field("integral", &KRTpeaks::integral)
+          .holds("an integral of each monitor with its error; carried with the object, no computation reads it"),
+      field("irange_low", &KRTpeaks::irange_low)
+          .holds("the lower end of each integration range; carried with the object, no computation reads it"),
+      field("irange_high", &KRTpeaks::irange_high)
+          .holds("the upper end of each integration range; carried with the object, no computation reads it"),
+      field("integral_units", &KRTpeaks::integral_units)
+          .holds("the units of integral, in words (\"units\" in a new object); no computation reads it"),
+      field("moments", &KRTpeaks::moments)
+          .holds("the moments of each monitor workspace's peak, searched from 0.9 to 1.1 times the arrival time "
+                 "of neutrons of the incident energy; a monitor without a peak there has NaN moments"),
+      field("moments_units", &KRTpeaks::moments_units)
+          .holds("the units of moments, in words (\"units\" in a new object); no computation reads it"));
 
   /// The integral's check, then the moments'.
   void check(KRTstatus& status) const;

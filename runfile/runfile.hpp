@@ -43,15 +43,45 @@ struct KRTrunfile {
   KRTpeaks peaks;
 
   static constexpr auto fields = field_list(
-      field("base", &KRTrunfile::base), field("title", &KRTrunfile::title),
-      field("start_time", &KRTrunfile::start_time), field("end_time", &KRTrunfile::end_time),
-      field("run_number", &KRTrunfile::run_number),
-      field("total_charge", &KRTrunfile::total_charge, unit::kMicroampHours),
-      field("total_raw_frames", &KRTrunfile::total_raw_frames),
-      field("total_good_frames", &KRTrunfile::total_good_frames), field("program_name", &KRTrunfile::program_name),
-      field("command_line", &KRTrunfile::command_line), field("users", &KRTrunfile::users),
-      field("sample", &KRTrunfile::sample), field("inst", &KRTrunfile::inst), field("det_data", &KRTrunfile::det_data),
-      field("mon_data", &KRTrunfile::mon_data), field("peaks", &KRTrunfile::peaks));
+      field("base", &KRTrunfile::base).evident(), field("title", &KRTrunfile::title).evident(),
+      field("start_time", &KRTrunfile::start_time)
+          .holds("the run's start date and time, 20 characters of the first raw file's header: the date, then the "
+                 "time; empty until a population"),
+      field("end_time", &KRTrunfile::end_time)
+          .holds("the run's end date and time, from the first raw file: the date, a blank and the time; empty "
+                 "until a population"),
+      field("run_number", &KRTrunfile::run_number)
+          .holds("the run number; of a run of several raw files, that of the last"),
+      field("total_charge", &KRTrunfile::total_charge, unit::kMicroampHours)
+          .holds("the proton charge of the run, summed over its raw files; charge_norm divides by it"),
+      field("total_raw_frames", &KRTrunfile::total_raw_frames)
+          .holds("the number of frames of the run, summed over its raw files"),
+      field("total_good_frames", &KRTrunfile::total_good_frames)
+          .holds("the number of good frames of the run, summed over its raw files"),
+      field("program_name", &KRTrunfile::program_name)
+          .holds("the name of the program that made the run, as lines of a history; a population leaves it, and "
+                 "no computation reads it"),
+      field("command_line", &KRTrunfile::command_line)
+          .holds("the commands that made the run, a line each (KRThistory additem appends one); a population "
+                 "leaves them, and no computation reads them"),
+      field("users", &KRTrunfile::users)
+          .holds("the run's users; a population leaves them, no computation reads them, and the check looks at "
+                 "them only when every one is valid"),
+      field("sample", &KRTrunfile::sample)
+          .holds("the run's sample; a population leaves it, and no computation of the run reads it"),
+      field("inst", &KRTrunfile::inst)
+          .holds("the instrument, filled by a population from the data source and the first raw file; the "
+                 "incident energy of a run is its Fermi chopper's energy (geteival); the check runs the "
+                 "instrument's, which a new run file's fails (help KRTinstrument)"),
+      field("det_data", &KRTrunfile::det_data)
+          .holds("the detector data, filled by populate_det and populate_dso; a run holds detector data only "
+                 "when it is valid"),
+      field("mon_data", &KRTrunfile::mon_data)
+          .holds("the monitor data, filled by populate_mon and populate_dso; a run holds monitor data only when "
+                 "it is valid"),
+      field("peaks", &KRTrunfile::peaks)
+          .holds("the peaks of the monitors, found by populate_dso with the options' ei switch on; units and "
+                 "unitsrebin of a chopper run read the arrival time at monitor 2 from them"));
 
   /// The users' checks when every user is valid, then sample, instrument, both data objects and the
   /// peaks, each whatever the others reported.

@@ -138,9 +138,11 @@ TEST(ClassHelp, FieldsInFieldOrderWithWhatTheyHold) {
   const std::string datum = class_help<KRTdatum>();
   EXPECT_NE(datum.find(" Its fields:\n  val  real\n  err  real\n"), std::string::npos) << datum;
   const std::string fileio = class_help<KRTfileio>();
-  EXPECT_NE(fileio.find("  file_name  text of up to 256 characters\n  file_id    1-by-15000 int32\n  mode       int32\n"),
-            std::string::npos)
-      << fileio;
+  // Each field's line, in field order, with what it holds under it.
+  const std::size_t name = fileio.find("\n  file_name  text of up to 256 characters\n");
+  const std::size_t id = fileio.find("\n  file_id    1-by-15000 int32\n");
+  const std::size_t mode = fileio.find("\n  mode       int32\n");
+  EXPECT_TRUE(name < id && id < mode && mode != std::string::npos) << fileio;
   const std::string axis = class_help<KRTdataset_1d>();
   EXPECT_NE(axis.find("  x_axis          KRTaxis object\n"), std::string::npos) << axis;
 }
@@ -378,8 +380,9 @@ TEST(ClassHelp, EveryFixedListIsInTheHelpOfItsClassFromItsTable) {
   EXPECT_NE(axis.find("$w     energy transfer (meV)"), std::string::npos) << axis;
   for (const UnitEntry* e : unit_code_list(1)) EXPECT_NE(axis.find(std::string(e->code)), std::string::npos);
   const std::string options = class_help<KRToptions>();
-  EXPECT_NE(options.find("    d_rebin "), std::string::npos) << options;
-  EXPECT_NE(options.find("    ei "), std::string::npos) << options;
+  // The switches are the options' fields, each with the step it turns on.
+  EXPECT_EQ(field_says(options, "d_rebin"), "logical") << options;
+  EXPECT_EQ(field_says(options, "ei"), "logical") << options;
   EXPECT_NE(class_help<KRTinstrument>().find("direct geometry, emode 1"), std::string::npos);
   const std::string detector = class_help<KRTdetector>();
   for (std::string_view b : kBankKeywords) EXPECT_NE(detector.find(std::string(b)), std::string::npos) << b;

@@ -97,7 +97,7 @@ function words = section_words(help_text, joined)
     error('section_words: %s is not in the help', joined);
   end
   rest = help_text(at(1) + 2:end);
-  next = regexp(rest, '\n  KRT\w+:', 'once');
+  next = regexp(rest, '\n\s+KRT\w+:', 'once');
   if ~isempty(next)
     rest = rest(1:next);
   end
@@ -199,6 +199,24 @@ units = {
 };
 for k = 1:rows(units)
   expect_in(regexprep(evalc(['help ' units{k, 1}]), '\s+', ' '), units{k, 2}, ['help ' units{k, 1}]);
+end
+% What a field holds stands under it, where a user is most likely to be misled: what a counter
+% counts and what the check needs of it, the layout of a raw file's counts.
+holds = {
+  'KRTpath',     'counter int32 the number of directories; the check (and so create) needs a list (not []) and counter equal to its number of texts'
+  'KRTraw_file', 'ntc1 int32 the number of time channels of a spectrum: a spectrum read has ntc1 bins between ntc1 + 1 time-of-flight boundaries'
+  'KRTraw_file', 'nsp1 int32 the highest spectrum number of one period'
+};
+for k = 1:rows(holds)
+  expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
+end
+% A reference detector file: what it holds and how to write one, with the entry the population reads.
+expect_in(source_words, 'A reference detector file is a NeXus file that holds the KRTdetector of a whole instrument under the entry name "full_reference_detector"', 'help KRTdata_source');
+expect_in(source_words, 'f = libvemoexc(''KRTfileio'', ''open'', KRTfileio(), ''reference.nxs'', 4); libvemoexc(''KRTdetector'', ''write'', d, f, ''full_reference_detector'')', 'help KRTdata_source');
+% Every population says that the warning of a missing source is harmless.
+for op = {'populate_mon', 'populate_det', 'populate_dso'}
+  expect_in(section_words(runfile_help, ['KRTrunfile_' op{1}]), ...
+            'every population warns "KRTsource file not defined in data_source (KRFpopulate_file_source)", which is harmless: no computation reads the instrument''s source', op{1});
 end
 chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
 expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
