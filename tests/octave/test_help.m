@@ -186,8 +186,10 @@ catch
 end
 expect_equal(lost, '', 'what evalc alone keeps of a failing call');
 
-% Fields of a fixed unit give it after what they hold.
-units = {
+% What the help says of a field: its kind and unit, then what it holds, where a user would be misled
+% without it. Each row: the class, and the words of its help (blanks joined).
+field_words = {
+  % a fixed unit, after the kind
   'KRTfermi_chopper', 'frequency real, in Hz'
   'KRTfermi_chopper', 'slit_width real, in metres'
   'KRTfermi_chopper', 'energy real, in meV'
@@ -196,19 +198,28 @@ units = {
   'KRTdetector',      'delay_time real row, in microseconds'
   'KRTdetector',      'theta real row, in degrees'
   'KRTrunfile',       'total_charge real, in microampere-hours'
-};
-for k = 1:rows(units)
-  expect_in(regexprep(evalc(['help ' units{k, 1}]), '\s+', ' '), units{k, 2}, ['help ' units{k, 1}]);
-end
-% What a field holds stands under it, where a user is most likely to be misled: what a counter
-% counts and what the check needs of it, the layout of a raw file's counts.
-holds = {
+  % what a counter counts and what the check needs of it
   'KRTpath',     'counter int32 the number of directories; the check (and so create) needs a list (not []) and counter equal to its number of texts'
   'KRTraw_file', 'ntc1 int32 the number of time channels of a spectrum: a spectrum read has ntc1 bins between ntc1 + 1 time-of-flight boundaries'
   'KRTraw_file', 'nsp1 int32 the highest spectrum number of one period'
+  % what create needs of it; a field no computation reads
+  'KRTattenuator',    'attenuation KRTdataset_1d object its attenuation: the signal at each x, x being whatever quantity its x_axis names'
+  'KRTattenuator',    'create and check need it to be a valid dataset, passing the KRTdataset_1d check'
+  'KRTfermi_chopper', 'slit_spacing real carried with the object; no computation reads it'
+  'KRTspectra',       'spec_lookup int32 row spec_lookup(s) is the position of spectrum number s in spec_no'
+  % what the check needs; the layout of an array; the values whose unit the library leaves open
+  'KRTinstrument',  'inst_type int32 the kind of instrument, one of the list below; the check needs exactly one of ci and di valid and inst_type naming it: 1 with ci, 0 with di'
+  'KRTmoderator',   'pulse_pars real row the parameters of the pulse-shape model, as many as it takes, in its own order; carried with the object, no computation reads them'
+  'KRTsample',      'xcoh real the coherent scattering cross-section; carried with the object, no computation reads it'
+  'KRTtranslation', 'vector real array of 2 dimensions 3 by n, one column per element: vector(:, i) is the position (x; y; z) of element i'
+  % the layout of a signal, what a map's arrays index, what a mask does with numbers the run lacks
+  'KRTdataset_3d', 'signal real array of 3 dimensions nx by ny by nz: signal(i, j, k) is x bin (or x point) i, y bin j and z bin k'
+  'KRTmap',        'spec_ind int32 row where each workspace''s spectra begin in spec_no, counting from 1'
+  'KRTmask',       'spectrum numbers that the run does not hold are ignored, with no message'
+  'KRTdataset_1d', 'title list of texts the title lines; the check needs a title, if only {}: the [] of a new object fails it'
 };
-for k = 1:rows(holds)
-  expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
+for k = 1:rows(field_words)
+  expect_in(regexprep(evalc(['help ' field_words{k, 1}]), '\s+', ' '), field_words{k, 2}, ['help ' field_words{k, 1}]);
 end
 % A reference detector file: what it holds and how to write one, with the entry the population reads.
 expect_in(source_words, 'A reference detector file is a NeXus file that holds the KRTdetector of a whole instrument under the entry name "full_reference_detector"', 'help KRTdata_source');
@@ -221,16 +232,6 @@ end
 chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
 expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
 
-% What a field holds stands under its kind: what create needs of it, and a field no computation reads.
-holds = {
-  'KRTattenuator',    'attenuation KRTdataset_1d object its attenuation: the signal at each x, x being whatever quantity its x_axis names'
-  'KRTattenuator',    'create and check need it to be a valid dataset, passing the KRTdataset_1d check'
-  'KRTfermi_chopper', 'slit_spacing real carried with the object; no computation reads it'
-  'KRTspectra',       'spec_lookup int32 row spec_lookup(s) is the position of spectrum number s in spec_no'
-};
-for k = 1:rows(holds)
-  expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
-end
 
 % The shape types: a box takes a column of three, as its help says, and refuses a row.
 shape_help = regexprep(evalc('help KRTshape'), '\s+', ' ');
@@ -251,17 +252,6 @@ s.shape_type = int32(3);
 spheres = libvemoexc('KRTshape', 'create', KRTshape(), s);
 expect_equal(size(spheres.dimensions), [1 3], 'a row of radii: a sphere per element');
 
-% What a field holds stands under it: what the check needs of it, the layout of its array, and that
-% nothing reads the values whose unit the library leaves open.
-meanings = {
-  'KRTinstrument',  'inst_type int32 the kind of instrument, one of the list below; the check needs exactly one of ci and di valid and inst_type naming it: 1 with ci, 0 with di'
-  'KRTmoderator',   'pulse_pars real row the parameters of the pulse-shape model, as many as it takes, in its own order; carried with the object, no computation reads them'
-  'KRTsample',      'xcoh real the coherent scattering cross-section; carried with the object, no computation reads it'
-  'KRTtranslation', 'vector real array of 2 dimensions 3 by n, one column per element: vector(:, i) is the position (x; y; z) of element i'
-};
-for k = 1:rows(meanings)
-  expect_in(regexprep(evalc(['help ' meanings{k, 1}]), '\s+', ' '), meanings{k, 2}, ['help ' meanings{k, 1}]);
-end
 % A position is a column, as the translation's help says: the check takes one and refuses a row and [].
 t = KRTtranslation();
 for v = {[0.5; 0; 2], [0.5 0 2], []}
@@ -351,17 +341,6 @@ for k = 1:rows(cases)
   end
 end
 
-% What a field holds stands under it, where a user would be misled without it: the layout of the
-% signal, what a map's arrays index, what a mask does with numbers the run lacks, what the check needs.
-holds = {
-  'KRTdataset_3d', 'signal real array of 3 dimensions nx by ny by nz: signal(i, j, k) is x bin (or x point) i, y bin j and z bin k'
-  'KRTmap',        'spec_ind int32 row where each workspace''s spectra begin in spec_no, counting from 1'
-  'KRTmask',       'spectrum numbers that the run does not hold are ignored, with no message'
-  'KRTdataset_1d', 'title list of texts the title lines; the check needs a title, if only {}: the [] of a new object fails it'
-};
-for k = 1:rows(holds)
-  expect_in(regexprep(evalc(['help ' holds{k, 1}]), '\s+', ' '), holds{k, 2}, ['help ' holds{k, 1}]);
-end
 % The title as the help says: a new object's [] fails the check, {} passes.
 untitled = KRTdataset_1d();
 untitled.x = 0:2;
