@@ -49,7 +49,7 @@ void FileAtName::release() {
 bool FileAtName::standing(FileIdentity& file) const {
   struct stat st {};
   if (::fstatat(folder_, entry_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  file = {st.st_dev, st.st_ino};
+  file = FileIdentity::of(st);
   return true;
 }
 

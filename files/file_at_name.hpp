@@ -3,21 +3,14 @@
 // folders on the way to it meanwhile, and only when it is a file that stood at the name before.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "files/file_identity.hpp"
 
-/// A file by its device and inode.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
+namespace vx {
 
 class FileAtName {
  public:

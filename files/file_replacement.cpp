@@ -164,8 +164,8 @@ bool FileReplacement::open_beside(const std::string& name, bool readable, mode_t
       if (errno == EEXIST) continue;
       return folder_refuses(errno) && open_in_place(name, readable);
     }
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) {
+    const std::optional<FileIdentity> made = FileIdentity::of_descriptor(fd);
+    if (!made) {
       ::close(fd);
       ::unlink(candidate.c_str());
       return false;
@@ -173,8 +173,7 @@ bool FileReplacement::open_beside(const std::string& name, bool readable, mode_t
     fd_ = fd;
     temporary_ = candidate;
     mode_ = mode;
-    device_ = made.st_dev;
-    inode_ = made.st_ino;
+    made_ = *made;
     return true;
   }
   return false;
@@ -244,9 +243,7 @@ void FileReplacement::discard() {
 
 void FileReplacement::remove_temporary() {
   // Only the file this output made: the name may have been given to another file meanwhile.
-  struct stat now {};
-  if (::lstat(temporary_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_)
-    ::unlink(temporary_.c_str());
+  remove_if_still(temporary_, made_);
 }
 
 }  // namespace vx

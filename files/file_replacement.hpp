@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_identity.hpp"
+
 namespace vx {
 
 /// The output of one writer. A plain file, or a name where nothing stands, is written as a new file
@@ -63,8 +65,7 @@ class FileReplacement {
   std::string target_;     // the name the output is put at, links followed
   std::string temporary_;  // empty when the output is written in place
   mode_t mode_ = 0;        // of the new file once it is whole
-  dev_t device_ = 0;       // of the new file, so that only it is ever removed
-  ino_t inode_ = 0;
+  FileIdentity made_;      // the new file, so that only it is ever removed
 };
 
 }  // namespace vx

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_identity.hpp"
+
 namespace vx {
 
 namespace {
@@ -97,12 +99,9 @@ bool can_create_in(std::string_view directory) {
   const std::string probe = std::string(directory) + "/junk.txt";
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  struct stat made {};
-  const bool known = ::fstat(fd, &made) == 0;
+  const std::optional<FileIdentity> made = FileIdentity::of_descriptor(fd);
   ::close(fd);
-  struct stat now {};
-  if (known && ::lstat(probe.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
-    ::unlink(probe.c_str());
+  if (made) remove_if_still(probe, *made);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <system_error>
@@ -250,11 +251,11 @@ void KRFdiscard_unit(std::int32_t unit) {
 
 bool KRFunit_file_identity(std::int32_t unit, FileIdentity& file) {
   const Unit* u = unit_of(unit);
-  struct stat st {};
   // Only a created file's descriptor is at hand; a file stream keeps its own.
-  if (u == nullptr || !u->replacing || ::fstat(u->replacing->descriptor(), &st) != 0) return false;
-  file = {st.st_dev, st.st_ino};
-  return true;
+  if (u == nullptr || !u->replacing) return false;
+  const std::optional<FileIdentity> made = FileIdentity::of_descriptor(u->replacing->descriptor());
+  if (made) file = *made;
+  return made.has_value();
 }
 
 std::int32_t KRFdelete_file(std::string_view name) {

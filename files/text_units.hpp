@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/status.hpp"
-#include "files/file_at_name.hpp"
+#include "files/file_identity.hpp"
 
 namespace vx {
 
