@@ -3,10 +3,6 @@
 % are those of the generated class folder; a class without a write operation is not stored.
 1;  % a script: the functions below are its own
 
-function r = ifelse(c, a, b)
-  if c, r = a; else, r = b; end
-end
-
 function o = fill_properties(o)
   % Every property that holds a value takes another of its kind, drawn from its name; nested objects
   % are filled in turn and the object is marked valid. Empty properties (arrays the object may lack)
@@ -65,7 +61,7 @@ for k = 1:numel(files)
     if filled
       obj = fill_properties(obj);
     end
-    what = sprintf('%s (%s)', cls, ifelse(filled, 'filled', 'default'));
+    what = sprintf('%s (%s)', cls, vx_ifelse(filled, 'filled', 'default'));
     if exist(file, 'file'), delete(file); end
     f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
     [out, msg] = vx_console(@() libvemoexc(cls, 'write', obj, f, ''));

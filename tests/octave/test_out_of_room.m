@@ -8,14 +8,6 @@ mexdir = fileparts(which('libvemoexc'));
 classdir = fileparts(which('KRTfileio'));
 E = @(t) ['+VEMOEXC-E, ' t];
 
-function t = ifelse_text(c, a, b)
-  if c
-    t = a;
-  else
-    t = b;
-  end
-end
-
 % The child's console text and exit status; `body` is the child's script after the paths.
 function [status, out] = vx_child(root, mexdir, classdir, body)
   script = fullfile(pwd(), 'vx_child_run.m');
@@ -54,7 +46,7 @@ for mode = [4 2 3]
     if closed
       body = [body close_it close_it];
     end
-    what = sprintf('mode %d, %s', mode, ifelse_text(closed, 'closed', 'left open'));
+    what = sprintf('mode %d, %s', mode, vx_ifelse(closed, 'closed', 'left open'));
     [status, out] = vx_child(root, mexdir, classdir, body);
     expect_equal(status, 0, ['exit status, ' what]);
     lines = strsplit(out, "\n");
