@@ -74,13 +74,6 @@ void read_single(const KRTfileio& file, std::string_view routine, std::string_vi
     nexus::item_error(file, routine, name, false, status);
 }
 
-/// The path name the (trimmed) name is, or null.
-const NexusPathName* path_name(std::string_view name) {
-  for (const NexusPathName& p : kNexusPathNames)
-    if (p.whole ? name == p.text : name.find(p.text) != std::string_view::npos) return &p;
-  return nullptr;
-}
-
 }  // namespace
 
 std::string KRBnexusClass(std::string_view class_name) {
@@ -101,7 +94,7 @@ std::string KRBelementGroupName(std::string_view field_name, std::int32_t elemen
 
 bool KRBnexusNameFits(std::string_view name) {
   const std::string_view n = trim_right(name);
-  return n.size() <= kNexusNameLength && path_name(n) == nullptr;
+  return n.size() <= kNexusNameLength && KRBnexusPathName(n) == nullptr;
 }
 
 bool KRBcheckNexusName(std::string_view what, std::string_view name, std::string_view routine, KRTstatus& status) {
@@ -110,7 +103,7 @@ bool KRBcheckNexusName(std::string_view what, std::string_view name, std::string
   if (n.size() > kNexusNameLength) {
     refusal += " of " + std::to_string(n.size()) + " characters, more than the " + std::to_string(kNexusNameLength) +
                " of a NeXus name";
-  } else if (const NexusPathName* p = path_name(n)) {
+  } else if (const NexusPathName* p = KRBnexusPathName(n)) {
     refusal.append(" '").append(n).append("' ").append(p->why);
   } else {
     return true;

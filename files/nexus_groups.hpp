@@ -7,7 +7,6 @@
 // far as the nesting goes: every item read or written inside it fails, and its close only leaves it.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +15,7 @@
 #include "core/status.hpp"
 #include "core/text.hpp"
 #include "files/fileio.hpp"
+#include "files/nexus_names.hpp"
 
 namespace vx {
 
@@ -26,23 +26,6 @@ std::string KRBnexusClass(std::string_view class_name);
 std::string KRBentryGroupName(std::string_view entry_name, std::string_view class_name);
 /// The group name of element i (1-based) of an array of objects: field name, "_", five digits.
 std::string KRBelementGroupName(std::string_view field_name, std::int32_t element);
-
-/// The longest name of a group or an item that the NeXus library makes and opens again: its name
-/// buffers hold NX_MAXNAMELEN characters with the closing null. A longer group would be made and
-/// then never opened.
-inline constexpr std::size_t kNexusNameLength = 63;
-/// A name the NeXus library takes as a path, not as one name: the text it holds (`whole`: it is that
-/// text) and why it is refused. It would be made elsewhere, or never opened again.
-struct NexusPathName {
-  std::string_view text;
-  bool whole;
-  std::string_view why;
-};
-inline constexpr std::array<NexusPathName, 3> kNexusPathNames{{
-    {"/", false, "holds a '/', which parts the groups of a NeXus path"},
-    {".", true, "is '.', which a NeXus path takes as the group it stands in"},
-    {"..", true, "is '..', which a NeXus path takes as the group above"},
-}};
 
 /// Whether the name, trailing blanks aside, is one the NeXus library holds: short enough, and no path.
 bool KRBnexusNameFits(std::string_view name);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/nexus_names.hpp"
+
 namespace vx::nexus {
 
 namespace {
@@ -166,7 +168,7 @@ bool as_written(const hdf5::Node& n, int type, int rank, bool exact) {
 
 /// A name that the library's listing could hold: one entry, not a path.
 bool entry_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+  return !name.empty() && KRBnexusPathName(name) == nullptr;
 }
 
 bool make_item(OpenFile& f, const std::string& name, int type, const Shape& shape) {
