@@ -30,6 +30,9 @@ struct OpenFile {
   /// Why the file takes no more reads or writes (the system's text of the error a write met); empty
   /// while it does. Set once, when a write fails for want of room (see nexus::give_up).
   std::string lost;
+
+  /// Whether the file was given up (see `lost`).
+  [[nodiscard]] bool given_up() const { return !lost.empty(); }
 };
 
 /// Enters an open handle into the table and writes its key into the record's handle block.

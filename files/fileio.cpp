@@ -73,7 +73,7 @@ bool KRFfile_is_open(const KRTfileio& file) { return file_table_find(file) != nu
 
 bool KRFfile_given_up(const KRTfileio& file, std::string_view routine, KRTstatus& status) {
   const OpenFile* f = file_table_find(file);
-  if (f == nullptr || f->lost.empty()) return false;
+  if (f == nullptr || !f->given_up()) return false;
   KRFstatus_add(status, kFacFiles, kError, 2,
                 f->name + " takes no more reads or writes since a write to it failed (" + f->lost + "); close it (" +
                     std::string(routine) + ")");

@@ -38,7 +38,7 @@ OpenFile* group_file(const KRTfileio& file, std::string_view routine) {
 }
 
 /// A file given up has said why once: its group routines do nothing more, and the items inside fail.
-bool given_up(const OpenFile* f) { return f != nullptr && !f->lost.empty(); }
+bool given_up(const OpenFile* f) { return f != nullptr && f->given_up(); }
 
 /// Writes one rank-1 item of n elements.
 void write_single(const KRTfileio& file, std::string_view routine, std::string_view name, int type,

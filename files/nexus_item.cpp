@@ -409,11 +409,11 @@ OpenFile* open_file(const KRTfileio& file, std::string_view routine, KRTstatus& 
 
 OpenFile* item_file(const KRTfileio& file, std::string_view routine, KRTstatus& status) {
   OpenFile* f = open_file(file, routine, status);
-  return f == nullptr || f->missing_levels > 0 || !f->lost.empty() ? nullptr : f;
+  return f == nullptr || f->missing_levels > 0 || f->given_up() ? nullptr : f;
 }
 
 bool give_up(OpenFile& f, int error) {
-  if (!lost_on(error) || !f.lost.empty()) return false;
+  if (!lost_on(error) || f.given_up()) return false;
   f.lost = std::strerror(error);
   // Without the descriptor nothing can be diverted; the file is refused all the same.
   if (f.hdf5_file != hdf5::kNoFile) hdf5::divert_to_null(f.hdf5_file);
@@ -425,7 +425,7 @@ bool give_up(OpenFile& f, int error) {
 
 void item_error(const KRTfileio& file, std::string_view routine, std::string_view name, bool quoted, KRTstatus& status) {
   const OpenFile* f = file_table_find(file);
-  if (f != nullptr && !f->lost.empty() && failed(status)) return;
+  if (f != nullptr && f->given_up() && failed(status)) return;
   std::string text = "Error in ";
   text += routine;
   text += quoted ? " of '" : " of ";
