@@ -435,6 +435,7 @@ void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& statu
   KRFvisit(op, " ", o, status);
   KRBoperationEnd(op, entry_name.trimmed(), status);
   KRBclearOperation(op, status);
+  if constexpr (!read) KRFfile_flush(file, routine, entry_name.trimmed(), status);
 }
 }  // namespace detail
 

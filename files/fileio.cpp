@@ -9,6 +9,7 @@
 
 #include "files/file_table.hpp"
 #include "files/hdf5_layout.hpp"
+#include "files/nexus_item.hpp"
 #include "files/search_paths.hpp"
 
 namespace vx {
@@ -32,6 +33,14 @@ bool access_of(std::int32_t mode, NXaccess& access, std::string& reason) {
       reason = "invalid file mode " + std::to_string(mode);
       return false;
   }
+}
+
+/// NeXus's own reports of what failed reach the console as every other line does (its default writes
+/// them to the process's error output, past the host's window and evalc).
+void nexus_report(void* /*data*/, char* text) { KRBprintLine(text); }
+void route_nexus_reports() {
+  static const bool routed = (NXMSetError(nullptr, nexus_report), true);
+  (void)routed;
 }
 
 /// Whether a file of that name exists. Missing files are not offered to the library, which keeps
@@ -59,6 +68,7 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
   if (ok && access != NXACC_CREATE5) ok = exists(file.file_name);
   // The HDF5 file that the library opens is the one that is new among the open HDF5 files.
   const std::vector<hdf5::Id> before = hdf5::open_files();
+  route_nexus_reports();
   if (ok) ok = NXopen(file.file_name.str().c_str(), access | kKeepBlanks, &handle) == NX_OK;
   KRBfileStatus(ok ? NX_OK : NX_ERROR, "Error in KRFfile_open of " + std::string(trim(name)), status);
   // A failed open leaves name and mode set and a handle block that names no file.
@@ -78,6 +88,13 @@ bool KRFfile_given_up(const KRTfileio& file, std::string_view routine, KRTstatus
                 f->name + " takes no more reads or writes since a write to it failed (" + f->lost + "); close it (" +
                     std::string(routine) + ")");
   return true;
+}
+
+void KRFfile_flush(const KRTfileio& file, std::string_view routine, std::string_view entry_name, KRTstatus& status) {
+  OpenFile* f = file_table_find(file);
+  if (f == nullptr || f->given_up() || f->hdf5_file == hdf5::kNoFile) return;
+  if (!nexus::written(*f, [&] { return hdf5::flush_file(f->hdf5_file); }))
+    nexus::item_error(file, routine, entry_name, false, status);
 }
 
 void KRFfile_close(KRTfileio& file, KRTstatus& status) {
@@ -105,7 +122,8 @@ std::int32_t KRFfile_type(std::string_view name) {
   Text256 resolved;
   std::string reason;
   if (!resolve_file_name(name, 0, resolved, reason) || !exists(resolved)) return kFileTypeText;
-  // A question, not a failure: NeXus's own report of a file it cannot open would go to stderr.
+  // A question, not a failure: NeXus's own report of a file it cannot open is not shown.
+  route_nexus_reports();
   NXMDisableErrorReporting();
   NXhandle handle = nullptr;
   const bool nexus = NXopen(resolved.str().c_str(), NXACC_READ, &handle) == NX_OK;

@@ -68,6 +68,11 @@ void KRFfile_close(KRTfileio& file, KRTstatus& status);
 /// nexus::give_up); then adds why, with the routine, to the status: such a file takes no more reads
 /// or writes, only its close.
 bool KRFfile_given_up(const KRTfileio& file, std::string_view routine, KRTstatus& status);
+/// Writes out what HDF5 still holds back of the file once an object has been written to it, so that
+/// a write that succeeds has put its object in the file, whether the file is then closed or left
+/// open. A failure for want of room gives the file up (see nexus::give_up); any failure adds "Error
+/// in <routine> of <entry name>", unless the file was given up in a call that has failed already.
+void KRFfile_flush(const KRTfileio& file, std::string_view routine, std::string_view entry_name, KRTstatus& status);
 /// 2 for a NeXus file that opens for reading (the name resolved for reading), 1 for anything else.
 /// No message.
 std::int32_t KRFfile_type(std::string_view name);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <type_traits>
 
@@ -157,6 +158,38 @@ bool still_open(Id file) {
   const Quiet quiet;
   // Only the table of ids is looked at: the file behind an id whose close failed may be freed.
   return H5Iis_valid(file) > 0;
+}
+
+namespace {
+/// Keeps the errno of the call that failed past the clean-up after it.
+class KeptErrno {
+ public:
+  void keep() { kept_ = errno; }
+  ~KeptErrno() { errno = kept_; }
+  KeptErrno() = default;
+  KeptErrno(const KeptErrno&) = delete;
+  KeptErrno& operator=(const KeptErrno&) = delete;
+
+ private:
+  int kept_ = 0;
+};
+}  // namespace
+
+bool flush_dataset(Id file, const std::string& path) {
+  KeptErrno kept;
+  const Quiet quiet;
+  // A second id of an open dataset shares what the first holds back, so its flush writes that.
+  const Owned dataset(H5Dopen2(file, path.c_str(), H5P_DEFAULT), H5Dclose);
+  errno = 0;
+  const bool flushed = dataset.ok() && H5Dflush(dataset.get()) >= 0;
+  kept.keep();
+  return flushed;
+}
+
+bool flush_file(Id file) {
+  const Quiet quiet;
+  errno = 0;
+  return H5Fflush(file, H5F_SCOPE_LOCAL) >= 0;
 }
 
 Node node(Id file, const std::string& path) {

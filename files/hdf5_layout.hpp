@@ -34,6 +34,15 @@ bool divert_to_null(Id file);
 /// Whether the id still names an open file (after a close: whether the close failed).
 bool still_open(Id file);
 
+/// Writes out what HDF5 holds back of the open dataset at that path (its data, in a small one, and
+/// its header), so that closing it writes nothing more: a dataset whose close fails to write is
+/// freed with its storage still unwritten. False when that fails; errno then tells why.
+bool flush_dataset(Id file, const std::string& path);
+/// Writes out everything HDF5 holds back of the file, its cache of the file's own structure
+/// included: until then an object written may be nowhere but in memory. False when that fails;
+/// errno then tells why.
+bool flush_file(Id file);
+
 /// The element type and dataspace of a data item or attribute.
 struct Form {
   int nx_type = -1;               // the NeXus type the library gives it (-1: one it does not know)

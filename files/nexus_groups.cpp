@@ -121,7 +121,7 @@ void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::s
     // An existing entry is refused here: the library's own make would fail on it all the same.
     const std::string name(trim_right(group_name));
     ok = KRBnexusNameFits(name) && nexus::find_entry(*f, name).kind == nexus::EntryKind::absent &&
-         nexus::written(*f, [&] { return NXmakegroup(f->handle, name.c_str(), KRBnexusClass(class_name).c_str()); });
+         nexus::nexus_written(*f, [&] { return NXmakegroup(f->handle, name.c_str(), KRBnexusClass(class_name).c_str()); });
   }
   if (!ok) console_error(group_message(routine, group_name, "type", class_name));
 }

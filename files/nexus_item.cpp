@@ -176,8 +176,8 @@ bool make_item(OpenFile& f, const std::string& name, int type, const Shape& shap
   std::copy_n(shape.dims.begin(), shape.rank, dims);
   NXhandle h = f.handle;
   if (kCompression.type != NX_COMP_NONE && shape.count() > kCompression.threshold)
-    return written(f, [&] { return NXcompmakedata64(h, name.c_str(), type, shape.rank, dims, kCompression.type, dims); });
-  return written(f, [&] { return NXmakedata64(h, name.c_str(), type, shape.rank, dims); });
+    return nexus_written(f, [&] { return NXcompmakedata64(h, name.c_str(), type, shape.rank, dims, kCompression.type, dims); });
+  return nexus_written(f, [&] { return NXmakedata64(h, name.c_str(), type, shape.rank, dims); });
 }
 
 /// Failures of a write after which HDF5 can no longer bring the file to the disc.
@@ -343,23 +343,30 @@ bool put_item(OpenFile& f, const Prepared& prepared, int type, const Shape& shap
   const Shape& stored = prepared.stored;
   bool ok = true;
   if (stored == shape) {
-    ok = shape.count() == 0 || written(f, [&] { return NXputdata(h, data); });
+    ok = shape.count() == 0 || nexus_written(f, [&] { return NXputdata(h, data); });
   } else {
     const auto elsize = static_cast<std::size_t>(element_size(type));
     std::vector<char> buf(static_cast<std::size_t>(stored.count()) * elsize);
     fill(buf.data(), type, stored.count());
     embed(static_cast<const char*>(data), shape, buf.data(), stored, elsize);
-    ok = written(f, [&] { return NXputdata(h, buf.data()); });
+    ok = nexus_written(f, [&] { return NXputdata(h, buf.data()); });
   }
   if (ok && (prepared.marked || !(stored == shape))) {
     std::int32_t used[kMaxRank] = {};
     for (int d = 0; d < shape.rank; ++d) used[d] = static_cast<std::int32_t>(shape.dims[static_cast<std::size_t>(d)]);
     const int len[1] = {shape.rank};
-    ok = written(f, [&] { return NXputattra(h, kUsedExtents, used, 1, len, NX_INT32); });
+    ok = nexus_written(f, [&] { return NXputattra(h, kUsedExtents, used, 1, len, NX_INT32); });
     if (ok) f.marks_written[prepared.path].assign(shape.dims.begin(), shape.dims.begin() + shape.rank);
   }
-  NXclosedata(h);
-  return ok;
+  return end_item(f, prepared.path) && ok;
+}
+
+bool end_item(OpenFile& f, const std::string& path) {
+  // What HDF5 holds back of the item is written before the close: a close that fails to write it
+  // lets the item go with its storage unwritten, which no later step can mend.
+  const bool flushed =
+      f.hdf5_file == hdf5::kNoFile || written(f, [&] { return hdf5::flush_dataset(f.hdf5_file, path); });
+  return nexus_written(f, [&] { return NXclosedata(f.handle); }, Again::no) && flushed;
 }
 
 bool write_item(OpenFile& f, std::string_view name, int type, const Shape& shape, const void* data) {

@@ -83,16 +83,25 @@ struct Entry {
 /// once, and its close fails. The disc keeps what had reached it.
 bool give_up(OpenFile& f, int error);
 
-/// Runs a NeXus call that writes to the file; true when it succeeded. A call whose failure gives
-/// the file up is made once more, into the null device, so that no part of the file that HDF5 has
-/// handed out stays unwritten: the close would otherwise extend the file over it, which the null
-/// device cannot do.
-template <class Call>
-bool written(OpenFile& f, Call&& call) {
+/// Whether a failed step that may write is made once more after the file was given up.
+enum class Again { yes, no };
+
+/// Runs a step that may write to the file (a NeXus call, or an HDF5 flush), which says whether it
+/// succeeded; true when it did. A step whose failure gives the file up is made once more, into the
+/// null device, so that no part of the file that HDF5 has handed out stays unwritten: the close
+/// would otherwise extend the file over it, which the null device cannot do. A step that cannot
+/// be made twice (a close, which lets its object go whatever it met) is not made again.
+template <class Step>
+bool written(OpenFile& f, Step&& step, Again again = Again::yes) {
   errno = 0;
-  if (call() == NX_OK) return true;
-  if (give_up(f, errno)) call();
+  if (step()) return true;
+  if (give_up(f, errno) && again == Again::yes) step();
   return false;
+}
+/// The same for a NeXus call.
+template <class Call>
+bool nexus_written(OpenFile& f, Call&& call, Again again = Again::yes) {
+  return written(f, [&] { return call() == NX_OK; }, again);
 }
 
 /// Looks the name up among the entries of the current group (case-sensitive, whole name). In an HDF5
@@ -134,6 +143,9 @@ bool prepare_item(OpenFile& f, std::string_view name, int type, const Shape& sha
 /// Stores the data (slowest dimension first) in the item that `prepare_item` opened, the rest of a
 /// larger item overwritten with a fill; closes the item.
 bool put_item(OpenFile& f, const Prepared& prepared, int type, const Shape& shape, const void* data);
+/// Closes the item that `prepare_item` opened, once everything written to it is in the file; false
+/// when that fails (see `written`).
+bool end_item(OpenFile& f, const std::string& path);
 /// Both steps.
 bool write_item(OpenFile& f, std::string_view name, int type, const Shape& shape, const void* data);
 /// Whether the item at that path (open or not) has an attribute of that name, with its type and

@@ -19,8 +19,8 @@ int write_text_rows(OpenFile& f, std::string_view name, const char* rows, Index 
   int type = 0, len = 0;
   if (units != nullptr && !nexus::find_attribute(f, p.path, kUnits, type, len)) {
     const std::string u = units->empty() ? std::string(" ") : *units;
-    if (!nexus::written(f, [&] { return NXputattr(h, kUnits, u.data(), static_cast<int>(u.size()), NX_CHAR); })) {
-      NXclosedata(h);
+    if (!nexus::nexus_written(f, [&] { return NXputattr(h, kUnits, u.data(), static_cast<int>(u.size()), NX_CHAR); })) {
+      nexus::end_item(f, p.path);
       return 0;
     }
   }

@@ -179,14 +179,23 @@ TEST_F(FileOpen, TruncatedAndTextFilesDoNotOpen) {
   const std::string text = path("map.txt");
   std::ofstream(text) << "1 2 3\n";
 
-  for (const std::string& name : {cut, text, path("missing.nxs")}) {
+  // The NeXus library's own report of what it could not open comes first, on the host's console as
+  // every line; a missing file never reaches it.
+  const std::pair<std::string, Lines> cases[] = {
+      {cut, {"ERROR: cannot open file: " + cut}},
+      {text, {"failed to determine filetype for " + text}},
+      {path("missing.nxs"), {}},
+  };
+  for (const auto& [name, nexus_lines] : cases) {
     SCOPED_TRACE(name);
     EXPECT_EQ(KRFfile_type(name), kFileTypeText);
     EXPECT_TRUE(printed().empty());  // the type test adds no message
     KRTstatus status;
     KRTfileio f;
     KRFfile_open(f, name, kFileRead, status);
-    EXPECT_EQ(printed(), Lines{E("Error in KRFfile_open of " + name)});
+    Lines expected = nexus_lines;
+    expected.push_back(E("Error in KRFfile_open of " + name));
+    EXPECT_EQ(printed(), expected);
     EXPECT_TRUE(all_zero(f));
   }
 }

@@ -1,8 +1,11 @@
 // An object file whose write runs out of room: the file is given up, what it held before stays on
 // the disc, its close fails naming it, and HDF5's own clean-up at the host's exit finds nothing it
-// cannot close. Run in a child process whose files cannot grow past 64 KiB.
+// cannot close. Run in a child process whose files cannot grow past 64 KiB, or whose writes to the
+// file fail with an error of the system.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "file_size_limit.hpp"
 #include "files_support.hpp"
 #include "nexus_alter.hpp"
+#include "write_faults.hpp"
 
 namespace vx {
 namespace {
@@ -100,9 +104,10 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
     KRBfileOpenGroup(f, "g", "KRTdatum");
     write_reals(f, "big", kBig, status);
     check.expect(failed(status), "the write that ran out of room fails");
-    check.lines({E("cannot write to " + name + " (File too large): the file takes no more reads or writes; close it"),
+    check.lines({"ERROR: failure to write data",
+                 E("cannot write to " + name + " (File too large): the file takes no more reads or writes; close it"),
                  E("Error in KRBfileWrite of 'big'")},
-                "the loss is said once, then the item's own error");
+                "the NeXus library's report, the loss said once, then the item's own error");
     // The rest of the failed call adds nothing; a later call fails with its item's error.
     write_reals(f, "after", 3, status);
     KRBfileCloseGroup(f, "g");
@@ -149,6 +154,71 @@ INSTANTIATE_TEST_SUITE_P(Modes, OutOfRoom,
                                            Case{"ReadWrite", kFileReadWrite, true},
                                            Case{"ReadWriteLeftOpen", kFileReadWrite, false},
                                            Case{"ReadWriteOld", kFileReadWriteOld, true}),
+                         test::name_of);
+
+/// A write that fails with an error of the system: those of room (a full disc, a size limit, a
+/// quota) and of the device give the file up; any other is the failure of its item alone.
+struct Fault {
+  const char* name;
+  int error;
+  bool gives_up;
+};
+
+class WriteFault : public FilesTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(WriteFault, GivesTheFileUpWhenItIsOneOfRoomOrOfTheDevice) {
+  const Fault c = GetParam();
+  const std::string name = path("faulty.nxs");
+  const std::string reason = std::strerror(c.error);
+  const bool ran = test::in_child([&] {
+    Checks check;
+    KRTstatus status;
+    KRTfileio f;
+    KRFfile_open(f, name, kFileCreate, status);
+    KRBfileMakeGroup(f, "g", "KRTdatum");
+    KRBfileOpenGroup(f, "g", "KRTdatum");
+    check.expect(!failed(status) && test::fail_writes_to(name, c.error), "the file is made and its writes fail");
+    // A small item: what it holds reaches the file only when it is written out before its close.
+    write_reals(f, "small", 10, status);
+    check.expect(failed(status), "the write fails");
+    const Lines item{E("Error in KRBfileWrite of 'small'")};
+    if (c.gives_up) {
+      Lines lost{E("cannot write to " + name + " (" + reason + "): the file takes no more reads or writes; close it")};
+      lost.insert(lost.end(), item.begin(), item.end());
+      check.lines(lost, "the loss is said once, then the item's own error");
+    } else {
+      // The NeXus library's report of the close that met the same error, then the item's error.
+      Lines alone{"ERROR: cannot end access to dataset"};
+      alone.insert(alone.end(), item.begin(), item.end());
+      check.lines(alone, "the item's own error alone");
+    }
+    KRTstatus object;
+    check.expect(KRFfile_given_up(f, "KRFfile_write_datum", object) == c.gives_up, "given up or not");
+    check.lines(c.gives_up ? Lines{E(name + " takes no more reads or writes since a write to it failed (" + reason +
+                                     "); close it (KRFfile_write_datum)")}
+                           : Lines{},
+                "objects of a file given up are refused, saying why");
+    test::stop_failing_writes();
+    // What HDF5 makes of a file after such a failure is its own: only a file given up is known to
+    // close and leave nothing behind.
+    if (!c.gives_up) return check.ok;
+    KRBfileCloseGroup(f, "g");
+    KRTstatus closing;
+    KRFfile_close(f, closing);
+    check.expect(failed(closing), "the close fails");
+    check.lines({E("Error in KRFfile_close of " + name + ": a write to it failed (" + reason +
+                   "), so what was written since it was opened is not in the file")},
+                "one close message naming the file and why");
+    check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
+    return check.ok;
+  });
+  EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, WriteFault,
+                         ::testing::Values(Fault{"NoSpace", ENOSPC, true}, Fault{"TooLarge", EFBIG, true},
+                                           Fault{"Quota", EDQUOT, true}, Fault{"Device", EIO, true},
+                                           Fault{"NotPermitted", EPERM, false}),
                          test::name_of);
 
 }  // namespace

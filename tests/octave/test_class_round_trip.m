@@ -29,24 +29,6 @@ function o = fill_properties(o)
   end
 end
 
-function expect_same_properties(got, want, what)
-  % MATLAB holds no absent array: an absent one comes back as an empty array, of objects or numbers.
-  if isempty(want) && isempty(got)
-    return;
-  elseif isobject(want)
-    expect_equal(class(got), class(want), [what ': class']);
-    expect_equal(size(got), size(want), [what ': size']);
-    p = properties(want);
-    for i = 1:numel(want)
-      for k = 1:numel(p)
-        expect_same_properties(got(i).(p{k}), want(i).(p{k}), sprintf('%s.%s', what, p{k}));
-      end
-    end
-  elseif ~isequaln(got, want)
-    expect_equal(got, want, what);
-  end
-end
-
 folder = fileparts(which('KRTbase'));
 files = dir(fullfile(folder, 'KRT*.m'));
 file = fullfile(pwd, 'round_trip.nxs');
@@ -78,7 +60,7 @@ for k = 1:numel(files)
     f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
     back = libvemoexc(cls, 'read', feval(cls), f, '');
     libvemoexc('KRTfileio', 'close', f);
-    expect_same_properties(back, obj, what);
+    vx_expect_same(back, obj, what);
     stored = stored + filled;
   end
 end

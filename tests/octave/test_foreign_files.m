@@ -41,12 +41,13 @@ for k = 1:rows(cases)
   libvemoexc('KRTfileio', 'close', f);
 end
 
-% A file cut short does not open.
+% A file cut short does not open; the NeXus library's own line comes through the console, so evalc
+% returns it too.
 copyfile(written, altered);
 d = dir(altered);
 system(sprintf('"%s" "%s" --truncate %d', alter, altered, floor(d.bytes / 2)));
 expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), altered, 1), 'KRTfileio_open', ...
-               {E(['Error in KRFfile_open of ' altered])});
+               {['ERROR: cannot open file: ' altered], E(['Error in KRFfile_open of ' altered])});
 
 % The session goes on: the unaltered file reads back whole.
 f = vx_store_read({'KRTeffdet_index', index, 'index', index; 'KRTbase', B, 'plain', B}, written);
