@@ -18,6 +18,7 @@ struct OpenFile {
   void* handle = nullptr;           // the NeXus library's handle
   std::int32_t generation = 0;      // distinguishes this opening from earlier ones of the slot
   std::int32_t missing_levels = 0;  // groups entered that could not be opened (see nexus_groups)
+  std::int32_t open_levels = 0;     // groups opened by the group routines and not closed yet
   /// Dimensions in use written to items during this opening, by item path (see nexus_item).
   std::map<std::string, std::vector<std::int64_t>> marks_written;
   /// The HDF5 file that the NeXus library opened for this handle, through which entries are looked

@@ -142,6 +142,7 @@ void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::s
     const nexus::Entry e = KRBnexusNameFits(name) ? nexus::find_entry(*f, name) : nexus::Entry{};
     ok = e.kind == nexus::EntryKind::group && e.nx_class == KRBnexusClass(class_name) &&
          NXopengroup(f->handle, name.c_str(), e.nx_class.c_str()) == NX_OK;
+    if (ok) ++f->open_levels;
   }
   if (!ok) {
     ++f->missing_levels;
@@ -158,7 +159,10 @@ void KRBfileCloseGroup(const KRTfileio& file, std::string_view group_name) {
     --f->missing_levels;  // leaving a group that was never opened; its open already told
     return;
   }
-  ok = ok && NXclosegroup(f->handle) == NX_OK;
+  // The library takes a close with no group open as done: a walk that closes more groups than it
+  // opened would go on unseen.
+  ok = ok && f->open_levels > 0 && NXclosegroup(f->handle) == NX_OK;
+  if (ok) --f->open_levels;
   if (!ok) console_error("Error in KRBfileCloseGroup of " + std::string(trim_right(group_name)));
 }
 

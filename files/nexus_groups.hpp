@@ -38,7 +38,8 @@ bool KRBcheckNexusName(std::string_view what, std::string_view name, std::string
 void KRBfileMakeGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name);
 /// Opens that group, which must be of that class; it becomes the current level.
 void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::string_view class_name);
-/// Closes the current group; the name serves only the message.
+/// Closes the current group; the name serves only the message. With no group open (none opened by
+/// `KRBfileOpenGroup` is left to close) the close fails.
 void KRBfileCloseGroup(const KRTfileio& file, std::string_view group_name);
 
 /// Writes the text without its trailing blanks (a blank text as one blank) as an NX_CHAR item.

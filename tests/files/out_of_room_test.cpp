@@ -108,8 +108,13 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
                  E("cannot write to " + name + " (File too large): the file takes no more reads or writes; close it"),
                  E("Error in KRBfileWrite of 'big'")},
                 "the NeXus library's report, the loss said once, then the item's own error");
-    // The rest of the failed call adds nothing; a later call fails with its item's error.
+    // The rest of the failed call adds nothing, a nested object's groups included, whose make and
+    // open are skipped as their closes are; a later call fails with its item's error.
     write_reals(f, "after", 3, status);
+    KRBfileMakeGroup(f, "inner", "KRTdatum");
+    KRBfileOpenGroup(f, "inner", "KRTdatum");
+    write_reals(f, "nested", 3, status);
+    KRBfileCloseGroup(f, "inner");
     KRBfileCloseGroup(f, "g");
     check.lines({}, "nothing more within the failed call");
     KRTstatus later;
