@@ -109,7 +109,7 @@ bool fits_32_bits(double y) { return y > -2147483649.0 && y < 2147483648.0; }
 
 void getlinearsignalerror(const KRTrunfile& run, KRTstatus& status, IntegratedView& view) {
   view = {};
-  const KRTdata& det = run.det_data;
+  const KRTdata& det = KRFdata_runfile(run, RunData::det);
   if (!KRFproperly_rebinned_data(det, "run det_data", kView, status)) return;
   // Never read a dataset that is not there.
   const KRTdataset_2d* const first = KRFdataset_data(det, kView, status);

@@ -1,16 +1,36 @@
 #include "runfile/runfile.hpp"
 
 #include <string>
+#include <utility>
 
 namespace vx {
+
+const KRTdata* KRFheld_data_runfile(const KRTrunfile& r, RunData part) {
+  const KRTdata& data = part == RunData::det ? r.det_data : r.mon_data;
+  return KRFvalid(data) ? &data : nullptr;
+}
+KRTdata* KRFheld_data_runfile(KRTrunfile& r, RunData part) {
+  return const_cast<KRTdata*>(KRFheld_data_runfile(std::as_const(r), part));
+}
+
+const KRTdata& KRFdata_runfile(const KRTrunfile& r, RunData part) {
+  static const KRTdata none;
+  const KRTdata* held = KRFheld_data_runfile(r, part);
+  return held != nullptr ? *held : none;
+}
+KRTdata& KRFdata_runfile(KRTrunfile& r, RunData part, KRTdata& absent) {
+  KRTdata* held = KRFheld_data_runfile(r, part);
+  return held != nullptr ? *held : absent;
+}
 
 void KRTrunfile::check(KRTstatus& status) const {
   KRFcheck_base(base, status);
   if (KRFvalid_array<KRTuser>(users.flat())) KRFcheck_array<KRTuser>(users.flat(), status);
   KRFcheck(sample, status);
   KRFcheck(inst, status);
-  KRFcheck(det_data, status);
-  KRFcheck(mon_data, status);
+  // An absent part is checked as none: what a part not valid holds is never used.
+  KRFcheck(KRFdata_runfile(*this, RunData::det), status);
+  KRFcheck(KRFdata_runfile(*this, RunData::mon), status);
   KRFcheck(peaks, status);
 }
 
@@ -31,33 +51,33 @@ void KRTrunfile::destroy(KRTstatus& status) {
   if (KRFvalid_array<KRTuser>(users.flat())) KRFdealloc(users, status);
   if (KRFvalid(sample)) KRFdestroy(sample, status);
   if (KRFvalid(inst)) KRFdestroy(inst, status);
-  if (KRFvalid(det_data)) KRFdestroy(det_data, status);
-  if (KRFvalid(mon_data)) KRFdestroy(mon_data, status);
+  for (const RunData part : {RunData::det, RunData::mon})
+    if (KRTdata* data = KRFheld_data_runfile(*this, part)) KRFdestroy(*data, status);
   if (KRFvalid(peaks)) KRFdestroy(peaks, status);
   KRFclear_valid(*this);
 }
 
 namespace {
 
-void get_datasets(const KRTdata& data, PlainArray<KRTdataset_2d, 1>& datasets, std::string_view message,
+void get_datasets(const KRTdata* data, PlainArray<KRTdataset_2d, 1>& datasets, std::string_view message,
                   KRTstatus& status) {
-  if (!KRFvalid(data)) {
+  if (data == nullptr) {
     add_error(status, message, kFacClass, 3);
     return;
   }
-  KRFget_alloc_fields(data, status, WantedAlloc<KRTdata>().with(&KRTdata::datasets, &datasets));
+  KRFget_alloc_fields(*data, status, WantedAlloc<KRTdata>().with(&KRTdata::datasets, &datasets));
 }
 
 }  // namespace
 
 void KRFgetmondata_runfile(const KRTrunfile& r, PlainArray<KRTdataset_2d, 1>& datasets, KRTstatus& status) {
-  get_datasets(r.mon_data, datasets, "runfile%mon_data must be a valid KRTdata object(KRFgetmondata_runfile)",
-               status);
+  get_datasets(KRFheld_data_runfile(r, RunData::mon), datasets,
+               "runfile%mon_data must be a valid KRTdata object(KRFgetmondata_runfile)", status);
 }
 
 void KRFgetdetdata_runfile(const KRTrunfile& r, PlainArray<KRTdataset_2d, 1>& datasets, KRTstatus& status) {
-  get_datasets(r.det_data, datasets, "runfile%det_data must be a valid KRTdata object(KRFgetdetdata_runfile)",
-               status);
+  get_datasets(KRFheld_data_runfile(r, RunData::det), datasets,
+               "runfile%det_data must be a valid KRTdata object(KRFgetdetdata_runfile)", status);
 }
 
 void KRFgeteival_runfile(const KRTrunfile& r, double& ei, KRTstatus& status) {

@@ -3,6 +3,7 @@
 // monitor data, and the peaks of the monitors.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -83,8 +84,8 @@ struct KRTrunfile {
           .holds("the peaks of the monitors, found by populate_dso with the options' ei switch on; units and "
                  "unitsrebin of a chopper run read the arrival time at monitor 2 from them"));
 
-  /// The users' checks when every user is valid, then sample, instrument, both data objects and the
-  /// peaks, each whatever the others reported.
+  /// The users' checks when every user is valid, then sample, instrument, the data objects the run
+  /// holds and the peaks, each whatever the others reported.
   void check(KRTstatus& status) const;
   /// A reference (in a set, or the source of a copy) passes title, users, sample, instrument, data
   /// objects and peaks; the other header fields stay the object's own.
@@ -93,8 +94,21 @@ struct KRTrunfile {
   void destroy(KRTstatus& status);
 };
 
-/// Copies of the datasets of the monitor (detector) data, the output resized to their number; data
-/// that are not valid are refused and the output left as it was.
+/// The two data parts of a run.
+enum class RunData : std::uint8_t { det, mon };
+
+/// The run's detector or monitor data, null when the run holds none. Data that are not valid are
+/// absent: this is the one test by which every operation on a run's data tells whether it has them.
+const KRTdata* KRFheld_data_runfile(const KRTrunfile& r, RunData part);
+KRTdata* KRFheld_data_runfile(KRTrunfile& r, RunData part);
+/// The data part held, or else an empty data object (the class default) in its place, which the
+/// data-object routines refuse as they refuse no data: a shared one to read; for an edit in place
+/// the caller's `absent`, so that a part that is not valid is left as it was.
+const KRTdata& KRFdata_runfile(const KRTrunfile& r, RunData part);
+KRTdata& KRFdata_runfile(KRTrunfile& r, RunData part, KRTdata& absent);
+
+/// Copies of the datasets of the monitor (detector) data, the output resized to their number; a run
+/// without them is refused and the output left as it was.
 void KRFgetmondata_runfile(const KRTrunfile& r, PlainArray<KRTdataset_2d, 1>& datasets, KRTstatus& status);
 void KRFgetdetdata_runfile(const KRTrunfile& r, PlainArray<KRTdataset_2d, 1>& datasets, KRTstatus& status);
 /// The incident energy: the energy of the chopper instrument's monochromator; refused (output left)

@@ -25,11 +25,15 @@ void fatal(KRTstatus& status, std::string_view text) { KRFstatus_add(status, kFa
 
 enum Part : std::uint8_t { det, mon };
 
+constexpr RunData run_data(Part p) { return p == det ? RunData::det : RunData::mon; }
+/// The result's own part, which the combination fills.
 KRTdata& part_of(KRTrunfile& r, Part p) { return p == det ? r.det_data : r.mon_data; }
-const KRTdata& part_of(const KRTrunfile& r, Part p) { return p == det ? r.det_data : r.mon_data; }
+/// An operand's part; the pairings take only the parts it holds.
+const KRTdata& part_of(const KRTrunfile& r, Part p) { return KRFdata_runfile(r, run_data(p)); }
 
+bool holds(const KRTrunfile& r, Part p) { return KRFheld_data_runfile(r, run_data(p)) != nullptr; }
 /// 1 detector part only, 2 monitor part only, 3 both, 0 neither.
-int holdings(const KRTrunfile& r) { return (KRFvalid(r.det_data) ? 1 : 0) + (KRFvalid(r.mon_data) ? 2 : 0); }
+int holdings(const KRTrunfile& r) { return (holds(r, det) ? 1 : 0) + (holds(r, mon) ? 2 : 0); }
 
 /// first's part op second's part into the result's part `into`.
 struct Combination {
@@ -84,8 +88,8 @@ template <class F>
 void each_part(KRTrunfile& result, const KRTrunfile& r, const F& f, KRTstatus& status) {
   KRFreset(result, status);
   if (!KRFvalid(r)) fatal(status, kInvalidRunfile);
-  if (KRFvalid(r.mon_data)) f(result.mon_data, r.mon_data);
-  if (KRFvalid(r.det_data)) f(result.det_data, r.det_data);
+  for (const Part p : {mon, det})
+    if (holds(r, p)) f(part_of(result, p), part_of(r, p));
   KRFcopy_header_runfile(result, r, status);
 }
 

@@ -26,7 +26,9 @@ namespace {
 constexpr Refusals refuse{.severity = kFatal, .join = ",("};
 
 /// The one dataset of det_data, null after a refusal: the test of every routine that changes it.
-KRTdataset_2d* one_detector_dataset(KRTdata& detectors, std::string_view routine, KRTstatus& status) {
+/// `absent` stands in for detector data the run does not hold.
+KRTdataset_2d* one_detector_dataset(KRTrunfile& run, KRTdata& absent, std::string_view routine, KRTstatus& status) {
+  KRTdata& detectors = KRFdata_runfile(run, RunData::det, absent);
   if (!KRFproperly_rebinned_data(detectors, "det_data", routine, status)) return nullptr;
   return KRFdataset_data(detectors, routine, status);
 }
@@ -77,15 +79,20 @@ void KRFremap_runfile(KRTrunfile& run, const KRTdata_source& source, KRTstatus& 
   KRTmask mask;
   KRFload_mask_runfile(mask, source, datatype_keyword("detmaskfile"), status);
   if (failed(status)) return;
-  KRFremap_data(run.det_data, map, mask, run.inst.detector, run.inst.spectra, status);
+  KRTdata absent;
+  KRFremap_data(KRFdata_runfile(run, RunData::det, absent), map, mask, run.inst.detector, run.inst.spectra, status);
 }
 
 void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile& white, KRTstatus& status) {
   constexpr std::string_view kRoutine = "KRFsolid_runfile";
   if (!KRFcommensurate_runfile(run, white))
     return refuse(status, "White beam rawfile not commensurate with sample rawfile,(KRFsolid_runfile)");
+  KRTdata absent;
+  KRTdata& sample_data = KRFdata_runfile(run, RunData::det, absent);
+  // The white beam's remap below edits these same detector data in place.
+  const KRTdata& white_data = KRFdata_runfile(std::as_const(white), RunData::det);
   bool equal = false;
-  KRFequal_bridge_data(run.det_data, white.det_data, equal, status);
+  KRFequal_bridge_data(sample_data, white_data, equal, status);
   if (!equal) {
     KRFwrite_line(
         "workspace-spectra bridge mapping is incomensurate,   whitebeam runfile will be remapped if possible",
@@ -93,18 +100,18 @@ void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile&
     KRFremap_runfile(white, source, status);
     // A remap refused or failed leaves the white beam on its old grouping: its rows are then other
     // workspaces than the sample's, whatever their number.
-    KRFequal_bridge_data(run.det_data, white.det_data, equal, status);
+    KRFequal_bridge_data(sample_data, white_data, equal, status);
     if (!equal)
       return refuse(status,
                     "white beam runfile could not be remapped to the sample's workspaces,(KRFsolid_runfile)");
   }
-  if (KRFcount_datasets_data(white.det_data) > 1)
+  if (KRFcount_datasets_data(white_data) > 1)
     return refuse(status, "white beam data runfile not properly rebinned,(KRFsolid_runfile)");
-  if (KRFcount_datasets_data(run.det_data) > 1)
+  if (KRFcount_datasets_data(sample_data) > 1)
     return refuse(status, "rawdata runfile not properly rebinned,(KRFsolid_runfile)");
-  const KRTdataset_2d* const white_dataset = KRFdataset_data(std::as_const(white.det_data), kRoutine, status);
+  const KRTdataset_2d* const white_dataset = KRFdataset_data(white_data, kRoutine, status);
   KRTdataset_2d* const sample_dataset =
-      white_dataset == nullptr ? nullptr : KRFdataset_data(run.det_data, kRoutine, status);
+      white_dataset == nullptr ? nullptr : KRFdataset_data(sample_data, kRoutine, status);
   if (sample_dataset == nullptr) return;
   // An integrated white beam: one x bin, whose values are the divisors of the workspaces.
   const KRTdataset_2d& w = *white_dataset;
@@ -123,10 +130,11 @@ void KRFsolid_runfile(KRTrunfile& run, const KRTdata_source& source, KRTrunfile&
 
 void KRFtubes_to_spectra_runfile(const KRTrunfile& run, const KRTmask& tubes, KRTmask& spectra, KRTstatus& status) {
   KRFreset(spectra, status);
+  const KRTdata& detectors = KRFdata_runfile(run, RunData::det);
   // A mask of tubes counts workspaces 1 to n. A run not remapped numbers its workspaces by their
   // spectra, where a tube's number would name another workspace or none: said as such, whatever
   // the mask holds.
-  const std::span<const std::int32_t> work_no = run.det_data.bridge.ws_bridge.work_no.flat();
+  const std::span<const std::int32_t> work_no = detectors.bridge.ws_bridge.work_no.flat();
   for (std::size_t i = 0; i < work_no.size(); ++i) {
     if (work_no[i] == static_cast<std::int32_t>(i + 1)) continue;
     return Refusals{}(status,
@@ -136,7 +144,7 @@ void KRFtubes_to_spectra_runfile(const KRTrunfile& run, const KRTmask& tubes, KR
                           std::to_string(work_no.size()),
                       "KRFtubes_to_spectra_runfile");
   }
-  KRFtubes_to_spectra_data(run.det_data, tubes, spectra, status);
+  KRFtubes_to_spectra_data(detectors, tubes, spectra, status);
 }
 
 bool KRFcommensurate_runfile(const KRTrunfile& a, const KRTrunfile& b) {
@@ -154,11 +162,14 @@ void KRFequal_mapping_runfile(const KRTrunfile& a, const KRTrunfile& b, bool& eq
 void KRFmon_norm_runfile(KRTrunfile& run, std::int32_t monitor, std::array<double, 2> range, double scale_by,
                          KRTstatus& status) {
   constexpr std::string_view kRoutine = "KRFmon_norm_runfile";
-  if (!KRFproperly_rebinned_data(run.det_data, "det_data", kRoutine, status)) return;
-  if (!KRFproperly_rebinned_data(run.mon_data, "mon_data", kRoutine, status)) return;
-  KRTdataset_2d* const detectors = KRFdataset_data(run.det_data, kRoutine, status);
+  KRTdata absent;
+  KRTdata& detector_data = KRFdata_runfile(run, RunData::det, absent);
+  const KRTdata& monitor_data = KRFdata_runfile(std::as_const(run), RunData::mon);
+  if (!KRFproperly_rebinned_data(detector_data, "det_data", kRoutine, status)) return;
+  if (!KRFproperly_rebinned_data(monitor_data, "mon_data", kRoutine, status)) return;
+  KRTdataset_2d* const detectors = KRFdataset_data(detector_data, kRoutine, status);
   const KRTdataset_2d* const monitors =
-      detectors == nullptr ? nullptr : KRFdataset_data(std::as_const(run.mon_data), kRoutine, status);
+      detectors == nullptr ? nullptr : KRFdataset_data(monitor_data, kRoutine, status);
   if (monitors == nullptr) return;
   KRTdataset_1d integral;
   KRFintegrate_x_dataset_2d(integral, *monitors, range[0], range[1], status);
@@ -178,23 +189,27 @@ void KRFpeak_norm_runfile(KRTrunfile& run, std::int32_t monitor, double ei, doub
   double L1 = 0;
   KRFget_moderator_distance_instrument(run.inst, L1, status);
   if (failed(status)) return;
-  KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status);
-  if (detectors == nullptr || KRFdataset_data(std::as_const(run.mon_data), kRoutine, status) == nullptr) return;
+  KRTdata absent;
+  KRTdataset_2d* const detectors = one_detector_dataset(run, absent, kRoutine, status);
+  const KRTdata& monitor_data = KRFdata_runfile(std::as_const(run), RunData::mon);
+  if (detectors == nullptr || KRFdataset_data(monitor_data, kRoutine, status) == nullptr) return;
   double area = std::numeric_limits<double>::quiet_NaN();
-  KRFpeakarea_data(run.mon_data, L1, ei, monitor, area, status);
+  KRFpeakarea_data(monitor_data, L1, ei, monitor, area, status);
   if (failed(status)) return;
   scale<ArithOp::times>(*detectors, scale_by / area, kRoutine, status);
 }
 
 void KRFcharge_norm_runfile(KRTrunfile& run, double scale_by, KRTstatus& status) {
   constexpr std::string_view kRoutine = "KRFcharge_norm_runfile";
-  if (KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status))
+  KRTdata absent;
+  if (KRTdataset_2d* const detectors = one_detector_dataset(run, absent, kRoutine, status))
     scale<ArithOp::times>(*detectors, scale_by / run.total_charge, kRoutine, status);
 }
 
 void KRFabsolute_norm_runfile(KRTrunfile& run, double divisor, KRTstatus& status) {
   constexpr std::string_view kRoutine = "KRFabsolute_norm_runfile";
-  if (KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status))
+  KRTdata absent;
+  if (KRTdataset_2d* const detectors = one_detector_dataset(run, absent, kRoutine, status))
     scale<ArithOp::divide>(*detectors, divisor, kRoutine, status);
 }
 
@@ -204,7 +219,8 @@ void KRFeffic_norm_runfile(KRTrunfile& run, KRTstatus& status) {
   if (!KRFenergy_mode_runfile(run, "efficiency correction", kRoutine, emode, status)) return;
   // The monochromator's energy, whether or not the chopper part is valid.
   const double ei = run.inst.ci.monochromator.energy;
-  KRTdataset_2d* const detectors = one_detector_dataset(run.det_data, kRoutine, status);
+  KRTdata absent;
+  KRTdataset_2d* const detectors = one_detector_dataset(run, absent, kRoutine, status);
   if (detectors == nullptr) return;
   // The final energy is taken at each bin's centre, or at each point of points along x.
   KRFcorr_dataset2d(*detectors, kHe3GasFactor, ei, emode, status);
@@ -214,8 +230,9 @@ void KRFgetei_runfile(const KRTrunfile& run, double& ei, std::array<double, 6>& 
                       std::array<std::int32_t, 2> pair, KRTstatus& status) {
   double L1 = 0;
   KRFget_moderator_distance_instrument(run.inst, L1, status);
-  if (!failed(status) && KRFdataset_data(run.mon_data, "KRFgetei_runfile", status) != nullptr)
-    KRFgetei_data(run.mon_data, ei, record, pair, L1, run.total_charge, status);
+  const KRTdata& monitors = KRFdata_runfile(run, RunData::mon);
+  if (!failed(status) && KRFdataset_data(monitors, "KRFgetei_runfile", status) != nullptr)
+    KRFgetei_data(monitors, ei, record, pair, L1, run.total_charge, status);
   if (failed(status)) ei = 0;
 }
 

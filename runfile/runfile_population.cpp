@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "binding/class_template.hpp"
 #include "instrument/detector.hpp"
@@ -269,13 +270,13 @@ void KRFpopulate_runfile(KRTrunfile& run, KRTstatus& status, const RunfilePopula
 
 std::optional<std::array<double, 2>> KRFmon_ref_runfile(KRTrunfile& run, const RunfilePopulation& args, double L1,
                                                         double& efixed, KRTstatus& status) {
-  KRFpeaks_from_monitors(run.peaks, run.mon_data, args.ei[0], L1, status);
+  const KRTdata& monitors = KRFdata_runfile(std::as_const(run), RunData::mon);
+  KRFpeaks_from_monitors(run.peaks, monitors, args.ei[0], L1, status);
   if (stop(status)) return std::nullopt;
   efixed = args.ei[0];
 
   // Each monitor is one workspace of the monitor data, seen through the effective detector of its
   // unmasked spectra.
-  const KRTdata& monitors = run.mon_data;
   const auto [m1, m2, flag] = args.mon_info;
   const Index n = KRFmonitor_count_data(monitors);
   if (m1 < 1 || m2 < 1 || m1 > n || m2 > n) {

@@ -25,21 +25,21 @@ void integrate(KRTrunfile& result, const KRTrunfile& run, std::array<double, 2> 
                KRTstatus& status) {
   KRTrunfile out;
   if (parts != Parts::detectors) {
-    KRFintegrate_data(out.mon_data, run.mon_data, range, status);
+    KRFintegrate_data(out.mon_data, KRFdata_runfile(run, RunData::mon), range, status);
     if (failed(status)) {
       result = std::move(out);
       return;
     }
   }
   if (parts != Parts::monitors) {
-    KRFintegrate_data(out.det_data, run.det_data, range, status);
+    KRFintegrate_data(out.det_data, KRFdata_runfile(run, RunData::det), range, status);
     if (failed(status)) {
       result = std::move(out);
       return;
     }
   }
-  if (parts == Parts::monitors) KRFcopy(run.det_data, out.det_data, status);
-  if (parts == Parts::detectors) KRFcopy(run.mon_data, out.mon_data, status);
+  if (parts == Parts::monitors) KRFcopy(KRFdata_runfile(run, RunData::det), out.det_data, status);
+  if (parts == Parts::detectors) KRFcopy(KRFdata_runfile(run, RunData::mon), out.mon_data, status);
   KRFcopy_header_runfile(out, run, status);
   result = std::move(out);
 }
@@ -48,12 +48,16 @@ constexpr Refusals refuse{.severity = kFatal, .join = ",("};
 
 /// The data-object routine on mon_data, det_data or both: the monitors first, and the detectors
 /// after them only while the status holds no error, so that a failed monitor step leaves the
-/// detector data as they were.
+/// detector data as they were. A part the run does not hold is refused as no data.
 template <class Routine>
 void on_parts(KRTrunfile& run, Parts parts, KRTstatus& status, const Routine& routine) {
-  if (parts != Parts::detectors) routine(run.mon_data);
+  const auto on = [&](RunData part) {
+    KRTdata absent;
+    routine(KRFdata_runfile(run, part, absent));
+  };
+  if (parts != Parts::detectors) on(RunData::mon);
   if (parts == Parts::both && failed(status)) return;
-  if (parts != Parts::monitors) routine(run.det_data);
+  if (parts != Parts::monitors) on(RunData::det);
 }
 
 void rebin(KRTrunfile& run, Parts parts, KRTstatus& status, std::optional<Vec<const double>> descriptor,
@@ -70,12 +74,13 @@ void rebunch(KRTrunfile& run, Parts parts, std::int32_t n, KRTstatus& status) {
 /// The units conversion of det_data, rebinned onto one grid when rebin parameters are given.
 void convert_units(KRTrunfile& run, KRTstatus& status, const KRTaxis& axis,
                    std::optional<Vec<const double>> rebin) {
-  KRTdata& detectors = run.det_data;
-  if (!KRFvalid(detectors)) {
+  KRTdata* const held = KRFheld_data_runfile(run, RunData::det);
+  if (held == nullptr) {
     add_error(status, "KRTrunfile%det_data object must be valid for units conversion (KRFunits_runfile)", kFacClass,
               2);
     return;
   }
+  KRTdata& detectors = *held;
   std::int32_t emode = kInstrumentUndecided;
   double L1 = std::numeric_limits<double>::quiet_NaN();
   double efixed = std::numeric_limits<double>::quiet_NaN();
@@ -127,7 +132,7 @@ void KRFintegrate_x_runfile(KRTrunfile& result, const KRTrunfile& run, std::arra
 }
 
 void KRFmoncorr_runfile(const KRTrunfile& run, double& result, double ei, double dt, KRTstatus& status) {
-  const KRTdata& monitors = run.mon_data;
+  const KRTdata& monitors = KRFdata_runfile(run, RunData::mon);
   if (!KRFproperly_rebinned_data(monitors, "mon_data", "KRFeffic_norm_runfile", status)) return;
   if (KRFcount_datasets_data(monitors) == 0) return refuse(status, "mon_data holds no dataset,(KRFmoncorr_runfile)");
   const auto& [datasets, workspace, bridge] = KRFget_ptr_fields(monitors);
@@ -163,10 +168,11 @@ void KRFunitsrebin_runfile(KRTrunfile& run, KRTstatus& status, const KRTaxis& ax
 
 void KRFmonitor2_offset_runfile(const KRTrunfile& run, std::array<double, 2>& mon_ref, KRTstatus& status) {
   mon_ref = {0, 0};
+  const KRTdata& monitors = KRFdata_runfile(run, RunData::mon);
   const std::span<const std::int32_t> monitor_no = run.peaks.monitor_no.flat();
   const std::span<const double> xmean = run.peaks.moments.xmean.signal.flat();
   // Entry i of the peaks describes monitor workspace i: every entry needs its workspace and its time.
-  const Index known = std::min(KRFmonitor_count_data(run.mon_data), static_cast<Index>(xmean.size()));
+  const Index known = std::min(KRFmonitor_count_data(monitors), static_cast<Index>(xmean.size()));
   if (static_cast<Index>(monitor_no.size()) > known)
     return refuse(status, "monitor list of " + std::to_string(monitor_no.size()) +
                               " entries is longer than the monitor detectors and peak times (" +
@@ -176,7 +182,7 @@ void KRFmonitor2_offset_runfile(const KRTrunfile& run, std::array<double, 2>& mo
   if (last == monitor_no.rend()) return refuse(status, "monitor 2 not found in monitor list,(KRFpopulate_runfile)");
   const auto i = static_cast<std::size_t>(monitor_no.rend() - last - 1);
   const std::optional<MonitorPath> monitor =
-      KRFmonitor_path_data(run.mon_data, static_cast<std::int32_t>(i + 1), "KRFmonitor2_offset_runfile", status);
+      KRFmonitor_path_data(monitors, static_cast<std::int32_t>(i + 1), "KRFmonitor2_offset_runfile", status);
   if (monitor) mon_ref = {monitor->L2, xmean[i] - monitor->delay_time};
 }
 
@@ -213,7 +219,7 @@ void KRFshift_x_runfile(KRTrunfile& run, double shift, KRTstatus& status) {
 }
 
 void KRFbackground_runfile(KRTrunfile& run, double x1, double x2, KRTstatus& status) {
-  KRFbackground_data(run.det_data, x1, x2, status);
+  on_parts(run, Parts::detectors, status, [&](KRTdata& d) { KRFbackground_data(d, x1, x2, status); });
 }
 
 }  // namespace vx

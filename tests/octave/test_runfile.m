@@ -212,6 +212,16 @@ for k = 1:3
   expect_refused(@() libvemoexc('KRTrunfile', op, R, s, NaN), ['KRTrunfile_' op], ...
                  {E(['argument 3 (range) must hold at least 2 real values, it holds 1 (KRTrunfile_' op ')'])});
 end
+% Detector data whose valid flag a user cleared are none: integrated or rebinned, such a run is
+% refused as the run of monitors alone is.
+no_det = s;
+no_det.det_data.base.valid = false;
+for run = {no_det, m}
+  expect_refused(@() libvemoexc('KRTrunfile', 'integrate_x_det', R, run{1}, whole), 'KRTrunfile_integrate_x_det', ...
+                 {E('there must be data in datasets element(KRFintegrate_data)')});
+  expect_refused(@() libvemoexc('KRTrunfile', 'rebin_x_det', R, run{1}, [5000 10 6000]), 'KRTrunfile_rebin_x_det', ...
+                 {E('there must be data in datasets element(KRFrebin_data)')});
+end
 
 % ---------------------------------------------------------------------------------------------
 % The reduction steps on one run file
