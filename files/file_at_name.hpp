@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "files/file_identity.hpp"
+#include "files/held_folder.hpp"
 
 namespace vx {
 
@@ -35,8 +35,7 @@ class FileAtName {
   [[nodiscard]] bool standing(FileIdentity& file) const;
   [[nodiscard]] bool recorded(const FileIdentity& file) const;
 
-  int folder_ = -1;
-  std::string entry_;  // the name's last part, in the held folder
+  HeldFolder folder_;  // and the name's last part in it
   std::array<FileIdentity, 2> recorded_{};
   std::size_t count_ = 0;
 };

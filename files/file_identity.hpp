@@ -2,6 +2,7 @@
 // file is removed by its name only after that check.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -25,11 +26,16 @@ struct FileIdentity {
   }
 };
 
-/// Removes the name when it still stands for that file (a link itself is looked at, not followed):
-/// a name given to another file meanwhile keeps it. True when removed.
-inline bool remove_if_still(const std::string& name, const FileIdentity& file) {
+/// Removes the name, in the folder of the descriptor (AT_FDCWD: as the name is given), when it still
+/// stands for that file (a link itself is looked at, not followed): a name given to another file
+/// meanwhile keeps it. True when removed.
+inline bool remove_if_still(int folder, const std::string& name, const FileIdentity& file) {
   struct stat now {};
-  return ::lstat(name.c_str(), &now) == 0 && FileIdentity::of(now) == file && ::unlink(name.c_str()) == 0;
+  return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && FileIdentity::of(now) == file &&
+         ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+inline bool remove_if_still(const std::string& name, const FileIdentity& file) {
+  return remove_if_still(AT_FDCWD, name, file);
 }
 
 }  // namespace vx

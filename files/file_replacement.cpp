@@ -28,13 +28,13 @@ std::string folder_of(const std::string& name) {
   return name.substr(0, slash);
 }
 
-/// A name in the folder that no one can foresee: a dot, so that listings pass it over, and twelve
-/// random letters and digits.
-std::string unforeseeable_name(const std::string& folder) {
+/// A name that no one can foresee: a dot, so that listings pass it over, and twelve random letters
+/// and digits.
+std::string unforeseeable_name() {
   static constexpr std::string_view kSymbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device source;
   std::uniform_int_distribution<std::size_t> pick(0, kSymbols.size() - 1);
-  std::string name = folder + "/.vemoexc-";
+  std::string name = ".vemoexc-";
   for (int i = 0; i < 12; ++i) name += kSymbols[pick(source)];
   return name;
 }
@@ -114,60 +114,104 @@ mode_t plain_creation_mode() {
 /// new file, though the file in it may be writable.
 bool folder_refuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+/// Whether a link or a file that stands in the folder is another user's in a folder that everyone
+/// may write and only owners may remove from (sticky), as the system judges it there: neither the
+/// caller's (its effective user) nor the folder's owner's.
+bool others_in_shared_folder(const struct stat& item, int folder) {
+  struct stat f {};
+  if (::fstat(folder, &f) != 0) return false;
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  return (f.st_mode & kShared) == kShared && item.st_uid != ::geteuid() && item.st_uid != f.st_uid;
+}
+
+OutputOpen opened(bool ok) { return {ok ? OpenOutcome::open : OpenOutcome::failed, {}}; }
+
+/// What each refusal says after the name.
+struct RefusalText {
+  OpenOutcome outcome;
+  std::string_view text;
+};
+constexpr RefusalText kRefusalTexts[] = {
+    {OpenOutcome::others_link,
+     " is a link of another user in a sticky folder that everyone may write, which is not followed"},
+    {OpenOutcome::others_file,
+     " is a file of another user in a sticky folder that everyone may write, which is not replaced"},
+};
+
 }  // namespace
 
-bool FileReplacement::open(std::string_view name, bool readable) {
+std::string OutputOpen::refusal() const {
+  for (const RefusalText& r : kRefusalTexts)
+    if (r.outcome == outcome) return refused + std::string(r.text);
+  return {};
+}
+
+OutputOpen FileReplacement::open(std::string_view name, bool readable) {
   discard();
   failed_ = false;
-  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  if (name.empty() || name.find('\0') != std::string_view::npos) return opened(false);
   const std::string given(name);
   target_ = given;
   struct stat old {};
   // Through links, chains of them too, to the name they end at: the file there is replaced in its
-  // own folder and every link stays as it was. As many steps as the system itself takes.
+  // own folder and every link stays as it was. As many steps as the system itself takes. Each name
+  // is looked at in its folder held, so that the folder judged is the one the name stands in.
   for (int step = 0;; ++step) {
-    if (::lstat(target_.c_str(), &old) != 0) {
+    if (!folder_.hold(target_)) return opened(open_in_place(given, readable));
+    const int folder = folder_.descriptor();
+    const char* entry = folder_.entry().c_str();
+    if (::fstatat(folder, entry, &old, AT_SYMLINK_NOFOLLOW) != 0) {
       // Nothing there, even at the end of a dangling link: a new file, put in place when it is
       // whole. Any other reason the name cannot be looked at is the open's own to meet.
-      if (errno != ENOENT) return open_in_place(given, readable);
-      return open_beside(target_, readable, plain_creation_mode());
+      if (errno != ENOENT) return opened(open_in_place(given, readable));
+      return opened(open_beside(readable, plain_creation_mode()));
     }
     if (!S_ISLNK(old.st_mode)) break;
     if (const std::optional<Descriptor> d = descriptor_named(target_))
-      return d->own ? open_duplicate(d->number) : open_appending(target_, readable);
-    std::error_code ec;
-    const std::string contents = std::filesystem::read_symlink(target_, ec).string();
-    if (ec || contents.empty() || step == 40) return open_in_place(given, readable);
+      return opened(d->own ? open_duplicate(d->number) : open_appending(target_, readable));
+    if (others_in_shared_folder(old, folder)) return {OpenOutcome::others_link, target_};
+    std::string contents(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(folder, entry, contents.data(), contents.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= contents.size() || step == 40)
+      return opened(open_in_place(given, readable));
+    contents.resize(static_cast<std::size_t>(n));
     target_ = named_by(target_, contents);
   }
+  // A device or a pipe is no file to take the place of, and it is written as the system opens it.
+  if (S_ISREG(old.st_mode) && others_in_shared_folder(old, folder_.descriptor()))
+    return {OpenOutcome::others_file, target_};
   // A file this process may not write is not replaced either: the open in place refuses it.
-  if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
-    return open_in_place(target_, readable);
-  if (!open_beside(target_, readable, old.st_mode & 07777)) return false;
-  if (!beside()) return true;  // the folder takes no new file: written in place
+  if (!S_ISREG(old.st_mode) || ::faccessat(folder_.descriptor(), folder_.entry().c_str(), W_OK, AT_EACCESS) != 0)
+    return opened(open_held_in_place(readable));
+  if (!open_beside(readable, old.st_mode & 07777)) return opened(false);
+  if (!beside()) return opened(true);  // the folder takes no new file: written in place
   struct stat made {};
-  if (::fstat(fd_, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid) return true;
-  if (::fchown(fd_, old.st_uid, old.st_gid) == 0) return true;
-  discard();
-  return open_in_place(target_, readable);
+  if (::fstat(fd_, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid) return opened(true);
+  if (::fchown(fd_, old.st_uid, old.st_gid) == 0) return opened(true);
+  // The new file cannot take them: the old one is written in place.
+  ::close(fd_);
+  fd_ = -1;
+  remove_temporary();
+  temporary_.clear();
+  return opened(open_held_in_place(readable));
 }
 
-bool FileReplacement::open_beside(const std::string& name, bool readable, mode_t mode) {
-  const std::string folder = folder_of(name);
+bool FileReplacement::open_beside(bool readable, mode_t mode) {
   const int access = readable ? O_RDWR : O_WRONLY;
   // A name that is taken is never opened: another one is drawn. Only its owner may open it until
   // it is whole.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = unforeseeable_name(folder);
-    const int fd = ::open(candidate.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string candidate = unforeseeable_name();
+    const int fd =
+        ::openat(folder_.descriptor(), candidate.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return folder_refuses(errno) && open_in_place(name, readable);
+      return folder_refuses(errno) && open_held_in_place(readable);
     }
     const std::optional<FileIdentity> made = FileIdentity::of_descriptor(fd);
     if (!made) {
       ::close(fd);
-      ::unlink(candidate.c_str());
+      ::unlinkat(folder_.descriptor(), candidate.c_str(), 0);
       return false;
     }
     fd_ = fd;
@@ -183,6 +227,15 @@ bool FileReplacement::open_in_place(const std::string& name, bool readable) {
   const int access = readable ? O_RDWR : O_WRONLY;
   fd_ = ::open(name.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   temporary_.clear();
+  folder_.release();
+  return fd_ >= 0;
+}
+
+bool FileReplacement::open_held_in_place(bool readable) {
+  const int access = readable ? O_RDWR : O_WRONLY;
+  fd_ = ::openat(folder_.descriptor(), folder_.entry().c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  temporary_.clear();
+  folder_.release();
   return fd_ >= 0;
 }
 
@@ -192,6 +245,7 @@ bool FileReplacement::open_duplicate(int descriptor) {
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
   fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
   temporary_.clear();
+  folder_.release();
   return fd_ >= 0;
 }
 
@@ -200,6 +254,7 @@ bool FileReplacement::open_appending(const std::string& name, bool readable) {
   const int access = readable ? O_RDWR : O_WRONLY;
   fd_ = ::open(name.c_str(), access | O_APPEND | O_NOCTTY | O_CLOEXEC);
   temporary_.clear();
+  folder_.release();
   return fd_ >= 0;
 }
 
@@ -227,10 +282,13 @@ bool FileReplacement::finish() {
   if (::close(fd_) != 0) ok = false;
   fd_ = -1;
   if (beside()) {
-    if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0) ok = false;
+    // Where it was made, whatever became of the folders on the way there meanwhile.
+    const int folder = folder_.descriptor();
+    if (ok && ::renameat(folder, temporary_.c_str(), folder, folder_.entry().c_str()) != 0) ok = false;
     if (!ok) remove_temporary();
     temporary_.clear();
   }
+  folder_.release();
   return ok;
 }
 
@@ -239,11 +297,13 @@ void FileReplacement::discard() {
   fd_ = -1;
   if (beside()) remove_temporary();
   temporary_.clear();
+  folder_.release();
 }
 
 void FileReplacement::remove_temporary() {
-  // Only the file this output made: the name may have been given to another file meanwhile.
-  remove_if_still(temporary_, made_);
+  // Only the file this output made, in the folder it was made in: the name may have been given to
+  // another file meanwhile.
+  remove_if_still(folder_.descriptor(), temporary_, made_);
 }
 
 }  // namespace vx

@@ -8,8 +8,29 @@
 #include <string_view>
 
 #include "files/file_identity.hpp"
+#include "files/held_folder.hpp"
 
 namespace vx {
+
+/// How an open of an output ended: open, failed (as the system's own open would), or refused for
+/// a name in a sticky folder that everyone may write (as /tmp is) that belongs to another user,
+/// neither the caller (its effective user) nor the folder's owner: a link there, which is not
+/// followed, or a file there, which is neither replaced nor written in place.
+enum class OpenOutcome { open, failed, others_link, others_file };
+
+/// The outcome of an open, and for a refusal the name refused: the name given when the first link
+/// or the file at it is refused, else the link or file further down the chain, under the name the
+/// links lead to it by.
+struct OutputOpen {
+  OpenOutcome outcome = OpenOutcome::failed;
+  std::string refused;
+
+  explicit operator bool() const { return outcome == OpenOutcome::open; }
+  /// What a writer says of a refusal, before its routine's name ("out.spe is a link of another user
+  /// in a sticky folder that everyone may write, which is not followed"); empty when nothing was
+  /// refused.
+  [[nodiscard]] std::string refusal() const;
+};
 
 /// The output of one writer. A plain file, or a name where nothing stands, is written as a new file
 /// in the same folder, under a name no one can foresee that is made only when no file has it and
@@ -18,7 +39,11 @@ namespace vx {
 /// one takes its owner and group, and once it is whole its permissions; a new one ends with what a
 /// plain creation gives (the umask applies). A symbolic link, or a chain of them, is followed to the
 /// name it ends at, and the file there (or, for a dangling link, a new one at that name) is replaced
-/// so in its own folder: the links stay as they were.
+/// so in its own folder: the links stay as they were. In a sticky folder that everyone may write, a
+/// link or a file of another user is refused (`OpenOutcome`), as the system refuses them with
+/// fs.protected_symlinks and fs.protected_regular set, whatever they are set to: links are read and
+/// files opened here, where those settings never apply. Everything made, renamed or removed is
+/// found in the folder held since the open, whatever becomes of the folders on the way to it.
 ///
 /// Written in place, as a plain open for writing would: a device, a pipe or a folder, whose place
 /// is not a file's to take; a file this process may not write, which the open then refuses; a file
@@ -37,8 +62,8 @@ class FileReplacement {
   ~FileReplacement() { discard(); }
 
   /// Opens the output for `name`, for writing only or, with `readable`, for reading as well; false
-  /// when it cannot be made (nothing is then left behind).
-  bool open(std::string_view name, bool readable = false);
+  /// when it cannot be made or is refused (nothing is then left behind).
+  OutputOpen open(std::string_view name, bool readable = false);
   [[nodiscard]] bool is_open() const { return fd_ >= 0; }
   /// Whether the output is a new file beside the name (false: the named file itself, or none open).
   [[nodiscard]] bool beside() const { return !temporary_.empty(); }
@@ -54,8 +79,9 @@ class FileReplacement {
   void discard();
 
  private:
-  bool open_beside(const std::string& name, bool readable, mode_t mode);
+  bool open_beside(bool readable, mode_t mode);
   bool open_in_place(const std::string& name, bool readable);
+  bool open_held_in_place(bool readable);
   bool open_duplicate(int descriptor);
   bool open_appending(const std::string& name, bool readable);
   void remove_temporary();
@@ -63,7 +89,8 @@ class FileReplacement {
   int fd_ = -1;
   bool failed_ = false;
   std::string target_;     // the name the output is put at, links followed
-  std::string temporary_;  // empty when the output is written in place
+  HeldFolder folder_;      // the target's folder and its last part there, while a new file is made
+  std::string temporary_;  // the new file's name in that folder; empty when written in place
   mode_t mode_ = 0;        // of the new file once it is whole
   FileIdentity made_;      // the new file, so that only it is ever removed
 };

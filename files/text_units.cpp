@@ -31,10 +31,10 @@ class ReplacingBuffer final : public std::streambuf {
  public:
   ReplacingBuffer() : out_(kBlock), in_(kBlock) {}
 
-  bool open(const std::string& name) {
-    if (!file_.open(name, /*readable=*/true)) return false;
-    setp(out_.data(), out_.data() + out_.size());
-    return true;
+  OutputOpen open(const std::string& name) {
+    OutputOpen opened = file_.open(name, /*readable=*/true);
+    if (opened) setp(out_.data(), out_.data() + out_.size());
+    return opened;
   }
   bool finish() {
     if (!drain()) {
@@ -136,7 +136,8 @@ void KRFfree_unit(std::int32_t& unit) {
   }
 }
 
-bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view open_status, UnitAccess access) {
+bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view open_status, UnitAccess access,
+                  std::string* refusal) {
   Unit* u = unit_of(unit);
   if (u == nullptr || u->stream) return false;
   const std::string n(trim(name));
@@ -159,7 +160,11 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
   if (create && !writes && !std::ofstream(n, std::ios::trunc)) return false;
   if (create && writes) {
     auto buffer = std::make_unique<ReplacingBuffer>();
-    if (!buffer->open(n)) return false;
+    const OutputOpen opened = buffer->open(n);
+    if (!opened) {
+      if (refusal != nullptr) *refusal = opened.refusal();
+      return false;
+    }
     u->stream = std::make_unique<std::iostream>(buffer.get());
     u->replacing = std::move(buffer);
   } else {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "core/status.hpp"
@@ -31,8 +32,9 @@ inline constexpr std::size_t kCreatedRecordLength = 2048;
 /// created empty and takes records of at most `kCreatedRecordLength` characters. A file created for
 /// reading and writing is written beside its name and takes the name's place when the unit is
 /// closed whole (`KRFfinish_unit`); until then the name holds what it held. False when it cannot be
-/// opened.
-bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view open_status, UnitAccess access);
+/// opened; when the name is refused there (`OutputOpen::refusal`), `refusal` is given why.
+bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view open_status, UnitAccess access,
+                  std::string* refusal = nullptr);
 /// Whether the number is one of the text-file units (60 to 99).
 bool KRFunit_exists(std::int32_t unit);
 /// The unit that a file of this name (the same file, when both exist) is open on, or 0.

@@ -65,7 +65,7 @@ struct Own<KRTdetector> {
               NameArg<2, "calibration file", true>, NameArg<3, "output data file", true>,
               NameArg<4, "full DETECTOR.DAT file", true>, NameArg<5, "short DETECTOR.DAT file", true>,
               DetectorTemplate>()
-          .doing(kFilecreator)};
+          .doing(kJoined<kFilecreator, means::kSharedFolderRefusal>)};
 };
 
 template std::span<const GatewayRow> class_rows<KRTdetector>();

@@ -155,4 +155,10 @@ inline constexpr std::string_view kCreateValues =
     "then pass the class's check, or create fails and says why (a default object passes the check of few classes: "
     "a KRTdataset_2d needs at least its title, x, y, signal and error)";
 
+/// What every text writer refuses in a shared folder (files/file_replacement.hpp), said after what it
+/// writes.
+inline constexpr std::string_view kSharedFolderRefusal =
+    " In a sticky folder that everyone may write (as /tmp is), a link or a file of another user, neither the caller "
+    "nor the folder's owner, is neither followed nor replaced: the call fails, naming it, and leaves it as it is.";
+
 }  // namespace vx::means

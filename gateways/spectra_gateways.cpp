@@ -28,7 +28,7 @@ template <>
 struct Own<KRTspectra> {
   static constexpr std::array rows{reading<KRTspectra, "filecreator", filecreator,
                                            NameArg<1, "compact file", true>, NameArg<2, "full file", true>>()
-                                       .doing(kFilecreator)};
+                                       .doing(kJoined<kFilecreator, means::kSharedFolderRefusal>)};
 };
 
 template std::span<const GatewayRow> class_rows<KRTspectra>();

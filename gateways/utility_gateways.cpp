@@ -218,15 +218,15 @@ constexpr std::array kUtilityRows{
     utility<"getslice", get_slice, FileName>().doing(kGetSlice),
     utility<"putslice", put_slice, FileName, Header, Reals<3, "x">, Reals<4, "y">, Reals<5, "c">, Reals<6, "e">,
             Reals<7, "npix">, Matrix<8, "pixels">, LinesArg<9, "footer">>()
-        .doing(kPutSlice),
+        .doing(kJoined<kPutSlice, means::kSharedFolderRefusal>),
     utility<"getcut", get_cut, FileName>().doing(kGetCut),
     utility<"putcut", put_cut, FileName, Reals<2, "x">, Reals<3, "y">, Reals<4, "e">, Reals<5, "npix">,
             Matrix<6, "pixels">, LinesArg<7, "footer">>()
-        .doing(kPutCut),
+        .doing(kJoined<kPutCut, means::kSharedFolderRefusal>),
     utility<"getspe", get_spe, FileName>().doing(kGetSpe),
     utility<"putspe", put_spe, FileName, Meaning<Matrix<2, "signal">, means::kSpeValues>,
             Meaning<Matrix<3, "error">, means::kSpeValues>, Meaning<Reals<4, "energy boundaries">, means::kSpeBoundaries>>()
-        .doing(kPutSpe),
+        .doing(kJoined<kPutSpe, means::kSharedFolderRefusal>),
     utility<"filetype", filetype, FileName>().doing(kFileType),
     utility<"translate_read", translate<false>, FileName>().doing(kTranslateRead),
     utility<"translate_write", translate<true>, FileName>().doing(kTranslateWrite),

@@ -38,6 +38,9 @@ constexpr std::string_view kNotUnique = "ERROR: Detector numbers are not all uni
 constexpr std::string_view kCannotWriteShort = "ERROR: Unable to write short format detector.dat file.";
 constexpr std::string_view kCannotWriteFull = "ERROR: Unable to write output detector.dat file.";
 
+/// The console line of a refusal that says what is refused: "ERROR: <what> (CREATE_DETECTOR_FILE)".
+std::string error_line(std::string_view what) { return "ERROR: " + std::string(what) + " (CREATE_DETECTOR_FILE)"; }
+
 /// The readers of the bank keywords, in the same order.
 struct BankKind {
   BankReader read;
@@ -133,7 +136,7 @@ std::string row_misfit(const DetectorTable& table, std::size_t columns) {
                 const std::string item = at == 0 ? std::string("detector number")
                                                  : std::string(kRowColumns[at].name) + " of detector " +
                                                        std::to_string(table.det_no[i]);
-                refusal = "ERROR: " + fortran_misfit(item, v, edit) + " (CREATE_DETECTOR_FILE)";
+                refusal = error_line(fortran_misfit(item, v, edit));
                 return;
               }
             }(),
@@ -247,7 +250,8 @@ DetectorUnits::~DetectorUnits() { KRFclose_detector_units(*this); }
 
 /// Resolves the name (for writing in mode 2, or for reading) and connects it on a free unit, given
 /// in `unit`, as a new file or an existing read-only one; false after `failure` (CONNFL's reason,
-/// or the refusal of a name to be written that a search path left unresolved, first) with `unit` 0.
+/// or the refusal of a name to be written that a search path left unresolved, first), or after the
+/// refusal of the name in its place, with `unit` 0.
 /// `opened` holds the folder of the name as opened, with the file that stood at the name and one
 /// the open made there.
 bool open_file(std::string_view name, bool write, std::string_view failure, std::int32_t& unit,
@@ -257,16 +261,17 @@ bool open_file(std::string_view name, bool write, std::string_view failure, std:
   const std::string resolved =
       write ? KRFtranslate_for_writing(name, kFileReadWrite, unresolved) : KRFtranslate_read(name);
   const std::string_view full = strip_blank_chars(resolved);
-  if (!unresolved.empty()) KRFwrite_message("ERROR: " + unresolved + " (CREATE_DETECTOR_FILE)");
+  if (!unresolved.empty()) KRFwrite_message(error_line(unresolved));
   std::int32_t u = 0;
   KRFfree_unit(u);
   const bool named = unresolved.empty() && full.size() <= kNameLength;
   if (named && opened != nullptr) opened->hold(full);
-  const bool ok = named && (write ? KRFconnect_new(u, full, kAccessReadWrite)
+  std::string refusal;
+  const bool ok = named && (write ? KRFconnect_new(u, full, kAccessReadWrite, &refusal)
                                   : KRFconnect_old(u, full, kAccessReadOnly)) == kTextOk;
   if (!ok) {
     if (opened != nullptr) opened->release();
-    KRFwrite_message(failure);
+    KRFwrite_message(refusal.empty() ? std::string(failure) : error_line(refusal));
     return false;
   }
   unit = u;

@@ -318,7 +318,7 @@ void write_file(const Layout& f, std::string_view file_name, const std::string& 
     sink.write_line(first_line);
     write_body(f, sink, line, columns, pixels, footer);
   }
-  if (!sink.close()) add_error(status, f.write_error);
+  if (!sink.close()) add_error(status, sink.failure(f.write_error, f.writer));
 }
 
 void write_slice(std::span<const double> header, std::span<const std::span<const double>> columns,

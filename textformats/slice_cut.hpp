@@ -41,16 +41,18 @@ void KRFget_cut(std::string_view file_name, PtrArray<double, 1>& x, PtrArray<dou
                 PtrArray<double, 1>& npix, PtrArray<double, 2>& pixels, PlainArray<Text256, 1>& footer,
                 KRTstatus& status);
 
-/// Writes a slice file, replacing any file of that name: the first six header values, one bin per
-/// element of x, after each bin the next npix (nearest integer) columns of the pixel matrix, then each
-/// footer element as a line of its full 256 characters. Arrays that do not fit together (header of
-/// fewer than six values, y, c, e or npix shorter than x, a pixel count that is not finite or whose
-/// nearest integer is negative, a pixel matrix not of 7 rows or with fewer columns than the counts
-/// add up to) are refused before the file is opened, and so is a file that would not read back as
-/// written: header counts that are negative or do not make as many bins as x holds, and any value
-/// that its field cannot hold (a count or a pixel's first value whose nearest integer needs more
-/// than 8 characters, NaN or an infinity there, a real that rounds beyond the largest double). A
-/// pixel matrix without elements stands for "no pixels" whatever its shape.
+/// Writes a slice file, replacing any file of that name (another user's link or file in a sticky
+/// folder that everyone may write is refused instead, files/file_replacement.hpp): the first six
+/// header values, one bin per element of x, after each bin the next npix (nearest integer) columns
+/// of the pixel matrix, then each footer element as a line of its full 256 characters. Arrays that
+/// do not fit together (header of fewer than six values, y, c, e or npix shorter than x, a pixel
+/// count that is not finite or whose nearest integer is negative, a pixel matrix not of 7 rows or
+/// with fewer columns than the counts add up to) are refused before the file is opened, and so is a
+/// file that would not read back as written: header counts that are negative or do not make as many
+/// bins as x holds, and any value that its field cannot hold (a count or a pixel's first value
+/// whose nearest integer needs more than 8 characters, NaN or an infinity there, a real that rounds
+/// beyond the largest double). A pixel matrix without elements stands for "no pixels" whatever its
+/// shape.
 void KRFput_slice(std::string_view file_name, std::span<const double> header, std::span<const double> x,
                   std::span<const double> y, std::span<const double> c, std::span<const double> e,
                   std::span<const double> npix, Grid<const double, 2> pixels, std::span<const Text256> footer,

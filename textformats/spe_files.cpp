@@ -22,6 +22,7 @@ constexpr std::string_view kPhiLabel = "### Phi Grid";
 constexpr std::string_view kEnergyLabel = "### Energy Grid";
 constexpr std::string_view kSignalLabel = "### S(Phi,w)";
 constexpr std::string_view kErrorLabel = "### Errors";
+constexpr std::string_view kWriter = "KRFput_spe";
 
 constexpr int kPerLine = 8;     // values per line
 constexpr int kWidth = 10;      // characters per value
@@ -209,7 +210,7 @@ void KRFput_spe(std::string_view file_name, Grid<const double, 2> s, Grid<const 
   LineSink sink;
   const bool written = sink.create(trim_right(file_name)) && write_spe(sink, s, err, energies);
   // Close on every path; after a failure the file of that name is what it was before.
-  if (!sink.close() || !written) add_error(status, kSpeWriteError);
+  if (!sink.close() || !written) add_error(status, sink.failure(kSpeWriteError, kWriter));
 }
 
 }  // namespace vx

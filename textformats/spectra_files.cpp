@@ -47,6 +47,9 @@ constexpr std::string_view kDuplicateBefore = "ERROR: Detector ";
 constexpr std::string_view kDuplicateAfter = " appears at least twice.";
 constexpr std::string_view kCannotOpenOutput = "ERROR: Unable to open output file.";
 constexpr std::string_view kWriteError = "ERROR: Error writing to output file.";
+
+/// The console line of a refusal that says what is refused: "ERROR: <what> (KRFfilecreator_spectra)".
+std::string error_line(std::string_view what) { return "ERROR: " + std::string(what) + " (KRFfilecreator_spectra)"; }
 constexpr std::string_view kLineIndent = "      ";  // before the offending line
 
 // The full file.
@@ -272,7 +275,7 @@ bool numbers_fit(const Expansion& entries) {
                                       std::pair{"spectrum number", &entries.spectra()}}) {
     for (const std::int32_t v : *numbers) {
       if (fortran_fits(kNumberEdit, v)) continue;
-      KRFwrite_message("ERROR: " + fortran_misfit(name, v, kNumberEdit) + " (KRFfilecreator_spectra)");
+      KRFwrite_message(error_line(fortran_misfit(name, v, kNumberEdit)));
       return false;
     }
   }
@@ -285,9 +288,10 @@ bool write_full(std::string_view output_name, const Expansion& entries, const st
   OpenUnit out;
   std::string unresolved;
   const std::string resolved = KRFtranslate_for_writing(output_name, kFileReadWrite, unresolved);
-  if (!unresolved.empty()) KRFwrite_message("ERROR: " + unresolved + " (KRFfilecreator_spectra)");
-  if (!unresolved.empty() || KRFconnect_new(out.unit(), resolved, kAccessReadWrite) != kTextOk) {
-    KRFwrite_message(kCannotOpenOutput);
+  if (!unresolved.empty()) KRFwrite_message(error_line(unresolved));
+  std::string refusal;
+  if (!unresolved.empty() || KRFconnect_new(out.unit(), resolved, kAccessReadWrite, &refusal) != kTextOk) {
+    KRFwrite_message(refusal.empty() ? std::string(kCannotOpenOutput) : error_line(refusal));
     return false;
   }
   out.opened();

@@ -127,7 +127,9 @@ bool LineSink::create(std::string_view name) {
   file_.discard();
   ok_ = false;
   buffer_.clear();
-  if (!file_.open(name)) return false;
+  const OutputOpen opened = file_.open(name);
+  refusal_ = opened.refusal();
+  if (!opened) return false;
   buffer_.reserve(kSinkFlush + 4096);
   ok_ = true;
   return true;
@@ -155,6 +157,11 @@ bool LineSink::close() {
   const bool result = ok_ ? file_.finish() : (file_.discard(), false);
   ok_ = false;  // nothing more can be written
   return result;
+}
+
+std::string LineSink::failure(std::string_view fixed, std::string_view routine) const {
+  if (refusal_.empty()) return std::string(fixed);
+  return refusal_ + " (" + std::string(routine) + ")";
 }
 
 // ---- numbers ----

@@ -54,16 +54,21 @@ class LineSink {
   /// A sink that was not closed is discarded.
   ~LineSink() = default;
 
-  /// Creates the named file, to replace an existing file of that name.
+  /// Creates the named file, to replace an existing file of that name; false when it cannot be made
+  /// or the name is refused (`refusal`).
   bool create(std::string_view name);
   /// Writes the text and a line end.
   bool write_line(std::string_view text);
   /// Flushes and closes; false when anything written since `create` failed, the file then not made.
   bool close();
   [[nodiscard]] bool ok() const { return ok_; }
+  /// A writer's error after a failure: the refusal of the name by the last `create`, with the
+  /// writer's routine in parentheses, in place of its own fixed text.
+  [[nodiscard]] std::string failure(std::string_view fixed, std::string_view routine) const;
 
  private:
   FileReplacement file_;
+  std::string refusal_;  // of the last create's name; empty when none was refused
   std::string buffer_;
   bool ok_ = false;
 };

@@ -39,7 +39,8 @@ void KRFwrite_message(std::string_view text) {
   KRFwrite_line(text.substr(0, n), own);
 }
 
-std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t access, std::int32_t status) {
+std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t access, std::int32_t status,
+                    std::string* refusal) {
   if (!KRFunit_exists(unit)) return refused(kNoSuchUnit);
   if (KRFunit_stream(unit) != nullptr) return refused(kUnitInUse);
   const std::string name(strip_blank_chars(file_name));
@@ -50,10 +51,11 @@ std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t 
   const bool there = std::filesystem::exists(name, ec);
   const bool connected = KRFfile_connected(name);
   bool opened = false;
+  std::string why;  // a refusal of the name
   if (status == kFileNew) {
     if (read_only) return refused(kReadOnlyNew);
     // A file open on another unit is not emptied under it: the open fails, as the run time's does.
-    opened = !connected && KRFopen_unit(unit, name, "REPLACE", how);
+    opened = !connected && KRFopen_unit(unit, name, "REPLACE", how, &why);
   } else {
     if (connected) return refused(kAlreadyOpen);
     if (there) {
@@ -63,10 +65,14 @@ std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t 
     } else if (read_only) {
       return refused(kReadOnlyNew);
     } else {
-      opened = KRFopen_unit(unit, name, "REPLACE", how);
+      opened = KRFopen_unit(unit, name, "REPLACE", how, &why);
     }
   }
-  return opened ? kTextOk : refused(kOpenFailed);
+  if (opened) return kTextOk;
+  if (why.empty()) return refused(kOpenFailed);
+  if (refusal == nullptr) return refused(" " + why + " (CONNFL)");
+  *refusal = why;
+  return kTextError;
 }
 
 std::int32_t KRFread_line(std::int32_t unit, std::span<char> line) {

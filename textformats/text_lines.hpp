@@ -32,13 +32,17 @@ void KRFwrite_message(std::string_view text);
 
 /// Connects the unit (60 to 99, not in use) to the named file for sequential text: kTextOk, or
 /// kTextError after one console line saying why. An existing file keeps its contents; a created
-/// one is empty and takes lines of at most 2048 characters.
-std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t access, std::int32_t status);
+/// one is empty and takes lines of at most 2048 characters. A name refused for the file to be
+/// created (`KRFopen_unit`) is said in that line, or, given `refusal`, only there, for the caller
+/// to report under its own name.
+std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t access, std::int32_t status,
+                    std::string* refusal = nullptr);
 inline std::int32_t KRFconnect_old(std::int32_t unit, std::string_view file_name, std::int32_t access) {
   return CONNFL(unit, file_name, access, kFileMustExist);
 }
-inline std::int32_t KRFconnect_new(std::int32_t unit, std::string_view file_name, std::int32_t access) {
-  return CONNFL(unit, file_name, access, kFileNew);
+inline std::int32_t KRFconnect_new(std::int32_t unit, std::string_view file_name, std::int32_t access,
+                                   std::string* refusal = nullptr) {
+  return CONNFL(unit, file_name, access, kFileNew, refusal);
 }
 
 /// The next line into the blank-filled field (cut at its length): the length without trailing

@@ -3,6 +3,7 @@
 // leaves nothing beside the name; the new file is its owner's alone until it is whole; a name of a
 // process's descriptor is written through that descriptor.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,10 +17,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "child_process.hpp"
 #include "file_size_limit.hpp"
 #include "files/file_replacement.hpp"
 #include "scratch_folder.hpp"
@@ -391,6 +395,180 @@ TEST_F(FileReplacementTest, TheNewFileIsItsOwnersAloneUntilWholeAndThenTakesItsM
     ASSERT_EQ(::stat(target.c_str(), &seen), 0);
     EXPECT_EQ(seen.st_mode & 07777, m.final_mode);
     EXPECT_EQ(contents(target), "new\n");
+  }
+}
+
+/// Another user, and that user's group: nobody's on Debian.
+constexpr uid_t kOther = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+/// A link or a file that a shared-folder case makes, in the order given.
+struct Made {
+  const char* name;
+  const char* link;  // what the link holds; null: a file holding "old\n"
+  bool others;       // given to the other user, else the caller's
+};
+
+/// What stands in the folder "pub" (of that mode, root's or the other user's) and in "safe" (0755,
+/// root's, holding root's own file data.txt of mode 0600) when `given` is opened.
+struct Shared {
+  const char* what;
+  mode_t mode;
+  bool others_folder;
+  std::vector<Made> made;
+  const char* given;
+  OpenOutcome outcome;
+  const char* named;  // refused, or written through the links
+};
+
+const Shared kShared[] = {
+    {"another user's link", 01777, false, {{"pub/out", "../safe/data.txt", true}}, "pub/out",
+     OpenOutcome::others_link, "pub/out"},
+    {"another user's dangling link", 01777, false, {{"pub/out", "../safe/none.txt", true}}, "pub/out",
+     OpenOutcome::others_link, "pub/out"},
+    {"another user's link after the caller's own", 01777, false,
+     {{"pub/out", "hop", false}, {"pub/hop", "../safe/data.txt", true}}, "pub/out", OpenOutcome::others_link,
+     "pub/hop"},
+    {"another user's link reached from an ordinary folder", 01777, false,
+     {{"safe/out", "../pub/hop", false}, {"pub/hop", "../safe/data.txt", true}}, "safe/out",
+     OpenOutcome::others_link, "safe/../pub/hop"},
+    {"the caller's own link", 01777, false, {{"pub/out", "../safe/data.txt", false}}, "pub/out", OpenOutcome::open,
+     "safe/data.txt"},
+    {"the folder owner's link", 01777, true, {{"pub/out", "../safe/data.txt", true}}, "pub/out", OpenOutcome::open,
+     "safe/data.txt"},
+    {"another user's link in a folder that is not sticky", 0777, false, {{"pub/out", "../safe/data.txt", true}},
+     "pub/out", OpenOutcome::open, "safe/data.txt"},
+    {"another user's link in a sticky folder only its group may write", 01775, false,
+     {{"pub/out", "../safe/data.txt", true}}, "pub/out", OpenOutcome::open, "safe/data.txt"},
+    {"another user's file", 01777, false, {{"pub/out", nullptr, true}}, "pub/out", OpenOutcome::others_file,
+     "pub/out"},
+    {"another user's file at the end of the caller's link", 01777, false,
+     {{"safe/out", "../pub/data.txt", false}, {"pub/data.txt", nullptr, true}}, "safe/out",
+     OpenOutcome::others_file, "safe/../pub/data.txt"},
+    {"the caller's own file", 01777, false, {{"pub/out", nullptr, false}}, "pub/out", OpenOutcome::open, "pub/out"},
+    {"the folder owner's file", 01777, true, {{"pub/out", nullptr, true}}, "pub/out", OpenOutcome::open, "pub/out"},
+    {"another user's file in a folder that is not sticky", 0777, false, {{"pub/out", nullptr, true}}, "pub/out",
+     OpenOutcome::open, "pub/out"},
+    {"a new name", 01777, false, {}, "pub/out", OpenOutcome::open, "pub/out"},
+};
+
+/// Every name under the folder with what it holds (a link's contents, a file's bytes) and its owner.
+std::map<std::string, std::string> snapshot(const fs::path& top) {
+  std::map<std::string, std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(top)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    const std::string held = e.is_symlink()        ? "-> " + fs::read_symlink(e.path()).string()
+                             : e.is_regular_file() ? contents(e.path().string())
+                                                   : "";
+    names[e.path().lexically_relative(top).string()] = held + " of " + std::to_string(st.st_uid);
+  }
+  return names;
+}
+
+// As the system refuses them with fs.protected_symlinks and fs.protected_regular at 1, whatever
+// they are set to on the machine the test runs on.
+TEST_F(FileReplacementTest, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkOrFileIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and files to another user";
+  for (const Shared& c : kShared) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path("pub"));
+    fs::remove_all(path("safe"));
+    fs::create_directory(path("pub"));
+    fs::create_directory(path("safe"));
+    ASSERT_EQ(::chmod(path("pub").c_str(), c.mode), 0);
+    if (c.others_folder) {
+      ASSERT_EQ(::chown(path("pub").c_str(), kOther, kOtherGroup), 0);
+    }
+    write_file(path("safe/data.txt"), "root's\n");
+    ASSERT_EQ(::chmod(path("safe/data.txt").c_str(), 0600), 0);
+    for (const Made& m : c.made) {
+      if (m.link != nullptr) fs::create_symlink(m.link, path(m.name));
+      else write_file(path(m.name), "old\n");
+      if (m.others) {
+        ASSERT_EQ(::lchown(path(m.name).c_str(), kOther, kOtherGroup), 0);
+      }
+    }
+    const auto before = snapshot(scratch_.dir());
+
+    FileReplacement out;
+    const OutputOpen opened = out.open(path(c.given));
+    EXPECT_EQ(opened.outcome, c.outcome);
+    if (c.outcome != OpenOutcome::open) {
+      EXPECT_EQ(opened.refused, path(c.named));
+      EXPECT_FALSE(out.is_open());
+      EXPECT_EQ(snapshot(scratch_.dir()), before) << "something was written, made or left";
+      continue;
+    }
+    EXPECT_EQ(opened.refusal(), "");
+    EXPECT_TRUE(out.write("new\n"));
+    EXPECT_TRUE(out.finish());
+    EXPECT_EQ(contents(path(c.named)), "new\n");
+    auto after = before;
+    const std::string owner = after.count(c.named) ? after[c.named].substr(after[c.named].rfind(" of ")) : " of 0";
+    after[c.named] = "new\n" + owner;
+    EXPECT_EQ(snapshot(scratch_.dir()), after) << "a link changed, a file was left, or an owner changed";
+  }
+}
+
+// A user's own link to that user's own file, in a sticky folder that everyone may write, run as
+// that user.
+TEST_F(FileReplacementTest, InAStickyFolderAUsersOwnLinkToTheirOwnFileIsFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  const std::string pub = path("pub");
+  fs::create_directory(pub);
+  ASSERT_EQ(::chmod(pub.c_str(), 01777), 0);
+  const bool written = test::in_child([&] {
+    if (::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return false;
+    write_file(pub + "/own.txt", "old\n");
+    std::error_code ec;
+    fs::create_symlink("own.txt", pub + "/out", ec);
+    FileReplacement out;
+    return !ec && out.open(pub + "/out") && out.beside() && out.write("new\n") && out.finish();
+  });
+  EXPECT_TRUE(written);
+  EXPECT_EQ(contents(pub + "/own.txt"), "new\n");
+  EXPECT_TRUE(fs::is_symlink(pub + "/out"));
+  struct stat st {};
+  ASSERT_EQ(::stat((pub + "/own.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOther);
+}
+
+/// A group of the caller's other than its own: another user's under root, else a supplementary one.
+std::optional<gid_t> another_group() {
+  if (::geteuid() == 0) return kOtherGroup;
+  gid_t groups[64];
+  const int n = ::getgroups(64, groups);
+  for (int i = 0; i < n; ++i)
+    if (groups[i] != ::getegid()) return groups[i];
+  return std::nullopt;
+}
+
+TEST_F(FileReplacementTest, AReplacedFileKeepsTheOldFilesOwnerAndGroup) {
+  const std::optional<gid_t> group = another_group();
+  if (!group) GTEST_SKIP() << "the caller belongs to no group but its own";
+  struct Owners {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+  };
+  std::vector<Owners> cases{{"another group", ::geteuid(), *group}};
+  if (::geteuid() == 0) cases.push_back({"another owner and group", kOther, kOtherGroup});
+  const std::string target = path("target.txt");
+  for (const Owners& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(target, "old\n");
+    ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0);
+    FileReplacement out;
+    ASSERT_TRUE(out.open(target));
+    ASSERT_TRUE(out.beside());
+    EXPECT_TRUE(out.write("new\n"));
+    EXPECT_TRUE(out.finish());
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(contents(target), "new\n");
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.group);
   }
 }
 

@@ -1,7 +1,7 @@
 % Text files of neighbouring tools from Octave: spe, slice and cut files written and read back as
 % plain arrays, malformed files refused with the call's error, a session's /dev/stdout written where
-% its output goes, names that hold a search path refused by the writers, and the file type,
-% translation and regridding utilities.
+% its output goes, another user's link in a sticky folder refused, names that hold a search path
+% refused by the writers, and the file type, translation and regridding utilities.
 dir = tempname();
 mkdir(dir);
 confirm_recursive_rmdir(false);
@@ -62,6 +62,26 @@ session_log = fullfile(dir, 'session.log');
 fid = fopen(session_log, 'w'); fprintf(fid, 'before the session\n'); fclose(fid);
 system(sprintf('%s >>"%s"', session, session_log));
 expect_equal(lines_of(session_log), [{'before the session'}, shown], 'spe file written into an appended log');
+
+% In a sticky folder that everyone may write, another user's link to root's own file is not
+% followed, as the shell's redirection is refused there with fs.protected_symlinks set: the call
+% fails with one line that says why, and the file keeps what it held (run as root, who can give the
+% link to another user).
+if geteuid() == 0
+  pub = fullfile(dir, 'pub');
+  own = fullfile(dir, 'own.txt');
+  link = fullfile(pub, 'out.spe');
+  mkdir(pub);
+  fid = fopen(own, 'w'); fprintf(fid, 'root''s own\n'); fclose(fid);
+  made = system(sprintf('chmod 1777 "%s" && chmod 600 "%s" && ln -s ../own.txt "%s" && chown -h 65534 "%s"', ...
+                        pub, own, link, link));
+  expect_equal(made, 0, 'another user''s link in a sticky folder');
+  expect_failure(@() libvemoexc('KRTutility', 'putspe', link, [1; 2], [1; 2], 0:2), 'KRTutility_putspe', ...
+                 {['+VEMOEXC-E, ' link ' is a link of another user in a sticky folder that everyone may write, ' ...
+                   'which is not followed (KRFput_spe)']});
+  expect_equal(fileread(own), sprintf('root''s own\n'), 'the file the link names is as it was');
+  expect_equal(readdir(pub)', {'.', '..', 'out.spe'}, 'nothing made beside the link');
+end
 
 % --- slice files
 f = fullfile(dir, 'slice.txt');

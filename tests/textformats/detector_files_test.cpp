@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "console_lines.hpp"
@@ -305,10 +306,20 @@ TEST_F(DetectorFiles, FailuresAndWhatTheyLeave) {
   }
 }
 
+/// The hidden temporary files of the writers that stand in the folder.
+std::vector<std::string> temporaries_in(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().filename().string().rfind(".vemoexc-", 0) == 0) names.push_back(e.path().string());
+  return names;
+}
+
 /// A failure deletes only the output data file that stood at its name in its folder when the driver
 /// opened it: not a file put at the name meanwhile, nor a file of that name in another folder when
 /// the folder on the way is swapped for a link to that one (as the owner of the folder above may
-/// do). The change is made when the driver reports the failure, before it deletes.
+/// do). The change is made when the driver reports the failure, before it deletes. The copy made
+/// beside the name goes from the folder it was made in, wherever that folder now is.
 TEST_F(DetectorFiles, AFailureDeletesOnlyTheOutputDataFileItOpened) {
   struct Case {
     std::string what;
@@ -348,6 +359,8 @@ TEST_F(DetectorFiles, AFailureDeletesOnlyTheOutputDataFileItOpened) {
     } else {
       EXPECT_EQ(read_bytes(sub + "/out.txt"), "new\n");
     }
+    for (const std::string& folder : {sub, moved, other})
+      EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{}) << "a temporary left in " << folder;
   }
 }
 

@@ -1,6 +1,8 @@
 // Description-file lines on the text-file units: connecting files, reading lines and data lines,
 // copying them to an echo file, and the console messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,29 @@ TEST_F(ParseLines, ConnectRefusesWithOneConsoleLine) {
   EXPECT_EQ(printed(), Lines{no_file});
   EXPECT_EQ(KRFconnect_new(60, there, 1001), kTextError);
   EXPECT_EQ(printed(), Lines{read_only_new});
+}
+
+// Another user's link in a sticky folder that everyone may write is not followed for a created
+// file: CONNFL says so in its own line, or leaves the saying to a caller that asks for the reason.
+TEST_F(ParseLines, ConnectSaysWhyANameIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to another user";
+  std::filesystem::create_directory(path("pub"));
+  ASSERT_EQ(::chmod(path("pub").c_str(), 01777), 0);
+  const std::string link = path("pub/out.txt");
+  std::filesystem::create_symlink("../target.txt", link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const std::string why =
+      link + " is a link of another user in a sticky folder that everyone may write, which is not followed";
+  for (const std::int32_t status : {1102, 1103}) {
+    EXPECT_EQ(CONNFL(60, link, 1002, status), kTextError) << status;
+    EXPECT_EQ(printed(), Lines{" " + why + " (CONNFL)"}) << status;
+  }
+  std::string refusal;
+  EXPECT_EQ(KRFconnect_new(60, link, 1002, &refusal), kTextError);
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_EQ(refusal, why);
+  EXPECT_EQ(KRFunit_stream(60), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(path("target.txt")));
 }
 
 TEST_F(ParseLines, ConnectKeepsAnExistingFileAndEmptiesACreatedOne) {

@@ -2,14 +2,17 @@
 // DETECTOR.DAT files, the output data file of a detector definition, the full spectra mapping
 // file): after a write that fails part way, the file that stood there; after a success, the new
 // file with the old one's permissions; through a link, the file it names, replaced in its own
-// folder. And the refusal of a name that a search path leaves unresolved, before anything is opened.
+// folder; in a sticky folder that everyone may write, the refusal of another user's link or file.
+// And the refusal of a name that a search path leaves unresolved, before anything is opened.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -33,12 +36,23 @@ using test::printed;
 using test::read_bytes;
 using test::write_bytes;
 
-/// One writer: what it writes at a name (its inputs made in `folder` first), and the console
-/// lines of a write that fails there once the file is open.
+/// The line of a writer that says why, in place of its own failure.
+using Refused = std::function<std::string(const std::string& why)>;
+
+Refused through_status(const std::string& routine) {
+  return [routine](const std::string& why) { return E(why + " (" + routine + ")"); };
+}
+Refused on_console(const std::string& routine) {
+  return [routine](const std::string& why) { return "ERROR: " + why + " (" + routine + ")"; };
+}
+
+/// One writer: what it writes at a name (its inputs made in `folder` first), the console lines of
+/// a write that fails there once the file is open, and the line of a name it refuses.
 struct Writer {
   const char* name;
   std::function<void(const std::string& folder, const std::string& target)> write;
   Lines failed;
+  Refused refused;
   bool deleted_after_failure = false;  // the detector definition's output data file
 };
 
@@ -111,20 +125,23 @@ void write_spectra(const std::string& folder, const std::string& target) {
 }
 
 const Writer kWriters[] = {
-    {"spe", write_spe, {E("error writing spe (KRFput_spe)")}},
-    {"slice", write_slice, {E("error writing slice file header (write_slice)")}},
-    {"cut", write_cut, {E("error writing cut file header (write_cut)")}},
+    {"spe", write_spe, {E("error writing spe (KRFput_spe)")}, through_status("KRFput_spe")},
+    {"slice", write_slice, {E("error writing slice file header (write_slice)")}, through_status("KRFput_slice")},
+    {"cut", write_cut, {E("error writing cut file header (write_cut)")}, through_status("KRFput_cut")},
     {"short_detector_dat",
      [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::short_format); },
-     {"ERROR: Unable to write short format detector.dat file."}},
+     {"ERROR: Unable to write short format detector.dat file."},
+     on_console("CREATE_DETECTOR_FILE")},
     {"full_detector_dat",
      [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::full_format); },
-     {"ERROR: Unable to write output detector.dat file."}},
+     {"ERROR: Unable to write output detector.dat file."},
+     on_console("CREATE_DETECTOR_FILE")},
     {"output_data_file",
      [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::output_data); },
      {"ERROR: Problem writing to output data file"},
+     on_console("CREATE_DETECTOR_FILE"),
      true},
-    {"spectra_mapping", write_spectra, {"ERROR: Error writing to output file."}},
+    {"spectra_mapping", write_spectra, {"ERROR: Error writing to output file."}, on_console("KRFfilecreator_spectra")},
 };
 
 constexpr rlim_t kLimit = 4096;  // every writer here writes more
@@ -260,6 +277,50 @@ TEST_P(TextWriters, AWriteThroughALinkThatFailsPartWayLeavesTheFileItNames) {
     EXPECT_EQ(fs::read_symlink(path("link.out")), "elsewhere/named.out");
   }
   EXPECT_EQ(listing(), before);
+}
+
+/// Another user: nobody, on Debian.
+constexpr uid_t kOther = 65534;
+
+/// Every name under the folder with what it holds: a link's contents, a file's bytes.
+std::map<std::string, std::string> snapshot(const fs::path& top) {
+  std::map<std::string, std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(top))
+    names[e.path().lexically_relative(top).string()] =
+        e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string() : e.is_regular_file() ? read_bytes(e.path()) : "";
+  return names;
+}
+
+// As the system refuses them with fs.protected_symlinks and fs.protected_regular at 1, whatever
+// they are set to on the machine the test runs on; the name is given as a caller gives it.
+TEST_P(TextWriters, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkOrFileIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and files to another user";
+  const Writer& w = GetParam();
+  make_inputs();
+  const test::CurrentFolder here(scratch_.dir());
+  fs::create_directory(path("pub"));
+  ASSERT_EQ(::chmod(path("pub").c_str(), 01777), 0);
+  write_bytes(path("root.out"), "root's own file\n");
+  ASSERT_EQ(::chmod(path("root.out").c_str(), 0600), 0);
+  struct Case {
+    bool link;  // else a file
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {true, "pub/out is a link of another user in a sticky folder that everyone may write, which is not followed"},
+      {false, "pub/out is a file of another user in a sticky folder that everyone may write, which is not replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link ? "a link" : "a file");
+    if (c.link) fs::create_symlink("../root.out", path("pub/out"));
+    else write_bytes(path("pub/out"), "another user's file\n");
+    ASSERT_EQ(::lchown(path("pub/out").c_str(), kOther, kOther), 0);
+    const auto before = snapshot(scratch_.dir());
+    w.write(folder(), "pub/out");
+    EXPECT_EQ(printed(), Lines{w.refused(c.refusal)});
+    EXPECT_EQ(snapshot(scratch_.dir()), before) << "something was written, made, left or deleted";
+    fs::remove(path("pub/out"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TextWriters, ::testing::ValuesIn(kWriters), test::name_of);

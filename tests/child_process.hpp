@@ -1,0 +1,32 @@
+// A piece of a test run in a child process, so that what it changes of the process (its limits, its
+// user) ends with it.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vx::test {
+
+/// Runs `body` in a child process; true when the child ran and `body` returned true. The child ends
+/// at once, running no handler of this process.
+template <class F>
+bool in_child(F&& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const bool ok = body();
+    std::fflush(nullptr);
+    std::_Exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace vx::test
