@@ -109,6 +109,8 @@ void KRFcreate_monitor_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status);
 /// detector and is no monitor's, ascending. Refusals as for the monitor map, and a detector spectrum
 /// above NSP1.
 void KRFcreate_detector_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status);
+/// The refusal of a spectrum number beyond the raw file's spectra.
+inline constexpr std::string_view kMapSpectrumAboveRaw = "invalid period and mapfile(KRFverify_period_map)";
 /// The map's spectrum numbers against the raw file's periods: "invalid period for
 /// rawfile(KRFverify_period_map)" for a period above NPER, "invalid period and
 /// mapfile(KRFverify_period_map)" for a number above NSP1 (period 0: above (NSP1 + 1) x NPER).
