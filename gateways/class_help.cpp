@@ -72,11 +72,15 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
     const std::string_view word = text.substr(0, blank);
     if (!line.empty() && line.size() + 1 + word.size() > room) {
       std::string carried;
-      const std::size_t last = line.rfind(' ');
-      if (digit_never_first && !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0 &&
-          last != std::string::npos) {
-        carried = line.substr(last + 1);
-        line.resize(last);
+      const auto digit_at = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(line[i])) != 0; };
+      if (digit_never_first && !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0) {
+        // Back to a word that begins with no digit: "x = 0, 1, 2" goes down from "=".
+        std::size_t last = line.rfind(' ');
+        while (last != std::string::npos && last > 0 && digit_at(last + 1)) last = line.rfind(' ', last - 1);
+        if (last != std::string::npos && !digit_at(last + 1)) {
+          carried = line.substr(last + 1);
+          line.resize(last);
+        }
       }
       out += std::string(indent, ' ') + line + "\n";
       line = carried;

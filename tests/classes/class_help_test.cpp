@@ -132,6 +132,14 @@ TEST(ClassHelp, NoLineOfWhatAnOperationDoesBeginsWithADigit) {
   EXPECT_EQ(lines[3], "    then");
   EXPECT_EQ(lines[4], "    " + filler + " 1-by-n");
   EXPECT_EQ(lines[5].rfind("    1  chopper", 0), 0u) << help;
+
+  // A run of numbers goes down from the word before the first of them.
+  const std::string numbers = "Gives " + std::string(80, 'y') + " at x = 0, 1, 2 the values";
+  const std::vector<std::string> run =
+      lines_of(operation_help("KRTfermi_chopper", GatewayRow{"transmission", nullptr, docs}.doing(numbers)));
+  ASSERT_EQ(run.size(), 4u);
+  EXPECT_EQ(run[1], "    Gives " + std::string(80, 'y') + " at x");
+  EXPECT_EQ(run[2], "    = 0, 1, 2 the values");
 }
 
 TEST(ClassHelp, FieldsInFieldOrderWithWhatTheyHold) {
