@@ -2,12 +2,6 @@
 % arguments in order, and the classes folder's contents with the operations of no class.
 1;
 
-function expect_in(text, part, what)
-  if isempty(strfind(text, part))
-    error('expect_in: %s lacks "%s":\n%s', what, part, text);
-  end
-end
-
 % The argument lines under an operation's line of a class's help: the line of "CLASS_OP:" and the
 % indented, numbered lines that follow it.
 function [form, n] = operation_lines(help_text, joined)
