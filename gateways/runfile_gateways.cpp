@@ -167,8 +167,11 @@ constexpr std::string_view kRegroupTail = " into new bins from xmin to xmax, eac
 constexpr std::string_view kRebunches = "Joins every n neighbouring x bins of ";
 constexpr std::string_view kRebunchTail = " into one.";
 constexpr std::string_view kIntegrates = "Integrates ";
+constexpr std::string_view kIntegrateMiddle = " along x over the range into one x bin per workspace (";
 constexpr std::string_view kIntegrateTail =
-    " along x over the range into one x bin per workspace; gives a new run file, the rest as it was.";
+    "; a population leaves histogram data); the bin spans the range as given, a NaN limit standing for the data's "
+    "end, and holds the integrals, not a distribution (x_distribution false). Gives a new run file, the rest as it "
+    "was.";
 constexpr std::string_view kIntegratedRuns = " diag, monovan and solid take runs so integrated.";
 template <const std::string_view& Part>
 constexpr std::string_view kRebin = kJoined<kRebins, Part, kRebinTail>;
@@ -177,8 +180,10 @@ constexpr std::string_view kRegroup = kJoined<kRegroups, Part, kRegroupTail>;
 template <const std::string_view& Part>
 constexpr std::string_view kRebunch = kJoined<kRebunches, Part, kRebunchTail>;
 template <const std::string_view& Part>
-constexpr std::string_view kIntegrate = kJoined<kIntegrates, Part, kIntegrateTail>;
-constexpr std::string_view kIntegrateDet = kJoined<kIntegrates, kDetectors, kIntegrateTail, kIntegratedRuns>;
+constexpr std::string_view kIntegrate =
+    kJoined<kIntegrates, Part, kIntegrateMiddle, means::kIntegralRules, kIntegrateTail>;
+constexpr std::string_view kIntegrateDet =
+    kJoined<kIntegrates, kDetectors, kIntegrateMiddle, means::kIntegralRules, kIntegrateTail, kIntegratedRuns>;
 constexpr std::string_view kShift = "Adds the shift to every x value of the monitor data, then of the detector data.";
 }  // namespace does
 
