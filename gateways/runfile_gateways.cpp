@@ -11,6 +11,7 @@
 #include "gateways/runfile_frame.hpp"
 #include "gateways/runfile_parameters.hpp"
 #include "kernels/regroup.hpp"
+#include "runfile/data_remap.hpp"
 #include "runfile/diagnosis.hpp"
 #include "runfile/runfile_arith.hpp"
 #include "runfile/runfile_normalisation.hpp"
@@ -85,12 +86,13 @@ constexpr std::string_view kUnitsrebin =
 constexpr std::string_view kBackground =
     "Subtracts a flat background from the detector data: from each workspace of its first dataset, its mean signal "
     "per unit x between x1 and x2.";
-constexpr std::string_view kRemap =
+constexpr std::string_view kRemapHead =
     "Regroups the detector spectra into the workspaces of the map file the data source names (detmapfile), without "
     "the spectra of its mask file (detmaskfile; none: every spectrum kept), the workspaces numbered as in the map. "
     "The detector data must be one dataset in which every spectrum the map uses is a workspace of its own; a map "
-    "the present grouping cannot give prints \"old workspace-spectra mapping is incomensurate with new remapping\" "
-    "and changes nothing.";
+    "the present grouping cannot give prints \"";
+constexpr std::string_view kRemapTail = "\" and changes nothing (help KRTmap lists what a remap refuses of a map).";
+constexpr std::string_view kRemap = kJoined<kRemapHead, kRemapIncommensurate, kRemapTail>;
 constexpr std::string_view kTubesToSpectra =
     "Gives a mask of the spectrum numbers of the workspaces (tubes) the workspace mask lists, in the mask's order, "
     "through the run's grouping; the run is not changed and does not come back.";

@@ -211,9 +211,28 @@ field_words = {
   'KRTmap',        'spec_ind int32 row where each workspace''s spectra begin in spec_no, counting from 1'
   'KRTmask',       'spectrum numbers that the run does not hold are ignored, with no message'
   'KRTdataset_1d', 'title list of texts the title lines; the check needs a title, if only {}: the [] of a new object fails it'
+  % the unit that nothing fixes, and where a raw file's values come from
+  'KRTdetector', 'dead_time real row each detector''s dead time, in no unit the library fixes: carried with the object, no computation reads it; from a raw file its eleventh user table UT11'
+  'KRTdetector', 'phi real row, in degrees each detector''s azimuthal angle; from a raw file its first user table UT01, copied unconverted'
+  'KRTshape',    'its lengths are in the unit of the positions (a geometry''s translation vectors, from a definition file the file''s own unit): no unit is fixed'
+  'KRTsample',   'psi real an angle of the sample''s orientation, in degrees or radians as the user keeps it: no computation reads it, so the library fixes neither'
+  'KRTsample',   'omega real an angle of the sample''s orientation, in degrees or radians as the user keeps it'
+  'KRTrunfile',  'title text of up to 256 characters the run''s title, as free text: a population leaves it as the run file given to it held it ("title" in a new one)'
+  % what a population and a remap refuse of a map made by hand
+  'KRTmap', 'a spectrum may stand in several workspaces, each of which sums it'
+  'KRTmap', 'total_spec does not add up to the length of spec_no: "total_spec and spec_no arrays incompatible (KRFcheck_ws_bridge)"'
+  'KRTmap', 'A population alone: the spectra of a workspace do not begin where those of the one before end (spec_ind(i + 1) is not spec_ind(i) + total_spec(i)): "the spectra of workspaces i and i + 1 do not follow one another in the bridge (KRFpopulate_data)"; a remap takes such a map.'
+  'KRTmap', 'A remap compares no number with the raw file: a map with a spectrum that is not alone in a workspace of the run (0 or a negative number among them) prints "old workspace-spectra mapping is incomensurate with new remapping"'
 };
 for k = 1:rows(field_words)
   expect_in(regexprep(evalc(['help ' field_words{k, 1}]), '\s+', ' '), field_words{k, 2}, ['help ' field_words{k, 1}]);
+end
+% What a field holds is wrapped under its kind, in the kind's column, as Octave shows the help.
+runfile_lines = strsplit(runfile_help, "\n");
+at = find(strncmp(runfile_lines, '   start_time ', 14));
+kind_column = regexp(runfile_lines{at}, '(?<=start_time\s+)\S', 'once');
+for k = at + (1:2)
+  expect_equal(regexp(runfile_lines{k}, '\S', 'once'), kind_column, ['help KRTrunfile: ' runfile_lines{k}]);
 end
 % A reference detector file: what it holds and how to write one, with the entry the population reads.
 expect_in(source_words, 'A reference detector file is a NeXus file that holds the KRTdetector of a whole instrument under the entry name "full_reference_detector"', 'help KRTdata_source');
