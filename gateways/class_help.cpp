@@ -14,8 +14,11 @@
 #include "instrument/instrument.hpp"
 #include "instrument/spectra.hpp"
 #include "instrument/shape.hpp"
+#include "runfile/data_population.hpp"
+#include "runfile/data_remap.hpp"
 #include "runfile/runfile.hpp"
 #include "kernels/units.hpp"
+#include "mapping/bridge.hpp"
 #include "mapping/map.hpp"
 #include "mapping/mask.hpp"
 #include "mapping/spectrum_lines.hpp"
@@ -72,11 +75,15 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
     const std::string_view word = text.substr(0, blank);
     if (!line.empty() && line.size() + 1 + word.size() > room) {
       std::string carried;
-      const std::size_t last = line.rfind(' ');
-      if (digit_never_first && !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0 &&
-          last != std::string::npos) {
-        carried = line.substr(last + 1);
-        line.resize(last);
+      const auto digit_at = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(line[i])) != 0; };
+      if (digit_never_first && !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0) {
+        // Back to a word that begins with no digit: "x = 0, 1, 2" goes down from "=".
+        std::size_t last = line.rfind(' ');
+        while (last != std::string::npos && last > 0 && digit_at(last + 1)) last = line.rfind(' ', last - 1);
+        if (last != std::string::npos && !digit_at(last + 1)) {
+          carried = line.substr(last + 1);
+          line.resize(last);
+        }
       }
       out += std::string(indent, ' ') + line + "\n";
       line = carried;
@@ -158,6 +165,42 @@ std::string text_file_heading(std::string_view file, std::string_view class_name
                        0);
 }
 
+/// A message as the help quotes it.
+std::string said(std::string_view message) { return "\"" + std::string(trim(message)) + "\""; }
+
+/// What a population and a remap refuse of a map, each refusal with its condition and its line.
+std::string map_refusals() {
+  const std::string populate = " (" + std::string(kPopulateDataRoutine) + ")";
+  const std::array<std::string, 6> refusals{
+      "work_no, total_spec and spec_ind differ in length, total_spec holds a negative count, or the positions of "
+      "a workspace's spectra, spec_ind(i) to spec_ind(i) + total_spec(i) - 1, run outside 1 to the length of "
+      "spec_no: " +
+          said(kMapRunsOutside) + ".",
+      "total_spec does not add up to the length of spec_no: " + said(kWsBridgeTotals) + ".",
+      "A population alone: the spectra of a workspace do not begin where those of the one before end (spec_ind(i + "
+      "1) is not spec_ind(i) + total_spec(i)): \"" + std::string(kWorkspacesPrefix) + "i and i + 1" +
+          std::string(kWorkspacesNotFollowing) + populate + "\"; a remap takes such a map.",
+      "A population alone: a map of no workspace, \"" + std::string(kNoWorkspacesToRead) + populate +
+          "\"; of no spectrum, \"" + std::string(kNoSpectraToRead) + populate +
+          "\". A remap refuses a map of no workspace too: the dataset it would leave fails its check (a signal of "
+          "no elements).",
+      "A population alone: a spectrum number above the raw file's NSP1 (with period 0, above (NSP1 + 1) times "
+      "NPER): " + said(kMapSpectrumAboveRaw) + "; then, where the instrument's spectra come from the raw file, a "
+      "number 0, negative or above NSP1: " + said(kSpectrumOutsideRaw) + "; where they come from a spectra file "
+      "(the datatypes spectra and detector), a number it does not hold: " + said(kSpectrumNotInSpectra) + ".",
+      "A remap compares no number with the raw file: a map with a spectrum that is not alone in a workspace of the "
+      "run (0 or a negative number among them) prints " + said(kRemapIncommensurate) +
+          " and leaves the run as it was, without an error.",
+  };
+  return "\n" +
+         wrapped("What a population (KRTrunfile populate_mon, populate_det, populate_dso) or a remap (KRTrunfile "
+                 "remap) refuses of a map, the call failing with the line given. A map read from a map file has its "
+                 "arrays in step, so only its numbers can be refused; one made by hand (create, then write into a "
+                 "NeXus file that the data source names) can fail each of these:",
+                 0) +
+         items(refusals);
+}
+
 std::string map_notes() {
   const std::string errors = "A file that is no map fails the call: \"" + std::string(kMapFileNoWorkspaces) +
                              "\" for fewer than one workspace; \"" + std::string(kMapFileReadError) +
@@ -165,7 +208,7 @@ std::string map_notes() {
                              "count line that does not begin with an integer, or a negative count.";
   return text_file_heading("map file", KRTmap::class_name) +
          items(std::array<std::string_view, 4>{kSpectrumFileLines, kMapFileLayout, kSpectrumListRule, errors}) +
-         example_block(kMapFileExampleCaption, kMapFileExample);
+         example_block(kMapFileExampleCaption, kMapFileExample) + map_refusals();
 }
 
 std::string mask_notes() {

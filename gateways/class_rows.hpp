@@ -140,8 +140,11 @@ inline constexpr std::string_view kCreates =
 inline constexpr std::string_view kCreatesUnmarked =
     "Takes the values into the objects, then checks each object; no valid flag is set. Gives the created objects.";
 inline constexpr std::string_view kDisplays =
-    "Prints the first five objects field by field (more than five: a line says that only five are shown); gives "
-    "nothing.";
+    "Prints the first five objects field by field, each under its class name (more than five: a line says that "
+    "only five are shown): a number, text or flag with its value (val =  1.50); an array field, a list of texts "
+    "too, with its name and extents alone (signal[3], dimensions[3,2]), its value only when it holds one element; "
+    "an array the object does not hold as <undefined>; a nested object, or an array of them, by its class alone "
+    "(base = KRTbase), not its fields. Gives nothing.";
 inline constexpr std::string_view kChecks =
     "Runs the class's check on every object: gives 0 when every object passes, otherwise the call fails and says "
     "why.";

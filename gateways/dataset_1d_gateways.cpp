@@ -48,10 +48,10 @@ void shift(D& r, const D& d, double by, KRTstatus& s) { KRFshift_dataset_1d(r, d
 void regroup(D& r, std::span<const double> params, const D& d, KRTstatus& s) { KRFregroup_dataset_1d(r, d, params, s); }
 
 // What each operation of the dataset's own does, for the help.
-constexpr std::string_view kIntegrates =
-    "The integral of the signal from x min to x max, with its error: for histogram data the bins between the "
-    "limits, and the parts of the bins at the limits (value times width for a distribution), for points the "
-    "trapezoid rule; a limit beyond the data is moved to its end with a warning. Gives a KRTdatum.";
+constexpr std::string_view kIntegralOf = "The integral of the signal from x min to x max, with its error: ";
+constexpr std::string_view kIntegralRest =
+    " (a single point is refused); a limit beyond the data is moved to its end with a warning. Gives a KRTdatum.";
+constexpr std::string_view kIntegrates = kJoined<kIntegralOf, means::kIntegralRules, kIntegralRest>;
 constexpr std::string_view kRebunches =
     "Joins every n neighbouring bins or points into one, the last taking what remains: counts are added with "
     "their errors in quadrature, distributions and points averaged. Gives the new dataset.";

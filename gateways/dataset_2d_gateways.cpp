@@ -61,16 +61,30 @@ constexpr std::string_view kMakesLabel =
     "The plot labels of the dataset's axes: the x and y captions with their units in parentheses, the signal "
     "caption with its units (per x or y unit for a distribution along it). Gives the x label and, as further "
     "outputs, the y and the signal label, each a character matrix of one row per line.";
-constexpr std::string_view kIntegratesX =
-    "Every spectrum (column) integrated over x from x min to x max, with its error (histogram data by bins and "
-    "parts of bins, points by the trapezoid rule; a limit beyond the data is moved to its end with a warning). "
-    "Gives a KRTdataset_1d over the dataset's y: one integral per y value.";
+// The integrations: each axis by the rule of its kind of data.
+constexpr std::string_view kOverX = "Every spectrum (column) integrated over x from x min to x max, with its error (";
+constexpr std::string_view kOverXRest =
+    "; a single x point gives 0; a limit beyond the data is moved to its end with a warning). Gives a KRTdataset_1d "
+    "over the dataset's y: one integral per y value.";
+constexpr std::string_view kOverY = "Every x bin (row) integrated over y from y min to y max, with its error (";
+constexpr std::string_view kOverYRest =
+    "; a single y point gives 0; a limit beyond the data is moved to its end with a warning).";
+constexpr std::string_view kGivesAlongX = " Gives a KRTdataset_1d over the dataset's x: one integral per x bin.";
+constexpr std::string_view kOverWorkspaces =
+    " Over the workspaces of a run, the y of its datasets (points, the workspace numbers), the integral over all of "
+    "them is not their sum: each workspace counts with half the distance between its neighbours' numbers, so of "
+    "workspaces 1 to n the first and the last count half.";
+constexpr std::string_view kOverXY =
+    "The integral over x from x min to x max and over y from y min to y max, with its error: every spectrum "
+    "integrated over x as integrate_x does, then those integrals over y as integrate_y does, but a single y value "
+    "of point data is refused. Along each axis ";
+constexpr std::string_view kFullStop = ".";
+constexpr std::string_view kGivesDatum = " Gives a KRTdatum.";
+constexpr std::string_view kIntegratesX = kJoined<kOverX, means::kIntegralRules, kOverXRest>;
 constexpr std::string_view kIntegratesY =
-    "Every x bin (row) integrated over y from y min to y max, with its error (histogram data by bins and parts of "
-    "bins, points by the trapezoid rule; a limit beyond the data is moved to its end with a warning). Gives a "
-    "KRTdataset_1d over the dataset's x: one integral per x bin.";
+    kJoined<kOverY, means::kIntegralRules, kOverYRest, kOverWorkspaces, kGivesAlongX>;
 constexpr std::string_view kIntegratesXy =
-    "The integral over x from x min to x max and over y from y min to y max, with its error. Gives a KRTdatum.";
+    kJoined<kOverXY, means::kIntegralRules, kFullStop, kOverWorkspaces, kGivesDatum>;
 constexpr std::string_view kExpands1d =
     "The dataset split into one KRTdataset_1d per y value, each with that column's signal and error over the "
     "dataset's x, with its x axis, signal axis and title. Gives the array, in the order of y.";

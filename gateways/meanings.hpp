@@ -42,6 +42,16 @@ inline constexpr std::string_view kSpikes =
     "than the factor times both neighbours, or less than theirs over it, all three of one sign; the second: more "
     "than that many combined errors from each neighbour), is replaced by the straight line between the good points "
     "either side, or at an end by the nearest good point";
+/// How every integration takes the data along the integrated axis: histogram data, and points.
+inline constexpr std::string_view kHistogramIntegral =
+    "histogram data by the bins between the limits and the shares of the bins at the limits, in proportion to the "
+    "length each limit leaves (value times width for a distribution), errors in quadrature";
+inline constexpr std::string_view kPointIntegral =
+    "points by the trapezoid rule, on the straight lines between neighbouring points (at a limit the value between "
+    "its two neighbours), so that the first and last points count half: 1, 1, 1 at x = 0, 1, 2 integrate to 2, not "
+    "3";
+inline constexpr std::string_view kBetweenRules = "; ";
+inline constexpr std::string_view kIntegralRules = kJoined<kHistogramIntegral, kBetweenRules, kPointIntegral>;
 /// An integration range of two values.
 inline constexpr std::string_view kRange = "range(1), range(2): the lower and upper limit of x (NaN: the data's own)";
 

@@ -11,6 +11,7 @@
 #include "gateways/runfile_frame.hpp"
 #include "gateways/runfile_parameters.hpp"
 #include "kernels/regroup.hpp"
+#include "runfile/data_remap.hpp"
 #include "runfile/diagnosis.hpp"
 #include "runfile/runfile_arith.hpp"
 #include "runfile/runfile_normalisation.hpp"
@@ -85,12 +86,13 @@ constexpr std::string_view kUnitsrebin =
 constexpr std::string_view kBackground =
     "Subtracts a flat background from the detector data: from each workspace of its first dataset, its mean signal "
     "per unit x between x1 and x2.";
-constexpr std::string_view kRemap =
+constexpr std::string_view kRemapHead =
     "Regroups the detector spectra into the workspaces of the map file the data source names (detmapfile), without "
     "the spectra of its mask file (detmaskfile; none: every spectrum kept), the workspaces numbered as in the map. "
     "The detector data must be one dataset in which every spectrum the map uses is a workspace of its own; a map "
-    "the present grouping cannot give prints \"old workspace-spectra mapping is incomensurate with new remapping\" "
-    "and changes nothing.";
+    "the present grouping cannot give prints \"";
+constexpr std::string_view kRemapTail = "\" and changes nothing (help KRTmap lists what a remap refuses of a map).";
+constexpr std::string_view kRemap = kJoined<kRemapHead, kRemapIncommensurate, kRemapTail>;
 constexpr std::string_view kTubesToSpectra =
     "Gives a mask of the spectrum numbers of the workspaces (tubes) the workspace mask lists, in the mask's order, "
     "through the run's grouping; the run is not changed and does not come back.";
@@ -167,8 +169,11 @@ constexpr std::string_view kRegroupTail = " into new bins from xmin to xmax, eac
 constexpr std::string_view kRebunches = "Joins every n neighbouring x bins of ";
 constexpr std::string_view kRebunchTail = " into one.";
 constexpr std::string_view kIntegrates = "Integrates ";
+constexpr std::string_view kIntegrateMiddle = " along x over the range into one x bin per workspace (";
 constexpr std::string_view kIntegrateTail =
-    " along x over the range into one x bin per workspace; gives a new run file, the rest as it was.";
+    "; a population leaves histogram data); the bin spans the range as given, a NaN limit standing for the data's "
+    "end, and holds the integrals, not a distribution (x_distribution false). Gives a new run file, the rest as it "
+    "was.";
 constexpr std::string_view kIntegratedRuns = " diag, monovan and solid take runs so integrated.";
 template <const std::string_view& Part>
 constexpr std::string_view kRebin = kJoined<kRebins, Part, kRebinTail>;
@@ -177,8 +182,10 @@ constexpr std::string_view kRegroup = kJoined<kRegroups, Part, kRegroupTail>;
 template <const std::string_view& Part>
 constexpr std::string_view kRebunch = kJoined<kRebunches, Part, kRebunchTail>;
 template <const std::string_view& Part>
-constexpr std::string_view kIntegrate = kJoined<kIntegrates, Part, kIntegrateTail>;
-constexpr std::string_view kIntegrateDet = kJoined<kIntegrates, kDetectors, kIntegrateTail, kIntegratedRuns>;
+constexpr std::string_view kIntegrate =
+    kJoined<kIntegrates, Part, kIntegrateMiddle, means::kIntegralRules, kIntegrateTail>;
+constexpr std::string_view kIntegrateDet =
+    kJoined<kIntegrates, kDetectors, kIntegrateMiddle, means::kIntegralRules, kIntegrateTail, kIntegratedRuns>;
 constexpr std::string_view kShift = "Adds the shift to every x value of the monitor data, then of the detector data.";
 }  // namespace does
 

@@ -84,9 +84,11 @@ struct KRTsample {
           .holds("the second vector of the crystal's orientation; carried with the object, no computation reads "
                  "it"),
       field("psi", &KRTsample::psi)
-          .holds("an angle of the sample's orientation; carried with the object, no computation reads it"),
+          .holds("an angle of the sample's orientation, in degrees or radians as the user keeps it: no computation "
+                 "reads it, so the library fixes neither"),
       field("omega", &KRTsample::omega)
-          .holds("an angle of the sample's orientation; carried with the object, no computation reads it"),
+          .holds("an angle of the sample's orientation, in degrees or radians as the user keeps it: no computation "
+                 "reads it, so the library fixes neither"),
       field("gonio", &KRTsample::gonio)
           .holds("the three goniometer values of the sample's orientation; carried with the object, no "
                  "computation reads them"),

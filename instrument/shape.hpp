@@ -69,7 +69,10 @@ struct KRTshape {
       field("shape_type", &KRTshape::shape_type)
           .holds("the shape type of all its elements, a code of the list below"),
       field("dimensions", &KRTshape::dimensions)
-          .holds("rows by elements: column e holds element e, in the rows the list below gives for the type"));
+          .holds("rows by elements: column e holds element e, in the rows the list below gives for the type; its "
+                 "lengths are in the unit of the positions (a geometry's translation vectors, from a definition "
+                 "file the file's own unit): no unit is fixed, but a solid angle divides an area by a squared "
+                 "distance, so both must be in one unit"));
 
   /// The check of the shape's type; any other type code is reported.
   void check(KRTstatus& status) const;

@@ -17,12 +17,9 @@ constexpr std::string_view kLookupInvalid = "spec_lookup table invalid (KRFcheck
 constexpr std::string_view kIndexLengths =
     "spec_no, ndet and det_index array lengths incompatible  (KRFcheck_spectra)";
 constexpr std::string_view kRowLengths = "spec_no, ndet and det_no array lengths incompatible  (KRFcheck_spectra)";
-constexpr std::string_view kNotDefined =
-    "Spectrum in mapping array is not defined in KRTspectra object (KRFgetdets_spectra),check your reference file";
 constexpr std::string_view kNotUsed = "Spectrum in mapping array is not used (KRFgetdets_spectra),check your file";
 constexpr std::string_view kRowsOutside =
     "Detectors of spectrum in mapping array lie outside det_no (KRFgetdets_spectra),check your file";
-constexpr std::string_view kListOutside = "Spectrum in list outside 1 to NSP1 of raw file (KRFpopulate_spectra)";
 constexpr std::string_view kSpecAbove = "Detector spectrum number SPEC above NSP1 in raw file (KRFpopulate_spectra)";
 constexpr std::string_view kNegativeCounts = "NDET or NSP1 of raw file negative (KRFpopulate_spectra)";
 constexpr std::string_view kNotRead = "NDET, NSP1 or SPEC not read from raw file (KRFpopulate_spectra)";
@@ -98,7 +95,7 @@ void KRFgetdets_spectra(const KRTspectra& s, std::span<const std::int32_t> list,
     return at < 0 ? at : position(lookup[static_cast<std::size_t>(at)], held);
   };
   for (const std::int32_t spectrum : list) {
-    if (position_of(spectrum) < 0) return refuse(status, kNotDefined);
+    if (position_of(spectrum) < 0) return refuse(status, kSpectrumNotInSpectra);
   }
   std::int64_t total = 0;
   for (const std::int32_t spectrum : list) {
@@ -131,7 +128,7 @@ void KRFpopulate_spectra(KRTspectra& s, KRTraw_file& raw, std::span<const std::i
   if (static_cast<std::int64_t>(list.size()) > kMaxLength) return too_many(status, "KRFpopulate_spectra");
   // Every listed number is checked against NSP1 before any array is sized by the largest of them.
   for (const std::int32_t spectrum : list)
-    if (spectrum < 1 || spectrum > nsp1) return refuse(status, kListOutside);
+    if (spectrum < 1 || spectrum > nsp1) return refuse(status, kSpectrumOutsideRaw);
   const std::int32_t largest = list.empty() ? 0 : *std::max_element(list.begin(), list.end());
 
   PlainArray<std::int32_t, 1> spec;

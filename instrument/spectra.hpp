@@ -61,6 +61,13 @@ void KRFget_ptr_spectra(const KRTspectra& s, PtrArray<std::int32_t, 1>* spec_loo
                         PtrArray<std::int32_t, 1>* spec_no = nullptr, PtrArray<std::int32_t, 1>* ndet = nullptr,
                         PtrArray<std::int32_t, 1>* det_index = nullptr, PtrArray<std::int32_t, 1>* det_no = nullptr);
 
+/// The refusal of a listed spectrum that the object does not hold.
+inline constexpr std::string_view kSpectrumNotInSpectra =
+    "Spectrum in mapping array is not defined in KRTspectra object (KRFgetdets_spectra),check your reference file";
+/// The refusal of a listed spectrum that the raw file does not hold.
+inline constexpr std::string_view kSpectrumOutsideRaw =
+    "Spectrum in list outside 1 to NSP1 of raw file (KRFpopulate_spectra)";
+
 /// The detector rows of the listed spectra, spectrum after spectrum in list order, into `rows`
 /// (released first). A spectrum the object does not hold, a negative detector count or detector
 /// positions outside `det_no` are refused with a message and leave `rows` unallocated.

@@ -11,8 +11,6 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view kRunsOutside = "Workspace runs of map lie outside its spec_no (KRFpopulate_bridge)";
-
 /// Whether the ascending list holds the value. The halvings take no branch: map positions come in
 /// any order, and a mispredicted branch at every step would triple the search's cost.
 bool holds(std::span<const std::int32_t> sorted, std::int32_t value) {
@@ -33,7 +31,7 @@ bool KRFequal_bridge(const KRTbridge& a, const KRTbridge& b) { return KRFequal_w
 
 void KRFpopulate_bridge(KRTbridge& b, const KRTmap& map, const KRTmask& mask, KRTstatus& status) {
   if (!KRFruns_inside_map(map)) {
-    add_error(status, kRunsOutside, kFacClass, 3);
+    add_error(status, kMapRunsOutside, kFacClass, 3);
     return;
   }
   const auto& [work_no, total_spec, spec_ind, spec_no] = KRFget_ptr_fields(map);

@@ -34,6 +34,10 @@ struct KRTbridge {
   void check(KRTstatus& status) const;
 };
 
+/// The refusal of a map whose workspaces' runs do not lie inside its spectrum list.
+inline constexpr std::string_view kMapRunsOutside =
+    "Workspace runs of map lie outside its spec_no (KRFpopulate_bridge)";
+
 /// The ws_bridge parts equal (`KRFequal_ws_bridge`); the sw_bridge and base parts are not compared.
 bool KRFequal_bridge(const KRTbridge& a, const KRTbridge& b);
 /// Both parts from the map and the mask: every position of the map that holds a masked spectrum

@@ -37,12 +37,14 @@ struct KRTmap {
       field("spec_ind", &KRTmap::spec_ind)
           .holds("where each workspace's spectra begin in spec_no, counting from 1 (in a map that the library reads "
                  "or makes, spec_ind(1) is 1 and spec_ind(i + 1) is spec_ind(i) + total_spec(i)); the check tests none "
-                 "of this, but a population or a remap refuses a map whose three arrays per workspace differ in "
-                 "length, whose total_spec holds a negative count, or whose workspaces' spectra run outside spec_no"),
+                 "of this, but a population or a remap refuses a map made by hand whose positions do not fit: the "
+                 "refusals are listed below"),
       field("spec_no", &KRTmap::spec_no)
           .holds("the spectrum numbers of the raw file, workspace after workspace: workspace i sums "
                  "spec_no(spec_ind(i)) to spec_no(spec_ind(i) + total_spec(i) - 1), each workspace's ascending as "
-                 "read from a map file; a population refuses a number beyond the spectra of the raw file's period"));
+                 "read from a map file; a spectrum may stand in several workspaces, each of which sums it; the "
+                 "numbers a population or a remap refuses (0, negative, beyond the raw file's spectra) are listed "
+                 "below"));
 };
 
 /// The errors of a map file that cannot be read as a map.
@@ -109,6 +111,8 @@ void KRFcreate_monitor_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status);
 /// detector and is no monitor's, ascending. Refusals as for the monitor map, and a detector spectrum
 /// above NSP1.
 void KRFcreate_detector_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status);
+/// The refusal of a spectrum number beyond the raw file's spectra.
+inline constexpr std::string_view kMapSpectrumAboveRaw = "invalid period and mapfile(KRFverify_period_map)";
 /// The map's spectrum numbers against the raw file's periods: "invalid period for
 /// rawfile(KRFverify_period_map)" for a period above NPER, "invalid period and
 /// mapfile(KRFverify_period_map)" for a number above NSP1 (period 0: above (NSP1 + 1) x NPER).

@@ -18,7 +18,6 @@ constexpr std::string_view kMonitorIndexOutside = "Monitor detector index outsid
 constexpr std::string_view kMonitorSpectrumOutside = "Monitor spectrum outside 1 to NSP1 of raw file";
 constexpr std::string_view kDetectorSpectrumAbove = "Detector spectrum number above NSP1 of raw file";
 constexpr std::string_view kInvalidPeriod = "invalid period for rawfile(KRFverify_period_map)";
-constexpr std::string_view kInvalidSpectrum = "invalid period and mapfile(KRFverify_period_map)";
 
 constexpr std::string_view kMonitorMap = "KRFcreate_monitor_map";
 constexpr std::string_view kDetectorMap = "KRFcreate_detector_map";
@@ -117,7 +116,7 @@ void KRFverify_period_map(const KRTmap& m, std::int32_t period, const KRTraw_fil
       spec_no.empty() ? std::numeric_limits<std::int32_t>::min() : *std::max_element(spec_no.begin(), spec_no.end());
   // Period 0 numbers the spectra of all periods on: (NSP1 + 1) per period.
   const std::int64_t limit = period != 0 ? std::int64_t{nsp1} : (std::int64_t{nsp1} + 1) * nper;
-  if (largest > limit) refuse(status, kInvalidSpectrum);
+  if (largest > limit) refuse(status, kMapSpectrumAboveRaw);
 }
 
 bool KRFunique_spectra_map(const KRTmap& m) {

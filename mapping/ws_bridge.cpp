@@ -10,7 +10,6 @@ namespace vx {
 namespace {
 
 constexpr std::string_view kLengths = "work_no, total_spec and spec_ind array lengths incompatible  (KRFcheck_ws_bridge)";
-constexpr std::string_view kTotals = " total_spec and spec_no arrays incompatible  (KRFcheck_ws_bridge)";
 
 /// The run of workspace i (1-based) when i is a workspace whose run lies inside spec_no.
 std::optional<Run> workspace_run(const KRTws_bridge& w, std::int32_t i) {
@@ -29,7 +28,7 @@ void KRTws_bridge::check(KRTstatus& status) const {
     add_error(status, kLengths, kFacClass, 3);
   const std::span<const std::int32_t> counts = total_spec.flat();
   if (std::accumulate(counts.begin(), counts.end(), std::int64_t{0}) != spec_no.size())
-    add_error(status, kTotals, kFacClass, 3);
+    add_error(status, kWsBridgeTotals, kFacClass, 3);
 }
 
 bool KRFruns_inside_ws_bridge(const KRTws_bridge& w) {

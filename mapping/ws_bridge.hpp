@@ -20,6 +20,9 @@
 
 namespace vx {
 
+/// The check's refusal of counts that do not add up to the spectrum list (its leading blank is printed).
+inline constexpr std::string_view kWsBridgeTotals = " total_spec and spec_no arrays incompatible  (KRFcheck_ws_bridge)";
+
 struct KRTws_bridge {
   static constexpr std::string_view class_name = "KRTws_bridge";
   /// Create keeps the base part: it is marked valid and set, not started from the default object.

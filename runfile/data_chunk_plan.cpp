@@ -29,7 +29,7 @@ std::optional<ChunkPlan> KRFplan_chunks_data(std::span<const std::int32_t> total
                                              ChunkPair chunk, KRTstatus& status) {
   const auto nws = static_cast<std::int64_t>(total_spec.size());
   if (nws == 0) {
-    refuse(status, "no workspaces to read: the map and mask leave none", kPopulate);
+    refuse(status, kNoWorkspacesToRead, kPopulate);
     return std::nullopt;
   }
   const auto all = static_cast<std::int32_t>(nws);

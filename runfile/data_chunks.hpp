@@ -16,10 +16,11 @@
 #include "instrument/spectra.hpp"
 #include "mapping/ws_bridge.hpp"
 #include "runfile/data.hpp"
+#include "runfile/data_population.hpp"
 
 namespace vx::data_chunks {
 
-inline constexpr std::string_view kPopulate = "KRFpopulate_data";
+inline constexpr std::string_view kPopulate = kPopulateDataRoutine;
 /// The refusals of arguments these routines cannot work with.
 inline constexpr Refusals refuse{};
 

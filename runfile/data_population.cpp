@@ -49,8 +49,8 @@ bool runs_consecutive(const KRTws_bridge& b, KRTstatus& status) {
   for (Index w = 1; w < b.work_no.size(); ++w) {
     if (Index{b.spec_ind(w)} != Index{b.spec_ind(w - 1)} + b.total_spec(w - 1)) {
       refuse(status,
-             "the spectra of workspaces " + std::to_string(w) + " and " + std::to_string(w + 1) +
-                 " do not follow one another in the bridge",
+             std::string(kWorkspacesPrefix) + std::to_string(w) + " and " + std::to_string(w + 1) +
+                 std::string(kWorkspacesNotFollowing),
              kPopulate);
       return false;
     }
@@ -184,7 +184,7 @@ class Population {
     for (Index w = first - 1; w < first - 1 + n; ++w) count += b.total_spec(w);
     const Index held = b.spec_no.size();
     if (held == 0) {
-      refuse(status_, "the workspaces hold no spectra to read", kPopulate);
+      refuse(status_, kNoSpectraToRead, kPopulate);
       return false;
     }
     // Workspaces without spectra read one spectrum for the time channels; no workspace sums it.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "core/array.hpp"
 #include "core/options.hpp"
@@ -22,6 +23,15 @@
 #include "runfile/data.hpp"
 
 namespace vx {
+
+/// The routine that refuses what the population cannot read, and its refusals of a map's bridge,
+/// each followed by " (KRFpopulate_data)": workspaces whose spectra do not follow one another (the
+/// prefix, their two ordinals joined by " and ", the tail), no spectrum, no workspace.
+inline constexpr std::string_view kPopulateDataRoutine = "KRFpopulate_data";
+inline constexpr std::string_view kWorkspacesPrefix = "the spectra of workspaces ";
+inline constexpr std::string_view kWorkspacesNotFollowing = " do not follow one another in the bridge";
+inline constexpr std::string_view kNoSpectraToRead = "the workspaces hold no spectra to read";
+inline constexpr std::string_view kNoWorkspacesToRead = "no workspaces to read: the map and mask leave none";
 
 /// Workspaces per chunk and the memory limit in megabytes; a size below 1 reads one chunk and
 /// consults no limit (the monitors' (-1, 0)).

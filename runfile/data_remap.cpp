@@ -24,7 +24,6 @@ namespace {
 constexpr std::string_view kRemap = "KRFremap_data";
 constexpr std::string_view kGetei = "KRFgetei_data";
 constexpr std::string_view kPeakArea = "KRFpeakarea_data";
-constexpr std::string_view kIncommensurate = "old workspace-spectra mapping is incomensurate with new remapping";
 
 constexpr Refusals refuse{};
 
@@ -98,7 +97,7 @@ void KRFremap_data(KRTdata& data, const KRTmap& map, const KRTmask& mask, const 
   if (failed(status)) return KRFdestroy(bridge, status);
   const std::optional<RemapIndex> index = KRFremap_index_ws_bridge(data.bridge.ws_bridge, bridge.ws_bridge);
   if (!index) {
-    KRFwrite_line(kIncommensurate, status);
+    KRFwrite_line(kRemapIncommensurate, status);
     return KRFdestroy(bridge, status);
   }
   KRTworkspace workspace;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "core/status.hpp"
 #include "instrument/detector.hpp"
@@ -14,6 +15,10 @@
 #include "runfile/data.hpp"
 
 namespace vx {
+
+/// The console line of a remap that the present grouping cannot give; not a status message.
+inline constexpr std::string_view kRemapIncommensurate =
+    "old workspace-spectra mapping is incomensurate with new remapping";
 
 /// The spectra of dataset 1 (one row per old workspace, a properly rebinned object) regrouped into
 /// the workspaces of the map, the mask's spectra left out: a new row is the sum of its unmasked

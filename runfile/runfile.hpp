@@ -44,7 +44,11 @@ struct KRTrunfile {
   KRTpeaks peaks;
 
   static constexpr auto fields = field_list(
-      field("base", &KRTrunfile::base).evident(), field("title", &KRTrunfile::title).evident(),
+      field("base", &KRTrunfile::base).evident(),
+      field("title", &KRTrunfile::title)
+          .holds("the run's title, as free text: a population leaves it as the run file given to it held it "
+                 "(\"title\" in a new one); the raw file's title goes to the title of the datasets of det_data and "
+                 "mon_data"),
       field("start_time", &KRTrunfile::start_time)
           .holds("the run's start date and time, 20 characters of the first raw file's header: the date, then the "
                  "time; empty until a population"),

@@ -319,6 +319,26 @@ std::vector<float> run_delays(const InstrumentRun& run) {
   return delays;
 }
 
+TimeChannels time_channels(const InstrumentRun& run) {
+  // Elastic arrival times as the detector tables give them (single-precision paths and delays).
+  const std::vector<double> L2 = run_L2(run);
+  const std::vector<float> delays = run_delays(run);
+  if (L2.empty()) throw std::invalid_argument("instrument run: needs a spectrum, a channel and a period");
+  std::vector<double> arrival(L2.size());
+  for (std::size_t i = 0; i < L2.size(); ++i) {
+    const double t = flight_time(run.L1, static_cast<double>(static_cast<float>(L2[i])), run.ei);
+    if (!(t > 0)) throw std::invalid_argument("instrument run: a spectrum at or before the moderator");
+    arrival[i] = t + static_cast<double>(delays[i]);
+  }
+  const double lo = kEarliestFactor * *std::min_element(arrival.begin(), arrival.end());
+  const double hi = kLatestFactor * *std::max_element(arrival.begin(), arrival.end());
+  const auto first = static_cast<std::int64_t>(std::floor(lo * 32));
+  const auto step =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil((hi - lo) * 32 / run.channels)));
+  if (first + step * run.channels > INT32_MAX) throw std::invalid_argument("instrument run: times too long");
+  return {first, step};
+}
+
 SyntheticRaw instrument_run(const InstrumentRun& run) {
   check_run(run);
   const std::int32_t n = run.monitors + run.detectors;
@@ -358,20 +378,8 @@ SyntheticRaw instrument_run(const InstrumentRun& run) {
                       : static_cast<float>(5.0 + 130.0 * static_cast<double>(d) / std::max(1, run.detectors - 1));
   }
 
-  // Elastic arrival times as the detector tables give them (single-precision paths and delays).
-  std::vector<double> arrival(nd);
-  for (std::size_t i = 0; i < nd; ++i) {
-    const double t = flight_time(run.L1, static_cast<double>(r.len2[i]), run.ei);
-    if (!(t > 0)) throw std::invalid_argument("instrument run: a spectrum at or before the moderator");
-    arrival[i] = t + static_cast<double>(delays[i]);
-  }
-  // Boundaries in 1/32 us (PRE1 = 1, no DAE offset): 0.7 of the earliest to 1.3 of the latest time.
-  const double lo = 0.7 * *std::min_element(arrival.begin(), arrival.end());
-  const double hi = 1.3 * *std::max_element(arrival.begin(), arrival.end());
-  const auto first = static_cast<std::int64_t>(std::floor(lo * 32));
-  const auto step =
-      std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil((hi - lo) * 32 / run.channels)));
-  if (first + step * run.channels > INT32_MAX) throw std::invalid_argument("instrument run: times too long");
+  // Boundaries in 1/32 us (PRE1 = 1, no DAE offset).
+  const auto [first, step] = time_channels(run);
   r.pre1 = 1;
   r.daep.resize(64);
   for (std::size_t i = 0; i < 64; ++i) r.daep[i] = static_cast<std::int32_t>(301 + i);

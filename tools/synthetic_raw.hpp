@@ -160,9 +160,21 @@ double flight_time(double L1, double L2, double ei);
 /// tables hold them in single precision. Detector angles run from 5 to 135 degrees, monitors at 0.
 std::vector<double> run_L2(const InstrumentRun& run);
 std::vector<float> run_delays(const InstrumentRun& run);
-/// The description of the run's raw file: format 2, plain counts, equal time channels (a whole
-/// number of 1/32 us each) from 0.7 of the earliest to 1.3 of the latest elastic arrival time, eleven
-/// user tables of zeros (phi and dead times 0). Throws std::invalid_argument, with a message naming
+/// The time channels of a run: equal channels, a whole number of 1/32 us each, from kEarliestFactor
+/// times the earliest elastic arrival time (flight time plus delay) of its spectra to at least
+/// kLatestFactor times the latest. Boundary k (0 to channels) is first + k step, in 1/32 us.
+inline constexpr double kEarliestFactor = 0.7;
+inline constexpr double kLatestFactor = 1.3;
+struct TimeChannels {
+  std::int64_t first = 0;
+  std::int64_t step = 1;
+};
+/// The channels of a run that passes the checks of instrument_run; throws std::invalid_argument for a
+/// spectrum at or before the moderator, or times beyond 32 bits.
+TimeChannels time_channels(const InstrumentRun& run);
+
+/// The description of the run's raw file: format 2, plain counts, the time channels of
+/// time_channels, eleven user tables of zeros (phi and dead times 0). Throws std::invalid_argument, with a message naming
 /// what is wrong, for a run it cannot make: no spectrum, channel or period, a file beyond 32-bit word
 /// addresses, L1, ei or width not positive, a negative height, or a dead or hot spectrum that is not a
 /// detector's, or both dead and hot.

@@ -4,6 +4,7 @@
 // monitors before the sample with a peak at their flight times, detectors after it whose counts the
 // kind gives (a vanadium, a sample or a white beam), some of them dead or hot.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -20,7 +21,7 @@ namespace {
 using vx::synthetic::InstrumentRun;
 using vx::synthetic::SyntheticRaw;
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "usage: vx_synthetic_raw FILE [v1|v1c|v2|v2c|v2h] (default v2)\n"
     "       vx_synthetic_raw FOLDER set\n"
     "       vx_synthetic_raw FILE [--monitors M] [--detectors D] [--channels N] [--periods P]\n"
@@ -38,7 +39,9 @@ constexpr const char* kUsage =
     "With any --option the file is an instrument run (format 2, plain counts): monitors are spectra\n"
     "1 to M (default 2) before the sample at L2 = -1.5 m and further upstream, detectors spectra M+1\n"
     "to M+D (default 4) at 4 m and angles from 5 to 135 degrees, one detector each; N time channels\n"
-    "(default 1000) span the flight times at EI meV (default 100) over L1 (default 10) plus L2;\n"
+    "(default 1000) span the flight times at EI meV (default 100) over L1 (default 10) plus L2:\n";
+// The channels' span follows the usage's head, from the writer's own rule and defaults.
+constexpr const char* kUsageTail =
     "Poisson counts in P periods (default 1): every monitor a peak at its flight time on a flat\n"
     "background, every detector as the kind says:\n"
     "  vanadium   (the default) one elastic line alike in every detector on a flat background\n"
@@ -49,6 +52,36 @@ constexpr const char* kUsage =
     "else 12345).\n"
     "Options take their value as the next argument or after '='. FILE and FOLDER cannot begin with\n"
     "'-'.\n";
+
+/// What the time channels of an instrument run span, so that a user knows which energies it holds:
+/// the rule, and the times and the largest energy transfer of the defaults.
+std::string channels_text() {
+  using namespace vx::synthetic;
+  const InstrumentRun run;
+  const TimeChannels c = time_channels(run);
+  const double lo = static_cast<double>(c.first) / 32;
+  const double hi = static_cast<double>(c.first + c.step * run.channels) / 32;
+  const std::vector<double> L2 = run_L2(run);
+  const double detector_L2 = L2.back();
+  // The latest detector time less the flight time to the sample is the longest time after it.
+  const double after = hi - kMicrosecondsPerMetre * run.L1 / std::sqrt(run.ei);
+  const double largest = run.ei - std::pow(kMicrosecondsPerMetre * detector_L2 / after, 2);
+  const double fraction =
+      1 - std::pow(detector_L2 / ((kLatestFactor - 1) * run.L1 + kLatestFactor * detector_L2), 2);
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "  equal channels of a whole number of 1/32 us from %g times the earliest elastic arrival time\n"
+                "  (flight time plus the spectrum's delay, under 1 us) to %g times the latest or a little beyond.\n"
+                "  With the defaults they span %.1f to %.1f us: a detector at %g m sees the elastic line (at\n"
+                "  %.1f us) and energy transfers up to %.1f meV; at any EI at least the fraction\n"
+                "  1 - (L2 / (%g L1 + %g L2))^2 of EI (%.3f with these paths), the sample's lines beyond the last\n"
+                "  channel left out.\n",
+                kEarliestFactor, kLatestFactor, lo, hi, detector_L2, flight_time(run.L1, detector_L2, run.ei),
+                largest, kLatestFactor - 1, kLatestFactor, fraction);
+  return text;
+}
+
+std::string usage() { return std::string(kUsageHead) + channels_text() + kUsageTail; }
 
 /// The run number and identifier from the file's name, as the named variants take them.
 void name_run(SyntheticRaw& r, const std::filesystem::path& path) {
@@ -181,31 +214,33 @@ std::optional<InstrumentRun> parse_run(int argc, char** argv, bool& run_given, s
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string usage_text = usage();
+  const char* const text = usage_text.c_str();
   // Help wherever it is asked for, before anything is written.
   for (int k = 1; k < argc; ++k) {
     if (std::string_view(argv[k]) == "--help" || std::string_view(argv[k]) == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(text, stdout);
       return 0;
     }
   }
   if (argc < 2) {
-    std::fputs(kUsage, stderr);
+    std::fputs(text, stderr);
     return 2;
   }
   // Named before anything else reads the words, so that it cannot pass for a value or a file name.
   if (const std::optional<std::string> option = unknown_option(argc, argv)) {
-    std::fprintf(stderr, "vx_synthetic_raw: unknown option %s\n%s", option->c_str(), kUsage);
+    std::fprintf(stderr, "vx_synthetic_raw: unknown option %s\n%s", option->c_str(), text);
     return 2;
   }
   // A mistyped option in the place of the file must not become the file's name.
   if (std::string_view(argv[1]).starts_with('-')) {
     std::fprintf(stderr, "vx_synthetic_raw: \"%s\" is not a file name (names cannot begin with '-')\n%s", argv[1],
-                 kUsage);
+                 text);
     return 2;
   }
   const bool options = argc > 2 && std::string_view(argv[2]).starts_with('-');
   if (!options && argc > 3) {
-    std::fputs(kUsage, stderr);
+    std::fputs(text, stderr);
     return 2;
   }
   const std::string_view name = argc == 3 ? argv[2] : "v2";
@@ -215,7 +250,7 @@ int main(int argc, char** argv) {
       std::string error;
       const std::optional<InstrumentRun> run = parse_run(argc, argv, run_given, error);
       if (!run) {
-        std::fprintf(stderr, "vx_synthetic_raw: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "vx_synthetic_raw: %s\n%s", error.c_str(), text);
         return 2;
       }
       SyntheticRaw r = vx::synthetic::instrument_run(*run);
@@ -238,7 +273,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (!vx::synthetic::named_variant(name)) {
-      std::fputs(kUsage, stderr);
+      std::fputs(text, stderr);
       return 2;
     }
     write_one(argv[1], name);

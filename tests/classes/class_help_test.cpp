@@ -132,6 +132,14 @@ TEST(ClassHelp, NoLineOfWhatAnOperationDoesBeginsWithADigit) {
   EXPECT_EQ(lines[3], "    then");
   EXPECT_EQ(lines[4], "    " + filler + " 1-by-n");
   EXPECT_EQ(lines[5].rfind("    1  chopper", 0), 0u) << help;
+
+  // A run of numbers goes down from the word before the first of them.
+  const std::string numbers = "Gives " + std::string(80, 'y') + " at x = 0, 1, 2 the values";
+  const std::vector<std::string> run =
+      lines_of(operation_help("KRTfermi_chopper", GatewayRow{"transmission", nullptr, docs}.doing(numbers)));
+  ASSERT_EQ(run.size(), 4u);
+  EXPECT_EQ(run[1], "    Gives " + std::string(80, 'y') + " at x");
+  EXPECT_EQ(run[2], "    = 0, 1, 2 the values");
 }
 
 TEST(ClassHelp, FieldsInFieldOrderWithWhatTheyHold) {
@@ -201,6 +209,45 @@ void expect_every_field_said(std::set<std::string_view>& seen, const std::string
     }
   };
   std::apply([&](const auto&... fl) { (check(fl), ...); }, C::fields);
+}
+
+/// Checks that the help lists C's fields in order, each kind in one column, and what each field holds
+/// on the lines under its own, wrapped at the column of its kind.
+template <Record C>
+void expect_meanings_under_their_kinds(std::size_t& meanings) {
+  const std::string help = class_help<C>();
+  const std::vector<std::string> lines = lines_of(help);
+  std::size_t at = 0;
+  while (at < lines.size() && !lines[at].ends_with(" Its fields:")) ++at;
+  ASSERT_LT(at, lines.size()) << C::class_name;
+  ++at;
+  std::size_t kind_column = 0;
+  const auto check = [&](const auto& fl) {
+    const std::string name(fl.name);
+    ASSERT_LT(at, lines.size()) << C::class_name << "." << name;
+    const std::string& line = lines[at];
+    ASSERT_EQ(line.rfind("  " + name + " ", 0), 0u) << C::class_name << "." << name << ": " << line;
+    const std::size_t column = line.find_first_not_of(' ', 2 + name.size());
+    if (kind_column == 0) kind_column = column;
+    EXPECT_EQ(column, kind_column) << C::class_name << "." << name << ": " << line;
+    std::string meaning;
+    for (++at; at < lines.size() && lines[at].size() > 2 && lines[at].rfind("   ", 0) == 0; ++at) {
+      EXPECT_EQ(lines[at].find_first_not_of(' '), kind_column) << C::class_name << "." << name << ": " << lines[at];
+      meaning += (meaning.empty() ? "" : " ") + lines[at].substr(lines[at].find_first_not_of(' '));
+    }
+    EXPECT_EQ(meaning, std::string(fl.meaning)) << C::class_name << "." << name;
+    if (!meaning.empty()) ++meanings;
+  };
+  std::apply([&](const auto&... fl) { (check(fl), ...); }, C::fields);
+}
+
+TEST(ClassHelp, WhatAFieldHoldsStandsUnderItsKind) {
+  std::size_t meanings = 0;
+  LibraryClasses::for_each([&](auto entry) {
+    using C = typename decltype(entry)::type::record;
+    expect_meanings_under_their_kinds<C>(meanings);
+  });
+  EXPECT_GT(meanings, 250u);  // the walk reached them all
 }
 
 TEST(ClassHelp, EveryFieldOfEveryClassSaysWhatItHolds) {

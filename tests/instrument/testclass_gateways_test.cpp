@@ -149,6 +149,13 @@ TEST_F(TestclassGateways, TestqevShowsTheObjectAndSendsItBack) {
   mxArray* fresh = tpl();
   EXPECT_TRUE(standin::same(r.outputs[0], fresh));
 
+  // Too few arguments are refused by their count, before any argument is read.
+  r = run("testqev", {});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.error, std::string(kFailed) + "testqev\"");
+  EXPECT_EQ(printed(), (Lines{testqev_line(" 0"), E("operation testqev needs 1 argument(s) after the class and "
+                                                     "operation names, 0 given (KRBcheckArguments)")}));
+
   // An argument that is not such an object is refused, and nothing is shown.
   r = run("testqev", {standin::num(1)});
   EXPECT_TRUE(r.failed);

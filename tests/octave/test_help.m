@@ -2,12 +2,6 @@
 % arguments in order, and the classes folder's contents with the operations of no class.
 1;
 
-function expect_in(text, part, what)
-  if isempty(strfind(text, part))
-    error('expect_in: %s lacks "%s":\n%s', what, part, text);
-  end
-end
-
 % The argument lines under an operation's line of a class's help: the line of "CLASS_OP:" and the
 % indented, numbered lines that follow it.
 function [form, n] = operation_lines(help_text, joined)
@@ -217,9 +211,28 @@ field_words = {
   'KRTmap',        'spec_ind int32 row where each workspace''s spectra begin in spec_no, counting from 1'
   'KRTmask',       'spectrum numbers that the run does not hold are ignored, with no message'
   'KRTdataset_1d', 'title list of texts the title lines; the check needs a title, if only {}: the [] of a new object fails it'
+  % the unit that nothing fixes, and where a raw file's values come from
+  'KRTdetector', 'dead_time real row each detector''s dead time, in no unit the library fixes: carried with the object, no computation reads it; from a raw file its eleventh user table UT11'
+  'KRTdetector', 'phi real row, in degrees each detector''s azimuthal angle; from a raw file its first user table UT01, copied unconverted'
+  'KRTshape',    'its lengths are in the unit of the positions (a geometry''s translation vectors, from a definition file the file''s own unit): no unit is fixed'
+  'KRTsample',   'psi real an angle of the sample''s orientation, in degrees or radians as the user keeps it: no computation reads it, so the library fixes neither'
+  'KRTsample',   'omega real an angle of the sample''s orientation, in degrees or radians as the user keeps it'
+  'KRTrunfile',  'title text of up to 256 characters the run''s title, as free text: a population leaves it as the run file given to it held it ("title" in a new one)'
+  % what a population and a remap refuse of a map made by hand
+  'KRTmap', 'a spectrum may stand in several workspaces, each of which sums it'
+  'KRTmap', 'total_spec does not add up to the length of spec_no: "total_spec and spec_no arrays incompatible (KRFcheck_ws_bridge)"'
+  'KRTmap', 'A population alone: the spectra of a workspace do not begin where those of the one before end (spec_ind(i + 1) is not spec_ind(i) + total_spec(i)): "the spectra of workspaces i and i + 1 do not follow one another in the bridge (KRFpopulate_data)"; a remap takes such a map.'
+  'KRTmap', 'A remap compares no number with the raw file: a map with a spectrum that is not alone in a workspace of the run (0 or a negative number among them) prints "old workspace-spectra mapping is incomensurate with new remapping"'
 };
 for k = 1:rows(field_words)
   expect_in(regexprep(evalc(['help ' field_words{k, 1}]), '\s+', ' '), field_words{k, 2}, ['help ' field_words{k, 1}]);
+end
+% What a field holds is wrapped under its kind, in the kind's column, as Octave shows the help.
+runfile_lines = strsplit(runfile_help, "\n");
+at = find(strncmp(runfile_lines, '   start_time ', 14));
+kind_column = regexp(runfile_lines{at}, '(?<=start_time\s+)\S', 'once');
+for k = at + (1:2)
+  expect_equal(regexp(runfile_lines{k}, '\S', 'once'), kind_column, ['help KRTrunfile: ' runfile_lines{k}]);
 end
 % A reference detector file: what it holds and how to write one, with the entry the population reads.
 expect_in(source_words, 'A reference detector file is a NeXus file that holds the KRTdetector of a whole instrument under the entry name "full_reference_detector"', 'help KRTdata_source');
@@ -320,6 +333,37 @@ expect_refused(@() libvemoexc('KRTdataset_2d', 'check', bad), 'KRTdataset_2d_che
 expect_equal(size(points.signal), [3 2], 'signal of 3 x bins by 2 y values');
 sums = libvemoexc('KRTdataset_2d', 'integrate_x', KRTdataset_1d(), points, NaN, NaN);
 expect_equal({sums.x, sums.signal}, {[10 20], [9 12]}, 'one integral over x per y value, each of a column');
+% Points are integrated by the trapezoid rule, as the help of every integration says: the first and
+% last count half, so that over a run's workspaces the integral is not their sum.
+for op = {'KRTdataset_1d_integrate', 'KRTdataset_2d_integrate_x', 'KRTdataset_2d_integrate_y', 'KRTdataset_2d_integrate_xy', ...
+          'KRTrunfile_integrate_x', 'KRTrunfile_integrate_x_mon', 'KRTrunfile_integrate_x_det'}
+  cls = regexp(op{1}, '^KRT[a-z0-9_]+?(?=_integrate)', 'match', 'once');
+  expect_in(section_words(evalc(['help ' cls]), op{1}), ...
+            'points by the trapezoid rule, on the straight lines between neighbouring points (at a limit the value between its two neighbours), so that the first and last points count half: 1, 1, 1 at x = 0, 1, 2 integrate to 2, not 3', op{1});
+end
+for op = {'KRTdataset_2d_integrate_y', 'KRTdataset_2d_integrate_xy'}
+  expect_in(section_words(evalc('help KRTdataset_2d'), op{1}), 'the integral over all of them is not their sum: each workspace counts with half the distance between its neighbours'' numbers, so of workspaces 1 to n the first and the last count half', op{1});
+end
+flat = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:2, [1 1 1], [0 0 0]);
+expect_equal(libvemoexc('KRTdataset_1d', 'integrate', KRTdatum(), flat, NaN, NaN).val, 2, 'the integral of 1, 1, 1 at x = 0, 1, 2');
+workspaces = libvemoexc('KRTdataset_2d', 'createxyze', KRTdataset_2d(), [0 1 2 3], 1:3, [1 2 4; 1 2 4; 1 2 4], zeros(3));
+expect_equal(libvemoexc('KRTdataset_2d', 'integrate_y', KRTdataset_1d(), workspaces, NaN, NaN).signal, [4.5 4.5 4.5], ...
+             'workspaces 1 to 3 integrated over y: the first and the last count half');
+expect_equal(libvemoexc('KRTdataset_2d', 'integrate_xy', KRTdatum(), workspaces, NaN, NaN, NaN, NaN).val, 13.5, ...
+             'workspaces 1 to 3 integrated over x and y: not the sum 21');
+% display shows an array field's name and extents alone, its value only for one element.
+shown = strsplit(evalc('libvemoexc(''KRTdataset_1d'', ''display'', flat);'), "\n");
+expect_equal(shown(find(strcmp(shown, '- signal[3]')) + (0:1)), {'- signal[3]', '- error[3]'}, 'display of an array of 3');
+one = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), [0 1], 5, 0.5);
+shown = strsplit(evalc('libvemoexc(''KRTdataset_1d'', ''display'', one);'), "\n");
+expect_equal(shown(find(strcmp(shown, '- signal[1]')) + (0:2)), {'- signal[1]', '   5.00', '- error[1]'}, 'display of an array of 1');
+expect_in(section_words(evalc('help KRTdatum'), 'KRTdatum_display'), ...
+          'an array field, a list of texts too, with its name and extents alone (signal[3], dimensions[3,2]), its value only when it holds one element; an array the object does not hold as <undefined>; a nested object, or an array of them, by its class alone (base = KRTbase), not its fields', 'display');
+% The synthetic runs' help says which flight times, and so which energies, their channels span.
+[st, usage] = system(sprintf('"%s" --help', vx_synthetic_program()));
+expect_equal(st, 0, 'vx_synthetic_raw --help');
+expect_in(regexprep(usage, '\s+', ' '), 'equal channels of a whole number of 1/32 us from 0.7 times the earliest elastic arrival time', 'vx_synthetic_raw --help');
+expect_in(regexprep(usage, '\s+', ' '), 'a detector at 4 m sees the elastic line (at 3200.8 us) and energy transfers up to', 'vx_synthetic_raw --help');
 % {y of the dataset, one-dimensional datasets, accepted}
 cases = {
   [10 20],    2, true    % point data: one per y value

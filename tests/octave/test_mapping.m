@@ -181,4 +181,77 @@ expect_equal({d.y, d.signal}, {1:3, [counts(:, 1), counts(:, 3), counts(:, 5) + 
 ws = run.det_data.bridge.ws_bridge;
 expect_equal({ws.work_no, ws.spec_no, ws.bad_spectra_flag}, {int32(1:3), int32(3:8), int32([0 1 0 1 0 0])}, ...
              'the bridge of the run: its spectra, 4 and 6 flagged');
+
+% Maps made by hand, written into a NeXus file that the data source names: what a population and a
+% remap of the run above refuse, each with the line that help KRTmap gives. Each row: the map's
+% work_no, total_spec, spec_ind and spec_no, then the population's error line and the remap's ('':
+% none; a remap line without the prefix is a console line that changes nothing).
+map_help = regexprep(evalc('help KRTmap'), '\s+', ' ');
+incommensurate = 'old workspace-spectra mapping is incomensurate with new remapping';
+outside = E('Workspace runs of map lie outside its spec_no (KRFpopulate_bridge)');
+totals = E(' total_spec and spec_no arrays incompatible  (KRFcheck_ws_bridge)');
+raw_spectra = E('Spectrum in list outside 1 to NSP1 of raw file (KRFpopulate_spectra)');
+hand_maps = {
+  [1 2],   [2 2],  [3 1], 3:6,      E('the spectra of workspaces 1 and 2 do not follow one another in the bridge (KRFpopulate_data)'), ''
+  [1 2],   [2 2],  [1 3], 3:8,      totals,  totals
+  [1 2],   [2 2],  [1 3], 3:5,      outside, outside
+  [1 2],   [-1 2], [1 1], [3 4],    outside, outside
+  [1 2 3], [2 2],  [1 3], 3:6,      outside, outside
+  [1 2],   [2 2],  [1 3], [0 3 4 5],  raw_spectra, incommensurate
+  [1 2],   [2 2],  [1 3], [-1 3 4 5], raw_spectra, incommensurate
+  [1 2],   [2 2],  [1 3], [3 4 5 99], E('invalid period and mapfile(KRFverify_period_map)'), incommensurate
+  1,       0,      1,     [],       E('the workspaces hold no spectra to read (KRFpopulate_data)'), ''
+  [],      [],     [],    [],       E('no workspaces to read: the map and mask leave none (KRFpopulate_data)'), ...
+                                    E('must have at least one element in signal array  (KRFcheck_dataset_2d)')
+};
+one_to_one = vx_source_of([{raw_file, 'rawfile'}; vx_chopper_instrument(folder, 10, 100)]);
+[~, msg, whole] = vx_console(@() libvemoexc('KRTrunfile', 'populate_det', R, R, one_to_one, 1, [0 0], KRTaxis(), [], [], [], ...
+                                          libvemoexc('KRToptions', 'create', KRToptions()), int32([0 0])));
+expect_equal(msg, '', 'populate_det of one workspace per spectrum');
+hand_file = fullfile(folder, 'hand.nxs');
+refusal = @(out) regexp(out, '^\+VEMOEXC-[EF], .*$', 'match', 'lineanchors', 'dotexceptnewline');
+for k = 1:rows(hand_maps)
+  [w, t, i, s, populate_line, remap_line] = hand_maps{k, :};
+  what = sprintf('map by hand %d', k);
+  m = libvemoexc('KRTmap', 'create', KRTmap(), vx_with(KRTmap(), 'work_no', int32(w), 'total_spec', int32(t), ...
+                                                           'spec_ind', int32(i), 'spec_no', int32(s)));
+  f = libvemoexc('KRTfileio', 'open', KRTfileio(), hand_file, 4);
+  vx_console(@() libvemoexc('KRTmap', 'write', m, f, ''));
+  libvemoexc('KRTfileio', 'close', f);
+  source = vx_source_of([{raw_file, 'rawfile'; hand_file, 'detmapfile'}; vx_chopper_instrument(folder, 10, 100)]);
+  [out, msg] = vx_console(@() libvemoexc('KRTrunfile', 'populate_det', R, R, source, 1, [0 0], KRTaxis(), [], [], [], ...
+                                        libvemoexc('KRToptions', 'create', KRToptions()), int32([0 0])));
+  expect_equal({msg, refusal(out)}, {'LIBVEMOEXC: error returned from function "KRTrunfile_populate_det"', {populate_line}}, ...
+               [what ': population']);
+  [out, msg, remapped] = vx_console(@() libvemoexc('KRTrunfile', 'remap', R, whole, vx_source_of({hand_file, 'detmapfile'})));
+  if strcmp(remap_line, incommensurate)
+    expect_equal({msg, isempty(refusal(out)), remapped.det_data.datasets.y}, {'', true, whole.det_data.datasets.y}, ...
+                 [what ': remap changes nothing']);
+    expect_in(out, remap_line, [what ': remap']);
+  elseif isempty(remap_line)
+    expect_equal({msg, isempty(refusal(out))}, {'', true}, [what ': remap']);
+  else
+    expect_equal({msg, refusal(out)}, {'LIBVEMOEXC: error returned from function "KRTrunfile_remap"', {remap_line}}, ...
+                 [what ': remap']);
+  end
+  % The help names every line but the dataset's own check, which it says in words.
+  for line = {populate_line, remap_line}
+    said = regexprep(regexprep(line{1}, '^\+VEMOEXC-E, ', ''), '\s+', ' ');
+    if ~isempty(said) && isempty(strfind(said, 'KRFcheck_dataset_2d'))
+      expect_in(map_help, ['"' strtrim(regexprep(regexprep(said, 'workspaces 1 and 2', 'workspaces i and i + 1'), ...
+                                                 '^ ', '')) '"'], [what ': help KRTmap']);
+    end
+  end
+end
+% A spectrum in two workspaces is summed into each.
+m = libvemoexc('KRTmap', 'create', KRTmap(), vx_with(KRTmap(), 'work_no', int32([1 2]), 'total_spec', int32([2 2]), ...
+                                                         'spec_ind', int32([1 3]), 'spec_no', int32([3 4 4 5])));
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), hand_file, 4);
+vx_console(@() libvemoexc('KRTmap', 'write', m, f, ''));
+libvemoexc('KRTfileio', 'close', f);
+source = vx_source_of([{raw_file, 'rawfile'; hand_file, 'detmapfile'}; vx_chopper_instrument(folder, 10, 100)]);
+[~, msg, twice] = vx_console(@() libvemoexc('KRTrunfile', 'populate_det', R, R, source, 1, [0 0], KRTaxis(), [], [], [], ...
+                                          libvemoexc('KRToptions', 'create', KRToptions()), int32([0 0])));
+expect_equal({msg, twice.det_data.datasets.signal}, {'', [counts(:, 1) + counts(:, 2), counts(:, 2) + counts(:, 3)]}, ...
+             'spectrum 4 in two workspaces');
 disp('test_mapping: all checks passed');

@@ -56,3 +56,37 @@ unwind_protect_cleanup
   confirm_recursive_rmdir(false);
   rmdir(work, 's');
 end_unwind_protect
+
+% The lines the README says a write prints are the lines it prints: into a file opened in mode 1,
+% two for the object's group, two for its base part's and one for each of the ten items; into a new
+% file, one for each array field the object does not hold.
+readme = regexprep(strjoin(lines, "\n"), '\s+', ' ');
+file = [tempname() '.nxs'];
+opts = libvemoexc('KRToptions', 'create', KRToptions());
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+evalc('libvemoexc(''KRToptions'', ''write'', opts, f, ''first'');');
+f = libvemoexc('KRTfileio', 'close', f);
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+clear err
+printed = strsplit(strtrim(evalc('try, libvemoexc(''KRToptions'', ''write'', opts, f, ''opts''); catch err, end')), "\n");
+f = libvemoexc('KRTfileio', 'close', f);
+expect_equal({exist('err', 'var'), numel(printed)}, {1, 14}, 'a write into a file opened in mode 1');
+for k = [1 2 14]
+  expect_equal(isempty(strfind(readme, ['"' printed{k} '"'])), false, ['the README quotes ' printed{k}]);
+end
+expect_equal(regexprep(printed(3:4), '^.* of base', '... of base'), {'... of base type KRTbase', '... of base class KRTbase'}, ...
+             'the lines of the nested base part');
+expect_equal(isempty(strfind(readme, '("... of base type KRTbase", "... of base class KRTbase")')), false, ...
+             'the README quotes the lines of the nested base part');
+expect_equal(isempty(strfind(readme, '"ERROR: could not create Group"')), false, 'the README quotes the NeXus line');
+map = libvemoexc('KRTmap', 'create', KRTmap(), KRTmap());
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+printed = regexp(evalc('libvemoexc(''KRTmap'', ''write'', map, f, '''');'), '^\+VEMOEXC-I, Filewrite: .*$', 'match', ...
+                 'lineanchors', 'dotexceptnewline');
+f = libvemoexc('KRTfileio', 'close', f);
+delete(file);
+expect_equal(numel(printed), 4, 'a write of a map of no arrays');
+for k = 1:numel(printed)
+  said = ['"' regexprep(printed{k}, '^\+VEMOEXC-I, (.*) Field \w+ is', '$1 Field entry is') '"'];
+  expect_equal(isempty(strfind(readme, said)), false, ['the README quotes ' said]);
+end

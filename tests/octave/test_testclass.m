@@ -76,6 +76,10 @@ expect_equal(strsplit(out, "\n")(1:2), {'KRTtestclass->testqev() called with nrh
 [out, ~, q] = vx_console(@() tc('testqev', a, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
 expect_equal({strsplit(out, "\n")(1), q}, {{'KRTtestclass->testqev() called with nrhs = 12'}, T}, ...
              'testqev of an object that is not valid, twelve arguments');
+% Too few arguments: the count line, then the count's refusal, before any argument is read.
+expect_failure(@() tc('testqev'), 'KRTtestclass_testqev', ...
+               {'KRTtestclass->testqev() called with nrhs =  0', ...
+                '+VEMOEXC-E, operation testqev needs 1 argument(s) after the class and operation names, 0 given (KRBcheckArguments)'});
 
 % Through a NeXus file: write, close, read back equal.
 file = fullfile(tempdir(), sprintf('vx_testclass_%d.nxs', getpid()));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "scratch_folder.hpp"
+#include "tools/synthetic_raw.hpp"
 
 namespace vx {
 namespace {
@@ -63,6 +66,46 @@ TEST(SyntheticProgram, HelpPrintsTheUsageAndWritesNothing) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.files, std::vector<std::string>{});
   }
+}
+
+/// The text with every run of blanks and line breaks made one blank.
+std::string one_line(const std::string& text) {
+  std::string one;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!one.empty() && one.back() != ' ')) one += blank ? ' ' : c;
+  }
+  return one;
+}
+
+TEST(SyntheticProgram, HelpGivesTheFlightTimesAndTheEnergiesThatTheChannelsOfADefaultRunSpan) {
+  test::ScratchFolder folder("synthetic_program");
+  const std::string help = one_line(run(folder, {"--help"}).out);
+  double lo = 0, hi = 0, elastic = 0, largest = 0;
+  const std::size_t at = help.find("With the defaults they span");
+  ASSERT_NE(at, std::string::npos) << help;
+  ASSERT_EQ(std::sscanf(help.c_str() + at,
+                        "With the defaults they span %lf to %lf us: a detector at 4 m sees the elastic line (at %lf "
+                        "us) and energy transfers up to %lf meV",
+                        &lo, &hi, &elastic, &largest),
+            4)
+      << help.substr(at);
+  // The channels of the run the program writes with the defaults.
+  const synthetic::InstrumentRun defaults;
+  const synthetic::SyntheticRaw raw = synthetic::instrument_run(defaults);
+  EXPECT_NEAR(lo, raw.tcb1.front() / 32.0, 0.05);
+  EXPECT_NEAR(hi, raw.tcb1.back() / 32.0, 0.05);
+  // Neutrons of the largest transfer reach a detector at 4 m (no delay) at the end of the channels.
+  const auto arrival = [&](double transfer) {
+    return synthetic::kMicrosecondsPerMetre *
+           (defaults.L1 / std::sqrt(defaults.ei) + 4.0 / std::sqrt(defaults.ei - transfer));
+  };
+  EXPECT_NEAR(elastic, arrival(0), 0.05);
+  EXPECT_NEAR(arrival(largest), raw.tcb1.back() / 32.0, 3.0) << largest;
+  EXPECT_NE(help.find("at any EI at least the fraction 1 - (L2 / (0.3 L1 + 1.3 L2))^2 of EI (0.762 with these "
+                      "paths)"),
+            std::string::npos)
+      << help;
 }
 
 TEST(SyntheticProgram, WordsThatAreNoOptionAreRefusedWithTheUsage) {
