@@ -18,7 +18,8 @@ constexpr std::string_view kOpen =
     "(help KRTpath), for writing in modes 2 and 4. Gives the file object that each read and write of an object "
     "takes until close; a file that does not open fails the call.";
 constexpr std::string_view kClose =
-    "Closes the file. Gives the file object, which then names no open file. A file in which a write ran out of "
+    "Closes the file. Gives the file object, which then names no open file. A write that succeeded has put its "
+    "object in the file already, whether the file is then closed or left open. A file in which a write ran out of "
     "room takes no more reads or writes, and its close fails, naming the file, though it is closed all the same.";
 
 using File = TemplateObjectArg<KRTfileio, 1, "file">;

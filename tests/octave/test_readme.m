@@ -58,7 +58,8 @@ unwind_protect_cleanup
 end_unwind_protect
 
 % The lines the README says a write prints are the lines it prints: into a file opened in mode 1,
-% two for the object's group, two for its base part's and one for each of the ten items; into a new
+% the NeXus library's report of the group it could not make, then two for the object's group, two
+% for its base part's and one for each of the ten items; into a new
 % file, one for each array field the object does not hold.
 readme = regexprep(strjoin(lines, "\n"), '\s+', ' ');
 file = [tempname() '.nxs'];
@@ -70,15 +71,15 @@ f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
 clear err
 printed = strsplit(strtrim(evalc('try, libvemoexc(''KRToptions'', ''write'', opts, f, ''opts''); catch err, end')), "\n");
 f = libvemoexc('KRTfileio', 'close', f);
-expect_equal({exist('err', 'var'), numel(printed)}, {1, 14}, 'a write into a file opened in mode 1');
-for k = [1 2 14]
+expect_equal({exist('err', 'var'), numel(printed), printed{1}}, {1, 15, 'ERROR: could not create Group'}, ...
+             'a write into a file opened in mode 1: the NeXus library''s line, then the library''s');
+for k = [1 2 3 15]
   expect_equal(isempty(strfind(readme, ['"' printed{k} '"'])), false, ['the README quotes ' printed{k}]);
 end
-expect_equal(regexprep(printed(3:4), '^.* of base', '... of base'), {'... of base type KRTbase', '... of base class KRTbase'}, ...
+expect_equal(regexprep(printed(4:5), '^.* of base', '... of base'), {'... of base type KRTbase', '... of base class KRTbase'}, ...
              'the lines of the nested base part');
 expect_equal(isempty(strfind(readme, '("... of base type KRTbase", "... of base class KRTbase")')), false, ...
              'the README quotes the lines of the nested base part');
-expect_equal(isempty(strfind(readme, '"ERROR: could not create Group"')), false, 'the README quotes the NeXus line');
 map = libvemoexc('KRTmap', 'create', KRTmap(), KRTmap());
 f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
 printed = regexp(evalc('libvemoexc(''KRTmap'', ''write'', map, f, '''');'), '^\+VEMOEXC-I, Filewrite: .*$', 'match', ...

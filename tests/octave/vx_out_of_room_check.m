@@ -2,9 +2,9 @@ function vx_out_of_room_check(folder, wrote_in, modes, map_file, reason, out_fil
   % The later session of the out-of-room tests: checks the lines of every step of the child that
   % wrote the files (its output in out_file; it wrote them in `wrote_in`, read here in `folder`),
   % reads back every object whose write said ok and the kept object of modes 2 and 3 in every file,
-  % and compares h5ls's listing of each file of modes 2 and 3 with what it should hold. `reason` is
-  % the system's text of the error that a full file meets. Ends with "vx: counts <failed> <ok>", the
-  % writes that failed and those that said ok.
+  % and compares h5ls's listing of each file of modes 2 and 3 with what it should hold, every group
+  % and dataset in it readable. `reason` is the system's text of the error that a full file meets.
+  % Ends with "vx: counts <failed> <ok>", the writes that failed and those that said ok.
   [objects, kept] = vx_out_of_room_objects(map_file);
   sections = sections_of(fileread(out_file));
   counts = [0 0];
@@ -41,13 +41,20 @@ function vx_out_of_room_check(folder, wrote_in, modes, map_file, reason, out_fil
     end
   end
   if ~isempty(listed)
-    % h5ls of every file at once: each listing follows a line that names its file.
-    [st, listing] = system(['for f in' sprintf(' ''%s''', listed{:, 1}) '; do echo "== $f"; h5ls "$f"; done']);
-    expect_equal(st, 0, 'h5ls');
-    blocks = strsplit(listing, '== ');
+    % h5ls of every file at once, recursively: each listing follows a line that names its file and
+    % ends with h5ls's exit status; every line of it is a group or a dataset.
+    [~, listing] = system(['for f in' sprintf(' ''%s''', listed{:, 1}) '; do echo "== $f"; h5ls -r "$f" 2>&1; ' ...
+                           'echo "== status $?"; done']);
+    blocks = strsplit(listing, '== /');
     for i = 1:rows(listed)
-      names = regexp(blocks{i + 1}, '\n(\S+)\s+Group', 'tokens');
-      expect_equal(sort(cellfun(@(t) t{1}, names, 'UniformOutput', false)), listed{i, 2}, [listed{i, 3} ': h5ls']);
+      lines = strsplit(strtrim(blocks{i + 1}), "\n");
+      expect_equal(lines{end}, '== status 0', [listed{i, 3} ': h5ls']);
+      body = lines(2:end - 1);
+      known = ~cellfun(@isempty, regexp(body, '^/\S*\s+(Group|Dataset \{.*\})$', 'once'));
+      expect_equal(body(~known), cell(1, 0), [listed{i, 3} ': h5ls lists groups and datasets alone']);
+      tops = regexp(body, '^/(\w+)\s+Group$', 'tokens', 'once');
+      tops = tops(~cellfun(@isempty, tops));
+      expect_equal(sort(cellfun(@(t) t{1}, tops, 'UniformOutput', false)), listed{i, 2}, [listed{i, 3} ': h5ls']);
     end
   end
   printf('vx: counts %d %d\n', counts);
