@@ -110,7 +110,7 @@ void KRFfile_close(KRTfileio& file, KRTstatus& status) {
   if (!lost.empty()) {
     KRFstatus_add(status, kFacFiles, kError, 2,
                   "Error in KRFfile_close of " + name + ": a write to it failed (" + lost +
-                      "), so what was written since it was opened is not in the file");
+                      "), so the object of that write is not in the file");
   } else if (left_open) {
     KRFstatus_add(status, kFacFiles, kError, 2, "Error in KRFfile_close of " + name + ": HDF5 could not close it");
   } else {

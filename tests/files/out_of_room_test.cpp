@@ -133,8 +133,7 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
       KRFfile_close(f, closing);
       check.expect(failed(closing), "the close fails");
       check.lines({E("Error in KRFfile_close of " + name +
-                     ": a write to it failed (File too large), so what was written since it was opened is not in "
-                     "the file")},
+                     ": a write to it failed (File too large), so the object of that write is not in the file")},
                   "one close message naming the file");
       check.expect(!KRFfile_is_open(f) && file_table_open_count() == 0, "nothing stays open");
       KRTstatus again;
@@ -212,7 +211,7 @@ TEST_P(WriteFault, GivesTheFileUpWhenItIsOneOfRoomOrOfTheDevice) {
     KRFfile_close(f, closing);
     check.expect(failed(closing), "the close fails");
     check.lines({E("Error in KRFfile_close of " + name + ": a write to it failed (" + reason +
-                   "), so what was written since it was opened is not in the file")},
+                   "), so the object of that write is not in the file")},
                 "one close message naming the file and why");
     check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
     return check.ok;

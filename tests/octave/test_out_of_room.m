@@ -55,8 +55,8 @@ for mode = [4 2 3]
     loss = E(['cannot write to ' file ' (File too large): the file takes no more reads or writes; close it']);
     refusal = E([file ' takes no more reads or writes since a write to it failed (File too large); close it ' ...
                  '(KRFfile_write_dataset_1d)']);
-    failed_close = E(['Error in KRFfile_close of ' file ': a write to it failed (File too large), so what was ' ...
-                      'written since it was opened is not in the file']);
+    failed_close = E(['Error in KRFfile_close of ' file ': a write to it failed (File too large), so the object ' ...
+                      'of that write is not in the file']);
     % The lines of the library, in order: the loss, the item that met it, the refusal of the next
     % write, the other file's success, and the two closes.
     ours = lines(strncmp(lines, '+VEMOEXC', 8) | strncmp(lines, 'LIBVEMOEXC', 10) | strcmp(lines, 'other file read back'));
