@@ -38,8 +38,7 @@ constexpr std::string_view kNotUnique = "ERROR: Detector numbers are not all uni
 constexpr std::string_view kCannotWriteShort = "ERROR: Unable to write short format detector.dat file.";
 constexpr std::string_view kCannotWriteFull = "ERROR: Unable to write output detector.dat file.";
 
-/// The console line of a refusal that says what is refused: "ERROR: <what> (CREATE_DETECTOR_FILE)".
-std::string error_line(std::string_view what) { return "ERROR: " + std::string(what) + " (CREATE_DETECTOR_FILE)"; }
+std::string error_line(std::string_view what) { return KRFerror_line(what, "CREATE_DETECTOR_FILE"); }
 
 /// The readers of the bank keywords, in the same order.
 struct BankKind {

@@ -48,8 +48,7 @@ constexpr std::string_view kDuplicateAfter = " appears at least twice.";
 constexpr std::string_view kCannotOpenOutput = "ERROR: Unable to open output file.";
 constexpr std::string_view kWriteError = "ERROR: Error writing to output file.";
 
-/// The console line of a refusal that says what is refused: "ERROR: <what> (KRFfilecreator_spectra)".
-std::string error_line(std::string_view what) { return "ERROR: " + std::string(what) + " (KRFfilecreator_spectra)"; }
+std::string error_line(std::string_view what) { return KRFerror_line(what, "KRFfilecreator_spectra"); }
 constexpr std::string_view kLineIndent = "      ";  // before the offending line
 
 // The full file.

@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/status.hpp"
+
 namespace vx {
 
 namespace {
@@ -161,7 +163,7 @@ bool LineSink::close() {
 
 std::string LineSink::failure(std::string_view fixed, std::string_view routine) const {
   if (refusal_.empty()) return std::string(fixed);
-  return refusal_ + " (" + std::string(routine) + ")";
+  return named(refusal_, routine);
 }
 
 // ---- numbers ----

@@ -39,6 +39,10 @@ void KRFwrite_message(std::string_view text) {
   KRFwrite_line(text.substr(0, n), own);
 }
 
+std::string KRFerror_line(std::string_view what, std::string_view routine) {
+  return named("ERROR: " + std::string(what), routine);
+}
+
 std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t access, std::int32_t status,
                     std::string* refusal) {
   if (!KRFunit_exists(unit)) return refused(kNoSuchUnit);
@@ -70,7 +74,7 @@ std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t 
   }
   if (opened) return kTextOk;
   if (why.empty()) return refused(kOpenFailed);
-  if (refusal == nullptr) return refused(" " + why + " (CONNFL)");
+  if (refusal == nullptr) return refused(named(" " + why, "CONNFL"));
   *refusal = why;
   return kTextError;
 }

@@ -29,6 +29,8 @@ inline constexpr std::int32_t kFileNew = 1102;
 
 /// The text without its trailing blanks as one console line; an all-blank text prints nothing.
 void KRFwrite_message(std::string_view text);
+/// The console line of a writer's failure that says what failed: "ERROR: <what> (<routine>)".
+std::string KRFerror_line(std::string_view what, std::string_view routine);
 
 /// Connects the unit (60 to 99, not in use) to the named file for sequential text: kTextOk, or
 /// kTextError after one console line saying why. An existing file keeps its contents; a created
