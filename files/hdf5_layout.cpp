@@ -178,9 +178,9 @@ class KeptErrno {
 bool flush_dataset(Id file, const std::string& path) {
   KeptErrno kept;
   const Quiet quiet;
-  // A second id of an open dataset shares what the first holds back, so its flush writes that.
+  // A second id of an open dataset shares what the first holds back, so its flush writes that. The
+  // open may write too (what the cache makes room by): errno is kept from whichever failed.
   const Owned dataset(H5Dopen2(file, path.c_str(), H5P_DEFAULT), H5Dclose);
-  errno = 0;
   const bool flushed = dataset.ok() && H5Dflush(dataset.get()) >= 0;
   kept.keep();
   return flushed;
@@ -188,7 +188,6 @@ bool flush_dataset(Id file, const std::string& path) {
 
 bool flush_file(Id file) {
   const Quiet quiet;
-  errno = 0;
   return H5Fflush(file, H5F_SCOPE_LOCAL) >= 0;
 }
 
