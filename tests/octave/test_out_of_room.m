@@ -52,11 +52,8 @@ for mode = [4 2 3]
     [status, out] = vx_child(root, mexdir, classdir, body);
     expect_equal(status, 0, ['exit status, ' what]);
     lines = strsplit(out, "\n");
-    loss = E(['cannot write to ' file ' (File too large): the file takes no more reads or writes; close it']);
-    refusal = E([file ' takes no more reads or writes since a write to it failed (File too large); close it ' ...
-                 '(KRFfile_write_dataset_1d)']);
-    failed_close = E(['Error in KRFfile_close of ' file ': a write to it failed (File too large), so the object ' ...
-                      'of that write is not in the file']);
+    [loss, refusal, failed_close] = vx_out_of_room_lines(file, 'File too large');
+    refusal = [refusal '(KRFfile_write_dataset_1d)'];
     % The lines of the library, in order: the loss, the item that met it, the refusal of the next
     % write, the other file's success, and the two closes.
     ours = lines(strncmp(lines, '+VEMOEXC', 8) | strncmp(lines, 'LIBVEMOEXC', 10) | strcmp(lines, 'other file read back'));

@@ -73,11 +73,7 @@ end
 
 % Checks the library's lines of one file's steps and says which writes said ok.
 function [obj_ok, again_ok] = check_steps(lines, file, reason, closed, what)
-  E = @(t) ['+VEMOEXC-E, ' t];
-  loss = E(['cannot write to ' file ' (' reason '): the file takes no more reads or writes; close it']);
-  refusal = E([file ' takes no more reads or writes since a write to it failed (' reason '); close it ']);
-  failed_close = E(['Error in KRFfile_close of ' file ': a write to it failed (' reason '), so the object of ' ...
-                    'that write is not in the file']);
+  [loss, refusal, failed_close] = vx_out_of_room_lines(file, reason);
   ours = strncmp(lines, '+VEMOEXC-E', 10) | strncmp(lines, '+VEMOEXC-F', 10) | strncmp(lines, 'LIBVEMOEXC', 10);
   % Each step's lines, up to its own mark.
   step = struct();
