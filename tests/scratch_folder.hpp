@@ -16,10 +16,11 @@ namespace vx::test {
 
 class ScratchFolder {
  public:
-  explicit ScratchFolder(std::string_view prefix) {
+  explicit ScratchFolder(std::string_view prefix) : ScratchFolder(prefix, default_base()) {}
+  /// Under another base: the system's, say, for a folder that another user must reach, which the
+  /// build's scratch folder may stand too deep for.
+  ScratchFolder(std::string_view prefix, const std::filesystem::path& base) {
     namespace fs = std::filesystem;
-    const char* env = std::getenv("VX_TEST_TMP");
-    const fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string leaf = info ? std::string(info->test_suite_name()) + "." + info->name() : "no_test";
     std::replace(leaf.begin(), leaf.end(), '/', '_');  // parameterised tests have "/" in their names
@@ -40,6 +41,11 @@ class ScratchFolder {
   [[nodiscard]] const std::filesystem::path& dir() const { return dir_; }
 
  private:
+  static std::filesystem::path default_base() {
+    const char* env = std::getenv("VX_TEST_TMP");
+    return env && *env ? std::filesystem::path(env) : std::filesystem::temp_directory_path();
+  }
+
   std::filesystem::path dir_;
 };
 

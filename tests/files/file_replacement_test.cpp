@@ -515,7 +515,12 @@ TEST_F(FileReplacementTest, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkO
 // that user.
 TEST_F(FileReplacementTest, InAStickyFolderAUsersOwnLinkToTheirOwnFileIsFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
-  const std::string pub = path("pub");
+  // In the system's folder for temporary files, which the other user can reach; the build's
+  // scratch folder may stand in one only its owner can enter.
+  const test::ScratchFolder reachable("files_other_user", fs::temp_directory_path());
+  for (fs::path p = reachable.dir(); p != fs::temp_directory_path(); p = p.parent_path())
+    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  const std::string pub = reachable.path("pub");
   fs::create_directory(pub);
   ASSERT_EQ(::chmod(pub.c_str(), 01777), 0);
   const bool written = test::in_child([&] {
