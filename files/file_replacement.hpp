@@ -8,29 +8,9 @@
 #include <string_view>
 
 #include "files/file_identity.hpp"
-#include "files/held_folder.hpp"
+#include "files/followed_name.hpp"
 
 namespace vx {
-
-/// How an open of an output ended: open, failed (as the system's own open would), or refused for
-/// a name in a sticky folder that everyone may write (as /tmp is) that belongs to another user,
-/// neither the caller (its effective user) nor the folder's owner: a link there, which is not
-/// followed, or a file there, which is neither replaced nor written in place.
-enum class OpenOutcome { open, failed, others_link, others_file };
-
-/// The outcome of an open, and for a refusal the name refused: the name given when the first link
-/// or the file at it is refused, else the link or file further down the chain, under the name the
-/// links lead to it by.
-struct OutputOpen {
-  OpenOutcome outcome = OpenOutcome::failed;
-  std::string refused;
-
-  explicit operator bool() const { return outcome == OpenOutcome::open; }
-  /// What a writer says of a refusal, before its routine's name ("out.spe is a link of another user
-  /// in a sticky folder that everyone may write, which is not followed"); empty when nothing was
-  /// refused.
-  [[nodiscard]] std::string refusal() const;
-};
 
 /// The output of one writer. A plain file, or a name where nothing stands, is written as a new file
 /// in the same folder, under a name no one can foresee that is made only when no file has it and
@@ -40,13 +20,15 @@ struct OutputOpen {
 /// plain creation gives (the umask applies). A symbolic link, or a chain of them, is followed to the
 /// name it ends at, and the file there (or, for a dangling link, a new one at that name) is replaced
 /// so in its own folder: the links stay as they were. In a sticky folder that everyone may write, a
-/// link or a file of another user is refused (`OpenOutcome`), as the system refuses them with
-/// fs.protected_symlinks and fs.protected_regular set, whatever they are set to: links are read and
-/// files opened here, where those settings never apply. Everything made, renamed or removed is
-/// found in the folder held since the open, whatever becomes of the folders on the way to it.
+/// link, a file, a pipe or a device of another user is refused (`OpenOutcome`), as the system
+/// refuses them with fs.protected_symlinks, fs.protected_regular and fs.protected_fifos set,
+/// whatever they are set to: links are read and files opened here, where those settings never
+/// apply. Everything made, renamed or removed is found in the folder held since the open, whatever
+/// becomes of the folders on the way to it, and what is written in place is the very file looked at.
 ///
 /// Written in place, as a plain open for writing would: a device, a pipe or a folder, whose place
-/// is not a file's to take; a file this process may not write, which the open then refuses; a file
+/// is not a file's to take (a pipe only when a process reads it: the open never waits for one); a
+/// file this process may not write, which the open then refuses; a file
 /// whose owner and group the new file cannot take, and a file in a folder where no file can be
 /// made, which could not be replaced otherwise. A name of a process's open descriptor (/dev/stdout,
 /// /dev/fd/N, /proc/<pid>/fd/N) is written where that descriptor writes: this process's own
@@ -82,14 +64,14 @@ class FileReplacement {
   bool open_beside(bool readable, mode_t mode);
   bool open_in_place(const std::string& name, bool readable);
   bool open_held_in_place(bool readable);
+  OutputOpen open_pipe();
   bool open_duplicate(int descriptor);
   bool open_appending(const std::string& name, bool readable);
   void remove_temporary();
 
   int fd_ = -1;
   bool failed_ = false;
-  std::string target_;     // the name the output is put at, links followed
-  HeldFolder folder_;      // the target's folder and its last part there, while a new file is made
+  FollowedName target_;    // the name the output is put at, links followed: its folder, while a new file is made
   std::string temporary_;  // the new file's name in that folder; empty when written in place
   mode_t mode_ = 0;        // of the new file once it is whole
   FileIdentity made_;      // the new file, so that only it is ever removed

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -405,8 +406,9 @@ constexpr gid_t kOtherGroup = 65534;
 /// A link or a file that a shared-folder case makes, in the order given.
 struct Made {
   const char* name;
-  const char* link;  // what the link holds; null: a file holding "old\n"
+  const char* link;  // what the link holds; null: a file holding "old\n", or a node of that type
   bool others;       // given to the other user, else the caller's
+  mode_t type = S_IFREG;
 };
 
 /// What stands in the folder "pub" (of that mode, root's or the other user's) and in "safe" (0755,
@@ -419,6 +421,7 @@ struct Shared {
   const char* given;
   OpenOutcome outcome;
   const char* named;  // refused, or written through the links
+  bool folder_in_root_group = false;  // the other user's folder, of a group that is not that user's
 };
 
 const Shared kShared[] = {
@@ -450,6 +453,14 @@ const Shared kShared[] = {
     {"another user's file in a folder that is not sticky", 0777, false, {{"pub/out", nullptr, true}}, "pub/out",
      OpenOutcome::open, "pub/out"},
     {"a new name", 01777, false, {}, "pub/out", OpenOutcome::open, "pub/out"},
+    {"the folder owner's link, the folder of another group", 01777, true, {{"pub/out", "../safe/data.txt", true}},
+     "pub/out", OpenOutcome::open, "safe/data.txt", true},
+    {"the folder owner's file, the folder of another group", 01777, true, {{"pub/out", nullptr, true}}, "pub/out",
+     OpenOutcome::open, "pub/out", true},
+    {"another user's pipe", 01777, false, {{"pub/out", nullptr, true, S_IFIFO}}, "pub/out", OpenOutcome::others_pipe,
+     "pub/out"},
+    {"another user's device", 01777, false, {{"pub/out", nullptr, true, S_IFCHR}}, "pub/out",
+     OpenOutcome::others_device, "pub/out"},
 };
 
 /// Every name under the folder with what it holds (a link's contents, a file's bytes) and its owner.
@@ -478,13 +489,14 @@ TEST_F(FileReplacementTest, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkO
     fs::create_directory(path("safe"));
     ASSERT_EQ(::chmod(path("pub").c_str(), c.mode), 0);
     if (c.others_folder) {
-      ASSERT_EQ(::chown(path("pub").c_str(), kOther, kOtherGroup), 0);
+      ASSERT_EQ(::chown(path("pub").c_str(), kOther, c.folder_in_root_group ? 0 : kOtherGroup), 0);
     }
     write_file(path("safe/data.txt"), "root's\n");
     ASSERT_EQ(::chmod(path("safe/data.txt").c_str(), 0600), 0);
     for (const Made& m : c.made) {
       if (m.link != nullptr) fs::create_symlink(m.link, path(m.name));
-      else write_file(path(m.name), "old\n");
+      else if (m.type == S_IFREG) write_file(path(m.name), "old\n");
+      else ASSERT_EQ(::mknod(path(m.name).c_str(), m.type | 0666, ::makedev(1, 3)), 0);
       if (m.others) {
         ASSERT_EQ(::lchown(path(m.name).c_str(), kOther, kOtherGroup), 0);
       }
@@ -493,7 +505,7 @@ TEST_F(FileReplacementTest, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkO
 
     FileReplacement out;
     const OutputOpen opened = out.open(path(c.given));
-    EXPECT_EQ(opened.outcome, c.outcome);
+    EXPECT_EQ(opened.outcome, c.outcome) << opened.refusal();
     if (c.outcome != OpenOutcome::open) {
       EXPECT_EQ(opened.refused, path(c.named));
       EXPECT_FALSE(out.is_open());

@@ -1,7 +1,10 @@
 // The driver of the detector definition files, tried with monitor and dummy banks: the keyword
 // dispatch, the output data file, the short and full DETECTOR.DAT files, the returned columns, what
 // every failure prints and leaves behind, and the fixed-point edits of the DETECTOR.DAT rows.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,11 +15,13 @@
 #include <system_error>
 #include <vector>
 
+#include "child_process.hpp"
 #include "console_lines.hpp"
 #include "core/format.hpp"
 #include "core/memory.hpp"
 #include "core/text.hpp"
 #include "files/text_units.hpp"
+#include "scratch_folder.hpp"
 #include "standin.hpp"
 #include "textformats/detector_banks.hpp"
 #include "textformats/detector_banks_support.hpp"
@@ -362,6 +367,40 @@ TEST_F(DetectorFiles, AFailureDeletesOnlyTheOutputDataFileItOpened) {
     for (const std::string& folder : {sub, moved, other})
       EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{}) << "a temporary left in " << folder;
   }
+}
+
+// In a folder the caller may write and search but not list, the files are held as in any other: a
+// DETECTOR.DAT file is replaced whole (another name of the old file keeps it), and the output data
+// file of a failed conversion is removed.
+TEST_F(DetectorFiles, InAFolderThatCanBeSearchedButNotListedAFileIsReplacedWholeAndAFailedOutputRemoved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  constexpr uid_t kNobody = 65534;
+  // In the system's folder for temporary files, which the other user can reach.
+  const test::ScratchFolder reachable("detector_files_other_user", fs::temp_directory_path());
+  for (fs::path p = reachable.dir(); p != fs::temp_directory_path(); p = p.parent_path())
+    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  const std::string hidden = reachable.path("hidden");
+  fs::create_directory(hidden);
+  ASSERT_EQ(::chmod(hidden.c_str(), 0733), 0);
+  write_bytes(reachable.path("good.txt"), text_of(kExample));
+  write_bytes(reachable.path("bad.txt"), text_of({"SAMPLE"}));
+  const auto field = [](const std::string& s) { return s + "    "; };
+  const std::string none = field("");
+  const bool ran = test::in_child([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return false;
+    write_bytes(hidden + "/short.dat", "old\n");
+    if (::link((hidden + "/short.dat").c_str(), (hidden + "/second").c_str()) != 0) return false;
+    KRTstatus status;
+    const std::string good = field(reachable.path("good.txt")), shorter = field(hidden + "/short.dat");
+    if (CREATE_DETECTOR_FILE({good, none, none, none, shorter}, status) != kDetectorFileOk) return false;
+    const std::string bad = field(reachable.path("bad.txt")), output = field(hidden + "/out.txt");
+    const bool failed = CREATE_DETECTOR_FILE({bad, none, output, none, none}, status) == kDetectorFileFailed;
+    return failed && test::printed() == Lines{kUnrecognised};
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(lines_of(hidden + "/short.dat"), dat_file(false, example_records()));
+  EXPECT_EQ(read_bytes(hidden + "/second"), "old\n") << "written in place, not replaced";
+  EXPECT_FALSE(exists(hidden + "/out.txt")) << "the failed conversion's output data file stayed";
 }
 
 TEST_F(DetectorFiles, AValueItsFieldCannotHoldIsRefusedBeforeEitherFileIsOpened) {

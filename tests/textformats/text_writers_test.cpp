@@ -2,10 +2,14 @@
 // DETECTOR.DAT files, the output data file of a detector definition, the full spectra mapping
 // file): after a write that fails part way, the file that stood there; after a success, the new
 // file with the old one's permissions; through a link, the file it names, replaced in its own
-// folder; in a sticky folder that everyone may write, the refusal of another user's link or file.
+// folder; in a sticky folder that everyone may write, the refusal of another user's link, file, pipe
+// or device; at a pipe, the whole text when a process reads it, and at once a refusal when none does.
 // And the refusal of a name that a search path leaves unresolved, before anything is opened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "console_lines.hpp"
 #include "file_size_limit.hpp"
 #include "files/search_paths.hpp"
@@ -293,7 +298,7 @@ std::map<std::string, std::string> snapshot(const fs::path& top) {
 
 // As the system refuses them with fs.protected_symlinks and fs.protected_regular at 1, whatever
 // they are set to on the machine the test runs on; the name is given as a caller gives it.
-TEST_P(TextWriters, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkOrFileIsRefused) {
+TEST_P(TextWriters, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkFilePipeOrDeviceIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and files to another user";
   const Writer& w = GetParam();
   make_inputs();
@@ -302,25 +307,102 @@ TEST_P(TextWriters, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkOrFileIsR
   ASSERT_EQ(::chmod(path("pub").c_str(), 01777), 0);
   write_bytes(path("root.out"), "root's own file\n");
   ASSERT_EQ(::chmod(path("root.out").c_str(), 0600), 0);
+  enum class Kind { link, file, pipe, device };
   struct Case {
-    bool link;  // else a file
+    Kind kind;
     std::string refusal;
   };
   const Case cases[] = {
-      {true, "pub/out is a link of another user in a sticky folder that everyone may write, which is not followed"},
-      {false, "pub/out is a file of another user in a sticky folder that everyone may write, which is not replaced"},
+      {Kind::link, "pub/out is a link of another user in a sticky folder that everyone may write, which is not followed"},
+      {Kind::file, "pub/out is a file of another user in a sticky folder that everyone may write, which is not replaced"},
+      {Kind::pipe, "pub/out is a pipe of another user in a sticky folder that everyone may write, which is not opened"},
+      {Kind::device,
+       "pub/out is a device of another user in a sticky folder that everyone may write, which is not opened"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.link ? "a link" : "a file");
-    if (c.link) fs::create_symlink("../root.out", path("pub/out"));
-    else write_bytes(path("pub/out"), "another user's file\n");
+    SCOPED_TRACE(c.refusal);
+    switch (c.kind) {
+      case Kind::link: fs::create_symlink("../root.out", path("pub/out")); break;
+      case Kind::file: write_bytes(path("pub/out"), "another user's file\n"); break;
+      case Kind::pipe: ASSERT_EQ(::mkfifo(path("pub/out").c_str(), 0666), 0); break;
+      case Kind::device: ASSERT_EQ(::mknod(path("pub/out").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0); break;
+    }
     ASSERT_EQ(::lchown(path("pub/out").c_str(), kOther, kOther), 0);
     const auto before = snapshot(scratch_.dir());
-    w.write(folder(), "pub/out");
-    EXPECT_EQ(printed(), Lines{w.refused(c.refusal)});
+    const bool ended = test::in_child([&] {
+      ::alarm(10);  // a wait in the open ends the child, and the test fails
+      w.write(folder(), "pub/out");
+      return printed() == Lines{w.refused(c.refusal)};
+    });
+    EXPECT_TRUE(ended) << "another line was printed, or the write waited";
     EXPECT_EQ(snapshot(scratch_.dir()), before) << "something was written, made, left or deleted";
     fs::remove(path("pub/out"));
   }
+}
+
+// A pipe that no process reads would keep the open waiting for good, out of reach of Ctrl-C: the
+// write is refused at once, and the pipe stays.
+TEST_P(TextWriters, APipeThatNoProcessReadsIsRefusedAtOnce) {
+  const Writer& w = GetParam();
+  make_inputs();
+  const std::string pipe = path("pipe.out");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::set<std::string> before = listing();
+  const bool ended = test::in_child([&] {
+    ::alarm(10);
+    w.write(folder(), pipe);
+    const Lines lines = printed();
+    const Lines expected{w.refused(pipe + " is a pipe that no process reads, so nothing is written to it")};
+    if (lines != expected)
+      for (const std::string& l : lines) std::cerr << "printed: " << l << "\n";
+    return lines == expected;
+  });
+  EXPECT_TRUE(ended) << "another line was printed, or the write waited";
+  EXPECT_EQ(listing(), before);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+TEST_P(TextWriters, APipeThatAProcessReadsGetsTheWholeText) {
+  const Writer& w = GetParam();
+  make_inputs();
+  w.write(folder(), path("plain.out"));
+  const std::string whole = read_bytes(path("plain.out"));
+  ASSERT_GT(whole.size(), kLimit);
+  const std::string pipe = path("pipe.out");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // The reader opens the pipe first and reads until the writer has come and gone.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    ::alarm(20);
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0 || ::write(ready[1], "r", 1) != 1) std::_Exit(2);
+    std::string got;
+    char block[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, block, sizeof block);
+      if (n > 0) got.append(block, static_cast<std::size_t>(n));
+      else if (n == 0 && !got.empty()) break;  // the writer closed it
+      else if (n == 0 || errno == EAGAIN) ::usleep(1000);
+      else std::_Exit(3);
+    }
+    write_bytes(path("copied.out"), got);
+    std::_Exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  w.write(folder(), pipe);
+  EXPECT_EQ(printed(), Lines{});
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader did not end well";
+  EXPECT_EQ(read_bytes(path("copied.out")), whole);
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TextWriters, ::testing::ValuesIn(kWriters), test::name_of);
