@@ -1,13 +1,19 @@
 #include "files/fileio.hpp"
 
+#include <fcntl.h>
 #include <napi.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "files/file_identity.hpp"
 #include "files/file_table.hpp"
+#include "files/followed_name.hpp"
 #include "files/hdf5_layout.hpp"
 #include "files/nexus_item.hpp"
 #include "files/search_paths.hpp"
@@ -35,9 +41,26 @@ bool access_of(std::int32_t mode, NXaccess& access, std::string& reason) {
   }
 }
 
+/// The name that NeXus is handed for the file it opens, and the caller's name of that file, which
+/// its reports say in its place; empty outside an open.
+struct Handed {
+  std::string handed, shown;
+};
+Handed& handed_now() {
+  static Handed h;
+  return h;
+}
+
 /// NeXus's own reports of what failed reach the console as every other line does (its default writes
 /// them to the process's error output, past the host's window and evalc).
-void nexus_report(void* /*data*/, char* text) { KRBprintLine(text); }
+void nexus_report(void* /*data*/, char* text) {
+  const Handed& h = handed_now();
+  std::string line(text);
+  if (!h.handed.empty())
+    for (std::size_t at = 0; (at = line.find(h.handed, at)) != std::string::npos; at += h.shown.size())
+      line.replace(at, h.handed.size(), h.shown);
+  KRBprintLine(line);
+}
 void route_nexus_reports() {
   static const bool routed = (NXMSetError(nullptr, nexus_report), true);
   (void)routed;
@@ -45,10 +68,91 @@ void route_nexus_reports() {
 
 /// Whether a file of that name exists. Missing files are not offered to the library, which keeps
 /// memory of every open that fails.
-bool exists(const Text256& name) {
+bool exists(const std::string& name) {
   std::error_code ec;
-  return std::filesystem::exists(name.str(), ec);
+  return std::filesystem::exists(name, ec);
 }
+
+/// The file a NeXus open hands to the library: the name followed here link by link, as the text
+/// writers follow theirs, and what stands at its end held, so that HDF5 opens that very file through
+/// the name of its descriptor, never a link swapped in since. A file that a create makes is made
+/// here, in the folder held.
+class NexusTarget {
+ public:
+  NexusTarget() = default;
+  NexusTarget(const NexusTarget&) = delete;
+  NexusTarget& operator=(const NexusTarget&) = delete;
+  ~NexusTarget() { release(); }
+
+  /// Open when `handed()` may be given to the library; failed for a file to read that is not there.
+  OutputOpen judge(const std::string& name, bool create);
+  /// The name to hand the library.
+  [[nodiscard]] const std::string& handed() const { return handed_; }
+  /// After an open that failed: the file made here is removed, while it is still at its name.
+  void remove_made();
+  void release();
+
+ private:
+  FollowedName walk_;
+  int made_ = -1;  // the file a create made, held until the library has opened it
+  FileIdentity made_identity_;
+  std::string handed_;
+};
+
+OutputOpen NexusTarget::judge(const std::string& name, bool create) {
+  release();
+  const auto open_as_given = [&] {
+    handed_ = name;
+    return OutputOpen{create || exists(name) ? OpenOutcome::open : OpenOutcome::failed, {}};
+  };
+  // A name taken by another between the look and the make is looked at again.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    switch (walk_.follow(name)) {
+      case FollowedName::End::unfollowed:
+      case FollowedName::End::descriptor: return open_as_given();
+      case FollowedName::End::refused: return {OpenOutcome::others_link, walk_.path()};
+      case FollowedName::End::nothing: {
+        if (!create) return {};
+        const HeldFolder& folder = walk_.folder();
+        made_ = ::openat(folder.descriptor(), folder.entry().c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (made_ < 0 && errno == EEXIST) continue;
+        const std::optional<FileIdentity> made = made_ >= 0 ? FileIdentity::of_descriptor(made_) : std::nullopt;
+        if (!made) return {};
+        made_identity_ = *made;
+        handed_ = "/proc/self/fd/" + std::to_string(made_);
+        return {OpenOutcome::open, {}};
+      }
+      case FollowedName::End::object: break;
+    }
+    if (const OpenOutcome refused = walk_.refusal_of_others(); create && refused != OpenOutcome::open)
+      return {refused, walk_.path()};
+    if (S_ISFIFO(walk_.status().st_mode)) return {OpenOutcome::pipe_not_nexus, walk_.path()};
+    handed_ = walk_.reopening_name();
+    if (handed_.empty()) handed_ = walk_.path();  // no procfs: the name the links lead to
+    return {OpenOutcome::open, {}};
+  }
+  return {};
+}
+
+void NexusTarget::remove_made() {
+  if (made_ >= 0) remove_if_still(walk_.folder().descriptor(), walk_.folder().entry(), made_identity_);
+}
+
+void NexusTarget::release() {
+  if (made_ >= 0) ::close(made_);
+  made_ = -1;
+  walk_.release();
+}
+
+/// For as long as it lives, NeXus's reports say the caller's name where it was handed another.
+class HandedAs {
+ public:
+  HandedAs(const std::string& handed, const std::string& shown) { handed_now() = {handed, shown}; }
+  ~HandedAs() { handed_now() = {}; }
+  HandedAs(const HandedAs&) = delete;
+  HandedAs& operator=(const HandedAs&) = delete;
+};
 
 }  // namespace
 
@@ -65,18 +169,36 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
   file.mode = mode;
   ok = ok && access_of(mode, access, reason);
   if (!reason.empty()) KRFstatus_add(status, kFacFiles, kError, 2, reason + " (KRFfile_open)");
-  if (ok && access != NXACC_CREATE5) ok = exists(file.file_name);
+  NexusTarget target;
+  if (ok) {
+    const OutputOpen judged = target.judge(file.file_name.str(), access == NXACC_CREATE5);
+    if (const std::string refusal = judged.refusal(); !refusal.empty())
+      KRFstatus_add(status, kFacFiles, kError, 2, named(refusal, "KRFfile_open"));
+    ok = static_cast<bool>(judged);
+  }
   // The HDF5 file that the library opens is the one that is new among the open HDF5 files.
   const std::vector<hdf5::Id> before = hdf5::open_files();
   route_nexus_reports();
-  if (ok) ok = NXopen(file.file_name.str().c_str(), access | kKeepBlanks, &handle) == NX_OK;
+  if (ok) {
+    const HandedAs shown(target.handed(), file.file_name.str());
+    ok = NXopen(target.handed().c_str(), access | kKeepBlanks, &handle) == NX_OK;
+    // The library records the name it was handed in a new file; the file keeps the caller's.
+    const std::string& kept = file.file_name.str();
+    if (ok && access == NXACC_CREATE5 && target.handed() != kept &&
+        NXputattr(handle, "file_name", const_cast<char*>(kept.c_str()), static_cast<int>(kept.size()), NX_CHAR) !=
+            NX_OK) {
+      NXclose(&handle);
+      ok = false;
+    }
+    if (!ok) target.remove_made();
+  }
   KRBfileStatus(ok ? NX_OK : NX_ERROR, "Error in KRFfile_open of " + std::string(trim(name)), status);
   // A failed open leaves name and mode set and a handle block that names no file.
   if (!ok) return;
   OpenFile& opened = file_table_insert(file, handle);
   opened.name = file.file_name.str();
   opened.hdf5_file = hdf5::file_opened_since(before);
-  opened.hdf5_unseen = opened.hdf5_file == hdf5::kNoFile && hdf5::is_hdf5_file(file.file_name.str());
+  opened.hdf5_unseen = opened.hdf5_file == hdf5::kNoFile && hdf5::is_hdf5_file(target.handed());
 }
 
 bool KRFfile_is_open(const KRTfileio& file) { return file_table_find(file) != nullptr; }
@@ -121,7 +243,7 @@ void KRFfile_close(KRTfileio& file, KRTstatus& status) {
 std::int32_t KRFfile_type(std::string_view name) {
   Text256 resolved;
   std::string reason;
-  if (!resolve_file_name(name, 0, resolved, reason) || !exists(resolved)) return kFileTypeText;
+  if (!resolve_file_name(name, 0, resolved, reason) || !exists(resolved.str())) return kFileTypeText;
   // A question, not a failure: NeXus's own report of a file it cannot open is not shown.
   route_nexus_reports();
   NXMDisableErrorReporting();

@@ -303,4 +303,18 @@ std::vector<Entry> entries(const std::string& file) {
   return out;
 }
 
+std::optional<std::string> text_attribute(const std::string& file, const std::string& path, const std::string& name) {
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  const Owned f(H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+  if (!f.ok()) return std::nullopt;
+  const Owned a(H5Aopen_by_name(f.get(), path.c_str(), name.c_str(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+  if (!a.ok()) return std::nullopt;
+  const Owned type(H5Aget_type(a.get()), H5Tclose);
+  if (!type.ok() || H5Tget_class(type.get()) != H5T_STRING || H5Tis_variable_str(type.get()) != 0) return std::nullopt;
+  std::string text(H5Tget_size(type.get()), '\0');
+  if (H5Aread(a.get(), type.get(), text.data()) < 0) return std::nullopt;
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
 }  // namespace vx::test::alter

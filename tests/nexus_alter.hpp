@@ -65,6 +65,10 @@ struct Entry {
 /// Every group and item below the root, each group before what it holds.
 std::vector<Entry> entries(const std::string& file);
 
+/// The text of a string attribute of the object at the path ("/" for the file's root); none when it
+/// is absent or not a string.
+std::optional<std::string> text_attribute(const std::string& file, const std::string& path, const std::string& name);
+
 /// HDF5's clean-up at a host's exit (H5close): every file still open is closed. False when HDF5
 /// reports a failure; a file whose earlier close failed makes it read freed memory.
 bool close_hdf5_library();

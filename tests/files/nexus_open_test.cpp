@@ -1,0 +1,387 @@
+// The open of a NeXus file judges its name as the text writers judge theirs: in a sticky folder that
+// everyone may write, another user's link is not followed, and a create does not empty another
+// user's file, pipe or device, whatever fs.protected_* are set to; HDF5 opens the very file judged,
+// so a link swapped in meanwhile is never followed; a pipe never makes the open wait; and a new file
+// records the caller's name of it.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "files/fileio.hpp"
+#include "files/nexus_groups.hpp"
+#include "files_support.hpp"
+#include "nexus_alter.hpp"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::E;
+using test::FilesTest;
+using test::Lines;
+using test::printed;
+
+std::string contents(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// The groups at the top of a NeXus file.
+std::set<std::string> groups_of(const std::string& file) {
+  std::set<std::string> names;
+  for (const test::alter::Entry& e : test::alter::entries(file))
+    if (e.group && e.path.find('/', 1) == std::string::npos) names.insert(e.path.substr(1));
+  return names;
+}
+
+/// A NeXus file holding one group of that name, whose item "n" holds 1.
+void make_nexus(const std::string& name, const std::string& group) {
+  KRTstatus status;
+  KRTfileio f;
+  KRFfile_open(f, name, kFileCreate, status);
+  KRBfileMakeGroup(f, group, "NXpart");
+  KRBfileOpenGroup(f, group, "NXpart");
+  KRBfileWriteInteger(f, "n", 1, status);
+  KRBfileCloseGroup(f, group);
+  KRFfile_close(f, status);
+  printed();
+}
+
+/// What a caller does with a file opened in the mode: reads the group "old" in mode 1, writes a
+/// group "fresh" in the others; the lines printed, those of the open among them.
+Lines use_file(const std::string& name, std::int32_t mode) {
+  KRTstatus status;
+  KRTfileio f;
+  KRFfile_open(f, name, mode, status);
+  if (!failed(status)) {
+    if (mode == kFileRead) {
+      std::int32_t n = 0;
+      KRBfileOpenGroup(f, "old", "NXpart");
+      KRBfileReadInteger(f, "n", n, status);
+      KRBfileCloseGroup(f, "old");
+      if (n != 1) KRBprintLine("group old not read");
+    } else {
+      KRBfileMakeGroup(f, "fresh", "NXpart");
+      KRBfileOpenGroup(f, "fresh", "NXpart");
+      KRBfileWriteInteger(f, "n", 2, status);
+      KRBfileCloseGroup(f, "fresh");
+    }
+    KRFfile_close(f, status);
+  }
+  return printed();
+}
+
+constexpr std::string_view kOthersLink =
+    " is a link of another user in a sticky folder that everyone may write, which is not followed (KRFfile_open)";
+constexpr std::string_view kOthersFile =
+    " is a file of another user in a sticky folder that everyone may write, which is not replaced (KRFfile_open)";
+constexpr std::string_view kOthersPipe =
+    " is a pipe of another user in a sticky folder that everyone may write, which is not opened (KRFfile_open)";
+constexpr std::string_view kOthersDevice =
+    " is a device of another user in a sticky folder that everyone may write, which is not opened (KRFfile_open)";
+constexpr std::string_view kPipe = " is a pipe, which cannot hold a NeXus file (KRFfile_open)";
+
+/// The lines of an open refused: why, then the open's usual failure, naming the name as given.
+Lines refused(const std::string& named, std::string_view why, const std::string& given) {
+  return {E(named + std::string(why)), E("Error in KRFfile_open of " + given)};
+}
+
+// ---- the name of a new file ----
+
+class NexusOpen : public FilesTest {};
+
+TEST_F(NexusOpen, ANewFileRecordsTheNameItWasOpenedBy) {
+  const std::string name = path("kept.nxs");
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+    if (existing) make_nexus(name, "old");
+    EXPECT_EQ(use_file(name, kFileCreate), Lines{});
+    EXPECT_EQ(test::alter::text_attribute(name, "/", "file_name"), name);
+    EXPECT_EQ(groups_of(name), std::set<std::string>{"fresh"});
+    fs::remove(name);
+  }
+}
+
+// NeXus's own report of a file it cannot open names the file as the caller does.
+TEST_F(NexusOpen, TheNeXusLibrarysReportNamesTheCallersName) {
+  const std::string name = path("words.nxs");
+  std::ofstream(name) << "not an object file\n";
+  EXPECT_EQ(use_file(name, kFileRead),
+            (Lines{"failed to determine filetype for " + name, E("Error in KRFfile_open of " + name)}));
+}
+
+TEST_F(NexusOpen, AFailedCreateLeavesNoFile) {
+  // A folder where nothing is: the create fails before HDF5 has a file.
+  const std::string name = path("no/such/folder/x.nxs");
+  EXPECT_EQ(use_file(name, kFileCreate).back(), E("Error in KRFfile_open of " + name));
+  EXPECT_FALSE(fs::exists(path("no")));
+}
+
+// A pipe at the name is refused at once in every mode, whether or not a process reads it: HDF5
+// cannot seek in one, and the library's own open of it for reading would wait for a writer.
+TEST_F(NexusOpen, APipeIsRefusedAtOnceInEveryMode) {
+  const std::string pipe = path("pipe.nxs");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::int32_t mode : {kFileRead, kFileReadWrite, kFileReadWriteOld, kFileCreate}) {
+    SCOPED_TRACE(mode);
+    const bool ended = test::in_child([&] {
+      ::alarm(10);  // a wait in the open ends the child, and the test fails
+      return use_file(pipe, mode) == refused(pipe, kPipe, pipe);
+    });
+    EXPECT_TRUE(ended);
+  }
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a file was made beside it";
+}
+
+// ---- shared folders ----
+
+/// Another user: neither of the callers below nor the owner of a folder of root's.
+constexpr uid_t kOther = 65533;
+/// A caller that is not root: nobody, on Debian.
+constexpr uid_t kNobody = 65534;
+
+enum class Owner { caller, other };
+enum class Kind { link, nexus, pipe, device };
+
+/// What a case puts in place, in the order given, relative to the test's folder.
+struct Made {
+  const char* name;
+  Kind kind;
+  const char* link = nullptr;  // what a link holds
+  Owner owner = Owner::caller;
+};
+
+/// What stands in "pub" (of that mode, root's or the other user's) when "pub/out.nxs" is opened; the
+/// caller's own NeXus file mine/data.nxs (in the caller's folder "mine", of mode 0700) holds a group
+/// "old". `reaches`: the file the open reaches (null: none there). `refusal`: in every mode, or only
+/// in a create (a file that may be opened but not emptied); null when none.
+struct SharedCase {
+  const char* what;
+  mode_t mode;
+  bool others_folder;
+  std::vector<Made> made;
+  const char* reaches;
+  const char* refused = nullptr;  // the name refused
+  std::string_view why{};
+  bool only_create = false;
+  std::string_view otherwise{};  // the refusal when it is not a create; none when empty
+  const char* nexus_line = nullptr;  // the NeXus library's own, of a file it cannot open
+};
+
+const SharedCase kSharedCases[] = {
+    {"another user's link", 01777, false, {{"pub/out.nxs", Kind::link, "../mine/data.nxs", Owner::other}},
+     "mine/data.nxs", "pub/out.nxs", kOthersLink},
+    {"another user's link after the caller's own", 01777, false,
+     {{"pub/out.nxs", Kind::link, "hop"}, {"pub/hop", Kind::link, "../mine/data.nxs", Owner::other}},
+     "mine/data.nxs", "pub/hop", kOthersLink},
+    {"another user's dangling link", 01777, false,
+     {{"pub/out.nxs", Kind::link, "../mine/none.nxs", Owner::other}}, nullptr, "pub/out.nxs", kOthersLink},
+    {"the folder owner's link", 01777, true, {{"pub/out.nxs", Kind::link, "../mine/data.nxs", Owner::other}},
+     "mine/data.nxs"},
+    {"the caller's own link", 01777, false, {{"pub/out.nxs", Kind::link, "../mine/data.nxs"}}, "mine/data.nxs"},
+    {"the caller's own chain", 01777, false,
+     {{"pub/out.nxs", Kind::link, "hop"}, {"pub/hop", Kind::link, "../mine/data.nxs"}}, "mine/data.nxs"},
+    {"another user's link in a folder that is not sticky", 0777, false,
+     {{"pub/out.nxs", Kind::link, "../mine/data.nxs", Owner::other}}, "mine/data.nxs"},
+    {"another user's link in a sticky folder only its group may write", 01775, false,
+     {{"pub/out.nxs", Kind::link, "../mine/data.nxs", Owner::other}}, "mine/data.nxs"},
+    {"another user's file", 01777, false, {{"pub/out.nxs", Kind::nexus, nullptr, Owner::other}}, "pub/out.nxs",
+     "pub/out.nxs", kOthersFile, true},
+    {"the folder owner's file", 01777, true, {{"pub/out.nxs", Kind::nexus, nullptr, Owner::other}}, "pub/out.nxs"},
+    {"another user's file in a folder that is not sticky", 0777, false,
+     {{"pub/out.nxs", Kind::nexus, nullptr, Owner::other}}, "pub/out.nxs"},
+    {"another user's pipe", 01777, false, {{"pub/out.nxs", Kind::pipe, nullptr, Owner::other}}, nullptr,
+     "pub/out.nxs", kOthersPipe, true, kPipe},
+    {"another user's device", 01777, false, {{"pub/out.nxs", Kind::device, nullptr, Owner::other}}, nullptr,
+     "pub/out.nxs", kOthersDevice, true, {}, "failed to determine filetype for pub/out.nxs"},
+    {"a new name", 01777, false, {}, nullptr},
+};
+
+/// Every name under the folder with what it holds (a link's contents, a file's bytes) and its owner.
+std::map<std::string, std::string> snapshot(const fs::path& top) {
+  std::map<std::string, std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(top)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    const std::string held = e.is_symlink()        ? "-> " + fs::read_symlink(e.path()).string()
+                             : e.is_regular_file() ? contents(e.path().string())
+                                                   : "";
+    names[e.path().lexically_relative(top).string()] = held + " of " + std::to_string(st.st_uid);
+  }
+  return names;
+}
+
+/// A folder under the system's folder for temporary files, which every caller can reach.
+class SharedNexus : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    for (fs::path p = reachable_.dir(); p != fs::temp_directory_path(); p = p.parent_path())
+      ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  }
+  [[nodiscard]] std::string at(const std::string& name) const { return reachable_.path(name); }
+
+  /// The case's folders and names, for a caller of that user.
+  void make(const SharedCase& c, uid_t caller) {
+    for (const char* f : {"pub", "mine"}) fs::remove_all(at(f));
+    fs::create_directory(at("pub"));
+    fs::create_directory(at("mine"));
+    ASSERT_EQ(::chmod(at("pub").c_str(), c.mode), 0);
+    if (c.others_folder) {
+      ASSERT_EQ(::chown(at("pub").c_str(), kOther, kOther), 0);
+    }
+    make_nexus(at("mine/data.nxs"), "old");
+    ASSERT_EQ(::chown(at("mine").c_str(), caller, caller), 0);
+    ASSERT_EQ(::chmod(at("mine").c_str(), 0700), 0);
+    ASSERT_EQ(::chown(at("mine/data.nxs").c_str(), caller, caller), 0);
+    ASSERT_EQ(::chmod(at("mine/data.nxs").c_str(), 0600), 0);
+    for (const Made& m : c.made) {
+      const std::string name = at(m.name);
+      switch (m.kind) {
+        case Kind::link: fs::create_symlink(m.link, name); break;
+        case Kind::nexus:
+          make_nexus(name, "old");
+          ASSERT_EQ(::chmod(name.c_str(), 0666), 0);  // the system lets every caller write it
+          break;
+        case Kind::pipe: ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); break;
+        case Kind::device: ASSERT_EQ(::mknod(name.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0); break;
+      }
+      const uid_t owner = m.owner == Owner::other ? kOther : caller;
+      ASSERT_EQ(::lchown(name.c_str(), owner, owner), 0);
+    }
+  }
+
+  test::ScratchFolder reachable_{"nexus_shared", fs::temp_directory_path()};
+};
+
+// As the system refuses them with fs.protected_symlinks, fs.protected_regular and fs.protected_fifos
+// at 1, whatever they are set to on the machine the test runs on; modes 1 to 3 open another user's
+// existing file as the system would.
+TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFollowedNorTheirFileEmptied) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and files to other users";
+  const std::string given = "pub/out.nxs";
+  for (const uid_t caller : {uid_t{0}, kNobody}) {
+    for (const SharedCase& c : kSharedCases) {
+      for (const std::int32_t mode : {kFileRead, kFileReadWrite, kFileReadWriteOld, kFileCreate}) {
+        SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode) + ", caller " + std::to_string(caller));
+        make(c, caller);
+        const auto before = snapshot(reachable_.dir());
+        const bool create = mode == kFileCreate;
+        const bool refusal = c.refused != nullptr && (create || !c.only_create);
+        const std::string_view why = create || !c.only_create ? c.why : c.otherwise;
+        Lines expected;
+        if (refusal || !why.empty()) {
+          expected = refused(c.refused, why, given);
+        } else if (c.nexus_line != nullptr) {
+          expected = {c.nexus_line, E("Error in KRFfile_open of " + given)};
+        } else if (c.reaches == nullptr && !create) {
+          expected = {E("Error in KRFfile_open of " + given)};
+        }
+        Lines seen;
+        const bool ran = test::in_child([&] {
+          ::alarm(20);
+          if (caller != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(caller) != 0 || ::setuid(caller) != 0))
+            return false;
+          if (::chdir(reachable_.dir().c_str()) != 0) return false;
+          const Lines lines = use_file(given, mode);
+          if (lines == expected) return true;
+          for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());
+          return false;
+        });
+        EXPECT_TRUE(ran) << "another line, or none, was printed (above)";
+        const std::string reached = at(c.reaches != nullptr ? c.reaches : given);
+        if (refusal || !expected.empty()) {
+          EXPECT_EQ(snapshot(reachable_.dir()), before) << "something was written, made or left";
+        } else if (create) {
+          EXPECT_EQ(groups_of(reached), std::set<std::string>{"fresh"});
+          struct stat st {};
+          ASSERT_EQ(::stat(reached.c_str(), &st), 0);
+          if (c.reaches == nullptr) {
+            EXPECT_EQ(st.st_uid, caller) << "a new file is the caller's";
+          }
+        } else if (mode == kFileRead) {
+          EXPECT_EQ(snapshot(reachable_.dir()), before);
+        } else {
+          EXPECT_EQ(groups_of(reached), (std::set<std::string>{"fresh", "old"}));
+        }
+      }
+    }
+  }
+}
+
+// The link is swapped, as fast as it goes, between the caller's own link and another user's link to
+// the caller's file: an open never follows the other user's link, however the swaps and the opens
+// fall, so that file is never emptied nor written.
+TEST_F(SharedNexus, ALinkSwappedInWhileOpensRunIsNeverFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to another user";
+  fs::create_directory(at("pub"));
+  fs::create_directory(at("mine"));
+  ASSERT_EQ(::chmod(at("pub").c_str(), 01777), 0);
+  make_nexus(at("mine/own.nxs"), "old");
+  make_nexus(at("mine/kept.nxs"), "old");
+  ASSERT_EQ(::chmod(at("mine/kept.nxs").c_str(), 0600), 0);
+  const std::string kept = contents(at("mine/kept.nxs"));
+  const std::string name = at("pub/out.nxs");
+  fs::create_symlink("../mine/own.nxs", name);
+
+  std::fflush(nullptr);
+  const pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    const std::string own = at("pub/.own"), others = at("pub/.others");
+    for (;;) {
+      if (::symlink("../mine/own.nxs", own.c_str()) == 0 && ::rename(own.c_str(), name.c_str()) != 0) break;
+      if (::symlink("../mine/kept.nxs", others.c_str()) == 0 &&
+          (::lchown(others.c_str(), kOther, kOther) != 0 || ::rename(others.c_str(), name.c_str()) != 0))
+        break;
+    }
+    std::_Exit(1);
+  }
+  int opened = 0, turned_away = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((opened < 50 || turned_away < 50) && std::chrono::steady_clock::now() < until) {
+    // A create empties what it opens; an open for writing alone may mark the file in HDF5's way.
+    for (const std::int32_t mode : {kFileCreate, kFileReadWrite}) {
+      Lines lines;
+      if (mode == kFileCreate) {
+        lines = use_file(name, mode);
+      } else {
+        KRTstatus status;
+        KRTfileio f;
+        KRFfile_open(f, name, mode, status);
+        if (!failed(status)) KRFfile_close(f, status);
+        lines = printed();
+      }
+      (lines.empty() ? opened : turned_away) += 1;
+      if (!lines.empty()) {
+        EXPECT_EQ(lines, refused(name, kOthersLink, name));
+      }
+    }
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(turned_away, 0);
+  EXPECT_EQ(contents(at("mine/kept.nxs")), kept) << "the other user's link was followed";
+}
+
+}  // namespace
+}  // namespace vx
