@@ -244,6 +244,9 @@ std::int32_t KRFfile_type(std::string_view name) {
   Text256 resolved;
   std::string reason;
   if (!resolve_file_name(name, 0, resolved, reason) || !exists(resolved.str())) return kFileTypeText;
+  // A pipe holds no NeXus file, and the library's open of it for reading would wait for a writer.
+  std::error_code ec;
+  if (std::filesystem::is_fifo(resolved.str(), ec)) return kFileTypeText;
   // A question, not a failure: NeXus's own report of a file it cannot open is not shown.
   route_nexus_reports();
   NXMDisableErrorReporting();

@@ -57,7 +57,11 @@ struct KRTfileio {
 };
 
 /// Resets the record, resolves the name (a "path:::file" through the search paths, for writing in
-/// modes 2 and 4, else for reading), opens the file in the mode and stores name, mode and key.
+/// modes 2 and 4, else for reading), opens the file in the mode and stores name, mode and key. The
+/// name is followed as the text writers follow theirs (files/followed_name.hpp): another user's link
+/// in a sticky folder that everyone may write is refused in every mode, and so is, in mode 4, another
+/// user's file, pipe or device there; a pipe is refused in every mode. HDF5 opens the very file
+/// judged, through the name of a descriptor of it, and a new file records the caller's name.
 void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRTstatus& status);
 /// Whether the record names a file that is open now.
 bool KRFfile_is_open(const KRTfileio& file);

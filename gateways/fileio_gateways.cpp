@@ -4,6 +4,7 @@
 
 #include "files/fileio.hpp"
 #include "gateways/class_rows.hpp"
+#include "gateways/meanings.hpp"
 #include "gateways/readers.hpp"
 
 namespace vx {
@@ -13,10 +14,15 @@ namespace {
 constexpr std::string_view kColon = ": ";
 constexpr std::string_view kHoldsMode = kJoined<kHoldsInteger, kColon, kFileModesText>;
 
-constexpr std::string_view kOpen =
+constexpr std::string_view kOpenHead =
     "Opens the NeXus file in the mode; a name \"path:::file\" is looked for in the directories of that search path "
     "(help KRTpath), for writing in modes 2 and 4. Gives the file object that each read and write of an object "
-    "takes until close; a file that does not open fails the call.";
+    "takes until close; a file that does not open fails the call. In a sticky folder that everyone may write (as "
+    "/tmp is), a link of another user, neither the caller nor the folder's owner, is not followed in any mode, and "
+    "a create (mode 4) does not open a file, a pipe or a device of another user there: the call fails, naming it, "
+    "and leaves it as it is; in modes 1 to 3 another user's file opens as the system lets it.";
+constexpr std::string_view kOpenPipe = " A pipe, which cannot hold a NeXus file, fails the call at once in every mode.";
+constexpr std::string_view kOpen = kJoined<kOpenHead, means::kSharedFolderJudged, kOpenPipe>;
 constexpr std::string_view kClose =
     "Closes the file. Gives the file object, which then names no open file. A write that succeeded has put its "
     "object in the file already, whether the file is then closed or left open. A file in which a write ran out of "

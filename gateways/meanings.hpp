@@ -165,10 +165,19 @@ inline constexpr std::string_view kCreateValues =
     "then pass the class's check, or create fails and says why (a default object passes the check of few classes: "
     "a KRTdataset_2d needs at least its title, x, y, signal and error)";
 
-/// What every text writer refuses in a shared folder (files/file_replacement.hpp), said after what it
-/// writes.
-inline constexpr std::string_view kSharedFolderRefusal =
-    " In a sticky folder that everyone may write (as /tmp is), a link or a file of another user, neither the caller "
-    "nor the folder's owner, is neither followed nor replaced: the call fails, naming it, and leaves it as it is.";
+/// Which names of a path the shared-folder rule judges (files/followed_name.hpp).
+inline constexpr std::string_view kSharedFolderJudged =
+    " Only the last part of the name and each link that a chain of links reaches are judged so, not links among "
+    "the folders of the path, as the system judges them.";
+inline constexpr std::string_view kSharedFolderWriter =
+    " In a sticky folder that everyone may write (as /tmp is), a link, a file, a pipe or a device of another user, "
+    "neither the caller nor the folder's owner, is not followed, replaced or opened: the call fails, naming it, and "
+    "leaves it as it is.";
+inline constexpr std::string_view kPipeReader =
+    " A pipe is written only when a process reads it: otherwise the call fails at once, naming it, and never waits "
+    "for a reader.";
+/// What every text writer refuses in a shared folder and of a pipe (files/file_replacement.hpp), said
+/// after what it writes.
+inline constexpr std::string_view kSharedFolderRefusal = kJoined<kSharedFolderWriter, kSharedFolderJudged, kPipeReader>;
 
 }  // namespace vx::means

@@ -41,8 +41,9 @@ void KRFget_cut(std::string_view file_name, PtrArray<double, 1>& x, PtrArray<dou
                 PtrArray<double, 1>& npix, PtrArray<double, 2>& pixels, PlainArray<Text256, 1>& footer,
                 KRTstatus& status);
 
-/// Writes a slice file, replacing any file of that name (another user's link or file in a sticky
-/// folder that everyone may write is refused instead, files/file_replacement.hpp): the first six
+/// Writes a slice file, replacing any file of that name (another user's link, file, pipe or
+/// device in a sticky folder that everyone may write, and a pipe that no process reads, are refused
+/// instead, files/file_replacement.hpp): the first six
 /// header values, one bin per element of x, after each bin the next npix (nearest integer) columns
 /// of the pixel matrix, then each footer element as a line of its full 256 characters. Arrays that
 /// do not fit together (header of fewer than six values, y, c, e or npix shorter than x, a pixel

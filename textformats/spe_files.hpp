@@ -37,8 +37,9 @@ inline constexpr std::string_view kSpeTooLarge =
 void KRFget_spe(std::string_view file_name, PtrArray<double, 2>& s, PtrArray<double, 2>& err,
                 PtrArray<double, 1>& energies, KRTstatus& status);
 
-/// Writes an spe file, replacing any file of that name (another user's link or file in a sticky
-/// folder that everyone may write is refused instead, files/file_replacement.hpp): ne is the number
+/// Writes an spe file, replacing any file of that name (another user's link, file, pipe or
+/// device in a sticky folder that everyone may write, and a pipe that no process reads, are refused
+/// instead, files/file_replacement.hpp): ne is the number
 /// of energy boundaries less one, ndet the number of columns of S. Arrays that do not fit together
 /// (no energy boundaries, S or ERR not of ne rows and ndet columns, counts too large for the file)
 /// are refused before the file is opened, and so is a value whose three decimals round beyond the

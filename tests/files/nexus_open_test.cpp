@@ -135,7 +135,8 @@ TEST_F(NexusOpen, AFailedCreateLeavesNoFile) {
 }
 
 // A pipe at the name is refused at once in every mode, whether or not a process reads it: HDF5
-// cannot seek in one, and the library's own open of it for reading would wait for a writer.
+// cannot seek in one, and the library's own open of it for reading would wait for a writer. The
+// file type of a pipe is text, told without opening it.
 TEST_F(NexusOpen, APipeIsRefusedAtOnceInEveryMode) {
   const std::string pipe = path("pipe.nxs");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -147,6 +148,11 @@ TEST_F(NexusOpen, APipeIsRefusedAtOnceInEveryMode) {
     });
     EXPECT_TRUE(ended);
   }
+  const bool answered = test::in_child([&] {
+    ::alarm(10);
+    return KRFfile_type(pipe) == kFileTypeText && printed().empty();
+  });
+  EXPECT_TRUE(answered) << "the file type of a pipe";
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a file was made beside it";
 }

@@ -1,6 +1,7 @@
 % Text files of neighbouring tools from Octave: spe, slice and cut files written and read back as
 % plain arrays, malformed files refused with the call's error, a session's /dev/stdout written where
-% its output goes, another user's link in a sticky folder refused, names that hold a search path
+% its output goes, another user's link in a sticky folder refused, a pipe that no process reads
+% refused at once and one that a process reads written whole, names that hold a search path
 % refused by the writers, and the file type, translation and regridding utilities.
 dir = tempname();
 mkdir(dir);
@@ -82,6 +83,39 @@ if geteuid() == 0
   expect_equal(fileread(own), sprintf('root''s own\n'), 'the file the link names is as it was');
   expect_equal(readdir(pub)', {'.', '..', 'out.spe'}, 'nothing made beside the link');
 end
+
+% A pipe that no process reads fails a writer, and a NeXus open, at once with one line that names
+% it, as the README quotes it, and the session goes on; a pipe that a process reads gets the whole
+% file.
+pipe = fullfile(dir, 'out.spe');
+nexus_pipe = fullfile(dir, 'pipe.nxs');
+expect_equal(system(sprintf('mkfifo "%s" "%s"', pipe, nexus_pipe)), 0, 'pipes');
+started = tic;
+refused = {[pipe ' is a pipe that no process reads, so nothing is written to it (KRFput_spe)'], ...
+           [nexus_pipe ' is a pipe, which cannot hold a NeXus file (KRFfile_open)']};
+expect_failure(@() libvemoexc('KRTutility', 'putspe', pipe, [1; 2], [1; 2], 0:2), 'KRTutility_putspe', ...
+               {['+VEMOEXC-E, ' refused{1}]});
+expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), nexus_pipe, 4), 'KRTfileio_open', ...
+               {['+VEMOEXC-E, ' refused{2}], ['+VEMOEXC-E, Error in KRFfile_open of ' nexus_pipe]});
+expect_equal(toc(started) < 5, true, 'refused at once');
+readme = regexprep(fileread(fullfile(root, 'README.md')), '\s+', ' ');
+for k = 1:2
+  said = ['"' strrep(refused{k}, [dir '/'], '') '"'];
+  expect_equal(isempty(strfind(readme, said)), false, ['the README quotes ' said]);
+end
+plain = fullfile(dir, 'plain.spe');
+libvemoexc('KRTutility', 'putspe', plain, [1; 2], [1; 2], 0:2);
+copied = fullfile(dir, 'copied.spe');
+reader = system(sprintf('cat "%s" > "%s"', pipe, copied), false, 'async');
+% Until the reader has opened the pipe, the write is refused as before.
+for attempt = 1:100
+  [out, msg] = vx_console(@() libvemoexc('KRTutility', 'putspe', pipe, [1; 2], [1; 2], 0:2));
+  if isempty(msg), break; end
+  pause(0.1);
+end
+expect_equal({out, msg}, {'', ''}, 'spe file written into a pipe that a process reads');
+waitpid(reader);
+expect_equal(fileread(copied), fileread(plain), 'the whole spe file through the pipe');
 
 % --- slice files
 f = fullfile(dir, 'slice.txt');
