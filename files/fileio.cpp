@@ -117,6 +117,9 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
         made_ = ::openat(folder.descriptor(), folder.entry().c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (made_ < 0 && errno == EEXIST) continue;
+        // A folder that takes no new file: the library's own open fails there as it would, with its
+        // own report, unless others may put a link at the name meanwhile.
+        if (made_ < 0 && !walk_.in_shared_folder()) return open_as_given();
         const std::optional<FileIdentity> made = made_ >= 0 ? FileIdentity::of_descriptor(made_) : std::nullopt;
         if (!made) return {};
         made_identity_ = *made;

@@ -86,6 +86,11 @@ bool others_in_shared_folder(const struct stat& item, int folder) {
   constexpr mode_t kShared = S_ISVTX | S_IWOTH;
   return (f.st_mode & kShared) == kShared && item.st_uid != ::geteuid() && item.st_uid != f.st_uid;
 }
+bool shared(int folder) {
+  struct stat f {};
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  return ::fstat(folder, &f) == 0 && (f.st_mode & kShared) == kShared;
+}
 
 std::string descriptor_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -151,6 +156,8 @@ void FollowedName::release() {
 bool FollowedName::others_in_shared_folder() const {
   return object_ >= 0 && vx::others_in_shared_folder(status_, folder_.descriptor());
 }
+
+bool FollowedName::in_shared_folder() const { return folder_.held() && shared(folder_.descriptor()); }
 
 OpenOutcome FollowedName::refusal_of_others() const {
   if (S_ISLNK(status_.st_mode) || !others_in_shared_folder()) return OpenOutcome::open;

@@ -72,6 +72,8 @@ class FollowedName {
   /// What stands at the end, as looked at through `object()`.
   [[nodiscard]] const struct stat& status() const { return status_; }
   [[nodiscard]] NamedDescriptor descriptor() const { return descriptor_; }
+  /// Whether the folder of the end is sticky and everyone may write it.
+  [[nodiscard]] bool in_shared_folder() const;
   /// Whether what stands at the end is another user's in a sticky folder that everyone may write.
   [[nodiscard]] bool others_in_shared_folder() const;
   /// The refusal of what stands at the end when it is another user's in a shared folder and the

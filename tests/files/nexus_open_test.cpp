@@ -127,11 +127,27 @@ TEST_F(NexusOpen, TheNeXusLibrarysReportNamesTheCallersName) {
             (Lines{"failed to determine filetype for " + name, E("Error in KRFfile_open of " + name)}));
 }
 
-TEST_F(NexusOpen, AFailedCreateLeavesNoFile) {
-  // A folder where nothing is: the create fails before HDF5 has a file.
-  const std::string name = path("no/such/folder/x.nxs");
-  EXPECT_EQ(use_file(name, kFileCreate).back(), E("Error in KRFfile_open of " + name));
+// A create where no file can be made fails as the NeXus library's own open fails there, with its
+// report, and leaves nothing.
+TEST_F(NexusOpen, ACreateWhereNoFileCanBeMadeFailsWithTheLibrarysReport) {
+  const std::string missing = path("no/such/folder/x.nxs");
+  EXPECT_EQ(use_file(missing, kFileCreate),
+            (Lines{"ERROR: cannot open file: " + missing, E("Error in KRFfile_open of " + missing)}));
   EXPECT_FALSE(fs::exists(path("no")));
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user in a folder of root's";
+  const test::ScratchFolder reachable("nexus_closed", fs::temp_directory_path());
+  for (fs::path p = reachable.dir(); p != fs::temp_directory_path(); p = p.parent_path())
+    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  const std::string closed = reachable.path("x.nxs");
+  const bool ran = test::in_child([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
+    const Lines lines = use_file(closed, kFileCreate);
+    if (lines == Lines{"ERROR: cannot open file: " + closed, E("Error in KRFfile_open of " + closed)}) return true;
+    for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());
+    return false;
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(fs::exists(closed));
 }
 
 // A pipe at the name is refused at once in every mode, whether or not a process reads it: HDF5
