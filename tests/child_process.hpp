@@ -2,6 +2,8 @@
 // user) ends with it.
 #pragma once
 
+#include <grp.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +29,12 @@ bool in_child(F&& body) {
   while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// Makes this process (a child, as root) run as that user and group alone, root's other groups
+/// dropped; false when it cannot.
+inline bool become(uid_t user, gid_t group) {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(group) == 0 && ::setuid(user) == 0;
 }
 
 }  // namespace vx::test

@@ -49,6 +49,18 @@ class ScratchFolder {
   std::filesystem::path dir_;
 };
 
+/// A scratch folder under the system's folder for temporary files, which every user can reach: the
+/// build's scratch folder may stand in one only its owner can enter, and a test run as another user
+/// needs to. The folders from it up to the system's are opened to everyone for reading and search.
+class ReachableFolder : public ScratchFolder {
+ public:
+  explicit ReachableFolder(std::string_view prefix) : ScratchFolder(prefix, std::filesystem::temp_directory_path()) {
+    namespace fs = std::filesystem;
+    for (fs::path p = dir(); p != fs::temp_directory_path(); p = p.parent_path())
+      fs::permissions(p, fs::perms(0755));
+  }
+};
+
 /// The current folder set to another for as long as the object lives: a name given without a
 /// folder is then made there.
 class CurrentFolder {

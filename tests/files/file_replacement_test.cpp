@@ -28,6 +28,7 @@
 #include "file_size_limit.hpp"
 #include "files/file_replacement.hpp"
 #include "scratch_folder.hpp"
+#include "tree_snapshot.hpp"
 
 namespace vx {
 namespace {
@@ -463,19 +464,7 @@ const Shared kShared[] = {
      OpenOutcome::others_device, "pub/out"},
 };
 
-/// Every name under the folder with what it holds (a link's contents, a file's bytes) and its owner.
-std::map<std::string, std::string> snapshot(const fs::path& top) {
-  std::map<std::string, std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(top)) {
-    struct stat st {};
-    ::lstat(e.path().c_str(), &st);
-    const std::string held = e.is_symlink()        ? "-> " + fs::read_symlink(e.path()).string()
-                             : e.is_regular_file() ? contents(e.path().string())
-                                                   : "";
-    names[e.path().lexically_relative(top).string()] = held + " of " + std::to_string(st.st_uid);
-  }
-  return names;
-}
+using test::snapshot;
 
 // As the system refuses them with fs.protected_symlinks and fs.protected_regular at 1, whatever
 // they are set to on the machine the test runs on.
@@ -527,16 +516,12 @@ TEST_F(FileReplacementTest, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkO
 // that user.
 TEST_F(FileReplacementTest, InAStickyFolderAUsersOwnLinkToTheirOwnFileIsFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
-  // In the system's folder for temporary files, which the other user can reach; the build's
-  // scratch folder may stand in one only its owner can enter.
-  const test::ScratchFolder reachable("files_other_user", fs::temp_directory_path());
-  for (fs::path p = reachable.dir(); p != fs::temp_directory_path(); p = p.parent_path())
-    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  const test::ReachableFolder reachable("files_other_user");
   const std::string pub = reachable.path("pub");
   fs::create_directory(pub);
   ASSERT_EQ(::chmod(pub.c_str(), 01777), 0);
   const bool written = test::in_child([&] {
-    if (::setgid(kOtherGroup) != 0 || ::setuid(kOther) != 0) return false;
+    if (!test::become(kOther, kOtherGroup)) return false;
     write_file(pub + "/own.txt", "old\n");
     std::error_code ec;
     fs::create_symlink("own.txt", pub + "/out", ec);

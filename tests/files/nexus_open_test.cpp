@@ -4,7 +4,6 @@
 // so a link swapped in meanwhile is never followed; a pipe never makes the open wait; and a new file
 // records the caller's name of it.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,6 +27,7 @@
 #include "files/nexus_groups.hpp"
 #include "files_support.hpp"
 #include "nexus_alter.hpp"
+#include "tree_snapshot.hpp"
 
 namespace vx {
 namespace {
@@ -37,6 +37,12 @@ using test::E;
 using test::FilesTest;
 using test::Lines;
 using test::printed;
+using test::snapshot;
+
+/// Another user: neither of the callers nor the owner of a folder of root's.
+constexpr uid_t kOther = 65533;
+/// A caller that is not root: nobody, on Debian.
+constexpr uid_t kNobody = 65534;
 
 std::string contents(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -135,12 +141,10 @@ TEST_F(NexusOpen, ACreateWhereNoFileCanBeMadeFailsWithTheLibrarysReport) {
             (Lines{"ERROR: cannot open file: " + missing, E("Error in KRFfile_open of " + missing)}));
   EXPECT_FALSE(fs::exists(path("no")));
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user in a folder of root's";
-  const test::ScratchFolder reachable("nexus_closed", fs::temp_directory_path());
-  for (fs::path p = reachable.dir(); p != fs::temp_directory_path(); p = p.parent_path())
-    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  const test::ReachableFolder reachable("nexus_closed");
   const std::string closed = reachable.path("x.nxs");
   const bool ran = test::in_child([&] {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
+    if (!test::become(kNobody, kNobody)) return false;
     const Lines lines = use_file(closed, kFileCreate);
     if (lines == Lines{"ERROR: cannot open file: " + closed, E("Error in KRFfile_open of " + closed)}) return true;
     for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());
@@ -175,10 +179,6 @@ TEST_F(NexusOpen, APipeIsRefusedAtOnceInEveryMode) {
 
 // ---- shared folders ----
 
-/// Another user: neither of the callers below nor the owner of a folder of root's.
-constexpr uid_t kOther = 65533;
-/// A caller that is not root: nobody, on Debian.
-constexpr uid_t kNobody = 65534;
 
 enum class Owner { caller, other };
 enum class Kind { link, nexus, pipe, device };
@@ -237,28 +237,9 @@ const SharedCase kSharedCases[] = {
     {"a new name", 01777, false, {}, nullptr},
 };
 
-/// Every name under the folder with what it holds (a link's contents, a file's bytes) and its owner.
-std::map<std::string, std::string> snapshot(const fs::path& top) {
-  std::map<std::string, std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(top)) {
-    struct stat st {};
-    ::lstat(e.path().c_str(), &st);
-    const std::string held = e.is_symlink()        ? "-> " + fs::read_symlink(e.path()).string()
-                             : e.is_regular_file() ? contents(e.path().string())
-                                                   : "";
-    names[e.path().lexically_relative(top).string()] = held + " of " + std::to_string(st.st_uid);
-  }
-  return names;
-}
-
-/// A folder under the system's folder for temporary files, which every caller can reach.
+/// In a folder that every caller can reach.
 class SharedNexus : public FilesTest {
  protected:
-  void SetUp() override {
-    FilesTest::SetUp();
-    for (fs::path p = reachable_.dir(); p != fs::temp_directory_path(); p = p.parent_path())
-      ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
-  }
   [[nodiscard]] std::string at(const std::string& name) const { return reachable_.path(name); }
 
   /// The case's folders and names, for a caller of that user.
@@ -291,7 +272,7 @@ class SharedNexus : public FilesTest {
     }
   }
 
-  test::ScratchFolder reachable_{"nexus_shared", fs::temp_directory_path()};
+  test::ReachableFolder reachable_{"nexus_shared"};
 };
 
 // As the system refuses them with fs.protected_symlinks, fs.protected_regular and fs.protected_fifos
@@ -320,8 +301,7 @@ TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFoll
         Lines seen;
         const bool ran = test::in_child([&] {
           ::alarm(20);
-          if (caller != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(caller) != 0 || ::setuid(caller) != 0))
-            return false;
+          if (caller != 0 && !test::become(caller, caller)) return false;
           if (::chdir(reachable_.dir().c_str()) != 0) return false;
           const Lines lines = use_file(given, mode);
           if (lines == expected) return true;

@@ -1,7 +1,6 @@
 // The driver of the detector definition files, tried with monitor and dummy banks: the keyword
 // dispatch, the output data file, the short and full DETECTOR.DAT files, the returned columns, what
 // every failure prints and leaves behind, and the fixed-point edits of the DETECTOR.DAT rows.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -375,10 +374,7 @@ TEST_F(DetectorFiles, AFailureDeletesOnlyTheOutputDataFileItOpened) {
 TEST_F(DetectorFiles, InAFolderThatCanBeSearchedButNotListedAFileIsReplacedWholeAndAFailedOutputRemoved) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
   constexpr uid_t kNobody = 65534;
-  // In the system's folder for temporary files, which the other user can reach.
-  const test::ScratchFolder reachable("detector_files_other_user", fs::temp_directory_path());
-  for (fs::path p = reachable.dir(); p != fs::temp_directory_path(); p = p.parent_path())
-    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+  const test::ReachableFolder reachable("detector_files_other_user");
   const std::string hidden = reachable.path("hidden");
   fs::create_directory(hidden);
   ASSERT_EQ(::chmod(hidden.c_str(), 0733), 0);
@@ -387,7 +383,7 @@ TEST_F(DetectorFiles, InAFolderThatCanBeSearchedButNotListedAFileIsReplacedWhole
   const auto field = [](const std::string& s) { return s + "    "; };
   const std::string none = field("");
   const bool ran = test::in_child([&] {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return false;
+    if (!test::become(kNobody, kNobody)) return false;
     write_bytes(hidden + "/short.dat", "old\n");
     if (::link((hidden + "/short.dat").c_str(), (hidden + "/second").c_str()) != 0) return false;
     KRTstatus status;

@@ -27,6 +27,7 @@
 #include "file_size_limit.hpp"
 #include "files/search_paths.hpp"
 #include "slice_cut_support.hpp"
+#include "tree_snapshot.hpp"
 #include "textformats/detector_files.hpp"
 #include "textformats/spe_files.hpp"
 #include "textformats/spectra_files.hpp"
@@ -287,14 +288,7 @@ TEST_P(TextWriters, AWriteThroughALinkThatFailsPartWayLeavesTheFileItNames) {
 /// Another user: nobody, on Debian.
 constexpr uid_t kOther = 65534;
 
-/// Every name under the folder with what it holds: a link's contents, a file's bytes.
-std::map<std::string, std::string> snapshot(const fs::path& top) {
-  std::map<std::string, std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(top))
-    names[e.path().lexically_relative(top).string()] =
-        e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string() : e.is_regular_file() ? read_bytes(e.path()) : "";
-  return names;
-}
+using test::snapshot;
 
 // As the system refuses them with fs.protected_symlinks and fs.protected_regular at 1, whatever
 // they are set to on the machine the test runs on; the name is given as a caller gives it.
