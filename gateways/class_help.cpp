@@ -64,6 +64,22 @@ std::string padded(std::string_view s, std::size_t width) {
   return r;
 }
 
+/// Where the word at the start of the text ends: at the first blank, except that a short quoted
+/// spelling ("3 - 12", "5 -3") is one word, so that no line break falls inside what a user copies.
+std::size_t word_end(std::string_view text) {
+  constexpr std::size_t kShortQuote = 16;
+  const std::size_t blank = text.find(' ');
+  const std::string_view word = text.substr(0, blank);
+  // The quote opens the word, or follows its opening parenthesis.
+  const std::size_t open = word.starts_with('"') ? 0 : word.starts_with("(\"") ? 1 : std::string_view::npos;
+  if (blank == std::string_view::npos || open == std::string_view::npos ||
+      word.find('"', open + 1) != std::string_view::npos)
+    return blank;
+  const std::size_t close = text.find('"', open + 1);
+  if (close == std::string_view::npos || close - open > kShortQuote) return blank;
+  return text.find(' ', close);
+}
+
 /// The text as lines of at most `width` characters, each after `indent` blanks, broken at blanks.
 /// With `digit_never_first`, a word that begins with a digit never begins a line: the word before it
 /// goes down with it (the help's readers take four blanks and a digit for an argument's line).
@@ -71,7 +87,7 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
   std::string out, line;
   const std::size_t room = width > indent + 20 ? width - indent : 20;
   while (!text.empty()) {
-    const std::size_t blank = text.find(' ');
+    const std::size_t blank = word_end(text);
     const std::string_view word = text.substr(0, blank);
     if (!line.empty() && line.size() + 1 + word.size() > room) {
       std::string carried;
@@ -205,7 +221,10 @@ std::string map_notes() {
   const std::string errors = "A file that is no map fails the call: \"" + std::string(kMapFileNoWorkspaces) +
                              "\" for fewer than one workspace; \"" + std::string(kMapFileReadError) +
                              "\" for a file that ends before its last workspace is complete, a workspace number or "
-                             "count line that does not begin with an integer, or a negative count.";
+                             "count line that does not begin with an integer, or a negative count. A workspace whose "
+                             "lines hold fewer numbers than its count (a range written \"3 -12\", a list that ends "
+                             "early) takes the rest from the lines after it, the next workspace's among them, so "
+                             "that the file usually ends before its last workspace is complete.";
   return text_file_heading("map file", KRTmap::class_name) +
          items(std::array<std::string_view, 4>{kSpectrumFileLines, kMapFileLayout, kSpectrumListRule, errors}) +
          example_block(kMapFileExampleCaption, kMapFileExample) + map_refusals();
@@ -271,10 +290,47 @@ std::string unit_codes_notes() {
     for (const UnitEntry* e : unit_code_list(emode)) codes.emplace_back(e->code);
     return joined(codes);
   };
+  // The momentum transfers of a chopper instrument's list by the sign of their class, which picks
+  // the branch: "$q, $q+, $sq and $sq+".
+  const auto branch_codes = [](bool positive, std::string_view last = " and ") {
+    std::vector<std::string> codes;
+    for (const UnitEntry* e : unit_code_list(kInstrumentChopper))
+      if (e->unit_class != 0 && (e->unit_class > 0) == positive) codes.emplace_back(e->code);
+    std::string text;
+    for (std::size_t k = 0; k < codes.size(); ++k)
+      text += (k == 0 ? "" : k + 1 == codes.size() ? std::string(last) : ", ") + codes[k];
+    return text;
+  };
+  const std::string high = branch_codes(true), low = branch_codes(false);
   return "\nThe unit codes (create_code gives an axis the caption and the units of its code):\n" + two_columns(rows) +
          wrapped("A unit conversion (KRTrunfile units and unitsrebin, the axes of the populations) goes between "
                  "the codes of the instrument's list; a chopper instrument (direct geometry) "
                  "converts between " + list(1) + "; a diffraction instrument between " + list(0) + ".",
+                 2) +
+         "\n" +
+         wrapped("The momentum-transfer codes of a chopper instrument are branches. At a scattering angle theta "
+                 "below 90 degrees a detector's momentum transfer falls to its smallest, ki sin(theta), at the "
+                 "energy transfer Ei sin(theta)^2 (Ei the incident energy, ki its wavevector) and rises on either "
+                 "side, and each code takes one side: " +
+                     high + " the energy transfers from Ei sin(theta)^2 up to Ei, " + low +
+                     " those below Ei sin(theta)^2, energy gains included. Beyond 90 degrees there is one branch "
+                     "only: " + low + " take every energy transfer below Ei, " + high +
+                     " none. In indirect geometry (emode 2, which no kind of instrument here has) " + high +
+                     " take the energy transfers above -Ef sin(theta)^2 (Ef the final energy), every one beyond 90 "
+                     "degrees, and " + low + " those from -Ef up to -Ef sin(theta)^2, none beyond 90 degrees. A "
+                     "diffraction instrument's $q and $sq are elastic, of no branches.",
+                 2) +
+         "\n" +
+         wrapped("A conversion to a momentum transfer keeps, of each workspace's x, the boundaries in its branch "
+                 "(at the scattering angle of the workspace's effective detector) and drops the others from the "
+                 "ends without a line: at 9.9 degrees $q- keeps only the energy transfers below 0.03 Ei. A "
+                 "workspace left with fewer than two boundaries fails the whole call, whatever the others hold: "
+                 "\"" + std::string(kUnitsInvalidRange) + "\". So a run with detectors beyond 90 degrees "
+                 "converts only to " + branch_codes(false, " or ") +
+                     ", either of which keeps of each detector below 90 degrees only its energy transfers below Ei "
+                     "sin(theta)^2. For the larger energy transfers, remap the run (KRTrunfile "
+                     "remap) to detectors below 90 degrees that each see energy transfers above Ei sin(theta)^2, "
+                     "and convert that to $q.",
                  2);
 }
 

@@ -91,7 +91,8 @@ inline constexpr std::string_view kMonitorAxis =
     "libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$t') (help KRTaxis lists the codes)";
 inline constexpr std::string_view kDetectorAxis =
     "the units the detector data are converted to when the options' d_axis switch is on: an axis of a unit code, "
-    "libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$w') for energy transfer (help KRTaxis lists the codes)";
+    "libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$w') for energy transfer (help KRTaxis lists the codes, and "
+    "which energy transfers each momentum transfer keeps)";
 inline constexpr std::string_view kAsRebinX = " (x1, d1, x2, ..., xn, as KRTdataset_2d rebin_x takes it); [] when the switch is off";
 inline constexpr std::string_view kWhenMRebin = "used when the options' m_rebin switch is on: ";
 inline constexpr std::string_view kWhenDRebin = "used when the options' d_rebin switch is on: ";
@@ -106,7 +107,7 @@ inline constexpr std::string_view kIntegration =
 inline constexpr std::string_view kOptions = "which steps run: help KRToptions lists its switches";
 inline constexpr std::string_view kTargetUnits =
     "an axis of the unit code to convert to, libvemoexc('KRTaxis', 'create_code', KRTaxis(), '$w') for energy "
-    "transfer (help KRTaxis lists the codes)";
+    "transfer (help KRTaxis lists the codes, and which energy transfers each momentum transfer keeps)";
 
 // The diagnosis and the vanadium tests.
 inline constexpr std::string_view kZeroTest = "true: a zero integral is rejected";

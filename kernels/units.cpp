@@ -87,7 +87,6 @@ constexpr std::string_view kMsgValidity =
     "ERROR: Check validity of input and/or output units for units conversion (KRFunits_get_len_arr)";
 constexpr std::string_view kMsgExclusive =
     "ERROR: Q ranges for input and output units are mutually exclusive(KRFunits_get_len_arr)";
-constexpr std::string_view kMsgRange = "ERROR: Invalid range of input and/or output units (KRFunits_get_len_arr)";
 constexpr std::string_view kMsgAxis = "ERROR: Problems in x-axis conversion(KRFunits_convert)";
 constexpr std::string_view kMsgSizes = "ERROR: Check sizes of input and output arrays (KRFunits_convert)";
 
@@ -430,7 +429,7 @@ void KRFunits_get_len_arr(std::string_view code_in, Vec<const double> x, std::st
     return fail(kMsgExclusive);
   }
 
-  if (p.i_start >= p.i_end) return fail(kMsgRange);
+  if (p.i_start >= p.i_end) return fail(kUnitsInvalidRange);
 }
 
 bool KRFunits_identity(const UnitsConversion& p, Index n_in) {

@@ -71,6 +71,11 @@ struct UnitInfo {
   std::int32_t unit_class = 0;
 };
 
+/// The refusal of a conversion that leaves fewer than two boundaries, as when a workspace holds
+/// nothing of a momentum transfer's branch; the help of the unit codes quotes it.
+inline constexpr std::string_view kUnitsInvalidRange =
+    "ERROR: Invalid range of input and/or output units (KRFunits_get_len_arr)";
+
 /// 0 when the geometry is usable (emode 0: x1 + x2; emodes 1, 2: x1, x2, efix not below 1e-10), else 1.
 std::int32_t KRFunits_check_params(std::int32_t emode, double delta, double x1, double x2, double twotheta,
                                    double efix);
