@@ -31,13 +31,17 @@ inline constexpr std::string_view kMinusWords = " minus ";
 inline constexpr std::string_view kTimesWords = " times ";
 inline constexpr std::string_view kDivideWords = " divided by ";
 inline constexpr std::string_view kPowerWords = " raised to the power of ";
+// Division by zero is left to the floating-point rules, without a line.
+inline constexpr std::string_view kByZero =
+    " Where a divisor is 0, 0/0 gives NaN and any other x/0 gives Inf or -Inf, the error Inf or NaN, with no "
+    "warning or error: the call succeeds.";
 template <const std::string_view& Before, const std::string_view& After>
 consteval std::string_view by_operation(std::string_view name) {
   const std::string_view op = name.substr(name.rfind('_') + 1);
   if (same_text(op, "plus")) return kJoined<Before, kPlusWords, After>;
   if (same_text(op, "minus")) return kJoined<Before, kMinusWords, After>;
   if (same_text(op, "times")) return kJoined<Before, kTimesWords, After>;
-  if (same_text(op, "divide")) return kJoined<Before, kDivideWords, After>;
+  if (same_text(op, "divide")) return kJoined<Before, kDivideWords, After, kByZero>;
   if (same_text(op, "power")) return kJoined<Before, kPowerWords, After>;
   throw "a two-operand row names no operation of the five";  // stops the build
 }

@@ -81,6 +81,8 @@ template <int K, OperationName Role>
 using Matrix = MatrixArg<K, Role, /*EmptyTaken=*/true>;
 // The header's values, as many as the slice header holds.
 static_assert(std::tuple_size_v<SliceHeader> == 6);
+// The rows of the pixels, as their help gives them.
+static_assert(kSlicePixelRows == 7 && kCutPixelRows == 6);
 using Header = LeadingArg<double, 6, 2, "header">;
 
 // ---------------------------------------------------------------------------------------------
@@ -160,22 +162,48 @@ void test_regrid(const GatewayArgs& a, Vec<const double> q_axis, Vec<const doubl
 // ---------------------------------------------------------------------------------------------
 // What each operation does
 
-constexpr std::string_view kGetSlice =
-    "Reads the slice file. Gives the header (6 values), x, y, c, e and npix (a row each, a value per bin), the pixels "
-    "(7 rows, a column per pixel line in file order) and the footer lines (a character matrix of 256 columns, one "
-    "blank row when there are none).";
-constexpr std::string_view kPutSlice =
+// What the values of slice and cut files are, as far as the library knows them: the tools that make
+// the files give the pixels their meaning.
+constexpr std::string_view kSliceHeader =
+    "header(1) and header(2) two counts whose product is the number of bins, header(3) to header(6) four values "
+    "that the library carries through and reads nowhere";
+constexpr std::string_view kPixelsOwn =
+    "the library reads none of their values: the tool that made the file gives them their meaning";
+constexpr std::string_view kWholeNumbers =
+    " written as whole numbers (the nearest, halves away from zero), every other value with 5 significant digits, "
+    "so that 0.123456 reads back as 0.12346.";
+constexpr std::string_view kFits = " Gives 0; arrays that do not fit together are refused before the file is touched.";
+constexpr std::string_view kFooterLines =
+    ") and the footer lines (a character matrix of 256 columns, one blank row when there are none).";
+
+constexpr std::string_view kReadsSlice = "Reads the slice file. Gives the header (6 values: ";
+constexpr std::string_view kSliceArrays =
+    "), x, y, c, e and npix (a row each, a value per bin), the pixels (7 rows, a column per pixel line in file "
+    "order; ";
+constexpr std::string_view kGetSlice = kJoined<kReadsSlice, kSliceHeader, kSliceArrays, kPixelsOwn, kFooterLines>;
+constexpr std::string_view kWritesSlice =
     "Writes the slice file, replacing one of that name: the header line, a line per bin of x with its npix pixel lines "
-    "(the next columns of the pixel matrix) after it, then the footer lines. Gives 0; arrays that do not fit "
-    "together are refused before the file is touched.";
-constexpr std::string_view kGetCut =
+    "(the next columns of the pixel matrix) after it, then the footer lines. The header's two counts, npix and row 1 "
+    "of the pixels are";
+constexpr std::string_view kPutSlice = kJoined<kWritesSlice, kWholeNumbers, kFits>;
+constexpr std::string_view kSliceCounts = "; the counts must make as many bins as x holds";
+constexpr std::string_view kSliceHeaderMeans = kJoined<kSliceHeader, kSliceCounts>;
+constexpr std::string_view kSliceRows =
+    "7 rows, a column per pixel line, those of each bin after those of the bin before; ";
+constexpr std::string_view kSlicePixels = kJoined<kSliceRows, kPixelsOwn>;
+
+constexpr std::string_view kReadsCut =
     "Reads the cut file. Gives x, y, e and npix (a row each, a value per point), the pixels (6 rows, a column per "
-    "pixel line in file order) and the footer lines (a character matrix of 256 columns, one blank row when there "
-    "are none).";
-constexpr std::string_view kPutCut =
+    "pixel line in file order; ";
+constexpr std::string_view kGetCut = kJoined<kReadsCut, kPixelsOwn, kFooterLines>;
+constexpr std::string_view kWritesCut =
     "Writes the cut file, replacing one of that name: the number of points, a line per point of x with its npix "
-    "pixel lines (the next columns of the pixel matrix) after it, then the footer lines. Gives 0; arrays that do not "
-    "fit together are refused before the file is touched.";
+    "pixel lines (the next columns of the pixel matrix) after it, then the footer lines. The number of points, npix "
+    "and row 1 of the pixels are";
+constexpr std::string_view kPutCut = kJoined<kWritesCut, kWholeNumbers, kFits>;
+constexpr std::string_view kCutRows =
+    "6 rows, a column per pixel line, those of each point after those of the point before; ";
+constexpr std::string_view kCutPixels = kJoined<kCutRows, kPixelsOwn>;
 constexpr std::string_view kGetSpe =
     "Reads the spe file. Gives S and ERR, ne rows by ndet columns (energy bins by detectors), and the ne + 1 energy "
     "boundaries as a row.";
@@ -216,12 +244,13 @@ constexpr GatewayRow utility() {
 
 constexpr std::array kUtilityRows{
     utility<"getslice", get_slice, FileName>().doing(kGetSlice),
-    utility<"putslice", put_slice, FileName, Header, Reals<3, "x">, Reals<4, "y">, Reals<5, "c">, Reals<6, "e">,
-            Reals<7, "npix">, Matrix<8, "pixels">, LinesArg<9, "footer">>()
+    utility<"putslice", put_slice, FileName, Meaning<Header, kSliceHeaderMeans>, Reals<3, "x">, Reals<4, "y">,
+            Reals<5, "c">, Reals<6, "e">, Reals<7, "npix">, Meaning<Matrix<8, "pixels">, kSlicePixels>,
+            LinesArg<9, "footer">>()
         .doing(kJoined<kPutSlice, means::kSharedFolderRefusal>),
     utility<"getcut", get_cut, FileName>().doing(kGetCut),
     utility<"putcut", put_cut, FileName, Reals<2, "x">, Reals<3, "y">, Reals<4, "e">, Reals<5, "npix">,
-            Matrix<6, "pixels">, LinesArg<7, "footer">>()
+            Meaning<Matrix<6, "pixels">, kCutPixels>, LinesArg<7, "footer">>()
         .doing(kJoined<kPutCut, means::kSharedFolderRefusal>),
     utility<"getspe", get_spe, FileName>().doing(kGetSpe),
     utility<"putspe", put_spe, FileName, Meaning<Matrix<2, "signal">, means::kSpeValues>,

@@ -21,10 +21,13 @@ inline constexpr std::string_view kSpectrumFileLines =
     "A line may be of any length. A line of blanks (spaces or tabs) only, or whose first character other than a "
     "blank is \"!\", is skipped; every other line is a data line.";
 inline constexpr std::string_view kSpectrumListRule =
-    "A list of spectrum numbers holds integers and ranges a-b (a>b runs downwards: 8>5 stands for 8, 7, 6, 5), "
-    "separated by blanks or by one \",\" or \";\"; \"5 -3\" is two numbers, 5 and -3. A line's list ends at the "
-    "first item that is not a number or that another character follows directly (\"6x\", \"12!\"): the rest of the "
-    "line is not read, so a remark may follow the numbers behind a blank.";
+    "A list of spectrum numbers holds integers and ranges, separated by blanks or by one \",\" or \";\". A range is "
+    "two integers joined by \"-\" or \">\", with or without blanks beside the mark: \"3-12\", \"3 - 12\", \"3- 12\" "
+    "and \"3>12\" each stand for every number from 3 to 12, and a range may run downwards (8-5 and 8>5 stand for "
+    "8, 7, 6, 5). But a \"-\" after a blank and directly before a number is its sign: \"3 -12\" is two numbers, 3 "
+    "and -12, and \"5 -3\" is 5 and -3. A line's list ends at the first item that is not a number or that another "
+    "character follows directly (\"6x\", \"12!\", \"3-12-15\", a \"3-\" at the end of the line): that item and the "
+    "rest of the line are not read, so a remark may follow the numbers behind a blank.";
 
 /// What one line gave.
 struct LineValues {

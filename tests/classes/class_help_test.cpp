@@ -3,6 +3,7 @@
 // are documented.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <cctype>
@@ -524,6 +525,56 @@ TEST(ClassHelp, TheRowsOfAFamilySayWhichOperationTheyAre) {
   EXPECT_GE(rows, 5u * 11);
   EXPECT_NE(class_help<KRTdatum>().find("no valid flag is set"), std::string::npos);
   EXPECT_NE(class_help<KRTdatum_array>().find("marks it valid"), std::string::npos);
+}
+
+TEST(ClassHelp, AShortQuotedSpellingIsNeverBrokenAcrossLines) {
+  // A quote left open at the end of the line where it opened closes only further on than a short
+  // spelling.
+  std::vector<std::string> helps{contents_help(), library_help()};
+  LibraryClasses::for_each([&](auto entry) { helps.push_back(class_help<typename decltype(entry)::type::record>()); });
+  std::size_t open_at_ends = 0;
+  for (const std::string& help : helps) {
+    const std::vector<std::string> lines = lines_of(help);
+    bool inside = false;
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+      const std::string& line = lines[k];
+      std::size_t opened = std::string::npos;
+      for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '"') {
+          inside = !inside;
+          opened = inside ? i : std::string::npos;
+        }
+      if (opened == std::string::npos) continue;
+      ++open_at_ends;
+      const std::string& next = lines[k + 1];
+      const std::string rest =
+          line.substr(opened) + " " + next.substr(std::min(next.size(), next.find_first_not_of(' ')));
+      EXPECT_GT(rest.find('"', 1), 16u) << line << "\n" << next;
+    }
+  }
+  EXPECT_GT(open_at_ends, 0u);  // long quotes are still broken
+  // The spellings of a range, in the help of maps and of masks, stand whole on one line.
+  for (const std::string& help : {class_help<KRTmap>(), class_help<KRTmask>()})
+    for (const char* spelling : {"\"3-12\"", "\"3 - 12\"", "\"3- 12\"", "\"3 -12\"", "\"5 -3\""})
+      EXPECT_NE(help.find(spelling), std::string::npos) << spelling << "\n" << help;
+}
+
+TEST(ClassHelp, EveryDivideSaysWhatADivisorOfZeroGives) {
+  const std::string by_zero = "0/0 gives NaN and any other x/0 gives Inf or -Inf";
+  std::size_t divides = 0;
+  const auto expect_said = [&](std::string_view class_name, const GatewayRow& row) {
+    const bool divide = row.operation.ends_with("divide");
+    const std::string does = one_line(std::string(row.does));
+    EXPECT_EQ(does.find(by_zero) != std::string::npos, divide) << class_name << "_" << row.operation << ": " << does;
+    divides += divide;
+  };
+  LibraryClasses::for_each([&](auto entry) {
+    using C = typename decltype(entry)::type::record;
+    for (const GatewayRow& row : class_rows<C>()) expect_said(C::class_name, row);
+  });
+  // Datum, datum array and run file, and the one- and two-dimensional datasets with their plain
+  // arrays and the forms along one axis.
+  EXPECT_GE(divides, 10u);
 }
 
 }  // namespace
