@@ -57,7 +57,9 @@ struct KRTgroups {
   static constexpr auto fields = field_list(
       field("list", &KRTgroups::list)
           .holds("the places of the tree, used from the first on in the order the groups were added; a removed "
-                 "group keeps its place, blank with id and parent -1, and no place is used again"),
+                 "group keeps its place, blank with id and parent -1, and no place is used again. A new object "
+                 "made in Octave, KRTgroups(), holds no places (list is []): the first call of the library that "
+                 "takes it reads it as 100 places never used, and the object a call gives back holds all 100"),
       field("n", &KRTgroups::n).holds("the number of places used, removed groups included: it never shrinks"));
 
   /// The class's own set with a reference: every place and `n`.

@@ -67,17 +67,24 @@ struct KRTdetector {
       field("geometry", &KRTdetector::geometry)
           .holds("one element per detector, element i detector i: where it sits, how it is turned, its shape"),
       field("delay_time", &KRTdetector::delay_time, unit::kMicroseconds)
-          .holds("each detector's time offset on the time-of-flight axis"),
+          .holds("each detector's time offset on the time-of-flight axis; an effective detector's is the mean of "
+                 "its members' weighted by their omega"),
       field("dead_time", &KRTdetector::dead_time)
           .holds("each detector's dead time, in no unit the library fixes: carried with the object, no computation "
                  "reads it; from a raw file its eleventh user table UT11, from a definition file the tube bank's "
                  "dead time, each as given there; an effective detector's is the mean of its members' weighted by "
                  "their omega"),
-      field("theta", &KRTdetector::theta, unit::kDegrees).holds("each detector's scattering angle"),
+      field("theta", &KRTdetector::theta, unit::kDegrees)
+          .holds("each detector's scattering angle; an effective detector's as phi says"),
       field("L2", &KRTdetector::L2, unit::kMetres)
-          .holds("each detector's secondary flight path, from the sample to the detector"),
+          .holds("each detector's secondary flight path, from the sample to the detector; an effective "
+                 "detector's as phi says"),
       field("phi", &KRTdetector::phi, unit::kDegrees)
-          .holds("each detector's azimuthal angle; from a raw file its first user table UT01, copied unconverted"),
+          .holds("each detector's azimuthal angle; from a raw file its first user table UT01, copied "
+                 "unconverted. An effective detector's is the mean of its members' weighted by their omega, as "
+                 "are its theta and L2, except where its members are alike (one group_index, one det_type whose "
+                 "det_solid or det_he3 rows are equal, one shape entry of the geometry): then the three are those "
+                 "of the first member's position"),
       field("group_index", &KRTdetector::group_index)
           .holds("a group number of each detector: from a raw file, its index there; from a definition file, its "
                  "det4 cut to an integer; an effective detector keeps the one its members share, else 0"),

@@ -27,8 +27,15 @@ struct KRTmoderator {
   static constexpr auto fields = field_list(
       field("base", &KRTmoderator::base).evident(), field("name", &KRTmoderator::name).evident(),
       field("distance", &KRTmoderator::distance, unit::kMetres)
-          .holds("the primary flight path L1, from the moderator to the sample: the unit conversions, the "
-                 "incident energy from the monitor peaks and the peak normalisation read it"),
+          .holds("the primary flight path L1, from the moderator to the sample. getei, peak_norm and moncorr read it, "
+                 "looking for the monitors' counts at flight times over L1 plus each monitor's L2; so does a "
+                 "population with the ei switch on, for its monitor peaks and incident energy. units and unitsrebin "
+                 "read it for a diffraction instrument, and a population's unit conversions for its monitors, and for "
+                 "its detectors with the ei switch off. A chopper run's units and unitsrebin from time-of-flight take "
+                 "the path and the time origin from monitor 2 instead (its distance from the sample, its peak's time), "
+                 "and a population's detector conversion with the ei switch on from its first reference monitor "
+                 "(mon_info(1)): the distance changes none of them. From any other code a chopper run's conversions "
+                 "need only a distance above 0, except one to $t, which counts its times from the moderator over it"),
       field("width", &KRTmoderator::width).holds("the moderator's width; carried with the object, no computation "
                                                  "reads it"),
       field("height", &KRTmoderator::height).holds("the moderator's height; carried with the object, no "

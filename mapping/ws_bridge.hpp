@@ -49,8 +49,11 @@ struct KRTws_bridge {
           .holds("one per position of spec_no: 1 where the spectrum there is masked (left out of its workspace's "
                  "sum), 0 where it is good"),
       field("spec_no", &KRTws_bridge::spec_no)
-          .holds("the spectrum numbers, workspace after workspace, masked ones included; a spectrum may stand in "
-                 "several workspaces"));
+          .holds("the spectrum numbers, masked ones included, in the order of the map the bridge was built from: "
+                 "workspace after workspace from a map the library reads or makes, but as a map made by hand "
+                 "holds them after a remap by one whose spec_ind does not ascend, its spec_ind and total_spec "
+                 "kept too, so that workspace i still holds the positions from spec_ind(i) on; a spectrum may "
+                 "stand in several workspaces"));
 
   /// work_no, total_spec and spec_ind of one length; the counts add up to the length of spec_no.
   /// Both tests run.

@@ -48,6 +48,8 @@ constexpr const char* kUsageTail =
     "  sample     the elastic line and inelastic lines at energy transfers of 20 and 50 meV\n"
     "  whitebeam  counts flat in time\n"
     "--dead lists detector spectra with no counts, --hot detector spectra with ten times the counts.\n"
+    "The counts are drawn from a fixed seed: the same options give the same counts, whatever the\n"
+    "file's name, and the same options and name the same file, byte for byte.\n"
     "--run sets the run number (default: characters 4 to 8 of the file's name when they are digits,\n"
     "else 12345).\n"
     "Options take their value as the next argument or after '='. FILE and FOLDER cannot begin with\n"

@@ -108,6 +108,35 @@ TEST(SyntheticProgram, HelpGivesTheFlightTimesAndTheEnergiesThatTheChannelsOfADe
       << help;
 }
 
+TEST(SyntheticProgram, TheSameOptionsGiveTheSameCountsAsTheHelpSays) {
+  test::ScratchFolder folder("synthetic_program"), again("synthetic_program");
+  EXPECT_NE(one_line(run(folder, {"--help"}).out)
+                .find("The counts are drawn from a fixed seed: the same options give the same counts, whatever the "
+                      "file's name, and the same options and name the same file, byte for byte."),
+            std::string::npos);
+  const auto write = [&](const test::ScratchFolder& in, const std::string& name, const std::string& kind = "sample") {
+    EXPECT_EQ(run(in, {name, "--detectors", "6", "--channels", "50", "--kind", kind, "--hot", "4"}).status, 0) << name;
+    return contents(in.dir() / name);
+  };
+  const std::string first = write(folder, "ABC00001.RAW"), renamed = write(folder, "XYZ00002.RAW");
+  EXPECT_EQ(write(again, "ABC00001.RAW"), first);
+  // The files of two names differ in the run's number and name, not in the counts.
+  synthetic::InstrumentRun described;
+  described.detectors = 6;
+  described.channels = 50;
+  described.kind = synthetic::RunKind::sample;
+  described.hot = {4};
+  const synthetic::SyntheticRaw raw = synthetic::instrument_run(described);
+  const auto from = static_cast<std::size_t>(synthetic::raw_addresses(raw).counts - 1) * 4;
+  const std::size_t bytes = synthetic::count_words(raw) * 4;
+  ASSERT_EQ(first.size(), renamed.size());
+  ASSERT_LE(from + bytes, first.size());
+  EXPECT_NE(first, renamed);
+  EXPECT_EQ(first.substr(from, bytes), renamed.substr(from, bytes));
+  // What is compared are the counts: a vanadium's differ.
+  EXPECT_NE(first.substr(from, bytes), write(again, "KND00003.RAW", "vanadium").substr(from, bytes));
+}
+
 TEST(SyntheticProgram, WordsThatAreNoOptionAreRefusedWithTheUsage) {
   struct Case {
     std::vector<std::string> words;
