@@ -223,6 +223,15 @@ field_words = {
   'KRTmap', 'total_spec does not add up to the length of spec_no: "total_spec and spec_no arrays incompatible (KRFcheck_ws_bridge)"'
   'KRTmap', 'A population alone: the spectra of a workspace do not begin where those of the one before end (spec_ind(i + 1) is not spec_ind(i) + total_spec(i)): "the spectra of workspaces i and i + 1 do not follow one another in the bridge (KRFpopulate_data)"; a remap takes such a map.'
   'KRTmap', 'A remap compares no number with the raw file: a map with a spectrum that is not alone in a workspace of the run (0 or a negative number among them) prints "old workspace-spectra mapping is incomensurate with new remapping"'
+  % what reads a moderator's distance, what a group tree made in Octave holds, a bridge's order after
+  % a remap by hand, how an effective detector's values are averaged (the calls are checked below)
+  'KRTmoderator', 'the primary flight path L1, from the moderator to the sample. getei, peak_norm and moncorr read it, looking for the monitors'' counts at flight times over L1 plus each monitor''s L2; so does a population with the ei switch on, for its monitor peaks and incident energy. units and unitsrebin read it for a diffraction instrument, and a population''s unit conversions for its monitors, and for its detectors with the ei switch off.'
+  'KRTmoderator', 'A chopper run''s units and unitsrebin from time-of-flight take the path and the time origin from monitor 2 instead (its distance from the sample, its peak''s time), and a population''s detector conversion with the ei switch on from its first reference monitor (mon_info(1)): the distance changes none of them. From any other code a chopper run''s conversions need only a distance above 0, except one to $t, which counts its times from the moderator over it'
+  'KRTgroups',    'A new object made in Octave, KRTgroups(), holds no places (list is []): the first call of the library that takes it reads it as 100 places never used, and the object a call gives back holds all 100'
+  'KRTws_bridge', 'in the order of the map the bridge was built from: workspace after workspace from a map the library reads or makes, but as a map made by hand holds them after a remap by one whose spec_ind does not ascend, its spec_ind and total_spec kept too'
+  'KRTdetector',  'delay_time real row, in microseconds each detector''s time offset on the time-of-flight axis; an effective detector''s is the mean of its members'' weighted by their omega'
+  'KRTdetector',  'theta real row, in degrees each detector''s scattering angle; an effective detector''s as phi says'
+  'KRTdetector',  'An effective detector''s is the mean of its members'' weighted by their omega, as are its theta and L2, except where its members are alike (one group_index, one det_type whose det_solid or det_he3 rows are equal, one shape entry of the geometry): then the three are those of the first member''s position'
 };
 for k = 1:rows(field_words)
   expect_in(regexprep(evalc(['help ' field_words{k, 1}]), '\s+', ' '), field_words{k, 2}, ['help ' field_words{k, 1}]);
@@ -394,5 +403,212 @@ expect_refused(@() libvemoexc('KRTdataset_1d', 'create', KRTdataset_1d(), untitl
                {'+VEMOEXC-E, dataset_1d+title array must be allocated (KRFcheck_dataset_1d)'});
 untitled.title = {};
 expect_equal(libvemoexc('KRTdataset_1d', 'create', KRTdataset_1d(), untitled).base.valid, true, 'a dataset titled {}');
+
+% ---------------------------------------------------------------------------------------------
+% The help's words on ranges, group trees, division, slice and cut files and a run's momentum
+% transfers, and the calls doing what they say. Files go to a folder of their own.
+scratch = tempname();
+mkdir(scratch);
+E = @(t) ['+VEMOEXC-E, ' t];
+kInvalidRange = 'ERROR: Invalid range of input and/or output units (KRFunits_get_len_arr)';
+
+% The spellings of a range in map and mask files.
+map_help = regexprep(evalc('help KRTmap'), '\s+', ' ');
+for words = {map_help, regexprep(evalc('help KRTmask'), '\s+', ' ')}
+  expect_in(words{1}, 'A range is two integers joined by "-" or ">", with or without blanks beside the mark: "3-12", "3 - 12", "3- 12" and "3>12" each stand for every number from 3 to 12', 'the ranges of map and mask files');
+  expect_in(words{1}, 'But a "-" after a blank and directly before a number is its sign: "3 -12" is two numbers, 3 and -12', 'the ranges of map and mask files');
+  expect_in(words{1}, '("6x", "12!", "3-12-15", a "3-" at the end of the line): that item and the rest of the line are not read', 'the ranges of map and mask files');
+end
+expect_in(map_help, 'A workspace whose lines hold fewer numbers than its count (a range written "3 -12", a list that ends early) takes the rest from the lines after it, the next workspace''s among them', 'help KRTmap');
+% {a line of a mask file, the mask it gives}
+spellings = {
+  '3-12',      3:12
+  '3 - 12',    3:12
+  '3- 12',     3:12
+  '3>12',      3:12
+  '8-5',       5:8
+  '3 -12',     [-12 3]
+  '3-12-15',   []
+  '2 3-',      2
+  '2 3- ! 4',  2
+};
+mask_file = fullfile(scratch, 'one.msk');
+for k = 1:rows(spellings)
+  vx_write_lines(mask_file, spellings(k, 1));
+  m = expect_success(@() libvemoexc('KRTmask', 'fileread', KRTmask(), KRTmask(), mask_file), ['a mask of ' spellings{k, 1}]);
+  expect_equal(double(m.mask_array(:)'), reshape(spellings{k, 2}, 1, []), ['the mask of "' spellings{k, 1} '"']);
+end
+% In a map, "3 -12" gives a workspace of two spectra two numbers; of more, it takes the next
+% workspace's lines and the file ends first.
+map_file = fullfile(scratch, 'short.map');
+vx_write_lines(map_file, {'1', '7', '2', '3 -12'});
+m = expect_success(@() libvemoexc('KRTmap', 'fileread', KRTmap(), KRTmap(), map_file), 'a map of "3 -12"');
+expect_equal(m.spec_no, int32([-12 3]), 'the spectra of "3 -12"');
+vx_write_lines(map_file, {'2', '7', '10', '3 -12', '8', '2', '5 6'});
+expect_refused(@() libvemoexc('KRTmap', 'fileread', KRTmap(), KRTmap(), map_file), 'KRTmap_fileread', ...
+               {E('Error reading ASCII MAP file (KRFread_mapfile)')});
+
+% A group tree made in Octave holds no places; the first call gives it its 100, never used.
+expect_equal(size(KRTgroups().list), [0 0], 'the places of KRTgroups()');
+tree = expect_success(@() libvemoexc('KRTgroups', 'create', KRTgroups(), KRTgroups()), 'create of KRTgroups()');
+last = tree.list(100);
+expect_equal({size(tree.list), last.id, last.parent, tree.n}, {[1 100], int32(-1), int32(-1), int32(0)}, ...
+             'the places create gives KRTgroups()');
+
+% Division by zero as every divide's help says: NaN for 0/0, Inf or -Inf for another x/0, no warning
+% or error.
+by_zero = 'Where a divisor is 0, 0/0 gives NaN and any other x/0 gives Inf or -Inf, the error Inf or NaN, with no warning or error: the call succeeds.';
+for op = {'KRTdatum_divide', 'KRTdataset_1d_divide', 'KRTdataset_1d_array_divide', 'KRTdataset_2d_divide', 'KRTrunfile_divide'}
+  cls = regexp(op{1}, '^KRT[a-z0-9_]+?(?=_(array_)?divide)', 'match', 'once');
+  expect_in(section_words(evalc(['help ' cls]), op{1}), by_zero, op{1});
+end
+a = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:3, [0 2 -2], [0.1 0.2 0.3]);
+b = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:3, [0 0 0], [0 0.1 0]);
+quotients = {
+  @() libvemoexc('KRTdataset_1d', 'divide', KRTdataset_1d(), a, b),                  '[NaN Inf -Inf]'
+  @() libvemoexc('KRTdataset_1d', 'divide', KRTdataset_1d(), a, 0),                  '[NaN Inf -Inf]'
+  @() libvemoexc('KRTdataset_1d', 'array_divide', KRTdataset_1d(), a, [0 0 0]),      '[NaN Inf -Inf]'
+};
+for k = 1:rows(quotients)
+  [q, out] = expect_success(quotients{k, 1}, 'a division by zero');
+  expect_equal({mat2str(q.signal), out}, {quotients{k, 2}, ''}, 'a division by zero');
+end
+
+% Slice and cut files: the counts and row 1 of the pixels written as whole numbers, every other value
+% to 5 significant digits; the header's last four values carried through.
+contents_of = @(op) section_words(contents, ['KRTutility_' op]);
+expect_in(contents_of('getslice'), 'Gives the header (6 values: header(1) and header(2) two counts whose product is the number of bins, header(3) to header(6) four values that the library carries through and reads nowhere)', 'getslice');
+expect_in(contents_of('getslice'), 'the pixels (7 rows, a column per pixel line in file order; the library reads none of their values: the tool that made the file gives them their meaning)', 'getslice');
+expect_in(contents_of('putslice'), 'The header''s two counts, npix and row 1 of the pixels are written as whole numbers (the nearest, halves away from zero), every other value with 5 significant digits, so that 0.123456 reads back as 0.12346.', 'putslice');
+expect_in(contents_of('putslice'), 'the counts must make as many bins as x holds', 'putslice');
+expect_in(contents_of('putslice'), '7 rows, a column per pixel line, those of each bin after those of the bin before; the library reads none of their values', 'putslice');
+expect_in(contents_of('putcut'), 'The number of points, npix and row 1 of the pixels are written as whole numbers', 'putcut');
+expect_in(contents_of('getcut'), 'the pixels (6 rows, a column per pixel line in file order; the library reads none of their values', 'getcut');
+pixels = [3.5 2.4 -7; 0.123456 1 2; 3 4 5; 6 7 8; 9 10 11; 12 13 14; 1e-7 123456789 0.5];
+slice_file = fullfile(scratch, 'two.slc');
+expect_success(@() libvemoexc('KRTutility', 'putslice', slice_file, [1.5 1 0.123456 7 8 9], [1.5 2.5], [3 4], ...
+                              [5 6], [7 8], [1.6 0.5], pixels, {'a footer'}), 'putslice');
+[header, ~, ~, ~, ~, npix, p] = libvemoexc('KRTutility', 'getslice', slice_file);
+expect_equal({header, npix, p(1, :), p(2, 1), p(7, :)}, {[2 1 0.12346 7 8 9], [2 1], [4 2 -7], 0.12346, [1e-7 123460000 0.5]}, ...
+             'a slice file read back');
+expect_refused(@() libvemoexc('KRTutility', 'putslice', slice_file, [2.5 1 0 0 0 0], [1.5 2.5], [3 4], [5 6], [7 8], ...
+                              [2 1], pixels, {''}), 'KRTutility_putslice', ...
+               {E('error writing slice file: the header''s counts 3 and 1 multiply to 3, but the length of x is 2 (KRFput_slice)')});
+cut_file = fullfile(scratch, 'two.cut');
+expect_success(@() libvemoexc('KRTutility', 'putcut', cut_file, [1.5 2.5], [3 4], [5 6], [2 1], pixels(1:6, :), {''}), 'putcut');
+[~, ~, ~, npix, p] = libvemoexc('KRTutility', 'getcut', cut_file);
+expect_equal({npix, p(1, :), p(2, 1)}, {[2 1], [4 2 -7], 0.12346}, 'a cut file read back');
+
+% A direct-geometry run of 12 detectors at 5 to 135 degrees and 100 meV, converted to momentum
+% transfer as the help of the unit codes says: each workspace keeps its branch's boundaries, and one
+% with none fails the whole call.
+codes_help = regexprep(evalc('help KRTaxis'), '\s+', ' ');
+expect_in(codes_help, 'each code takes one side: $q, $q+, $sq and $sq+ the energy transfers from Ei sin(theta)^2 up to Ei, $q- and $sq- those below Ei sin(theta)^2, energy gains included. Beyond 90 degrees there is one branch only: $q- and $sq- take every energy transfer below Ei, $q, $q+, $sq and $sq+ none.', 'help KRTaxis');
+expect_in(codes_help, 'In indirect geometry (emode 2, which no kind of instrument here has) $q, $q+, $sq and $sq+ take the energy transfers above -Ef sin(theta)^2', 'help KRTaxis');
+expect_in(codes_help, ['drops the others from the ends without a line: at 9.9 degrees $q- keeps only the energy transfers below 0.03 Ei. A workspace left with fewer than two boundaries fails the whole call, whatever the others hold: "' ...
+                      kInvalidRange '". So a run with detectors beyond 90 degrees converts only to $q- or $sq-'], 'help KRTaxis');
+for op = {'units', 'unitsrebin', 'populate_dso'}
+  expect_in(section_words(runfile_help, ['KRTrunfile_' op{1}]), 'help KRTaxis lists the codes, and which energy transfers each momentum transfer keeps', op{1});
+end
+% The x of each workspace of a run, and the number of boundaries of each that pass the test.
+function x = workspace_x(r)
+  x = cell(1, numel(r.det_data.datasets));
+  for k = 1:numel(x)
+    x{k} = r.det_data.datasets(k).x;
+  end
+end
+function n = counted(x, pass)
+  n = zeros(1, numel(x));
+  for k = 1:numel(x)
+    n(k) = sum(pass(x{k}, k));
+  end
+end
+% The run remapped by a map file of the lines.
+function r = remapped_by(r, folder, lines)
+  file = fullfile(folder, 'remap.map');
+  vx_write_lines(file, lines);
+  r = libvemoexc('KRTrunfile', 'remap', KRTrunfile(), r, vx_source_of({file, 'detmapfile'}));
+end
+raw = fullfile(scratch, 'WRD00001.RAW');
+[st, text] = system(sprintf('"%s" "%s" --detectors 12 --channels 400 --kind sample', vx_synthetic_program(), raw));
+expect_equal(st, 0, ['vx_synthetic_raw: ' text]);
+R = KRTrunfile();
+code = @(c) libvemoexc('KRTaxis', 'create_code', KRTaxis(), c);
+% populate_dso of the raw file with the instrument, the ei switch, and d_axis on when the axis has
+% a unit code.
+populate = @(instrument, ei_on, axis) libvemoexc('KRTrunfile', 'populate_dso', R, R, ...
+    vx_source_of([{raw, 'rawfile'}; instrument]), 1, [100 0], int32([1 2 1]), KRTaxis(), [], axis, [], [], [], ...
+    libvemoexc('KRToptions', 'create', KRToptions(), vx_with(KRToptions(), 'ei', ei_on, 'd_axis', ~strcmp(axis.code, '$'))), ...
+    int32([0 0]));
+near = vx_chopper_instrument(scratch, 10, 100);
+run = expect_success(@() populate(near, true, code('$')), 'populate_dso');
+convert = @(r, c) libvemoexc('KRTrunfile', 'units', R, r, code(c));
+w = expect_success(@() convert(run, '$w'), 'units to $w');
+ei = w.inst.ci.monochromator.energy;
+theta = w.det_data.workspace.eff_det.theta;
+% $q- keeps the energy transfers up to where Q is smallest, every one beyond 90 degrees; $q none
+% beyond 90 degrees.
+low = expect_success(@() convert(w, '$q-'), 'units to $q-');
+expect_equal(counted(workspace_x(low), @(x, k) true(size(x))), ...
+             counted(workspace_x(w), @(x, k) x <= ei * sind(theta(k)) ^ 2 | theta(k) > 90), 'the boundaries $q- keeps');
+for c = {'$q', '$q+', '$sq'}
+  expect_refused(@() convert(w, c{1}), 'KRTrunfile_units', {E(kInvalidRange)});
+end
+% Remapped to detectors below 90 degrees: $q keeps the energy transfers from there on, and one
+% workspace whose energy transfers all lie below it (spectrum 8, at 64 degrees) fails the call.
+ahead = expect_success(@() convert(remapped_by(run, scratch, {'3', '1', '1', '3', '2', '1', '4', '3', '1', '5'}), '$w'), ...
+                       'units of three low detectors');
+high = expect_success(@() convert(ahead, '$q'), 'units to $q below 90 degrees');
+theta = ahead.det_data.workspace.eff_det.theta;
+expect_equal(counted(workspace_x(high), @(x, k) true(size(x))), ...
+             counted(workspace_x(ahead), @(x, k) x >= ei * sind(theta(k)) ^ 2), 'the boundaries $q keeps');
+beyond = expect_success(@() convert(remapped_by(run, scratch, {'2', '1', '1', '3', '2', '1', '8'}), '$w'), ...
+                        'units of a detector at 64 degrees');
+expect_refused(@() convert(beyond, '$q'), 'KRTrunfile_units', {E(kInvalidRange)});
+
+% The moderator's distance: units from time-of-flight take monitor 2 instead, from $w the distance
+% only has to be above 0, and to $t it counts.
+with_distance = @(r, d) vx_with(r, 'inst', vx_with(r.inst, 'moderator', vx_with(r.inst.moderator, 'distance', d)));
+for d = [20 0]
+  expect_equal(workspace_x(expect_success(@() convert(with_distance(run, d), '$w'), 'units to $w')), workspace_x(w), ...
+               sprintf('$t to $w at a distance of %g', d));
+end
+expect_equal(isequal(workspace_x(convert(with_distance(w, 20), '$t')), workspace_x(convert(w, '$t'))), false, ...
+             '$w to $t at another distance');
+expect_refused(@() convert(with_distance(w, 0), '$q-'), 'KRTrunfile_units', ...
+               {E('ERROR: Check the parameters: emode, delta, x1, x2, twotheta, efix (KRFunits_get_len_arr)')});
+% A population's conversion with the ei switch on takes the first reference monitor, with it off the
+% distance.
+mkdir(fullfile(scratch, 'far'));
+far = vx_chopper_instrument(fullfile(scratch, 'far'), 10.5, 100);
+for ei_on = [true false]
+  what = sprintf('populate_dso to $w at two distances, the ei switch %d', ei_on);
+  at_near = expect_success(@() populate(near, ei_on, code('$w')), what);
+  at_far = expect_success(@() populate(far, ei_on, code('$w')), what);
+  expect_equal(isequal(workspace_x(at_near), workspace_x(at_far)), ei_on, what);
+end
+
+% A remap by a map made by hand whose spec_ind does not ascend keeps its order in the bridge.
+hand = libvemoexc('KRTmap', 'create', KRTmap(), vx_with(KRTmap(), 'work_no', int32([1 2 3]), 'total_spec', int32([2 1 2]), ...
+                                                         'spec_ind', int32([4 1 2]), 'spec_no', int32([5 6 7 8 9])));
+hand_file = fullfile(scratch, 'hand.nxs');
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), hand_file, 4);
+vx_console(@() libvemoexc('KRTmap', 'write', hand, f, ''));
+libvemoexc('KRTfileio', 'close', f);
+remapped = expect_success(@() libvemoexc('KRTrunfile', 'remap', R, run, vx_source_of({hand_file, 'detmapfile'})), ...
+                          'a remap by hand');
+bridge = remapped.det_data.bridge.ws_bridge;
+expect_equal({bridge.spec_no, bridge.spec_ind, bridge.total_spec}, {int32([5 6 7 8 9]), int32([4 1 2]), int32([2 1 2])}, ...
+             'the bridge of a remap by a map made by hand');
+% Workspace 1 sums spectra 8 and 9, workspaces 6 and 7 of the one-to-one run.
+signal = run.det_data.datasets.signal;
+expect_equal(remapped.det_data.datasets.signal(:, 1), signal(:, 6) + signal(:, 7), 'workspace 1 of the remap by hand');
+
+% A run divided by zero: NaN where it counted nothing, Inf elsewhere.
+[q, out] = expect_success(@() libvemoexc('KRTrunfile', 'divide', R, run, 0), 'a run divided by 0');
+expect_equal({isnan(q.det_data.datasets.signal), vx_error_lines(out)}, {signal == 0, {}}, 'a run divided by 0');
+
+confirm_recursive_rmdir(false);
+rmdir(scratch, 's');
 
 disp('test_help: all checks passed');
