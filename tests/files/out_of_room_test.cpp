@@ -225,5 +225,54 @@ INSTANTIATE_TEST_SUITE_P(Errors, WriteFault,
                                            Fault{"NotPermitted", EPERM, false}),
                          test::name_of);
 
+class FlushFault : public FilesTest {};
+
+// Every item of the write reached the file; what HDF5 still holds of the file's own structure meets
+// the full disc only at the flush that ends the write.
+TEST_F(FlushFault, TheFlushThatEndsAWriteGivesTheFileUp) {
+  const std::string name = path("flushed.nxs");
+  const std::string reason = std::strerror(ENOSPC);
+  ASSERT_TRUE(make_file(name, "before", 10));
+  const bool ran = test::in_child([&] {
+    Checks check;
+    KRTstatus status;
+    KRTfileio f;
+    KRFfile_open(f, name, kFileReadWrite, status);
+    KRBfileMakeGroup(f, "g", "KRTdatum");
+    KRBfileOpenGroup(f, "g", "KRTdatum");
+    write_reals(f, "small", 10, status);
+    KRBfileCloseGroup(f, "g");
+    check.expect(!failed(status), "every item is written");
+    check.lines({}, "nothing printed before the flush");
+    check.expect(test::fail_writes_to(name, ENOSPC), "the file's writes fail");
+    KRFfile_flush(f, "KRFfile_write_datum", "g", status);
+    check.expect(failed(status), "the flush fails");
+    check.lines({E("cannot write to " + name + " (" + reason + "): the file takes no more reads or writes; close it"),
+                 E("Error in KRFfile_write_datum of g")},
+                "the loss is said once, then the write's own error");
+    KRTstatus later;
+    KRBfileWriteReal(f, "later", 1.0, later);
+    check.expect(failed(later), "a later write fails");
+    check.lines({E("Error in KRBfileWriteReal of later")}, "a later write says its item");
+    KRTstatus object;
+    check.expect(KRFfile_given_up(f, "KRFfile_write_datum", object) && failed(object), "objects are refused");
+    check.lines({E(name + " takes no more reads or writes since a write to it failed (" + reason +
+                   "); close it (KRFfile_write_datum)")},
+                "the refusal of an object names the file and why");
+    // Given up, the file is written no more: the fault stays armed through its close.
+    KRTstatus closing;
+    KRFfile_close(f, closing);
+    check.expect(failed(closing), "the close fails");
+    check.lines({E("Error in KRFfile_close of " + name + ": a write to it failed (" + reason +
+                   "), so the object of that write is not in the file")},
+                "one close message naming the file and why");
+    check.expect(!KRFfile_is_open(f) && file_table_open_count() == 0, "nothing stays open");
+    check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
+    return check.ok;
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(reads_back(name, "before", 10));  // what the file held before stays readable
+}
+
 }  // namespace
 }  // namespace vx
