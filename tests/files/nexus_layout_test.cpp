@@ -1,8 +1,11 @@
 // The object-file layout: a nested object written to a new file and read back, the layout as the
-// HDF5 tools see it, rewrites, missing groups and items, and scalar type checks.
+// HDF5 tools see it, rewrites, missing groups and items, a close with no group open, and scalar
+// type checks.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/nexus_groups.hpp"
 #include "files_support.hpp"
@@ -262,6 +265,45 @@ TEST_F(Layout, GroupOfAnotherClassIsNotOpened) {
   EXPECT_EQ(label.str(), "top");
   EXPECT_TRUE(printed().empty());
 }
+
+/// A walk that closes every group it opened, then closes once more.
+struct SurplusClose {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> walk;  // groups opened in turn (name, class)
+};
+
+class SurplusCloses : public Layout, public ::testing::WithParamInterface<SurplusClose> {};
+
+TEST_P(SurplusCloses, FailAndLeaveTheWalkAtTheRoot) {
+  const SurplusClose c = GetParam();
+  const std::string file = path("s.nxs");
+  Part p;
+  p.label = "top";
+  KRTstatus status;
+  write(file, kFileCreate, "g", p, status);
+  test::OpenFileGuard g(file, kFileRead, status);
+  for (const auto& [name, nx_class] : c.walk) KRBfileOpenGroup(g.file, name, nx_class);
+  for (auto level = c.walk.rbegin(); level != c.walk.rend(); ++level) KRBfileCloseGroup(g.file, level->first);
+  ASSERT_FALSE(failed(status));
+  ASSERT_TRUE(printed().empty());
+  // The library takes a close at the root as done; the layer does not.
+  KRBfileCloseGroup(g.file, "g");
+  EXPECT_EQ(printed(), Lines{E("Error in KRBfileCloseGroup of g")});
+  // The walk is still at the root and goes on from there.
+  KRBfileOpenGroup(g.file, "g", "KRTpart");
+  Text256 label;
+  KRBfileReadChar(g.file, "label", label, status);
+  KRBfileCloseGroup(g.file, "g");
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(label.str(), "top");
+  EXPECT_TRUE(printed().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, SurplusCloses,
+                         ::testing::Values(SurplusClose{"AtTheRoot", {}},
+                                           SurplusClose{"AfterOneOpenAndItsClose", {{"g", "KRTpart"}}},
+                                           SurplusClose{"AfterANestedWalk", {{"g", "KRTpart"}, {"base", "KRTbase"}}}),
+                         test::name_of);
 
 TEST_F(Layout, FindGroup) {
   const std::string file = path("f.nxs");
