@@ -308,21 +308,31 @@ TEST_F(AbsentData, EveryOperationTakesDataNotValidForNone) {
 }
 
 TEST_F(AbsentData, TheCheckOfARunLooksAtTheDataItHoldsOnly) {
-  // A bridge of three workspaces and two counts of spectra fails the data object's own check.
-  KRTrunfile run = test::copy_of(populated);
-  KRTstatus status;
-  KRFcheck(run, status);
-  ASSERT_EQ(test::printed(), Lines{});
-  KRFreallocDims(run.det_data.bridge.ws_bridge.work_no, {3}, true, status);
-  KRFcheck(run.det_data, status);
-  ASSERT_TRUE(failed(status));
-  ASSERT_FALSE(test::printed().empty());
-  // Not valid, it is no part of the run: the run's check passes.
-  KRFclear_valid(run.det_data);
-  KRTstatus after;
-  KRFcheck(run, after);
-  EXPECT_EQ(test::printed(), Lines{});
-  EXPECT_FALSE(failed(after));
+  for (const auto& [part, part_name] :
+       {std::pair{&KRTrunfile::det_data, "det_data"}, std::pair{&KRTrunfile::mon_data, "mon_data"}}) {
+    SCOPED_TRACE(part_name);
+    // A bridge of three workspaces and two counts of spectra fails the data object's own check.
+    KRTrunfile run = test::copy_of(populated);
+    KRTstatus status;
+    KRFcheck(run, status);
+    ASSERT_EQ(test::printed(), Lines{});
+    KRFreallocDims((run.*part).bridge.ws_bridge.work_no, {3}, true, status);
+    KRFcheck(run.*part, status);
+    ASSERT_TRUE(failed(status));
+    const Lines own = test::printed();
+    ASSERT_FALSE(own.empty());
+    // Valid, it is the run's: the run's check fails with the data object's message.
+    KRTstatus held;
+    KRFcheck(run, held);
+    EXPECT_EQ(test::printed(), own);
+    EXPECT_TRUE(failed(held));
+    // Not valid, it is no part of the run: the run's check passes.
+    KRFclear_valid(run.*part);
+    KRTstatus after;
+    KRFcheck(run, after);
+    EXPECT_EQ(test::printed(), Lines{});
+    EXPECT_FALSE(failed(after));
+  }
 }
 
 }  // namespace
