@@ -224,6 +224,41 @@ TEST_F(Units, UnsupportedPowerZeroesTheOutputs) {
   EXPECT_EQ(xo, D(2, -1));
 }
 
+TEST_F(Units, AFirstKeptBoundaryOfZeroIsRefused) {
+  // Each way of converting the boundaries: a power law, from a momentum transfer, between two.
+  const double k0 = std::sqrt(50 / 2.072124624737861), w = k0 * std::sin(0.5);
+  const struct {
+    const char *in, *out;
+    Geometry g;
+    D x;
+  } cases[] = {{"$t", "$v", {0, 0, 6, 4, 0.5, 0}, {1000, 2000, 4000}},
+               {"$q", "$e", {1, 0, 10, 4, 0.5, 50}, {w + 0.1, w + 0.5, w + 1.0}},
+               {"$q", "$sq", {1, 0, 10, 4, 0.5, 50}, {w + 0.1, w + 0.5, w + 1.0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.in << " to " << c.out);
+    UnitsConversion p;
+    KRFunits_get_len_arr(c.in, cv(c.x), c.out, c.g.emode, c.g.delta, c.g.x1, c.g.x2, c.g.twotheta, c.g.efix, p,
+                         status);
+    ASSERT_FALSE(failed(status));
+    ASSERT_EQ(p.boundaries(), 3);
+    // The same range one boundary down: every length still agrees with it. A guard stands before
+    // each input, which a conversion from boundary 0 would read, and on either side of each output.
+    --p.i_start;
+    --p.i_end;
+    const D x = {-5, c.x[0], c.x[1], c.x[2]}, y = {-5, 1, 1};
+    D xo(5, -1), yo(4, -1), eo(4, -1);
+    const auto in = [](const D& v) { return Vec<const double>(v.data() + 1, static_cast<Index>(v.size()) - 1); };
+    const auto out = [](D& v) { return Vec<double>(v.data() + 1, static_cast<Index>(v.size()) - 2); };
+    KRTstatus s;
+    KRFunits_convert(in(x), in(y), in(y), c.g.emode, c.g.twotheta, c.g.efix, false, p, out(xo), out(yo), out(eo), s);
+    EXPECT_EQ(printed(), Lines{E("ERROR: Check sizes of input and output arrays (KRFunits_convert)")});
+    EXPECT_TRUE(failed(s));
+    EXPECT_EQ(xo, D(5, -1));
+    EXPECT_EQ(yo, D(4, -1));
+    EXPECT_EQ(eo, D(4, -1));
+  }
+}
+
 TEST_F(Units, PowerLawPrimitives) {
   const D x = {2, 5, 10};
   struct Case {
