@@ -239,7 +239,7 @@ end
 % What a field holds is wrapped under its kind, in the kind's column, as Octave shows the help.
 runfile_lines = strsplit(runfile_help, "\n");
 at = find(strncmp(runfile_lines, '   start_time ', 14));
-kind_column = regexp(runfile_lines{at}, '(?<=start_time\s+)\S', 'once');
+kind_column = regexp(runfile_lines{at}, 'start_time\s+\S', 'end', 'once');
 for k = at + (1:2)
   expect_equal(regexp(runfile_lines{k}, '\S', 'once'), kind_column, ['help KRTrunfile: ' runfile_lines{k}]);
 end
@@ -607,6 +607,28 @@ expect_equal(remapped.det_data.datasets.signal(:, 1), signal(:, 6) + signal(:, 7
 % A run divided by zero: NaN where it counted nothing, Inf elsewhere.
 [q, out] = expect_success(@() libvemoexc('KRTrunfile', 'divide', R, run, 0), 'a run divided by 0');
 expect_equal({isnan(q.det_data.datasets.signal), vx_error_lines(out)}, {signal == 0, {}}, 'a run divided by 0');
+
+% Every text writer says what it refuses in a shared folder, which names are judged and what becomes
+% of a pipe; the open of a NeXus file says that it follows the same rule.
+shared = ['In a sticky folder that everyone may write (as /tmp is), a link, a file, a pipe or a device of ' ...
+          'another user, neither the caller nor the folder''s owner, is not followed, replaced or opened'];
+judged = ['Only the last part of the name and each link that a chain of links reaches are judged so, not ' ...
+          'links among the folders of the path, as the system judges them.'];
+pipe = 'A pipe is written only when a process reads it: otherwise the call fails at once, naming it';
+writers = {'Contents', 'KRTutility_putspe'; 'Contents', 'KRTutility_putslice'; 'Contents', 'KRTutility_putcut'; ...
+           'KRTdetector', 'KRTdetector_filecreator'; 'KRTspectra', 'KRTspectra_filecreator'};
+for k = 1:rows(writers)
+  words = section_words(evalc(['help ' writers{k, 1}]), writers{k, 2});
+  for part = {shared, judged, pipe}
+    expect_in(words, part{1}, writers{k, 2});
+  end
+end
+open_words = section_words(evalc('help KRTfileio'), 'KRTfileio_open');
+expect_in(open_words, ['a link of another user, neither the caller nor the folder''s owner, is not followed in any ' ...
+                       'mode, and a create (mode 4) does not open a file, a pipe or a device of another user there'], ...
+          'KRTfileio_open');
+expect_in(open_words, judged, 'KRTfileio_open');
+expect_in(open_words, 'A pipe, which cannot hold a NeXus file, fails the call at once in every mode.', 'KRTfileio_open');
 
 confirm_recursive_rmdir(false);
 rmdir(scratch, 's');
