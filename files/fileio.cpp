@@ -123,7 +123,7 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
         const std::optional<FileIdentity> made = made_ >= 0 ? FileIdentity::of_descriptor(made_) : std::nullopt;
         if (!made) return {};
         made_identity_ = *made;
-        handed_ = "/proc/self/fd/" + std::to_string(made_);
+        handed_ = descriptor_name(made_);
         return {OpenOutcome::open, {}};
       }
       case FollowedName::End::object: break;

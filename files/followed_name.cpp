@@ -77,22 +77,20 @@ std::optional<NamedDescriptor> descriptor_named(const std::string& link) {
   return NamedDescriptor{*number, own};
 }
 
-/// Whether a link or a file that stands in the folder is another user's in a folder that everyone
-/// may write and only owners may remove from (sticky), as the system judges it there: neither the
-/// caller's (its effective user) nor the folder's owner's.
-bool others_in_shared_folder(const struct stat& item, int folder) {
-  struct stat f {};
-  if (::fstat(folder, &f) != 0) return false;
-  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  return (f.st_mode & kShared) == kShared && item.st_uid != ::geteuid() && item.st_uid != f.st_uid;
-}
-bool shared(int folder) {
+/// The folder's status when everyone may write it and only owners may remove from it (sticky).
+std::optional<struct stat> shared_folder(int folder) {
   struct stat f {};
   constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  return ::fstat(folder, &f) == 0 && (f.st_mode & kShared) == kShared;
+  if (::fstat(folder, &f) != 0 || (f.st_mode & kShared) != kShared) return std::nullopt;
+  return f;
 }
 
-std::string descriptor_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+/// Whether a link or a file that stands in the folder is another user's in a shared folder, as the
+/// system judges it there: neither the caller's (its effective user) nor the folder's owner's.
+bool others_in_shared_folder(const struct stat& item, int folder) {
+  const std::optional<struct stat> f = shared_folder(folder);
+  return f && item.st_uid != ::geteuid() && item.st_uid != f->st_uid;
+}
 
 /// What each refusal says after the name.
 struct RefusalText {
@@ -157,15 +155,17 @@ bool FollowedName::others_in_shared_folder() const {
   return object_ >= 0 && vx::others_in_shared_folder(status_, folder_.descriptor());
 }
 
-bool FollowedName::in_shared_folder() const { return folder_.held() && shared(folder_.descriptor()); }
+bool FollowedName::in_shared_folder() const { return folder_.held() && shared_folder(folder_.descriptor()); }
 
 OpenOutcome FollowedName::refusal_of_others() const {
-  if (S_ISLNK(status_.st_mode) || !others_in_shared_folder()) return OpenOutcome::open;
+  if (!others_in_shared_folder()) return OpenOutcome::open;
   if (S_ISREG(status_.st_mode)) return OpenOutcome::others_file;
   if (S_ISFIFO(status_.st_mode)) return OpenOutcome::others_pipe;
   if (S_ISCHR(status_.st_mode) || S_ISBLK(status_.st_mode)) return OpenOutcome::others_device;
   return OpenOutcome::open;  // a folder or a socket, which the open itself refuses
 }
+
+std::string descriptor_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 int open_without_waiting(int folder, const char* name, int flags, mode_t mode) {
   const int fd = ::openat(folder, name, flags | O_NONBLOCK | O_CLOEXEC, mode);

@@ -96,6 +96,9 @@ class FollowedName {
   NamedDescriptor descriptor_;
 };
 
+/// The name under which this process opens anew the file of its descriptor: "/proc/self/fd/N".
+std::string descriptor_name(int fd);
+
 /// An open that never waits in the open itself (a pipe that no process reads fails with ENXIO); the
 /// descriptor then blocks as usual unless the flags hold O_NONBLOCK. -1 with errno set on failure.
 int open_without_waiting(int folder, const char* name, int flags, mode_t mode = 0);

@@ -296,10 +296,10 @@ std::string unit_codes_notes() {
     std::vector<std::string> codes;
     for (const UnitEntry* e : unit_code_list(kInstrumentChopper))
       if (e->unit_class != 0 && (e->unit_class > 0) == positive) codes.emplace_back(e->code);
-    std::string text;
-    for (std::size_t k = 0; k < codes.size(); ++k)
-      text += (k == 0 ? "" : k + 1 == codes.size() ? std::string(last) : ", ") + codes[k];
-    return text;
+    if (codes.empty()) return std::string();
+    const std::string final_code = codes.back();
+    codes.pop_back();
+    return joined(codes, ", ") + (codes.empty() ? "" : std::string(last)) + final_code;
   };
   const std::string high = branch_codes(true), low = branch_codes(false);
   return "\nThe unit codes (create_code gives an axis the caption and the units of its code):\n" + two_columns(rows) +
