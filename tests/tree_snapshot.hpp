@@ -11,6 +11,12 @@
 
 namespace vx::test {
 
+/// The bytes of a file; empty when it cannot be read.
+inline std::string file_bytes(const std::filesystem::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 /// Every name under the folder with what it holds (a link's contents, a file's bytes) and its owner.
 inline std::map<std::string, std::string> snapshot(const std::filesystem::path& top) {
   namespace fs = std::filesystem;
@@ -22,8 +28,7 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
     if (e.is_symlink()) {
       held = "-> " + fs::read_symlink(e.path()).string();
     } else if (e.is_regular_file()) {
-      std::ifstream in(e.path(), std::ios::binary);
-      held.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      held = file_bytes(e.path());
     }
     names[e.path().lexically_relative(top).string()] = held + " of " + std::to_string(st.st_uid);
   }

@@ -37,10 +37,7 @@ namespace fs = std::filesystem;
 
 constexpr rlim_t kLimit = 4096;
 
-std::string contents(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string contents(const std::string& name) { return test::file_bytes(name); }
 
 void write_file(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
 

@@ -245,6 +245,19 @@ TEST_F(Layout, MissingGroupReadsNothingOfItsParent) {
   EXPECT_TRUE(printed().empty());
 }
 
+/// The walk is at the file's root: the group of a Part labelled "top" opens, reads and closes, and
+/// nothing is printed.
+void expect_at_root(const KRTfileio& file, const char* group) {
+  KRTstatus status;
+  KRBfileOpenGroup(file, group, "KRTpart");
+  Text256 label;
+  KRBfileReadChar(file, "label", label, status);
+  KRBfileCloseGroup(file, group);
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(label.str(), "top");
+  EXPECT_TRUE(printed().empty());
+}
+
 TEST_F(Layout, GroupOfAnotherClassIsNotOpened) {
   const std::string file = path("c.nxs");
   Part p;
@@ -256,14 +269,9 @@ TEST_F(Layout, GroupOfAnotherClassIsNotOpened) {
   EXPECT_EQ(printed(), Lines{E("Error in KRBfileOpenGroup of p1 class KRTother")});
   KRBfileCloseGroup(g.file, "p1");
   EXPECT_TRUE(printed().empty());
-  // The file is still at its root and opens the group of the right class.
-  KRBfileOpenGroup(g.file, "p1", "KRTpart");
-  Text256 label;
-  KRBfileReadChar(g.file, "label", label, status);
-  KRBfileCloseGroup(g.file, "p1");
   EXPECT_FALSE(failed(status));
-  EXPECT_EQ(label.str(), "top");
-  EXPECT_TRUE(printed().empty());
+  // The file is still at its root and opens the group of the right class.
+  expect_at_root(g.file, "p1");
 }
 
 /// A walk that closes every group it opened, then closes once more.
@@ -290,13 +298,7 @@ TEST_P(SurplusCloses, FailAndLeaveTheWalkAtTheRoot) {
   KRBfileCloseGroup(g.file, "g");
   EXPECT_EQ(printed(), Lines{E("Error in KRBfileCloseGroup of g")});
   // The walk is still at the root and goes on from there.
-  KRBfileOpenGroup(g.file, "g", "KRTpart");
-  Text256 label;
-  KRBfileReadChar(g.file, "label", label, status);
-  KRBfileCloseGroup(g.file, "g");
-  EXPECT_FALSE(failed(status));
-  EXPECT_EQ(label.str(), "top");
-  EXPECT_TRUE(printed().empty());
+  expect_at_root(g.file, "g");
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, SurplusCloses,

@@ -44,10 +44,7 @@ constexpr uid_t kOther = 65533;
 /// A caller that is not root: nobody, on Debian.
 constexpr uid_t kNobody = 65534;
 
-std::string contents(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string contents(const std::string& name) { return test::file_bytes(name); }
 
 /// The groups at the top of a NeXus file.
 std::set<std::string> groups_of(const std::string& file) {

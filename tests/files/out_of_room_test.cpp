@@ -37,6 +37,20 @@ std::string E(const std::string& text) {
 }
 constexpr Index kBig = 200000;  // 1.6 MB of reals: far past the room
 
+/// The lines of a file given up for that reason: the loss, said once; the refusal of a later object;
+/// the failure of its close.
+std::string lost_line(const std::string& name, const std::string& reason) {
+  return E("cannot write to " + name + " (" + reason + "): the file takes no more reads or writes; close it");
+}
+std::string refused_line(const std::string& name, const std::string& reason) {
+  return E(name + " takes no more reads or writes since a write to it failed (" + reason +
+           "); close it (KRFfile_write_datum)");
+}
+std::string close_line(const std::string& name, const std::string& reason) {
+  return E("Error in KRFfile_close of " + name + ": a write to it failed (" + reason +
+           "), so the object of that write is not in the file");
+}
+
 /// Failures seen inside the child, printed there, since only its exit status comes back.
 struct Checks {
   bool ok = true;
@@ -105,7 +119,7 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
     write_reals(f, "big", kBig, status);
     check.expect(failed(status), "the write that ran out of room fails");
     check.lines({"ERROR: failure to write data",
-                 E("cannot write to " + name + " (File too large): the file takes no more reads or writes; close it"),
+                 lost_line(name, "File too large"),
                  E("Error in KRBfileWrite of 'big'")},
                 "the NeXus library's report, the loss said once, then the item's own error");
     // The rest of the failed call adds nothing, a nested object's groups included, whose make and
@@ -123,8 +137,7 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
     check.lines({E("Error in KRBfileWriteReal of later")}, "a later write says its item");
     KRTstatus object;
     check.expect(KRFfile_given_up(f, "KRFfile_write_datum", object) && failed(object), "objects are refused");
-    check.lines({E(name + " takes no more reads or writes since a write to it failed (File too large); close it "
-                          "(KRFfile_write_datum)")},
+    check.lines({refused_line(name, "File too large")},
                 "the refusal of an object names the file and why");
     // Another file meanwhile works as usual.
     check.expect(make_file(other, "o", 4) && reads_back(other, "o", 4), "another file is written and read back");
@@ -132,8 +145,7 @@ TEST_P(OutOfRoom, TheFileIsGivenUpItsCloseFailsAndTheHostExitsCleanly) {
       KRTstatus closing;
       KRFfile_close(f, closing);
       check.expect(failed(closing), "the close fails");
-      check.lines({E("Error in KRFfile_close of " + name +
-                     ": a write to it failed (File too large), so the object of that write is not in the file")},
+      check.lines({close_line(name, "File too large")},
                   "one close message naming the file");
       check.expect(!KRFfile_is_open(f) && file_table_open_count() == 0, "nothing stays open");
       KRTstatus again;
@@ -187,7 +199,7 @@ TEST_P(WriteFault, GivesTheFileUpWhenItIsOneOfRoomOrOfTheDevice) {
     check.expect(failed(status), "the write fails");
     const Lines item{E("Error in KRBfileWrite of 'small'")};
     if (c.gives_up) {
-      Lines lost{E("cannot write to " + name + " (" + reason + "): the file takes no more reads or writes; close it")};
+      Lines lost{lost_line(name, reason)};
       lost.insert(lost.end(), item.begin(), item.end());
       check.lines(lost, "the loss is said once, then the item's own error");
     } else {
@@ -198,9 +210,7 @@ TEST_P(WriteFault, GivesTheFileUpWhenItIsOneOfRoomOrOfTheDevice) {
     }
     KRTstatus object;
     check.expect(KRFfile_given_up(f, "KRFfile_write_datum", object) == c.gives_up, "given up or not");
-    check.lines(c.gives_up ? Lines{E(name + " takes no more reads or writes since a write to it failed (" + reason +
-                                     "); close it (KRFfile_write_datum)")}
-                           : Lines{},
+    check.lines(c.gives_up ? Lines{refused_line(name, reason)} : Lines{},
                 "objects of a file given up are refused, saying why");
     test::stop_failing_writes();
     // What HDF5 makes of a file after such a failure is its own: only a file given up is known to
@@ -210,9 +220,7 @@ TEST_P(WriteFault, GivesTheFileUpWhenItIsOneOfRoomOrOfTheDevice) {
     KRTstatus closing;
     KRFfile_close(f, closing);
     check.expect(failed(closing), "the close fails");
-    check.lines({E("Error in KRFfile_close of " + name + ": a write to it failed (" + reason +
-                   "), so the object of that write is not in the file")},
-                "one close message naming the file and why");
+    check.lines({close_line(name, reason)}, "one close message naming the file and why");
     check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
     return check.ok;
   });
@@ -247,8 +255,7 @@ TEST_F(FlushFault, TheFlushThatEndsAWriteGivesTheFileUp) {
     check.expect(test::fail_writes_to(name, ENOSPC), "the file's writes fail");
     KRFfile_flush(f, "KRFfile_write_datum", "g", status);
     check.expect(failed(status), "the flush fails");
-    check.lines({E("cannot write to " + name + " (" + reason + "): the file takes no more reads or writes; close it"),
-                 E("Error in KRFfile_write_datum of g")},
+    check.lines({lost_line(name, reason), E("Error in KRFfile_write_datum of g")},
                 "the loss is said once, then the write's own error");
     KRTstatus later;
     KRBfileWriteReal(f, "later", 1.0, later);
@@ -256,16 +263,13 @@ TEST_F(FlushFault, TheFlushThatEndsAWriteGivesTheFileUp) {
     check.lines({E("Error in KRBfileWriteReal of later")}, "a later write says its item");
     KRTstatus object;
     check.expect(KRFfile_given_up(f, "KRFfile_write_datum", object) && failed(object), "objects are refused");
-    check.lines({E(name + " takes no more reads or writes since a write to it failed (" + reason +
-                   "); close it (KRFfile_write_datum)")},
+    check.lines({refused_line(name, reason)},
                 "the refusal of an object names the file and why");
     // Given up, the file is written no more: the fault stays armed through its close.
     KRTstatus closing;
     KRFfile_close(f, closing);
     check.expect(failed(closing), "the close fails");
-    check.lines({E("Error in KRFfile_close of " + name + ": a write to it failed (" + reason +
-                   "), so the object of that write is not in the file")},
-                "one close message naming the file and why");
+    check.lines({close_line(name, reason)}, "one close message naming the file and why");
     check.expect(!KRFfile_is_open(f) && file_table_open_count() == 0, "nothing stays open");
     check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
     return check.ok;
