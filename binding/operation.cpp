@@ -214,13 +214,16 @@ void KRBoperationArray(KRToperation& op, std::string_view class_name, std::strin
     const bool copied = KRBisObject(parent);
     KRBputIntoBinding(parent, field_name, 0, op.element(), 0, array, status);
     if (copied) mxDestroyArray(array);  // the property holds its own copy
-  } else if (op.is<KRTfile_write_target>()) {
+  } else if (auto* fw = op.as<KRTfile_write_target>()) {
     // Element groups are numbered with five digits: a longer array cannot be stored.
     if (count > kMaxStoredElements) {
       add_error(status, "array " + std::string(trim_right(field_name)) + " has more than 99999 elements to store (KRBoperationArray)",
                 kFacBinding);
       count = 0;
+      return;
     }
+    // Written over a longer array, the entry must read back as this one alone.
+    if (named) KRBfileRemoveElements(fw->file, field_name, count, status);
   }
 }
 

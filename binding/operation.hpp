@@ -19,8 +19,6 @@ namespace vx {
 
 /// Levels a walk can descend; the deepest object tree of the library needs 8.
 inline constexpr int kMaxDepth = 10;
-/// Element groups of a stored array are numbered with five digits.
-inline constexpr std::int32_t kMaxStoredElements = 99999;
 
 struct KRTdisplay_target {
   Text256 title;

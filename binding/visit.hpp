@@ -73,6 +73,13 @@ inline void skip_empty_field(std::string_view mode_word, std::string_view name) 
                         std::string(mode_word) + ": Field " + std::string(trim_right(name)) + " is NULL; ignoring");
 }
 
+/// An empty array field is not written to a file either, and an item of that name that an earlier
+/// write left is removed: the entry reads back as the object written.
+inline void skip_empty_item(const KRTfile_write_target& target, std::string_view name, KRTstatus& status) {
+  skip_empty_field("Filewrite", name);
+  KRBfileRemoveEntry(target.file, name, status);
+}
+
 }  // namespace detail
 
 /// A class whose record begins with the base part.
@@ -256,7 +263,7 @@ void visit_ptr_array(KRToperation& op, std::string_view name, PtrArray<T, R>& f,
     if (detail::name_matches(name, s->name)) KRFunwrap_ptr<T, R>(s->value, f, status);
   } else if (auto* fw = op.as<KRTfile_write_target>()) {
     if (!present) {
-      detail::skip_empty_field("Filewrite", name);
+      detail::skip_empty_item(*fw, name, status);
       return;
     }
     KRBfileWrite(fw->file, name, Grid<const T, R>(f.grid()), status);
@@ -315,7 +322,7 @@ void visit_alloc_array(KRToperation& op, std::string_view name, PlainArray<T, R>
       KRFunwrap_alloc<T, R>(s->value, f, status);
   } else if (auto* fw = op.as<KRTfile_write_target>()) {
     if (!present) {
-      detail::skip_empty_field("Filewrite", name);
+      detail::skip_empty_item(*fw, name, status);
       return;
     }
     if constexpr (text)

@@ -217,6 +217,24 @@ Node node(Id file, const std::string& path) {
   return n;
 }
 
+bool entry_names(Id file, const std::string& path, std::vector<std::string>& names) {
+  const Quiet quiet;
+  names.clear();
+  const auto add = [](hid_t, const char* name, const H5L_info_t*, void* data) -> herr_t {
+    static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+    return 0;
+  };
+  return H5Literate_by_name(file, path.c_str(), H5_INDEX_NAME, H5_ITER_NATIVE, nullptr, add, &names, H5P_DEFAULT) >= 0;
+}
+
+bool remove_entry(Id file, const std::string& path) {
+  const Quiet quiet;
+  // What the removal frees would be cut off the file at the next flush, and HDF5 cuts it even when
+  // that flush failed to write the structure that no longer refers to it, leaving a file whose own
+  // record names a longer one. The file keeps its length instead.
+  return H5Ldelete(file, path.c_str(), H5P_DEFAULT) >= 0 && H5Fincrement_filesize(file, 0) >= 0;
+}
+
 bool attribute(Id file, const std::string& path, const char* name, Form& form) {
   const Quiet quiet;
   form = Form{};

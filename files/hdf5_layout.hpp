@@ -65,6 +65,12 @@ struct Node {
 /// The entry at that absolute path (a group's path and a name without "/").
 Node node(Id file, const std::string& path);
 
+/// The names of the entries of the group at that absolute path; false when it cannot be listed.
+bool entry_names(Id file, const std::string& path, std::vector<std::string>& names);
+/// Removes the entry at that absolute path, with everything below it; the file keeps its length.
+/// False when that fails; errno then tells why.
+bool remove_entry(Id file, const std::string& path);
+
 /// The named attribute of the object at that path; false when it is absent. One that is there but
 /// cannot be looked at has the form of no type (-1).
 bool attribute(Id file, const std::string& path, const char* name, Form& form);

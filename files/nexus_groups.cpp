@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/record.hpp"
 #include "files/nexus_item.hpp"
@@ -72,6 +74,47 @@ void read_single(const KRTfileio& file, std::string_view routine, std::string_vi
     value = v;
   else
     nexus::item_error(file, routine, name, false, status);
+}
+
+/// The element number of an element group name of the field (field, "_", five digits), or -1.
+std::int32_t element_number(std::string_view entry, std::string_view field) {
+  constexpr std::size_t kDigits = 5;
+  if (entry.size() != field.size() + 1 + kDigits || !entry.starts_with(field) || entry[field.size()] != '_') return -1;
+  std::int32_t n = 0;
+  for (const char c : entry.substr(field.size() + 1)) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+/// The names of the current group's entries, where HDF5 can list them; else the element names
+/// counted from the first, as a read counts them.
+std::vector<std::string> entries_past(OpenFile& f, std::string_view field, std::int32_t count) {
+  std::vector<std::string> names;
+  if (f.hdf5_file != hdf5::kNoFile && hdf5::entry_names(f.hdf5_file, nexus::item_path(f.handle, ""), names)) {
+    std::erase_if(names, [&](const std::string& n) { return element_number(n, field) <= count; });
+    return names;
+  }
+  names.clear();
+  for (std::int32_t k = count + 1; k <= kMaxStoredElements; ++k) {
+    std::string name = KRBelementGroupName(field, k);
+    if (nexus::find_entry(f, name).kind == nexus::EntryKind::absent) break;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+/// Removes one entry of the current group that is there; false when it cannot be removed (only an
+/// HDF5 file's entries can). What was marked of the items removed is forgotten with them.
+bool remove_entry(OpenFile& f, const std::string& name) {
+  const std::string path = nexus::item_path(f.handle, name);
+  if (f.hdf5_file == hdf5::kNoFile || !nexus::written(f, [&] { return hdf5::remove_entry(f.hdf5_file, path); }))
+    return false;
+  std::erase_if(f.marks_written, [&](const auto& mark) {
+    return mark.first == path || (mark.first.starts_with(path) && mark.first[path.size()] == '/');
+  });
+  return true;
 }
 
 }  // namespace
@@ -164,6 +207,22 @@ void KRBfileCloseGroup(const KRTfileio& file, std::string_view group_name) {
   ok = ok && f->open_levels > 0 && NXclosegroup(f->handle) == NX_OK;
   if (ok) --f->open_levels;
   if (!ok) console_error("Error in KRBfileCloseGroup of " + std::string(trim_right(group_name)));
+}
+
+void KRBfileRemoveEntry(const KRTfileio& file, std::string_view name, KRTstatus& status) {
+  constexpr std::string_view routine = "KRBfileRemoveEntry";
+  OpenFile* f = nexus::item_file(file, routine, status);
+  const std::string n(trim_right(name));
+  if (f == nullptr || nexus::find_entry(*f, n).kind == nexus::EntryKind::absent) return;
+  if (!remove_entry(*f, n)) nexus::item_error(file, routine, n, false, status);
+}
+
+void KRBfileRemoveElements(const KRTfileio& file, std::string_view field_name, std::int32_t count, KRTstatus& status) {
+  constexpr std::string_view routine = "KRBfileRemoveEntry";
+  OpenFile* f = nexus::item_file(file, routine, status);
+  if (f == nullptr) return;
+  for (const std::string& name : entries_past(*f, trim_right(field_name), std::max(count, 0)))
+    if (!remove_entry(*f, name)) nexus::item_error(file, routine, name, false, status);
 }
 
 void KRBfileWriteChar(const KRTfileio& file, std::string_view name, std::string_view text, KRTstatus& status) {

@@ -24,6 +24,8 @@ std::string KRBnexusClass(std::string_view class_name);
 /// The group name of one object at the top: the entry name, or for a blank one the class name
 /// without its "KRT" prefix.
 std::string KRBentryGroupName(std::string_view entry_name, std::string_view class_name);
+/// Element groups of a stored array are numbered with five digits.
+inline constexpr std::int32_t kMaxStoredElements = 99999;
 /// The group name of element i (1-based) of an array of objects: field name, "_", five digits.
 std::string KRBelementGroupName(std::string_view field_name, std::int32_t element);
 
@@ -41,6 +43,15 @@ void KRBfileOpenGroup(const KRTfileio& file, std::string_view group_name, std::s
 /// Closes the current group; the name serves only the message. With no group open (none opened by
 /// `KRBfileOpenGroup` is left to close) the close fails.
 void KRBfileCloseGroup(const KRTfileio& file, std::string_view group_name);
+
+/// Removes the entry of that name from the current group, with all it holds, when there is one: the
+/// item of an array field that an object written over an earlier one does not hold. A removal that
+/// fails adds "Error in KRBfileRemoveEntry of <name>" (a failure for want of room gives the file up).
+void KRBfileRemoveEntry(const KRTfileio& file, std::string_view name, KRTstatus& status);
+/// Removes the element groups of an array of objects past the count (field_NNNNN for every NNNNN
+/// greater than it) from the current group, as KRBfileRemoveEntry removes one entry: what a shorter
+/// array written over a longer one leaves.
+void KRBfileRemoveElements(const KRTfileio& file, std::string_view field_name, std::int32_t count, KRTstatus& status);
 
 /// Writes the text without its trailing blanks (a blank text as one blank) as an NX_CHAR item.
 void KRBfileWriteChar(const KRTfileio& file, std::string_view name, std::string_view text, KRTstatus& status);

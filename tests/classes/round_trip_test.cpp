@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <vector>
 
 #include "binding/class_template.hpp"
 #include "console_lines.hpp"
@@ -63,28 +64,36 @@ inline std::int32_t name_code(std::string_view name) {
   return static_cast<std::int32_t>(h % 900u) + 100;  // three digits
 }
 
+/// How a filler fills: the elements of each array of objects, the first letter of its texts, and
+/// whether the arrays of numbers and texts are left unset (only fixed arrays then hold values).
+struct Fill {
+  std::int32_t elements = 2;
+  char letter = 't';
+  bool unset_arrays = false;
+};
+
 template <class T>
-T value_of(std::int32_t code, Index i, const T& unlike) {
+T value_of(std::int32_t code, Index i, const T& unlike, const Fill& fill = {}) {
   T v{};
   if constexpr (detail::is_fixed_text<T>::value)
-    v = "t" + std::to_string(code + i);
+    v = fill.letter + std::to_string(code + i);
   else if constexpr (std::is_same_v<T, double>)
-    v = code + static_cast<double>(i + 1) / 7;  // no float holds it
+    v = code + static_cast<double>(i + 1) / (fill.letter == 't' ? 7 : 9);  // no float holds it
   else if constexpr (std::is_same_v<T, std::int32_t>)
-    v = code + static_cast<std::int32_t>(i);
+    v = code + static_cast<std::int32_t>(i) + (fill.letter == 't' ? 0 : 1000);
   else
     v = !unlike;
   if constexpr (!std::is_same_v<T, bool>)
-    if (v == unlike) v = value_of<T>(code + 1, i, unlike);
+    if (v == unlike) v = value_of<T>(code + 1, i, unlike, fill);
   return v;
 }
 
 template <class M>
-void fill_member(std::string_view name, M& m, KRTstatus& status);
+void fill_member(std::string_view name, M& m, KRTstatus& status, const Fill& fill);
 
 template <Record C>
-void fill_record(C& o, KRTstatus& status) {
-  for_each_field(o, [&](std::string_view name, auto& m) { fill_member(name, m, status); });
+void fill_record(C& o, KRTstatus& status, const Fill& fill = {}) {
+  for_each_field(o, [&](std::string_view name, auto& m) { fill_member(name, m, status, fill); });
   // A base part outside the field list still holds the valid flag that lets the object go to MATLAB.
   if constexpr (HasBase<C> && !visits_base<C>()) o.base.valid = true;
 }
@@ -97,40 +106,46 @@ std::array<std::int32_t, R> filled_extents() {
 }
 
 template <class M>
-void fill_member(std::string_view name, M& m, KRTstatus& status) {
+void fill_member(std::string_view name, M& m, KRTstatus& status, const Fill& fill) {
   const std::int32_t code = name_code(name);
   if constexpr (Record<M>) {
-    fill_record(m, status);
+    fill_record(m, status, fill);
   } else if constexpr (detail::is_std_array<M>::value) {
     using E = typename detail::is_std_array<M>::element;
     for (std::size_t i = 0; i < m.size(); ++i) {
       if constexpr (Record<E>)
-        fill_record(m[i], status);
+        fill_record(m[i], status, fill);
       else
-        m[i] = value_of<E>(code, static_cast<Index>(i), E{});
+        m[i] = value_of<E>(code, static_cast<Index>(i), E{}, fill);
     }
   } else if constexpr (detail::is_ptr<M>::value) {
+    if (fill.unset_arrays) return;
     using E = typename detail::is_ptr<M>::element;
     const auto ext = filled_extents<M::rank>();
     KRFallocDims(m, std::span<const std::int32_t>(ext), status);
     Index i = 0;
-    for (E& v : m.flat()) v = value_of<E>(code, i++, E{});
+    for (E& v : m.flat()) v = value_of<E>(code, i++, E{}, fill);
   } else if constexpr (detail::is_plain<M>::value) {
     using E = typename detail::is_plain<M>::element;
+    if constexpr (Record<E>) {
+      if (fill.elements == 0) return;
+    } else {
+      if (fill.unset_arrays) return;
+    }
     typename M::Extents ext{};
     const auto e = filled_extents<M::rank>();
     std::copy(e.begin(), e.end(), ext.begin());
-    if constexpr (Record<E>) ext[0] = 2;
+    if constexpr (Record<E>) ext[0] = fill.elements;
     m.allocate(ext);
     Index i = 0;
     for (E& v : m.flat()) {
       if constexpr (Record<E>)
-        fill_record(v, status);
+        fill_record(v, status, fill);
       else
-        v = value_of<E>(code, i++, E{});
+        v = value_of<E>(code, i++, E{}, fill);
     }
   } else {
-    m = value_of<M>(code, 0, m);
+    m = value_of<M>(code, 0, m, fill);
   }
 }
 
@@ -147,9 +162,9 @@ template <>
 inline constexpr bool kept_out_of_files<KRTpath> = true;
 
 template <Record C>
-C filled_object(KRTstatus& status) {
+C filled_object(KRTstatus& status, const Fill& fill = {}) {
   C o{};
-  fill_record(o, status);
+  fill_record(o, status, fill);
   return o;
 }
 
@@ -186,6 +201,26 @@ C through_file(C& object, const std::string& path, KRTstatus& status, bool store
     EXPECT_EQ(group_class.str(), "NX" + std::string(C::class_name));
   }
   entry = Text256();
+  KRFfile_read(back, file, entry, status);
+  KRFfile_close(file, status);
+  return back;
+}
+
+/// The objects written one over the other under the class's entry in a file opened in the mode (the
+/// first into a new file), then read back.
+template <Record C>
+C through_rewrites(std::span<C> objects, const std::string& path, std::int32_t mode, KRTstatus& status) {
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    KRTfileio file;
+    KRFfile_open(file, path, i == 0 ? kFileCreate : mode, status);
+    Text256 entry;
+    KRFfile_write(objects[i], file, entry, status);
+    KRFfile_close(file, status);
+  }
+  C back{};
+  KRTfileio file;
+  KRFfile_open(file, path, kFileRead, status);
+  Text256 entry;
   KRFfile_read(back, file, entry, status);
   KRFfile_close(file, status);
   return back;
@@ -346,6 +381,43 @@ TYPED_TEST(RoundTrip, FilledObjectComesBackEqual) {
   ASSERT_FALSE(failed(status)) << messages_of(status);
   this->every_road(object, "filled");
   EXPECT_EQ(test::printed(), test::Lines{});  // a filled object has no absent field to report
+}
+
+/// Objects written over an entry of their class in a file opened to read and write leave nothing of
+/// what was there: the entry reads back as the last object read from a new file. The texts of each
+/// are no longer than those they replace, nor its arrays of numbers larger, which a rewrite refuses.
+struct Rewrite {
+  const char* name;
+  std::vector<Fill> fills;  // in the order written
+};
+const Rewrite kRewrites[] = {
+    {"Shorter", {{2, 't', false}, {1, 's', false}}},
+    {"Empty", {{2, 't', false}, {0, 's', false}}},
+    {"Longer", {{1, 't', false}, {3, 's', false}}},
+    {"ArraysUnset", {{2, 't', false}, {2, 's', true}}},
+    {"EmptyAndUnset", {{3, 't', false}, {0, 's', true}}},
+    {"ArraysSetAgain", {{2, 't', true}, {2, 's', false}}},
+    {"ThreeTimes", {{3, 't', false}, {1, 's', true}, {2, 't', false}}},
+};
+
+TYPED_TEST(RoundTrip, ObjectWrittenOverAnEntryReadsBackAsInANewFile) {
+  using Class = typename TestFixture::C;
+  if constexpr (joins_stored<TypeParam>::value && !kept_out_of_files<Class>) {
+    for (const Rewrite& r : kRewrites) {
+      for (const std::int32_t mode : {kFileReadWrite, kFileReadWriteOld}) {
+        SCOPED_TRACE(std::string(r.name) + " in mode " + std::to_string(mode));
+        KRTstatus status;
+        std::vector<Class> objects;
+        for (const Fill& f : r.fills) objects.push_back(filled_object<Class>(status, f));
+        const test::ScratchFolder scratch("rewrite");
+        const Class fresh = through_file(objects.back(), scratch.path("new.nxs"), status);
+        const Class back = through_rewrites<Class>(objects, scratch.path("over.nxs"), mode, status);
+        EXPECT_FALSE(failed(status)) << messages_of(status);
+        EXPECT_TRUE(testing::fields_equal(back, fresh));
+        test::printed();
+      }
+    }
+  }
 }
 
 /// The filler leaves no field at its default, so that a road that loses a field is seen.

@@ -34,23 +34,35 @@ struct FileWriter {
   void field(const char* n, std::int32_t& v) { KRBfileWriteInteger(file, n, v, status); }
   void field(const char* n, double& v) { KRBfileWriteReal(file, n, v, status); }
   void field(const char* n, bool& v) { KRBfileWriteLogical(file, n, v, status); }
+  // An array the object does not hold has no item: one an earlier write left goes.
   template <class T, int R>
   void field(const char* n, PlainArray<T, R>& a) {
-    if (a.allocated()) KRBfileWrite(file, n, a.grid(), status);
+    if (a.allocated())
+      KRBfileWrite(file, n, a.grid(), status);
+    else
+      KRBfileRemoveEntry(file, n, status);
   }
   template <class T, int R>
   void field(const char* n, PtrArray<T, R>& a) {
-    if (a.associated()) KRBfileWrite(file, n, a.grid(), status);
+    if (a.associated())
+      KRBfileWrite(file, n, a.grid(), status);
+    else
+      KRBfileRemoveEntry(file, n, status);
   }
   template <std::size_t N>
   void field(const char* n, std::array<double, N>& a) {
     KRBfileWrite_d1(file, n, Vec<const double>(a.data(), N), status);
   }
   void field(const char* n, PlainArray<Text256, 1>& l) {
-    if (l.allocated()) KRBfileWrite_c1(file, n, l.flat(), status);
+    if (l.allocated())
+      KRBfileWrite_c1(file, n, l.flat(), status);
+    else
+      KRBfileRemoveEntry(file, n, status);
   }
+  /// Element groups past the array's length go, as the engine removes them.
   template <class E>
-  std::size_t count(const char*, const std::vector<E>& v) {
+  std::size_t count(const char* n, const std::vector<E>& v) {
+    KRBfileRemoveElements(file, n, static_cast<std::int32_t>(v.size()), status);
     return v.size();
   }
 };

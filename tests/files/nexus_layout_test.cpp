@@ -3,6 +3,7 @@
 // type checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,20 +174,53 @@ TEST_F(Layout, RewriteInPlace) {
                               E("Error in KRBfileWriteChar of label")}));
 }
 
-TEST_F(Layout, ShorterArrayOfObjectsLeavesOldElements) {
+TEST_F(Layout, ShorterArrayOfObjectsLeavesNoOldElements) {
   const std::string file = path("arr.nxs");
-  Whole w;
-  w.parts.resize(5);
+  for (const std::size_t shorter : {3u, 0u}) {
+    SCOPED_TRACE(shorter);
+    Whole w;
+    w.parts.resize(5);
+    w.parts[4].label = "fifth";
+    KRTstatus status;
+    write(file, kFileCreate, "whole", w, status);
+    w.parts.resize(shorter);
+    write(file, kFileReadWrite, "whole", w, status);
+    ASSERT_FALSE(failed(status));
+    printed();
+    Whole in;
+    read(file, "whole", in, status);
+    EXPECT_FALSE(failed(status));
+    EXPECT_EQ(in.parts.size(), shorter);  // the old elements past the new count are gone
+    // A longer array again: the new fifth element is new, not the old one read back.
+    w.parts.resize(5);
+    write(file, kFileReadWrite, "whole", w, status);
+    ASSERT_FALSE(failed(status));
+    printed();
+    read(file, "whole", in, status);
+    ASSERT_EQ(in.parts.size(), 5u);
+    EXPECT_EQ(in.parts[4].label.trimmed(), "label");
+  }
+}
+
+TEST_F(Layout, RemovalOutsideAWritableFileFailsTheWrite) {
+  const std::string file = path("ro.nxs");
+  Whole w = test::sample_whole();
   KRTstatus status;
   write(file, kFileCreate, "whole", w, status);
-  w.parts.resize(3);
-  write(file, kFileReadWrite, "whole", w, status);
   ASSERT_FALSE(failed(status));
-  printed();
+  // Opened to read, the file cannot lose the element or the item the new object no longer holds.
+  w.parts.resize(1);
+  w.d1.release();
+  KRTstatus again;
+  write(file, kFileRead, "whole", w, again);
+  EXPECT_TRUE(failed(again));
+  const Lines lines = printed();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), E("Error in KRBfileRemoveEntry of d1")), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), E("Error in KRBfileRemoveEntry of parts_00002")), lines.end());
   Whole in;
   read(file, "whole", in, status);
-  EXPECT_FALSE(failed(status));
-  EXPECT_EQ(in.parts.size(), 5u);  // groups the new object does not write stay in the file
+  EXPECT_EQ(in.parts.size(), 2u);  // the file is as it was
+  EXPECT_TRUE(in.d1.allocated());
 }
 
 TEST_F(Layout, ElementCountStopsAtFirstMissingNumber) {

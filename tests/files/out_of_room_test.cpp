@@ -278,5 +278,59 @@ TEST_F(FlushFault, TheFlushThatEndsAWriteGivesTheFileUp) {
   EXPECT_TRUE(reads_back(name, "before", 10));  // what the file held before stays readable
 }
 
+
+// A rewrite that removes what the new object no longer holds changes the file's own structure: on a
+// full disc that change, wherever HDF5 first writes it, gives the file up and fails the write.
+TEST_F(FlushFault, ARemovalThatCannotReachTheDiscGivesTheFileUp) {
+  const std::string name = path("removed.nxs");
+  const std::string reason = std::strerror(ENOSPC);
+  ASSERT_TRUE(make_file(name, "before", 10));
+  {
+    KRTstatus status;
+    test::OpenFileGuard g(name, kFileReadWrite, status);
+    KRBfileOpenGroup(g.file, "before", "KRTdatum");
+    for (const char* element : {"parts_00001", "parts_00002", "parts_00003"}) {
+      KRBfileMakeGroup(g.file, element, "KRTpart");
+      KRBfileOpenGroup(g.file, element, "KRTpart");
+      write_reals(g.file, "values", 4, status);
+      KRBfileCloseGroup(g.file, element);
+    }
+    write_reals(g.file, "values", 4, status);
+    KRBfileCloseGroup(g.file, "before");
+    ASSERT_FALSE(failed(status));
+  }
+  ASSERT_TRUE(reads_back(name, "before", 10));
+  const bool ran = test::in_child([&] {
+    Checks check;
+    KRTstatus status;
+    KRTfileio f;
+    KRFfile_open(f, name, kFileReadWrite, status);
+    KRBfileOpenGroup(f, "before", "KRTdatum");
+    check.expect(test::fail_writes_to(name, ENOSPC), "the file's writes fail");
+    KRBfileRemoveElements(f, "parts", 1, status);
+    KRBfileRemoveEntry(f, "values", status);
+    KRBfileCloseGroup(f, "before");
+    KRFfile_flush(f, "KRFfile_write_datum", "g", status);
+    check.expect(failed(status), "the write fails");
+    const Lines got = printed();
+    check.expect(!got.empty() && got.front() == lost_line(name, reason), "the loss is said first, once");
+    check.expect(got.size() == 2, "then the error of the step that met it");
+    if (got.size() != 2)
+      for (const std::string& l : got) std::fprintf(stderr, "  printed: %s\n", l.c_str());
+    KRTstatus object;
+    check.expect(KRFfile_given_up(f, "KRFfile_write_datum", object), "the file is given up");
+    printed();
+    KRTstatus closing;
+    KRFfile_close(f, closing);
+    check.expect(failed(closing), "the close fails");
+    check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
+    return check.ok;
+  });
+  EXPECT_TRUE(ran);
+  // HDF5 would have cut what the removal freed off the file, though the structure that no longer
+  // needs it was never written: the file would no longer open.
+  EXPECT_TRUE(reads_back(name, "before", 10));  // what the file held before stays readable
+}
+
 }  // namespace
 }  // namespace vx
