@@ -8,13 +8,21 @@
 
 #include "core/host_wrappers.hpp"
 #include "core/memory.hpp"
+#include "files/fileio.hpp"
 
 namespace vx {
 
 namespace {
 
-bool g_locked = false;
+bool g_exit_registered = false;
 int g_in_progress = 0;
+
+/// Run when the host lets the library go (clear libvemoexc, clear mex, clear all, its exit): every
+/// open file is closed, so that nothing written is held back and the name can be opened anew.
+void let_go() {
+  g_exit_registered = false;
+  KRFfile_close_all();
+}
 
 constexpr std::string_view kVarargin = "_varargin";
 
@@ -77,9 +85,9 @@ namespace {
 
 template <class Find>
 void entry(const Find& find, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]) {
-  if (!g_locked) {
-    g_locked = true;
-    mexLock();
+  if (!g_exit_registered) {
+    g_exit_registered = true;
+    mexAtExit(&let_go);
   }
   if (nrhs < 2)
     raise("LIBVEMOEXC: At least two arguments (\"class\", \"class operation\") are required");

@@ -69,6 +69,15 @@ void* file_table_remove(KRTfileio& file) {
   return handle;
 }
 
+std::vector<void*> file_table_take_all() {
+  std::vector<void*> handles;
+  for (OpenFile& f : table().slots) {
+    if (f.handle != nullptr) handles.push_back(f.handle);
+    f = OpenFile{};
+  }
+  return handles;
+}
+
 std::size_t file_table_open_count() {
   std::size_t n = 0;
   for (const OpenFile& f : table().slots)

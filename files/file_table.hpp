@@ -43,6 +43,8 @@ OpenFile* file_table_find(const KRTfileio& file);
 /// Takes the named file out of the table and returns its handle (null when the key names none).
 /// The record's handle block is zeroed in every case.
 void* file_table_remove(KRTfileio& file);
+/// Takes every file out of the table and returns their handles; no key names a file afterwards.
+std::vector<void*> file_table_take_all();
 /// Number of files open through the table.
 std::size_t file_table_open_count();
 

@@ -206,6 +206,13 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
 
 bool KRFfile_is_open(const KRTfileio& file) { return file_table_find(file) != nullptr; }
 
+void KRFfile_close_all() {
+  for (void* h : file_table_take_all()) {
+    NXhandle handle = h;
+    NXclose(&handle);
+  }
+}
+
 bool KRFfile_given_up(const KRTfileio& file, std::string_view routine, KRTstatus& status) {
   const OpenFile* f = file_table_find(file);
   if (f == nullptr || !f->given_up()) return false;

@@ -81,13 +81,17 @@ class EntryTest : public testing::StandinTest {
   }
 };
 
-TEST_F(EntryTest, AtLeastTwoInputsAndTheLibraryLocksAnyway) {
+TEST_F(EntryTest, AtLeastTwoInputsAndTheLibraryAsksToBeToldWhenLetGoAnyway) {
   for (int n = 0; n < 2; ++n) {
     standin::reset();
+    ASSERT_TRUE(standin::unload());  // as if loaded afresh
+    EXPECT_FALSE(standin::exit_function_registered());
     const auto r = run(0, n == 0 ? std::vector<mxArray*>{} : std::vector<mxArray*>{standin::str("KRTtest")});
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.error, "LIBVEMOEXC: At least two arguments (\"class\", \"class operation\") are required");
-    EXPECT_TRUE(standin::locked());
+    // Not locked, so that clear can let it go; told when it does, so that it closes its files.
+    EXPECT_FALSE(standin::locked());
+    EXPECT_TRUE(standin::exit_function_registered());
   }
   EXPECT_EQ(g_seen.calls, 0);
 }
@@ -331,7 +335,8 @@ TEST_F(LibraryEntryTest, UnknownOperationsAndBadInput) {
   EXPECT_EQ(r.error, "LIBVEMOEXC: cannot read argument 1 (class name)");
   r = standin::call(0, {standin::str("KRTbase")});
   EXPECT_EQ(r.error, "LIBVEMOEXC: At least two arguments (\"class\", \"class operation\") are required");
-  EXPECT_TRUE(standin::locked());
+  EXPECT_FALSE(standin::locked());
+  EXPECT_TRUE(standin::exit_function_registered());
   EXPECT_EQ(standin::take_output(), "");
 }
 

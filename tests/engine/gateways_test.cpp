@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/options.hpp"
+#include "files/file_table.hpp"
 #include "files/fileio.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
@@ -135,6 +136,45 @@ TEST_F(Gateways, AnArrayOfOptionsGoesThroughAFileAndBack) {
   // A closed file object is refused by the file layer rather than reaching NeXus.
   auto stale = run("KRToptions", "read", {standin::object("KRToptions"), reopened.outputs[0], standin::str("opts")});
   EXPECT_TRUE(stale.failed);
+}
+
+
+// A file whose object was lost stays open in the library; when the host lets the library go (clear
+// libvemoexc, clear mex, clear all, its exit) every file is closed with all that was written to it,
+// and its name can be created anew.
+TEST_F(Gateways, FilesLeftOpenAreClosedWhenTheLibraryIsLetGo) {
+  const std::string file = path("left_open.nxs");
+  auto opened = run("KRTfileio", "open", {standin::object("KRTfileio"), standin::str(file), standin::num(4)});
+  ASSERT_FALSE(opened.failed) << standin::take_output();
+  mxArray* opts = standin::object("KRToptions");
+  mxSetProperty(opts, 0, "d_int", standin::logical(true));
+  auto created = run("KRToptions", "create", {opts});
+  ASSERT_FALSE(created.failed);
+  ASSERT_FALSE(run("KRToptions", "write", {created.outputs[0], opened.outputs[0], standin::str("kept")}).failed);
+  // The object is lost: a second create of the name fails while the first is open.
+  auto again = run("KRTfileio", "open", {standin::object("KRTfileio"), standin::str(file), standin::num(4)});
+  EXPECT_TRUE(again.failed);
+  standin::take_output();
+  EXPECT_EQ(file_table_open_count(), 1u);
+
+  EXPECT_FALSE(standin::locked());  // nothing keeps the host from letting the library go
+  ASSERT_TRUE(standin::exit_function_registered());
+  ASSERT_TRUE(standin::unload());
+  EXPECT_EQ(file_table_open_count(), 0u);
+  EXPECT_EQ(standin::take_output(), "");
+  // The lost object names no file any more, and the file holds what was written to it.
+  EXPECT_TRUE(run("KRTfileio", "close", {opened.outputs[0]}).failed);
+  standin::take_output();
+  auto reopened = run("KRTfileio", "open", {standin::object("KRTfileio"), standin::str(file), standin::num(1)});
+  ASSERT_FALSE(reopened.failed) << standin::take_output();
+  EXPECT_TRUE(standin::exit_function_registered());  // the next call asks again, as a fresh load does
+  auto read = run("KRToptions", "read", {standin::object("KRToptions"), reopened.outputs[0], standin::str("kept")});
+  ASSERT_FALSE(read.failed) << standin::take_output();
+  EXPECT_TRUE(mxIsLogicalScalarTrue(property(read.outputs[0], 1, "d_int")));
+  ASSERT_FALSE(run("KRTfileio", "close", {reopened.outputs[0]}).failed);
+  auto anew = run("KRTfileio", "open", {standin::object("KRTfileio"), standin::str(file), standin::num(4)});
+  EXPECT_FALSE(anew.failed) << standin::take_output();
+  run("KRTfileio", "close", {anew.outputs[0]});
 }
 
 }  // namespace

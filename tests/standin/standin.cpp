@@ -54,6 +54,7 @@ struct State {
   bool null_empty = false;
   int null_next = 0;
   bool locked = false;
+  void (*at_exit)() = nullptr;  // what the MEX file asked to run when it is let go
   std::vector<std::unique_ptr<char[]>> c_strings;  // mxArrayToString results not yet freed
 };
 
@@ -388,6 +389,12 @@ Counts counts() {
 }
 bool is_live(const mxArray* a) { return S().live.count(a) != 0; }
 bool locked() { return S().locked; }
+bool exit_function_registered() { return S().at_exit != nullptr; }
+bool unload() {
+  if (S().locked) return false;
+  if (void (*f)() = std::exchange(S().at_exit, nullptr)) f();
+  return true;
+}
 
 void fail_next_creations(int n) { S().fail_creations = n; }
 void null_data_for_empty(bool on) { S().null_empty = on; }
@@ -411,7 +418,7 @@ void reset() {
   S().fail_creations = 0;
   S().null_empty = false;
   S().null_next = 0;
-  // The lock stays: the library stays loaded in the process and locks itself only once.
+  // The lock and the exit function stay: the library stays loaded in the process.
   S().c_strings.clear();
 }
 
@@ -506,6 +513,10 @@ void mexErrMsgIdAndTxt(const char* /*id*/, const char* fmt, ...) {
 
 void mexWarnMsgTxt(const char* text) { S().warnings.emplace_back(text ? text : ""); }
 void mexLock(void) { S().locked = true; }
+int mexAtExit(void (*fcn)(void)) {
+  S().at_exit = fcn;
+  return 0;
+}
 void mexUnlock(void) { S().locked = false; }
 bool mexIsLocked(void) { return S().locked; }
 

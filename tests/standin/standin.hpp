@@ -75,6 +75,12 @@ struct Counts {
 Counts counts();
 bool is_live(const mxArray* a);
 bool locked();
+/// Whether the MEX file has asked for a function to run when it is let go (mexAtExit).
+bool exit_function_registered();
+/// Lets the MEX file go, as clear, clear mex or the host's exit do: its exit function runs once
+/// (the next call registers it again, as a fresh load would). False, doing nothing, while it is
+/// locked.
+bool unload();
 
 // Injected failures.
 /// The next n array creations return NULL (as when memory runs out).
@@ -86,8 +92,8 @@ void null_data_next(int n);
 /// The constructor of the class fails (a MATLAB error) from its (skip+1)-th call on.
 void fail_constructor(const std::string& class_name, int skip = 0);
 
-/// Destroys every live array, forgets classes, functions, failures and captures. The lock stays, as
-/// the library stays loaded (it locks itself once, on its first call).
+/// Destroys every live array, forgets classes, functions, failures and captures. The lock and the
+/// exit function stay, as the library stays loaded.
 void reset();
 
 // Makers of input values.

@@ -45,6 +45,7 @@ void mexErrMsgTxt(const char* text);
 void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...);
 void mexWarnMsgTxt(const char* text);
 void mexLock(void);
+int mexAtExit(void (*fcn)(void));
 void mexUnlock(void);
 bool mexIsLocked(void);
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);

@@ -1,0 +1,32 @@
+% A NeXus file whose KRTfileio object was lost stays open in the library until the library is let
+% go: clear libvemoexc, clear functions, clear all or the end of the session close it with all that
+% was written to it, and its name can then be created anew. (Octave's clear takes "mex" as a name,
+% not as MATLAB's word for every MEX file: clear mex lets nothing go there.)
+file = fullfile(tempdir(), sprintf('vx_left_open_%d.nxs', getpid()));
+if exist(file, 'file'), delete(file); end
+
+vx_left_open(file, 'cleared');
+clear libvemoexc
+vx_expect_closed(file, 'cleared', 'clear libvemoexc');
+
+vx_left_open(file, 'functions');
+clear functions
+vx_expect_closed(file, 'functions', 'clear functions');
+
+vx_left_open(file, 'all');
+clear all
+file = fullfile(tempdir(), sprintf('vx_left_open_%d.nxs', getpid()));
+vx_expect_closed(file, 'all', 'clear all');
+
+% The end of a session closes what is left open as well: another session reads it whole.
+mexdir = fileparts(which('libvemoexc'));
+classdir = fileparts(which('KRToptions'));
+cli = fullfile(fileparts(fileparts(fileparts(mfilename('fullpath')))), 'tools', 'octave_cli.sh');
+script = sprintf(['addpath(''%s''); addpath(''%s''); o = KRToptions(); o.ei = true; ' ...
+                  'o = libvemoexc(''KRToptions'', ''create'', o); ' ...
+                  'f = libvemoexc(''KRTfileio'', ''open'', KRTfileio(), ''%s'', 4); ' ...
+                  'libvemoexc(''KRToptions'', ''write'', o, f, ''at_exit'');'], mexdir, classdir, file);
+[st, out] = system(sprintf('"%s" --eval "%s" 2>&1', cli, script));
+expect_equal([st, numel(strfind(out, 'error'))], [0 0], ['a session that leaves its file open ends well: ' out]);
+vx_expect_closed(file, 'at_exit', 'the end of a session');
+delete(file);
