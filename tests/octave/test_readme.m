@@ -97,6 +97,41 @@ expect_equal(isempty(strfind(readme, ['a `write` fails with one line for the obj
                                       'object ("... of base type KRTbase") and, for each item, the NeXus library''s "' ...
                                       printed{3} '" followed by the item''s own line ("' printed{end} '")'])), false, ...
              'the README gives the lines of a write over an entry');
+% A write in mode 2 over an entry: each group that is there says so, the call succeeds, and what the
+% object does not hold is removed; a longer text is not written over a shorter one.
+w = KRTworkspace();
+w.work_no = int32([1 2 3]);
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+libvemoexc('KRTworkspace', 'write', w, f, 'ws');
+f = libvemoexc('KRTfileio', 'close', f);
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 2);
+printed = strsplit(strtrim(evalc('libvemoexc(''KRTworkspace'', ''write'', KRTworkspace(), f, ''ws'');')), "\n");
+f = libvemoexc('KRTfileio', 'close', f);
+expect_equal(printed{1}, '+VEMOEXC-E, Error in KRBfileMakeGroup of ws type KRTworkspace', 'the first line of a rewrite');
+expect_in(strjoin(printed, "\n"), '+VEMOEXC-I, Filewrite: Field work_no is NULL; ignoring', 'a rewrite without work_no');
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+back = libvemoexc('KRTworkspace', 'read', KRTworkspace(), f, 'ws');
+f = libvemoexc('KRTfileio', 'close', f);
+expect_equal(isempty(back.work_no), true, 'the rewritten entry holds no work_no');
+expect_in(readme, ['("' printed{1} '") and the write goes on inside it, so the call succeeds; the element groups ' ...
+                   'of an array of objects past its new count, and the items of the array fields that the object ' ...
+                   'does not hold ("Filewrite: Field work_no is NULL; ignoring"), are removed.'], 'the README');
+u = libvemoexc('KRTuser', 'create', KRTuser());
+u.name = 'Ada';
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 2);
+libvemoexc('KRTuser', 'write', u, f, 'who');
+u.name = 'Ada Quillfeather';
+clear err
+printed = evalc('try, libvemoexc(''KRTuser'', ''write'', u, f, ''who''); catch err, end');
+f = libvemoexc('KRTfileio', 'close', f);
+expect_equal(exist('err', 'var'), 1, 'a longer text over a shorter one fails the write');
+expect_in(printed, '+VEMOEXC-E, Error in KRBfileWriteChar of name', 'its line');
+expect_in(readme, 'the write fails ("+VEMOEXC-E, Error in KRBfileWriteChar of name")', 'the README');
+delete(file);
+% A name beginning with ~ names a folder ~ in the current folder.
+expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), '~/vx_readme_home.nxs', 4), 'KRTfileio_open', ...
+               {'ERROR: cannot open file: ~/vx_readme_home.nxs', '+VEMOEXC-E, Error in KRFfile_open of ~/vx_readme_home.nxs'});
+expect_in(readme, '`~` is not expanded (`~/run.nxs` names a folder `~` in the current folder)', 'the README');
 % A field of a struct that the class does not have is ignored without a line, as the README says.
 misspelt = 'libvemoexc(''KRTmoderator'', ''create'', KRTmoderator(), struct(''name'', ''ch4'', ''distnace'', 12))';
 printed = evalc(['moderator = ' misspelt ';']);
