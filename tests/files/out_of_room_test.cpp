@@ -235,6 +235,17 @@ INSTANTIATE_TEST_SUITE_P(Errors, WriteFault,
 
 class FlushFault : public FilesTest {};
 
+/// The close of a file given up fails with its one line, nothing of the file stays open, and HDF5's
+/// clean-up at the host's exit finds nothing it cannot close.
+void closes_given_up(Checks& check, KRTfileio& f, const std::string& name, const std::string& reason) {
+  KRTstatus closing;
+  KRFfile_close(f, closing);
+  check.expect(failed(closing), "the close fails");
+  check.lines({close_line(name, reason)}, "one close message naming the file and why");
+  check.expect(!KRFfile_is_open(f) && file_table_open_count() == 0, "nothing stays open");
+  check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
+}
+
 // Every item of the write reached the file; what HDF5 still holds of the file's own structure meets
 // the full disc only at the flush that ends the write.
 TEST_F(FlushFault, TheFlushThatEndsAWriteGivesTheFileUp) {
@@ -266,18 +277,12 @@ TEST_F(FlushFault, TheFlushThatEndsAWriteGivesTheFileUp) {
     check.lines({refused_line(name, reason)},
                 "the refusal of an object names the file and why");
     // Given up, the file is written no more: the fault stays armed through its close.
-    KRTstatus closing;
-    KRFfile_close(f, closing);
-    check.expect(failed(closing), "the close fails");
-    check.lines({close_line(name, reason)}, "one close message naming the file and why");
-    check.expect(!KRFfile_is_open(f) && file_table_open_count() == 0, "nothing stays open");
-    check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
+    closes_given_up(check, f, name, reason);
     return check.ok;
   });
   EXPECT_TRUE(ran);
   EXPECT_TRUE(reads_back(name, "before", 10));  // what the file held before stays readable
 }
-
 
 // A rewrite that removes what the new object no longer holds changes the file's own structure: on a
 // full disc that change, wherever HDF5 first writes it, gives the file up and fails the write.
@@ -320,10 +325,7 @@ TEST_F(FlushFault, ARemovalThatCannotReachTheDiscGivesTheFileUp) {
     KRTstatus object;
     check.expect(KRFfile_given_up(f, "KRFfile_write_datum", object), "the file is given up");
     printed();
-    KRTstatus closing;
-    KRFfile_close(f, closing);
-    check.expect(failed(closing), "the close fails");
-    check.expect(test::alter::close_hdf5_library(), "HDF5's clean-up succeeds");
+    closes_given_up(check, f, name, reason);
     return check.ok;
   });
   EXPECT_TRUE(ran);
