@@ -26,7 +26,9 @@ constexpr std::string_view kOpen = kJoined<kOpenHead, means::kSharedFolderJudged
 constexpr std::string_view kClose =
     "Closes the file. Gives the file object, which then names no open file. A write that succeeded has put its "
     "object in the file already, whether the file is then closed or left open. A file in which a write ran out of "
-    "room takes no more reads or writes, and its close fails, naming the file, though it is closed all the same.";
+    "room takes no more reads or writes, and its close fails, naming the file, though it is closed all the same. "
+    "A file whose object was lost stays open until the library is let go (clear libvemoexc, clear functions, clear "
+    "all, or the end of the session), which closes every open file with all that was written to it.";
 
 using File = TemplateObjectArg<KRTfileio, 1, "file">;
 /// The name is read whole, so that the file layer refuses a name it cannot hold rather than open

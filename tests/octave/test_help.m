@@ -629,6 +629,11 @@ expect_in(open_words, ['a link of another user, neither the caller nor the folde
           'KRTfileio_open');
 expect_in(open_words, judged, 'KRTfileio_open');
 expect_in(open_words, 'A pipe, which cannot hold a NeXus file, fails the call at once in every mode.', 'KRTfileio_open');
+% What test_left_open shows of a file whose object was lost.
+expect_in(section_words(evalc('help KRTfileio'), 'KRTfileio_close'), ...
+          ['A file whose object was lost stays open until the library is let go (clear libvemoexc, clear ' ...
+           'functions, clear all, or the end of the session), which closes every open file with all that was ' ...
+           'written to it.'], 'KRTfileio_close');
 
 confirm_recursive_rmdir(false);
 rmdir(scratch, 's');
