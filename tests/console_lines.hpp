@@ -3,6 +3,7 @@
 // under.
 #pragma once
 
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -37,6 +38,14 @@ inline std::string F(const std::string& text) {
   for (char& c : shown)
     if (c == '%') c = '+';
   return "+VEMOEXC-F, " + shown;
+}
+
+/// What a writer says, before its routine's name, of an open or a write that the system refused.
+inline std::string cannot_open(const std::string& name, int error) {
+  return name + " cannot be opened: " + std::strerror(error);
+}
+inline std::string cannot_write(const std::string& name, int error) {
+  return name + " cannot be written: " + std::strerror(error);
 }
 
 /// A status that already holds an error (its line is taken off the console).

@@ -293,7 +293,7 @@ TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFoll
         } else if (c.nexus_line != nullptr) {
           expected = {c.nexus_line, E("Error in KRFfile_open of " + given)};
         } else if (c.reaches == nullptr && !create) {
-          expected = {E("Error in KRFfile_open of " + given)};
+          expected = test::open_missing(given, given);
         }
         Lines seen;
         const bool ran = test::in_child([&] {

@@ -376,12 +376,18 @@ TEST_F(SpeFiles, AValueThatRoundsBeyondTheLargestDoubleIsRefusedBeforeOpening) {
 }
 
 TEST_F(SpeFiles, WriteFailures) {
-  // A folder's name cannot be created, and a full device fails on writing.
+  // A folder's name cannot be created, and a full device fails on writing: the system's reason,
+  // then the writer's own line.
   std::vector<std::string> names = {scratch_.dir().string(), path("no/such/folder.spe")};
-  if (std::filesystem::exists("/dev/full")) names.emplace_back("/dev/full");
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(put(name, kS, kErr, kEnergies), Lines{E(std::string(kSpeWriteError))});
+  std::vector<std::string> reasons = {test::cannot_open(names[0], EISDIR), test::cannot_open(names[1], ENOENT)};
+  if (std::filesystem::exists("/dev/full")) {
+    names.emplace_back("/dev/full");
+    reasons.push_back(test::cannot_write("/dev/full", ENOSPC));
+  }
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(names[k]);
+    EXPECT_EQ(put(names[k], kS, kErr, kEnergies),
+              (Lines{E(reasons[k] + " (KRFput_spe)"), E(std::string(kSpeWriteError))}));
   }
 }
 

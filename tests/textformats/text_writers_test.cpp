@@ -152,6 +152,14 @@ const Writer kWriters[] = {
 
 constexpr rlim_t kLimit = 4096;  // every writer here writes more
 
+/// The console lines of a write to `name` that the system refused with `error` once the file was
+/// open: the reason, then the writer's own line.
+Lines write_failed(const Writer& w, const std::string& name, int error) {
+  Lines lines{w.refused(test::cannot_write(name, error))};
+  lines.insert(lines.end(), w.failed.begin(), w.failed.end());
+  return lines;
+}
+
 class TextWriters : public test::TextUnitsTest, public ::testing::WithParamInterface<Writer> {
  protected:
   TextWriters() : TextUnitsTest("text_writers") {}
@@ -190,9 +198,10 @@ TEST_P(TextWriters, AWriteThatFailsPartWayLeavesTheFileItWasToReplace) {
     const bool as_today = test::under_file_size_limit(kLimit, [&] {
       w.write(folder(), target);
       const Lines lines = printed();
-      if (lines != w.failed)
+      const Lines expected = write_failed(w, target, EFBIG);
+      if (lines != expected)
         for (const std::string& l : lines) std::cerr << "printed: " << l << "\n";
-      return lines == w.failed;
+      return lines == expected;
     });
     EXPECT_TRUE(as_today) << "the message is not the writer's own";
     if (w.deleted_after_failure) {
@@ -255,7 +264,7 @@ TEST_P(TextWriters, ALinkIsWrittenThroughAndAFailingDeviceLeftAsItIs) {
   fs::create_symlink("/dev/full", path("disk"));
   before = listing();
   w.write(folder(), path("disk"));
-  EXPECT_EQ(printed(), w.failed);
+  EXPECT_EQ(printed(), write_failed(w, path("disk"), ENOSPC));
   EXPECT_EQ(listing(), before) << "a device named as an output is never removed, nor anything put beside it";
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
@@ -270,7 +279,7 @@ TEST_P(TextWriters, AWriteThroughALinkThatFailsPartWayLeavesTheFileItNames) {
   std::set<std::string> before = listing();
   const bool as_today = test::under_file_size_limit(kLimit, [&] {
     w.write(folder(), path("link.out"));
-    return printed() == w.failed;
+    return printed() == write_failed(w, path("link.out"), EFBIG);
   });
   EXPECT_TRUE(as_today) << "the message is not the writer's own";
   EXPECT_EQ(read_bytes(named), "the old file\n");
