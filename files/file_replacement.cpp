@@ -60,7 +60,8 @@ ssize_t write_without_sigpipe(int fd, std::string_view bytes) {
   const bool already = ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1;
   const ssize_t n = ::write(fd, bytes.data(), bytes.size());
   const int error = errno;
-  if (n < 0 && error == EPIPE && !already) {
+  // Raised also by a write cut short when the reader goes part way through it.
+  if (!already && ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1) {
     const timespec now{};
     while (::sigtimedwait(&broken_pipe, nullptr, &now) < 0 && errno == EINTR) {
     }
