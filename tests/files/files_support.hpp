@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -89,13 +88,6 @@ struct OpenFileGuard {
   OpenFileGuard(const OpenFileGuard&) = delete;
   OpenFileGuard& operator=(const OpenFileGuard&) = delete;
 };
-
-/// The lines of a NeXus open of a file that is not there: the system's reason, naming the name
-/// tried, then the open's own failure under the name as given.
-inline Lines open_missing(const std::string& tried, const std::string& given) {
-  return {E(cannot_open(tried, ENOENT) + " (KRFfile_open)"),
-          E("Error in KRFfile_open of " + given)};
-}
 
 /// Path of an external tool, or empty when it is not installed.
 inline std::string find_tool(const std::string& tool) {
