@@ -373,6 +373,12 @@ class SharedNexus : public FilesTest {
     }
   }
 
+  /// The shared folder "pub" (sticky, everyone may write it) and the caller's own "mine".
+  [[nodiscard]] bool make_folders() const {
+    return fs::create_directory(at("pub")) && fs::create_directory(at("mine")) &&
+           ::chmod(at("pub").c_str(), 01777) == 0;
+  }
+
   test::ReachableFolder reachable_{"nexus_shared"};
 };
 
@@ -435,9 +441,7 @@ TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFoll
 // fall, so that file is never emptied nor written.
 TEST_F(SharedNexus, ALinkSwappedInWhileOpensRunIsNeverFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to another user";
-  fs::create_directory(at("pub"));
-  fs::create_directory(at("mine"));
-  ASSERT_EQ(::chmod(at("pub").c_str(), 01777), 0);
+  ASSERT_TRUE(make_folders());
   make_nexus(at("mine/own.nxs"), "old");
   make_nexus(at("mine/kept.nxs"), "old");
   ASSERT_EQ(::chmod(at("mine/kept.nxs").c_str(), 0600), 0);
@@ -490,9 +494,7 @@ TEST_F(SharedNexus, ALinkSwappedInWhileOpensRunIsNeverFollowed) {
 // real user is.
 TEST_F(SharedNexus, ACallerWhoseRealAndEffectiveUsersDifferFollowsItsEffectiveUsersOwnLink) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as other users";
-  fs::create_directory(at("pub"));
-  fs::create_directory(at("mine"));
-  ASSERT_EQ(::chmod(at("pub").c_str(), 01777), 0);
+  ASSERT_TRUE(make_folders());
   make_nexus(at("mine/data.nxs"), "old");
   for (const char* n : {"mine", "mine/data.nxs"}) ASSERT_EQ(::chown(at(n).c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(::chmod(at("mine").c_str(), 0700), 0);
@@ -541,8 +543,7 @@ class Exchanger {
 // once, through a descriptor that never waits, so no call waits for a writer of the pipe.
 TEST_F(SharedNexus, AFileTypeAskedWhileAnotherUserExchangesANeXusFileAndAPipeNeverWaits) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
-  fs::create_directory(at("pub"));
-  ASSERT_EQ(::chmod(at("pub").c_str(), 01777), 0);
+  ASSERT_TRUE(make_folders());
   const std::string name = at("pub/out.nxs"), pipe = at("pub/.pipe");
   make_nexus(name, "old");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
@@ -570,9 +571,7 @@ TEST_F(SharedNexus, AFileTypeAskedWhileAnotherUserExchangesANeXusFileAndAPipeNev
 // and never writes the caller's file.
 TEST_F(SharedNexus, AFileExchangedWithALinkWhileOpensRunIsOpenedAsJudged) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
-  fs::create_directory(at("pub"));
-  fs::create_directory(at("mine"));
-  ASSERT_EQ(::chmod(at("pub").c_str(), 01777), 0);
+  ASSERT_TRUE(make_folders());
   make_nexus(at("mine/kept.nxs"), "old");
   ASSERT_EQ(::chmod(at("mine/kept.nxs").c_str(), 0600), 0);
   const std::string kept = contents(at("mine/kept.nxs"));

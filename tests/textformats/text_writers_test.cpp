@@ -385,6 +385,31 @@ TEST_P(TextWriters, APipeThatNoProcessReadsIsRefusedAtOnce) {
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
+/// Starts a process that opens the pipe for reading (of `size` bytes unless 0), reads it with `read`
+/// and ends, well when `read` returned true; returns once the pipe is open (-1 when it cannot be).
+pid_t start_reader(const std::string& pipe, int size, const std::function<bool(int fd)>& read) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    ::alarm(20);
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0 || (size > 0 && ::fcntl(fd, F_SETPIPE_SZ, size) < 0) || ::write(ready[1], "r", 1) != 1) std::_Exit(2);
+    std::_Exit(read(fd) ? 0 : 3);
+  }
+  char c = 0;
+  const bool opened = reader > 0 && ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+  ::close(ready[1]);
+  return opened ? reader : -1;
+}
+
+bool ended_well(pid_t process) {
+  int status = 0;
+  return ::waitpid(process, &status, 0) == process && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_P(TextWriters, APipeThatAProcessReadsGetsTheWholeText) {
   const Writer& w = GetParam();
   make_inputs();
@@ -394,15 +419,7 @@ TEST_P(TextWriters, APipeThatAProcessReadsGetsTheWholeText) {
   const std::string pipe = path("pipe.out");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   // The reader opens the pipe first and reads until the writer has come and gone.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t reader = ::fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    ::alarm(20);
-    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0 || ::write(ready[1], "r", 1) != 1) std::_Exit(2);
+  const pid_t reader = start_reader(pipe, 0, [&](int fd) {
     std::string got;
     char block[4096];
     for (;;) {
@@ -410,20 +427,15 @@ TEST_P(TextWriters, APipeThatAProcessReadsGetsTheWholeText) {
       if (n > 0) got.append(block, static_cast<std::size_t>(n));
       else if (n == 0 && !got.empty()) break;  // the writer closed it
       else if (n == 0 || errno == EAGAIN) ::usleep(1000);
-      else std::_Exit(3);
+      else return false;
     }
     write_bytes(path("copied.out"), got);
-    std::_Exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
+    return true;
+  });
+  ASSERT_GT(reader, 0);
   w.write(folder(), pipe);
   EXPECT_EQ(printed(), Lines{});
-  int status = 0;
-  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader did not end well";
+  ASSERT_TRUE(ended_well(reader)) << "the reader did not end well";
   EXPECT_EQ(read_bytes(path("copied.out")), whole);
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
@@ -459,24 +471,13 @@ TEST_P(TextWriters, APipeWhoseReaderClosesEarlyFailsTheWriteWithTheSystemsReason
   make_inputs();
   const std::string pipe = path("pipe.out");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t reader = ::fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    ::alarm(20);
-    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    // A pipe of one page, so that the writer is still writing when the reader goes.
-    if (fd < 0 || ::fcntl(fd, F_SETPIPE_SZ, 4096) < 0 || ::write(ready[1], "r", 1) != 1) std::_Exit(2);
+  // A pipe of one page, so that the writer is still writing when the reader goes.
+  const pid_t reader = start_reader(pipe, 4096, [](int fd) {
     char c = 0;
     while (::read(fd, &c, 1) != 1) ::usleep(1000);
-    std::_Exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
+    return true;
+  });
+  ASSERT_GT(reader, 0);
   const bool survived = test::in_child([&] {
     ::alarm(20);
     w.write(folder(), pipe);
@@ -487,9 +488,7 @@ TEST_P(TextWriters, APipeWhoseReaderClosesEarlyFailsTheWriteWithTheSystemsReason
     return lines == expected;
   });
   EXPECT_TRUE(survived) << "another line was printed (above), or the writer was ended";
-  int status = 0;
-  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader did not end well";
+  EXPECT_TRUE(ended_well(reader)) << "the reader did not end well";
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
