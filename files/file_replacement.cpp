@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -46,13 +49,46 @@ bool folder_refuses(int error) { return error == EACCES || error == EPERM || err
 
 OutputOpen opened(bool ok) { return {ok ? OpenOutcome::open : OpenOutcome::failed, {}}; }
 
+/// A write whose reader has gone fails with EPIPE and leaves the process alone: SIGPIPE is held back
+/// for the call, and the one it raised taken, so that the process's own handling of the signal (its
+/// end, by default) never meets the library's writes.
+ssize_t write_without_sigpipe(int fd, std::string_view bytes) {
+  sigset_t broken_pipe, before, pending;
+  ::sigemptyset(&broken_pipe);
+  ::sigaddset(&broken_pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &broken_pipe, &before);
+  const bool already = ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  // Raised also by a write cut short when the reader goes part way through it.
+  if (!already && ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1) {
+    const timespec now{};
+    while (::sigtimedwait(&broken_pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return n;
+}
+
 }  // namespace
 
 OutputOpen FileReplacement::open(std::string_view name, bool readable) {
   discard();
   failed_ = false;
+  failure_.clear();
+  error_ = 0;
   if (name.empty() || name.find('\0') != std::string_view::npos) return opened(false);
-  const std::string given(name);
+  name_ = std::string(name);
+  OutputOpen result = open_named(name_, readable);
+  if (result.outcome == OpenOutcome::failed) {
+    result = system_refused(name_, error_);
+    failure_ = result.reason();
+  }
+  return result;
+}
+
+OutputOpen FileReplacement::open_named(const std::string& given, bool readable) {
   // Through links, chains of them too, to the name they end at: the file there is replaced in its
   // own folder and every link stays as it was.
   switch (target_.follow(given)) {
@@ -97,11 +133,13 @@ bool FileReplacement::open_beside(bool readable, mode_t mode) {
     const std::string candidate = unforeseeable_name();
     const int fd = ::openat(folder, candidate.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return folder_refuses(errno) && target_.object() >= 0 && open_held_in_place(readable);
+      error_ = errno;
+      if (error_ == EEXIST) continue;
+      return folder_refuses(error_) && target_.object() >= 0 && open_held_in_place(readable);
     }
     const std::optional<FileIdentity> made = FileIdentity::of_descriptor(fd);
     if (!made) {
+      error_ = errno;
       ::close(fd);
       ::unlinkat(folder, candidate.c_str(), 0);
       return false;
@@ -118,6 +156,7 @@ bool FileReplacement::open_beside(bool readable, mode_t mode) {
 bool FileReplacement::open_in_place(const std::string& name, bool readable) {
   const int access = readable ? O_RDWR : O_WRONLY;
   fd_ = open_without_waiting(AT_FDCWD, name.c_str(), access | O_CREAT | O_TRUNC, 0666);
+  if (fd_ < 0) error_ = errno;
   temporary_.clear();
   target_.release();
   return fd_ >= 0;
@@ -126,6 +165,7 @@ bool FileReplacement::open_in_place(const std::string& name, bool readable) {
 bool FileReplacement::open_held_in_place(bool readable) {
   // The very file looked at, never one put at its name since.
   fd_ = target_.reopen((readable ? O_RDWR : O_WRONLY) | O_TRUNC);
+  if (fd_ < 0) error_ = errno;
   temporary_.clear();
   target_.release();
   return fd_ >= 0;
@@ -138,6 +178,7 @@ OutputOpen FileReplacement::open_pipe() {
   const int error = errno;
   temporary_.clear();
   if (fd_ < 0 && error == ENXIO) return {OpenOutcome::no_reader, target_.path()};
+  if (fd_ < 0) error_ = error;
   target_.release();
   return opened(fd_ >= 0);
 }
@@ -145,8 +186,12 @@ OutputOpen FileReplacement::open_pipe() {
 bool FileReplacement::open_duplicate(int descriptor) {
   // Its own offset and append flag go with it, so the text lands where the process's output goes.
   const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    error_ = flags < 0 ? errno : EBADF;
+    return false;
+  }
   fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) error_ = errno;
   temporary_.clear();
   target_.release();
   return fd_ >= 0;
@@ -156,6 +201,7 @@ bool FileReplacement::open_appending(const std::string& name, bool readable) {
   // Another process's output: what it wrote stays, and a terminal of it does not become this one's.
   const int access = readable ? O_RDWR : O_WRONLY;
   fd_ = open_without_waiting(AT_FDCWD, name.c_str(), access | O_APPEND | O_NOCTTY);
+  if (fd_ < 0) error_ = errno;
   temporary_.clear();
   target_.release();
   return fd_ >= 0;
@@ -164,10 +210,10 @@ bool FileReplacement::open_appending(const std::string& name, bool readable) {
 bool FileReplacement::write(std::string_view bytes) {
   if (fd_ < 0 || failed_) return false;
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = write_without_sigpipe(fd_, bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      failed_ = true;
+      fail_writing(n < 0 ? errno : EIO);
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -175,20 +221,26 @@ bool FileReplacement::write(std::string_view bytes) {
   return true;
 }
 
+bool FileReplacement::fail_writing(int error) {
+  if (!failed_) failure_ = refused_by_system(name_, true, error);
+  failed_ = true;
+  return false;
+}
+
 bool FileReplacement::finish() {
   if (fd_ < 0) return false;
   bool ok = !failed_;
   // Others may open the new file only once it is whole; its mode comes after its owner and group,
   // whose change may clear the set-id bits.
-  if (ok && beside() && ::fchmod(fd_, mode_) != 0) ok = false;
+  if (ok && beside() && ::fchmod(fd_, mode_) != 0) ok = fail_writing(errno);
   // A file system may report a write that did not reach the disc only at the close.
-  if (::close(fd_) != 0) ok = false;
+  if (::close(fd_) != 0 && ok) ok = fail_writing(errno);
   fd_ = -1;
   if (beside()) {
     // Where it was made, whatever became of the folders on the way there meanwhile.
     const HeldFolder& held = target_.folder();
     const int folder = held.descriptor();
-    if (ok && ::renameat(folder, temporary_.c_str(), folder, held.entry().c_str()) != 0) ok = false;
+    if (ok && ::renameat(folder, temporary_.c_str(), folder, held.entry().c_str()) != 0) ok = fail_writing(errno);
     if (!ok) remove_temporary();
     temporary_.clear();
   }

@@ -51,8 +51,13 @@ class FileReplacement {
   [[nodiscard]] bool beside() const { return !temporary_.empty(); }
   /// The descriptor of the open output, -1 when none is open.
   [[nodiscard]] int descriptor() const { return fd_; }
+  /// What the system refused since the last open began, with its reason, as a writer says it before
+  /// its routine's name and its own line ("out.spe cannot be written: Broken pipe"): the open, a
+  /// write or the close; empty when it refused nothing (or the name itself was refused).
+  [[nodiscard]] const std::string& failure() const { return failure_; }
 
-  /// Writes every byte; false, and every later write and the finish fail, when one does not go.
+  /// Writes every byte; false, and every later write and the finish fail, when one does not go. A
+  /// pipe whose reader has gone fails the write and never raises SIGPIPE.
   bool write(std::string_view bytes);
   /// Closes the output and puts it at its name: true when every write and the close succeeded and
   /// the file stands at its name; otherwise as `discard`.
@@ -61,6 +66,7 @@ class FileReplacement {
   void discard();
 
  private:
+  OutputOpen open_named(const std::string& given, bool readable);
   bool open_beside(bool readable, mode_t mode);
   bool open_in_place(const std::string& name, bool readable);
   bool open_held_in_place(bool readable);
@@ -68,6 +74,8 @@ class FileReplacement {
   bool open_duplicate(int descriptor);
   bool open_appending(const std::string& name, bool readable);
   void remove_temporary();
+  /// Every later write and the finish fail; the first failure's reason is kept. False.
+  bool fail_writing(int error);
 
   int fd_ = -1;
   bool failed_ = false;
@@ -75,6 +83,9 @@ class FileReplacement {
   std::string temporary_;  // the new file's name in that folder; empty when written in place
   mode_t mode_ = 0;        // of the new file once it is whole
   FileIdentity made_;      // the new file, so that only it is ever removed
+  std::string name_;       // as given to the open
+  int error_ = 0;          // errno of the open's last failed call
+  std::string failure_;    // see failure()
 };
 
 }  // namespace vx

@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <napi.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "files/file_identity.hpp"
@@ -66,17 +65,12 @@ void route_nexus_reports() {
   (void)routed;
 }
 
-/// Whether a file of that name exists. Missing files are not offered to the library, which keeps
-/// memory of every open that fails.
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::exists(name, ec);
-}
-
 /// The file a NeXus open hands to the library: the name followed here link by link, as the text
 /// writers follow theirs, and what stands at its end held, so that HDF5 opens that very file through
 /// the name of its descriptor, never a link swapped in since. A file that a create makes is made
-/// here, in the folder held.
+/// here, in the folder held. A file to read is looked at once, through a descriptor that opens
+/// nothing and so never waits: a pipe is told from it, never opened. Missing files are not offered
+/// to the library, which keeps memory of every open that fails.
 class NexusTarget {
  public:
   NexusTarget() = default;
@@ -84,7 +78,8 @@ class NexusTarget {
   NexusTarget& operator=(const NexusTarget&) = delete;
   ~NexusTarget() { release(); }
 
-  /// Open when `handed()` may be given to the library; failed for a file to read that is not there.
+  /// Open when `handed()` may be given to the library; failed, with the system's reason, for a file
+  /// to read that is not there.
   OutputOpen judge(const std::string& name, bool create);
   /// The name to hand the library.
   [[nodiscard]] const std::string& handed() const { return handed_; }
@@ -93,7 +88,11 @@ class NexusTarget {
   void release();
 
  private:
+  /// A name not followed here, to read: what stands at it held as the system's own open reaches it.
+  OutputOpen hold_as_given(const std::string& name);
+
   FollowedName walk_;
+  int held_ = -1;  // what a name not followed here reaches (O_PATH)
   int made_ = -1;  // the file a create made, held until the library has opened it
   FileIdentity made_identity_;
   std::string handed_;
@@ -103,7 +102,7 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
   release();
   const auto open_as_given = [&] {
     handed_ = name;
-    return OutputOpen{create || exists(name) ? OpenOutcome::open : OpenOutcome::failed, {}};
+    return create ? OutputOpen{OpenOutcome::open, {}} : hold_as_given(name);
   };
   // A name taken by another between the look and the make is looked at again.
   for (int attempt = 0; attempt < 10; ++attempt) {
@@ -112,7 +111,7 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
       case FollowedName::End::descriptor: return open_as_given();
       case FollowedName::End::refused: return {OpenOutcome::others_link, walk_.path()};
       case FollowedName::End::nothing: {
-        if (!create) return {};
+        if (!create) return system_refused(walk_.path(), ENOENT);
         const HeldFolder& folder = walk_.folder();
         made_ = ::openat(folder.descriptor(), folder.entry().c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -138,13 +137,24 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
   return {};
 }
 
+OutputOpen NexusTarget::hold_as_given(const std::string& name) {
+  held_ = ::open(name.c_str(), O_PATH | O_CLOEXEC);
+  struct stat there {};
+  if (held_ < 0 || ::fstat(held_, &there) != 0) return system_refused(name, errno);
+  if (S_ISFIFO(there.st_mode)) return {OpenOutcome::pipe_not_nexus, name};
+  handed_ = descriptor_name(held_);
+  return {OpenOutcome::open, {}};
+}
+
 void NexusTarget::remove_made() {
   if (made_ >= 0) remove_if_still(walk_.folder().descriptor(), walk_.folder().entry(), made_identity_);
 }
 
 void NexusTarget::release() {
   if (made_ >= 0) ::close(made_);
-  made_ = -1;
+  if (held_ >= 0) ::close(held_);
+  made_ = held_ = -1;
+  handed_.clear();
   walk_.release();
 }
 
@@ -177,6 +187,8 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
     const OutputOpen judged = target.judge(file.file_name.str(), access == NXACC_CREATE5);
     if (const std::string refusal = judged.refusal(); !refusal.empty())
       KRFstatus_add(status, kFacFiles, kError, 2, named(refusal, "KRFfile_open"));
+    if (const std::string why = judged.reason(); !why.empty())
+      KRFstatus_add(status, kFacFiles, kError, 2, named(why, "KRFfile_open"));
     ok = static_cast<bool>(judged);
   }
   // The HDF5 file that the library opens is the one that is new among the open HDF5 files.
@@ -253,15 +265,17 @@ void KRFfile_close(KRTfileio& file, KRTstatus& status) {
 std::int32_t KRFfile_type(std::string_view name) {
   Text256 resolved;
   std::string reason;
-  if (!resolve_file_name(name, 0, resolved, reason) || !exists(resolved.str())) return kFileTypeText;
-  // A pipe holds no NeXus file, and the library's open of it for reading would wait for a writer.
-  std::error_code ec;
-  if (std::filesystem::is_fifo(resolved.str(), ec)) return kFileTypeText;
+  if (!resolve_file_name(name, 0, resolved, reason)) return kFileTypeText;
+  // The name is looked at once, as an open to read looks at it: a pipe holds no NeXus file and is
+  // never opened (the library's open of it would wait for a writer), and the library is handed
+  // the very file looked at, never one put at the name since.
+  NexusTarget target;
+  if (!target.judge(resolved.str(), false)) return kFileTypeText;
   // A question, not a failure: NeXus's own report of a file it cannot open is not shown.
   route_nexus_reports();
   NXMDisableErrorReporting();
   NXhandle handle = nullptr;
-  const bool nexus = NXopen(resolved.str().c_str(), NXACC_READ, &handle) == NX_OK;
+  const bool nexus = NXopen(target.handed().c_str(), NXACC_READ, &handle) == NX_OK;
   if (nexus) NXclose(&handle);
   NXMEnableErrorReporting();
   return nexus ? kFileTypeNexus : kFileTypeText;

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -116,6 +117,18 @@ std::string OutputOpen::refusal() const {
   for (const RefusalText& r : kRefusalTexts)
     if (r.outcome == outcome) return refused + std::string(r.text);
   return {};
+}
+
+std::string OutputOpen::reason() const {
+  return outcome == OpenOutcome::failed && error != 0 ? refused_by_system(refused, false, error) : std::string();
+}
+
+std::string refused_by_system(std::string_view name, bool writing, int error) {
+  return std::string(name) + (writing ? " cannot be written: " : " cannot be opened: ") + std::strerror(error);
+}
+
+OutputOpen system_refused(std::string_view name, int error) {
+  return {OpenOutcome::failed, error != 0 ? std::string(name) : std::string(), error};
 }
 
 FollowedName::End FollowedName::follow(std::string_view name) {

@@ -24,17 +24,28 @@ enum class OpenOutcome { open, failed, others_link, others_file, others_pipe, ot
 
 /// The outcome of an open, and for a refusal the name refused: the name given when the first link
 /// or what stands at it is refused, else the link or file further down the chain, under the name
-/// the links lead to it by.
+/// the links lead to it by. An open that the system refused names the file in `refused` as well,
+/// with the system's reason in `error`.
 struct OutputOpen {
   OpenOutcome outcome = OpenOutcome::failed;
   std::string refused;
+  int error = 0;  // errno of an open the system refused; 0 otherwise
 
   explicit operator bool() const { return outcome == OpenOutcome::open; }
   /// What a writer says of a refusal, before its routine's name ("out.spe is a link of another user
   /// in a sticky folder that everyone may write, which is not followed"); empty when nothing was
   /// refused.
   [[nodiscard]] std::string refusal() const;
+  /// What a writer says, before its routine's name and its own line, of an open that the system
+  /// refused ("out.spe cannot be opened: No such device or address"); empty when it did not.
+  [[nodiscard]] std::string reason() const;
 };
+
+/// An open or a write that the system refused, with the system's reason, as a writer says it before
+/// its routine's name: "<name> cannot be opened: <reason>", "<name> cannot be written: <reason>".
+std::string refused_by_system(std::string_view name, bool writing, int error);
+/// The open's outcome when the system refused it with errno `error` (0: no reason known).
+OutputOpen system_refused(std::string_view name, int error);
 
 /// An open descriptor of a process, as a name stands for it (/dev/stdout, /dev/fd/N, /proc/<pid>/fd/N).
 struct NamedDescriptor {

@@ -48,6 +48,7 @@ class ReplacingBuffer final : public std::streambuf {
     file_.discard();
   }
   [[nodiscard]] int descriptor() const { return file_.descriptor(); }
+  [[nodiscard]] const std::string& failure() const { return file_.failure(); }
 
  protected:
   int_type overflow(int_type c) override {
@@ -100,6 +101,7 @@ struct Unit {
   std::unique_ptr<std::iostream> stream;       // over `replacing`, or a file stream
   std::string name;
   std::size_t record_length = 0;  // 0: unbounded
+  std::string failure;  // what the system refused of the last file created on the unit, with why
 };
 
 std::array<Unit, kLastUnit - kFirstUnit + 1>& units() {
@@ -140,6 +142,7 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
                   std::string* refusal) {
   Unit* u = unit_of(unit);
   if (u == nullptr || u->stream) return false;
+  u->failure.clear();
   const std::string n(trim(name));
   const std::string_view st = trim(open_status);
   if (n.empty()) return false;
@@ -163,6 +166,7 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
     const OutputOpen opened = buffer->open(n);
     if (!opened) {
       if (refusal != nullptr) *refusal = opened.refusal();
+      u->failure = buffer->failure();
       return false;
     }
     u->stream = std::make_unique<std::iostream>(buffer.get());
@@ -178,6 +182,12 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
 }
 
 bool KRFunit_exists(std::int32_t unit) { return unit_of(unit) != nullptr; }
+
+std::string KRFunit_failure(std::int32_t unit) {
+  const Unit* u = unit_of(unit);
+  if (u == nullptr) return {};
+  return u->replacing ? u->replacing->failure() : u->failure;
+}
 
 std::int32_t KRFfile_unit(std::string_view name) {
   const std::string n(trim(name));
@@ -221,6 +231,7 @@ bool close_file(Unit& u, bool keep) {
     const bool whole = keep && !u.stream->bad();
     ok = whole && u.replacing->finish();
     if (!whole) u.replacing->discard();
+    u.failure = u.replacing->failure();
   } else {
     auto& file = static_cast<std::fstream&>(*u.stream);
     ok = !file.flush().bad();

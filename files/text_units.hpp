@@ -56,6 +56,10 @@ std::int32_t KRFclose_unit(std::int32_t unit);
 /// what it held before the open (false too when no file is open). A writer closes so, as a full
 /// disc may show only when the last lines leave the buffer.
 bool KRFfinish_unit(std::int32_t unit);
+/// What the system refused of the last file created on the unit for reading and writing (its open,
+/// a write or its close), with the system's reason ("out.dat cannot be written: Broken pipe"); kept
+/// after the unit is closed, until it is opened again. Empty when the system refused nothing.
+std::string KRFunit_failure(std::int32_t unit);
 /// Closes the unit after a failure: a file created on it is removed and its name holds what it held
 /// before the open. Nothing happens when no file is open.
 void KRFdiscard_unit(std::int32_t unit);

@@ -3,6 +3,8 @@
 // under.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -37,6 +39,20 @@ inline std::string F(const std::string& text) {
   for (char& c : shown)
     if (c == '%') c = '+';
   return "+VEMOEXC-F, " + shown;
+}
+
+/// What a writer says, before its routine's name, of an open or a write that the system refused.
+inline std::string cannot_open(const std::string& name, int error) {
+  return name + " cannot be opened: " + std::strerror(error);
+}
+inline std::string cannot_write(const std::string& name, int error) {
+  return name + " cannot be written: " + std::strerror(error);
+}
+
+/// The lines of a NeXus open of a file that is not there: the system's reason, naming the name
+/// tried, then the open's own failure under the name as given.
+inline Lines open_missing(const std::string& tried, const std::string& given) {
+  return {E(cannot_open(tried, ENOENT) + " (KRFfile_open)"), E("Error in KRFfile_open of " + given)};
 }
 
 /// A status that already holds an error (its line is taken off the console).

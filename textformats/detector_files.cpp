@@ -38,7 +38,9 @@ constexpr std::string_view kNotUnique = "ERROR: Detector numbers are not all uni
 constexpr std::string_view kCannotWriteShort = "ERROR: Unable to write short format detector.dat file.";
 constexpr std::string_view kCannotWriteFull = "ERROR: Unable to write output detector.dat file.";
 
-std::string error_line(std::string_view what) { return KRFerror_line(what, "CREATE_DETECTOR_FILE"); }
+constexpr std::string_view kDriver = "CREATE_DETECTOR_FILE";
+
+std::string error_line(std::string_view what) { return KRFerror_line(what, kDriver); }
 
 /// The readers of the bank keywords, in the same order.
 struct BankKind {
@@ -308,14 +310,15 @@ class Conversion {
       if (!read_bank(line)) return drop_output();
     }
     if (length != kTextEndOfFile) {
-      KRFwrite_message(echo_result != kTextOk ? kCopyFailed : kReadFailed);
+      if (echo_result != kTextOk) KRFwrite_failure(units_.output, kCopyFailed, kDriver);
+      else KRFwrite_message(kReadFailed);
       return drop_output();
     }
     close_unit(units_.data);
     close_unit(units_.calibration);
     // The copy's last lines may still be buffered: a full disk shows only now.
-    if (units_.output != 0 && !finish_unit(units_.output)) {
-      KRFwrite_message(kCopyFailed);
+    if (const std::int32_t output = units_.output; output != 0 && !finish_unit(units_.output)) {
+      KRFwrite_failure(output, kCopyFailed, kDriver);
       return drop_output();
     }
     return true;
@@ -378,7 +381,7 @@ class Conversion {
     // leaves its name as it was.
     if (ok) ok = finish_unit(units_.detector_dat);
     discard_unit(units_.detector_dat);
-    if (!ok) KRFwrite_message(format.failure);
+    if (!ok) KRFwrite_failure(unit, format.failure, kDriver);
     return ok;
   }
 

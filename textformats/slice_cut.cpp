@@ -318,7 +318,8 @@ void write_file(const Layout& f, std::string_view file_name, const std::string& 
     sink.write_line(first_line);
     write_body(f, sink, line, columns, pixels, footer);
   }
-  if (!sink.close()) add_error(status, sink.failure(f.write_error, f.writer));
+  if (!sink.close())
+    for (const std::string& line : sink.failure(f.write_error, f.writer)) add_error(status, line);
 }
 
 void write_slice(std::span<const double> header, std::span<const std::span<const double>> columns,

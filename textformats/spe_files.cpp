@@ -210,7 +210,8 @@ void KRFput_spe(std::string_view file_name, Grid<const double, 2> s, Grid<const 
   LineSink sink;
   const bool written = sink.create(trim_right(file_name)) && write_spe(sink, s, err, energies);
   // Close on every path; after a failure the file of that name is what it was before.
-  if (!sink.close() || !written) add_error(status, sink.failure(kSpeWriteError, kWriter));
+  if (!sink.close() || !written)
+    for (const std::string& line : sink.failure(kSpeWriteError, kWriter)) add_error(status, line);
 }
 
 }  // namespace vx

@@ -48,7 +48,9 @@ constexpr std::string_view kDuplicateAfter = " appears at least twice.";
 constexpr std::string_view kCannotOpenOutput = "ERROR: Unable to open output file.";
 constexpr std::string_view kWriteError = "ERROR: Error writing to output file.";
 
-std::string error_line(std::string_view what) { return KRFerror_line(what, "KRFfilecreator_spectra"); }
+constexpr std::string_view kCreator = "KRFfilecreator_spectra";
+
+std::string error_line(std::string_view what) { return KRFerror_line(what, kCreator); }
 constexpr std::string_view kLineIndent = "      ";  // before the offending line
 
 // The full file.
@@ -313,7 +315,7 @@ bool write_full(std::string_view output_name, const Expansion& entries, const st
   // What is still buffered must reach the file before it takes its name; a file not written whole
   // leaves the name as it was.
   ok = ok && out.finish();
-  if (!ok) KRFwrite_message(kWriteError);
+  if (!ok) KRFwrite_failure(unit, kWriteError, kCreator);
   return ok;
 }
 

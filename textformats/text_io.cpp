@@ -161,9 +161,10 @@ bool LineSink::close() {
   return result;
 }
 
-std::string LineSink::failure(std::string_view fixed, std::string_view routine) const {
-  if (refusal_.empty()) return std::string(fixed);
-  return named(refusal_, routine);
+std::vector<std::string> LineSink::failure(std::string_view fixed, std::string_view routine) const {
+  if (!refusal_.empty()) return {named(refusal_, routine)};
+  if (file_.failure().empty()) return {std::string(fixed)};
+  return {named(file_.failure(), routine), std::string(fixed)};
 }
 
 // ---- numbers ----

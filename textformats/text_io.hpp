@@ -62,9 +62,10 @@ class LineSink {
   /// Flushes and closes; false when anything written since `create` failed, the file then not made.
   bool close();
   [[nodiscard]] bool ok() const { return ok_; }
-  /// A writer's error after a failure: the refusal of the name by the last `create`, with the
-  /// writer's routine in parentheses, in place of its own fixed text.
-  [[nodiscard]] std::string failure(std::string_view fixed, std::string_view routine) const;
+  /// A writer's errors after a failure, with the writer's routine in parentheses: the refusal of
+  /// the name by the last `create`, in place of its own fixed text; else what the system refused,
+  /// with its reason, before that text.
+  [[nodiscard]] std::vector<std::string> failure(std::string_view fixed, std::string_view routine) const;
 
  private:
   FileReplacement file_;

@@ -43,6 +43,11 @@ std::string KRFerror_line(std::string_view what, std::string_view routine) {
   return named("ERROR: " + std::string(what), routine);
 }
 
+void KRFwrite_failure(std::int32_t unit, std::string_view fixed, std::string_view routine) {
+  if (const std::string system = KRFunit_failure(unit); !system.empty()) KRFwrite_message(KRFerror_line(system, routine));
+  KRFwrite_message(fixed);
+}
+
 std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t access, std::int32_t status,
                     std::string* refusal) {
   if (!KRFunit_exists(unit)) return refused(kNoSuchUnit);
@@ -73,6 +78,8 @@ std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t 
     }
   }
   if (opened) return kTextOk;
+  if (const std::string system = KRFunit_failure(unit); why.empty() && !system.empty())
+    KRFwrite_message(named(" " + system, "CONNFL"));
   if (why.empty()) return refused(kOpenFailed);
   if (refusal == nullptr) return refused(named(" " + why, "CONNFL"));
   *refusal = why;

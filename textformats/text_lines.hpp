@@ -31,9 +31,14 @@ inline constexpr std::int32_t kFileNew = 1102;
 void KRFwrite_message(std::string_view text);
 /// The console line of a writer's failure that says what failed: "ERROR: <what> (<routine>)".
 std::string KRFerror_line(std::string_view what, std::string_view routine);
+/// A writer's console lines after a write to the unit failed: what the system refused of the file
+/// created on it, with the reason, as a `KRFerror_line` of the routine (when it refused anything),
+/// then the writer's own line.
+void KRFwrite_failure(std::int32_t unit, std::string_view fixed, std::string_view routine);
 
 /// Connects the unit (60 to 99, not in use) to the named file for sequential text: kTextOk, or
-/// kTextError after one console line saying why. An existing file keeps its contents; a created
+/// kTextError after one console line saying why (after the system's refusal of a file to be
+/// created, with its reason, when it refused one). An existing file keeps its contents; a created
 /// one is empty and takes lines of at most 2048 characters. A name refused for the file to be
 /// created (`KRFopen_unit`) is said in that line, or, given `refusal`, only there, for the caller
 /// to report under its own name.

@@ -476,7 +476,7 @@ TEST_F(PopulateFile, AFileThatDoesNotOpenStopsIt) {
   KRTstatus status;
   KRFpopulate_file(o, source_of({{path("absent.nxs"), "options", "x"}}), status);
   EXPECT_TRUE(failed(status));
-  EXPECT_EQ(printed(), Lines{E("Error in KRFfile_open of " + path("absent.nxs"))});
+  EXPECT_EQ(printed(), test::open_missing(path("absent.nxs"), path("absent.nxs")));
   EXPECT_FALSE(o.base.valid);
 }
 

@@ -86,7 +86,9 @@ const std::string kLong(300, 'n');
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileOpenFailures,
     ::testing::Values(
-        OpenFailure{"missing", " @/absent.nxs ", kFileRead, {"Error in KRFfile_open of @/absent.nxs"}},
+        OpenFailure{"missing", " @/absent.nxs ", kFileRead,
+                    {"@/absent.nxs cannot be opened: No such file or directory (KRFfile_open)",
+                     "Error in KRFfile_open of @/absent.nxs"}},
         OpenFailure{"xml",
                     "@/x.xml",
                     kFileCreateXml,
@@ -94,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error in KRFfile_open of @/x.xml"}},
         OpenFailure{"bad_mode", "@/y.nxs", 5, {"invalid file mode 5 (KRFfile_open)", "Error in KRFfile_open of @/y.nxs"}},
         // With no search path defined the name stays as given, and the open fails on it.
-        OpenFailure{"search_path", "data:::run.nxs", kFileRead, {"Error in KRFfile_open of data:::run.nxs"}},
+        OpenFailure{"search_path", "data:::run.nxs", kFileRead,
+                    {"data:::run.nxs cannot be opened: No such file or directory (KRFfile_open)",
+                     "Error in KRFfile_open of data:::run.nxs"}},
         OpenFailure{"long_name",
                     "@/" + kLong,
                     kFileCreate,
@@ -180,22 +184,20 @@ TEST_F(FileOpen, TruncatedAndTextFilesDoNotOpen) {
   std::ofstream(text) << "1 2 3\n";
 
   // The NeXus library's own report of what it could not open comes first, on the host's console as
-  // every line; a missing file never reaches it.
+  // every line; a missing file never reaches it, and the system's reason is said instead.
   const std::pair<std::string, Lines> cases[] = {
-      {cut, {"ERROR: cannot open file: " + cut}},
-      {text, {"failed to determine filetype for " + text}},
-      {path("missing.nxs"), {}},
+      {cut, {"ERROR: cannot open file: " + cut, E("Error in KRFfile_open of " + cut)}},
+      {text, {"failed to determine filetype for " + text, E("Error in KRFfile_open of " + text)}},
+      {path("missing.nxs"), test::open_missing(path("missing.nxs"), path("missing.nxs"))},
   };
-  for (const auto& [name, nexus_lines] : cases) {
+  for (const auto& [name, lines] : cases) {
     SCOPED_TRACE(name);
     EXPECT_EQ(KRFfile_type(name), kFileTypeText);
     EXPECT_TRUE(printed().empty());  // the type test adds no message
     KRTstatus status;
     KRTfileio f;
     KRFfile_open(f, name, kFileRead, status);
-    Lines expected = nexus_lines;
-    expected.push_back(E("Error in KRFfile_open of " + name));
-    EXPECT_EQ(printed(), expected);
+    EXPECT_EQ(printed(), lines);
     EXPECT_TRUE(all_zero(f));
   }
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "file_size_limit.hpp"
 #include "files/fileio.hpp"
 #include "files/nexus_groups.hpp"
 #include "files_support.hpp"
@@ -174,6 +176,108 @@ TEST_F(NexusOpen, APipeIsRefusedAtOnceInEveryMode) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a file was made beside it";
 }
 
+// ---- what an open leaves ----
+
+/// The descriptors this process has open.
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// The library makes the file, then NeXus fails to write its first bytes: the file goes, and the
+// NeXus library's report and the open's failure are what is said.
+TEST_F(NexusOpen, ACreateThatNeXusFailsAfterTheFileIsMadeLeavesNothing) {
+  const std::string name = path("limited.nxs");
+  const Lines expected{"ERROR: cannot open file: " + name, E("Error in KRFfile_open of " + name)};
+  const bool ran = test::under_file_size_limit(0, [&] {
+    KRTstatus status;
+    KRTfileio f;
+    const std::size_t before = open_descriptors();
+    KRFfile_open(f, name, kFileCreate, status);
+    const Lines lines = printed();
+    if (lines != expected)
+      for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());
+    return failed(status) && !KRFfile_is_open(f) && lines == expected && open_descriptors() == before;
+  });
+  EXPECT_TRUE(ran) << "another line, or none, was printed (above), or a descriptor was left open";
+  EXPECT_TRUE(fs::is_empty(dir_)) << "the file made was left";
+}
+
+TEST_F(NexusOpen, NoDescriptorIsLeftOpen) {
+  const std::string name = path("counted.nxs");
+  std::ofstream(path("words.txt")) << "not an object file\n";
+  const std::size_t before = open_descriptors();
+  const struct {
+    const char* what;
+    std::string name;
+    std::int32_t mode;
+    bool fails;
+  } cases[] = {
+      {"a create", name, kFileCreate, false},
+      {"a create over an old file", name, kFileCreate, false},
+      {"a read", path("old.nxs"), kFileRead, false},
+      {"a rewrite", path("old.nxs"), kFileReadWrite, false},
+      {"a create that fails", path("no/such/folder/x.nxs"), kFileCreate, true},
+      {"a read of a missing file", path("absent.nxs"), kFileRead, true},
+      {"a read of a text file", path("words.txt"), kFileRead, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_nexus(path("old.nxs"), "old");
+    EXPECT_EQ(use_file(c.name, c.mode).empty(), !c.fails);
+    EXPECT_EQ(open_descriptors(), before);
+  }
+  for (const std::string& asked : {name, path("words.txt"), path("absent.nxs")}) {
+    KRFfile_type(asked);
+    EXPECT_EQ(open_descriptors(), before) << "the file type of " << asked;
+  }
+}
+
+// The system follows at most 40 links in one name; so do the opens, and a file type.
+TEST_F(NexusOpen, AChainOfFortyLinksIsFollowedAndOneOfFortyOneIsNot) {
+  make_nexus(path("data.nxs"), "old");
+  // Link k names link k + 1, the last the file: the chain from link 1 is 41 links long.
+  for (int k = 1; k <= 41; ++k)
+    fs::create_symlink(k == 41 ? "data.nxs" : "l" + std::to_string(k + 1), path("l" + std::to_string(k)));
+  const std::string forty = path("l2"), forty_one = path("l1");
+  const int system_forty = ::open(forty.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(system_forty, 0) << "the system follows 40 links";
+  ::close(system_forty);
+  ASSERT_LT(::open(forty_one.c_str(), O_RDONLY | O_CLOEXEC), 0);
+  ASSERT_EQ(errno, ELOOP) << "the system follows no more than 40";
+
+  EXPECT_EQ(KRFfile_type(forty), kFileTypeNexus);
+  EXPECT_EQ(KRFfile_type(forty_one), kFileTypeText);
+  EXPECT_EQ(printed(), Lines{});
+  const auto before = snapshot(dir_);
+  EXPECT_EQ(use_file(forty_one, kFileRead),
+            (Lines{E(test::cannot_open(forty_one, ELOOP) + " (KRFfile_open)"), E("Error in KRFfile_open of " + forty_one)}));
+  EXPECT_EQ(use_file(forty_one, kFileReadWrite),
+            (Lines{E(test::cannot_open(forty_one, ELOOP) + " (KRFfile_open)"), E("Error in KRFfile_open of " + forty_one)}));
+  EXPECT_EQ(use_file(forty_one, kFileCreate),
+            (Lines{"ERROR: cannot open file: " + forty_one, E("Error in KRFfile_open of " + forty_one)}));
+  EXPECT_EQ(snapshot(dir_), before) << "something was written or made";
+  EXPECT_EQ(use_file(forty, kFileRead), Lines{});
+  EXPECT_EQ(use_file(forty, kFileReadWrite), Lines{});
+  EXPECT_EQ(groups_of(path("data.nxs")), (std::set<std::string>{"fresh", "old"}));
+  EXPECT_EQ(use_file(forty, kFileCreate), Lines{});
+  EXPECT_EQ(groups_of(path("data.nxs")), std::set<std::string>{"fresh"});
+  EXPECT_TRUE(fs::is_symlink(forty));
+}
+
+// A name longer than a name field holds is refused as such, never opened cut to another name.
+TEST_F(NexusOpen, ALastPartOfThreeHundredCharactersFailsAtTheOpenAndMakesNothing) {
+  const std::string name = path(std::string(300, 'n') + ".nxs");
+  for (const std::int32_t mode : {kFileRead, kFileReadWrite, kFileCreate}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(use_file(name, mode), (Lines{E("file name longer than 256 characters (KRFfile_open)"),
+                                          E(("Error in KRFfile_open of " + name).substr(0, 256))}));
+    EXPECT_TRUE(fs::is_empty(dir_));
+  }
+  EXPECT_EQ(KRFfile_type(name), kFileTypeText);
+  EXPECT_EQ(printed(), Lines{});
+}
+
 // ---- shared folders ----
 
 
@@ -269,6 +373,12 @@ class SharedNexus : public FilesTest {
     }
   }
 
+  /// The shared folder "pub" (sticky, everyone may write it) and the caller's own "mine".
+  [[nodiscard]] bool make_folders() const {
+    return fs::create_directory(at("pub")) && fs::create_directory(at("mine")) &&
+           ::chmod(at("pub").c_str(), 01777) == 0;
+  }
+
   test::ReachableFolder reachable_{"nexus_shared"};
 };
 
@@ -293,7 +403,7 @@ TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFoll
         } else if (c.nexus_line != nullptr) {
           expected = {c.nexus_line, E("Error in KRFfile_open of " + given)};
         } else if (c.reaches == nullptr && !create) {
-          expected = {E("Error in KRFfile_open of " + given)};
+          expected = test::open_missing(given, given);
         }
         Lines seen;
         const bool ran = test::in_child([&] {
@@ -331,9 +441,7 @@ TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFoll
 // fall, so that file is never emptied nor written.
 TEST_F(SharedNexus, ALinkSwappedInWhileOpensRunIsNeverFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to another user";
-  fs::create_directory(at("pub"));
-  fs::create_directory(at("mine"));
-  ASSERT_EQ(::chmod(at("pub").c_str(), 01777), 0);
+  ASSERT_TRUE(make_folders());
   make_nexus(at("mine/own.nxs"), "old");
   make_nexus(at("mine/kept.nxs"), "old");
   ASSERT_EQ(::chmod(at("mine/kept.nxs").c_str(), 0600), 0);
@@ -380,6 +488,126 @@ TEST_F(SharedNexus, ALinkSwappedInWhileOpensRunIsNeverFollowed) {
   EXPECT_GT(opened, 0);
   EXPECT_GT(turned_away, 0);
   EXPECT_EQ(contents(at("mine/kept.nxs")), kept) << "the other user's link was followed";
+}
+
+// The caller is its effective user: a link of that user in a shared folder is its own, whoever its
+// real user is.
+TEST_F(SharedNexus, ACallerWhoseRealAndEffectiveUsersDifferFollowsItsEffectiveUsersOwnLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as other users";
+  ASSERT_TRUE(make_folders());
+  make_nexus(at("mine/data.nxs"), "old");
+  for (const char* n : {"mine", "mine/data.nxs"}) ASSERT_EQ(::chown(at(n).c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(at("mine").c_str(), 0700), 0);
+  fs::create_symlink("../mine/data.nxs", at("pub/out.nxs"));
+  ASSERT_EQ(::lchown(at("pub/out.nxs").c_str(), kNobody, kNobody), 0);
+  const bool ran = test::in_child([&] {
+    ::alarm(20);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kOther, kNobody, kNobody) != 0)
+      return false;
+    const Lines lines = use_file(at("pub/out.nxs"), kFileReadWrite);
+    for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());  // none, when it passes
+    return lines.empty();
+  });
+  EXPECT_TRUE(ran) << "the link was refused (above)";
+  EXPECT_EQ(groups_of(at("mine/data.nxs")), (std::set<std::string>{"fresh", "old"}));
+}
+
+/// Runs, as another user, exchanges of two names in a shared folder as fast as they go, until it is
+/// ended.
+class Exchanger {
+ public:
+  Exchanger(const std::string& a, const std::string& b) {
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    if (test::become(kNobody, kNobody))
+      while (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+      }
+    std::_Exit(1);
+  }
+  ~Exchanger() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Exchanger(const Exchanger&) = delete;
+  Exchanger& operator=(const Exchanger&) = delete;
+  [[nodiscard]] bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Another user exchanges a NeXus file and a pipe at the name: the file type is asked of the name
+// once, through a descriptor that never waits, so no call waits for a writer of the pipe.
+TEST_F(SharedNexus, AFileTypeAskedWhileAnotherUserExchangesANeXusFileAndAPipeNeverWaits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  ASSERT_TRUE(make_folders());
+  const std::string name = at("pub/out.nxs"), pipe = at("pub/.pipe");
+  make_nexus(name, "old");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  for (const std::string& n : {name, pipe}) ASSERT_EQ(::lchown(n.c_str(), kNobody, kNobody), 0);
+  const Exchanger exchanger(name, pipe);
+  const bool ended = test::in_child([&] {
+    ::alarm(30);  // a call that waits ends the child, and the test fails
+    int text = 0, nexus = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((text < 200 || nexus < 200) && std::chrono::steady_clock::now() < until) {
+      const std::int32_t type = KRFfile_type(name);
+      if (type != kFileTypeText && type != kFileTypeNexus) return false;
+      (type == kFileTypeText ? text : nexus) += 1;
+      if (!printed().empty()) return false;
+    }
+    std::fprintf(stderr, "text %d, NeXus %d\n", text, nexus);
+    return text > 0 && nexus > 0;
+  });
+  EXPECT_TRUE(exchanger.running());
+  EXPECT_TRUE(ended) << "a call waited, answered otherwise or printed, or the exchange never showed";
+}
+
+// Another user exchanges their own NeXus file at the name with their link to the caller's file: an
+// open for writing opens the file it judged, so it writes that user's file or refuses the link,
+// and never writes the caller's file.
+TEST_F(SharedNexus, AFileExchangedWithALinkWhileOpensRunIsOpenedAsJudged) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  ASSERT_TRUE(make_folders());
+  make_nexus(at("mine/kept.nxs"), "old");
+  ASSERT_EQ(::chmod(at("mine/kept.nxs").c_str(), 0600), 0);
+  const std::string kept = contents(at("mine/kept.nxs"));
+  const std::string name = at("pub/out.nxs"), link = at("pub/.link");
+  make_nexus(name, "old");
+  ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+  fs::create_symlink("../mine/kept.nxs", link);
+  for (const std::string& n : {name, link}) ASSERT_EQ(::lchown(n.c_str(), kNobody, kNobody), 0);
+  int opened = 0, turned_away = 0;
+  {
+    const Exchanger exchanger(name, link);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((opened < 50 || turned_away < 50) && std::chrono::steady_clock::now() < until) {
+      KRTstatus status;
+      KRTfileio f;
+      KRFfile_open(f, name, kFileReadWrite, status);
+      if (!failed(status)) {
+        // A group of its own each time, so that every write succeeds.
+        const std::string group = "g" + std::to_string(opened);
+        KRBfileMakeGroup(f, group, "NXpart");
+        KRBfileOpenGroup(f, group, "NXpart");
+        KRBfileWriteInteger(f, "n", 2, status);
+        KRBfileCloseGroup(f, group);
+        KRFfile_close(f, status);
+      }
+      const Lines lines = printed();
+      (lines.empty() ? opened : turned_away) += 1;
+      if (!lines.empty()) {
+        EXPECT_EQ(lines, refused(name, kOthersLink, name));
+      }
+    }
+    EXPECT_TRUE(exchanger.running());
+  }
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(turned_away, 0);
+  EXPECT_TRUE(contents(at("mine/kept.nxs")) == kept) << "the caller's file was written through the other user's link";
 }
 
 }  // namespace

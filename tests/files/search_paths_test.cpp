@@ -351,13 +351,13 @@ TEST_F(SearchPaths, OpensResolveTheirNames) {
   KRTstatus s2;
   KRFfile_open(f, "data:::new.nxs", kFileReadWrite, s2);
   EXPECT_EQ(f.file_name.str(), d3 + "/new.nxs");
-  EXPECT_EQ(printed(), Lines{E("Error in KRFfile_open of data:::new.nxs")});
+  EXPECT_EQ(printed(), test::open_missing(d3 + "/new.nxs", "data:::new.nxs"));
 
   // Unresolved names fail as usual, under the name as given.
   KRTstatus s3;
   KRFfile_open(f, " data:::none.nxs", kFileRead, s3);
   EXPECT_EQ(f.file_name.str(), "data:::none.nxs");
-  EXPECT_EQ(printed(), Lines{E("Error in KRFfile_open of data:::none.nxs")});
+  EXPECT_EQ(printed(), test::open_missing("data:::none.nxs", "data:::none.nxs"));
   EXPECT_EQ(KRFfile_type("data:::none.nxs"), kFileTypeText);
 
   std::ofstream(d2 + "/map.txt") << "1 2\n";
@@ -398,7 +398,7 @@ TEST_F(SearchPaths, AnOpenForWritingRefusesANameThatStillNamesAPath) {
       {kFileCreate, " NoSuch:::x.nxs ", {E(no_path("NoSuch")), E("Error in KRFfile_open of NoSuch:::x.nxs")}},
       {kFileReadWrite, "nosuch:::x.nxs", {E(no_path("nosuch")), E("Error in KRFfile_open of nosuch:::x.nxs")}},
       // Reading is as it was: the open fails on the name as given.
-      {kFileRead, "gone:::x.nxs", {E("Error in KRFfile_open of gone:::x.nxs")}},
+      {kFileRead, "gone:::x.nxs", test::open_missing("gone:::x.nxs", "gone:::x.nxs")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " in mode " + std::to_string(c.mode));
@@ -436,7 +436,7 @@ TEST_F(SearchPaths, ACandidateTooLongIsNotOpenedCut) {
   KRTfileio f;
   KRTstatus s1;
   KRFfile_open(f, "data:::" + name, kFileRead, s1);
-  EXPECT_EQ(printed(), Lines{E("Error in KRFfile_open of data:::" + name)});
+  EXPECT_EQ(printed(), test::open_missing("data:::" + name, "data:::" + name));
   EXPECT_EQ(KRFfile_type("data:::" + name), kFileTypeText);
 
   // A later directory that fits takes it.

@@ -511,7 +511,7 @@ TEST_F(InstrumentFiles, ChopperInstrumentMonochromatorFromTheDataSource) {
        -1},
       {"no such file",
        {{path("absent.nxs"), "fermi_chopper", "undefined"}},
-       {"+VEMOEXC-E, Error in KRFfile_open of " + path("absent.nxs")},
+       test::open_missing(path("absent.nxs"), path("absent.nxs")),
        -1},
   };
   for (const Case& c : cases) {
@@ -595,14 +595,16 @@ TEST_F(InstrumentFiles, ReadsOfTheThreeClassesCloseWhatTheyOpenAndReadNothingUno
   }
   // A file that does not open: its one message, nothing read and no close attempted.
   const std::string absent = path("absent.nxs");
-  const std::string open_error = E("Error in KRFfile_open of " + absent);
+  const Lines open_error = test::open_missing(absent, absent);
   for (const bool from_source : {true, false}) {
     if (from_source)
       source = test::data_source_of({{absent, "instrument", "undefined"},
                                      {absent, "chopper_instrument", "undefined"},
                                      {absent, "diffraction_instrument", "undefined"}});
     const auto [i, ci, di] = read_all(KRTstatus{}, from_source, absent);
-    EXPECT_EQ(printed(), (Lines{open_error, open_error, open_error}));
+    Lines thrice;
+    for (int k = 0; k < 3; ++k) thrice.insert(thrice.end(), open_error.begin(), open_error.end());
+    EXPECT_EQ(printed(), thrice);
     EXPECT_EQ(i.name, "name");
     EXPECT_FALSE(KRFvalid(i) || KRFvalid(ci) || KRFvalid(di));
   }

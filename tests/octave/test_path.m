@@ -50,9 +50,10 @@ expect_equal({exist(fullfile(d2, 'junk.txt'), 'file'), exist(fullfile(root, 'els
 f = libvemoexc('KRTfileio', 'open', KRTfileio(), 'data:::new.nxs', 3);
 expect_equal(f.file_name, fullfile(d2, 'new.nxs'), 'open for reading and writing, mode 3');
 libvemoexc('KRTfileio', 'close', f);
-% A name that does not resolve is opened as given, and fails so.
+% A name that does not resolve is opened as given, and fails so, with the system's reason.
 expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), 'data:::none.nxs', 1), 'KRTfileio_open', ...
-               {'+VEMOEXC-E, Error in KRFfile_open of data:::none.nxs'});
+               {'+VEMOEXC-E, data:::none.nxs cannot be opened: No such file or directory (KRFfile_open)', ...
+                '+VEMOEXC-E, Error in KRFfile_open of data:::none.nxs'});
 
 % An open for writing refuses a name that still holds ":::" once resolved, before anything is
 % opened: a path whose only folder does not exist, a path that does not hold the file (mode 3), a

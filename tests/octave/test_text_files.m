@@ -84,6 +84,12 @@ if geteuid() == 0
   expect_equal(readdir(pub)', {'.', '..', 'out.spe'}, 'nothing made beside the link');
 end
 
+% A NeXus file to read that does not exist: the system's reason naming it, then the open's own line.
+missing = fullfile(dir, 'missing.nxs');
+expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), missing, 1), 'KRTfileio_open', ...
+               {['+VEMOEXC-E, ' missing ' cannot be opened: No such file or directory (KRFfile_open)'], ...
+                ['+VEMOEXC-E, Error in KRFfile_open of ' missing]});
+
 % A pipe that no process reads fails a writer, and a NeXus open, at once with one line that names
 % it, as the README quotes it, and the session goes on; a pipe that a process reads gets the whole
 % file.

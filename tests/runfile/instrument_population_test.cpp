@@ -353,7 +353,7 @@ TEST_F(InstrumentPopulation, AperturesAndAttenuatorsInItemOrder) {
                                    test::data_source_of({{file("absent.nxs"), "aperture", "undefined"},
                                                          {file("slit_c.nxs"), "aperture", "slit_c"}}),
                                    s);
-  EXPECT_EQ(printed(), Lines{E("Error in KRFfile_open of " + file("absent.nxs"))});
+  EXPECT_EQ(printed(), test::open_missing(file("absent.nxs"), file("absent.nxs")));
   ASSERT_EQ(j.apertures.size(), 2);
   EXPECT_FALSE(KRFvalid(j.apertures.flat()[0]));
   EXPECT_EQ(j.apertures.flat()[1].name, "slit_c");
@@ -362,7 +362,7 @@ TEST_F(InstrumentPopulation, AperturesAndAttenuatorsInItemOrder) {
   KRTinstrument k;
   KRTstatus t;
   KRFpopulate_instrument(k, raw, source_with({{file("absent.nxs"), "aperture", "undefined"}}), t, &detector_map);
-  EXPECT_EQ(printed(), Lines{E("Error in KRFfile_open of " + file("absent.nxs"))});
+  EXPECT_EQ(printed(), test::open_missing(file("absent.nxs"), file("absent.nxs")));
   EXPECT_FALSE(KRFvalid(k) || KRFvalid(k.di));
   EXPECT_EQ(k.inst_type, kInstrumentUndecided);
 }

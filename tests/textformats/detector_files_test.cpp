@@ -480,7 +480,9 @@ TEST_F(DetectorFiles, FilesThatCannotBeOpened) {
       {"no calibration file", changed(&Names::calibration, path("none.txt")),
        {missing, "ERROR: Unable to open calibration file."}, false},
       {"an output data file in no folder", changed(&Names::output, path("no/out.txt")),
-       {error, "ERROR: Unable to open output data file."}, false},
+       {" " + test::cannot_open(path("no/out.txt"), ENOENT) + " (CONNFL)", error,
+        "ERROR: Unable to open output data file."},
+       false},
       {"a short file that is a folder", changed(&Names::shorter, folder), {error, kCannotWriteShort}, true},
       {"a full file that is a folder", changed(&Names::full, folder), {error, kCannotWriteFull}, true},
   };
@@ -538,11 +540,12 @@ TEST_F(DetectorFiles, FullDisk) {
   };
   Lines long_file(20000, "! a remark long enough to fill the stream's buffer many times over");
   long_file.insert(long_file.end(), kExample.begin(), kExample.end());
+  const std::string full = "ERROR: " + test::cannot_write(disk, ENOSPC) + " (CREATE_DETECTOR_FILE)";
   const Case cases[] = {
-      {"short file", &Names::shorter, kExample, {kCannotWriteShort}},
-      {"full file", &Names::full, kExample, {kCannotWriteFull}},
-      {"output data file, at its end", &Names::output, kExample, {kCopyFailed}},
-      {"output data file, while reading", &Names::output, long_file, {kCopyFailed}},
+      {"short file", &Names::shorter, kExample, {full, kCannotWriteShort}},
+      {"full file", &Names::full, kExample, {full, kCannotWriteFull}},
+      {"output data file, at its end", &Names::output, kExample, {full, kCopyFailed}},
+      {"output data file, while reading", &Names::output, long_file, {full, kCopyFailed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

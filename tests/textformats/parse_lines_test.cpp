@@ -88,9 +88,12 @@ TEST_F(ParseLines, ConnectRefusesWithOneConsoleLine) {
       {60, path("folder"), 1001, 1101, open_failed},
       {60, path("no_folder/x.txt"), 1002, 1102, open_failed},
   };
+  // The system's reason comes first when it refused a file to be created.
+  const std::string no_folder = " " + test::cannot_open(path("no_folder/x.txt"), ENOENT) + " (CONNFL)";
   for (const Case& c : cases) {
     EXPECT_EQ(CONNFL(c.unit, c.name, c.access, c.status), kTextError) << c.message << " " << c.name;
-    EXPECT_EQ(printed(), Lines{c.message}) << c.name;
+    EXPECT_EQ(printed(), (c.name == path("no_folder/x.txt") ? Lines{no_folder, c.message} : Lines{c.message}))
+        << c.name;
     EXPECT_EQ(KRFunit_stream(60), nullptr) << c.name;
   }
   EXPECT_EQ(contents(there), "kept\n");

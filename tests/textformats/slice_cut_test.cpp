@@ -318,8 +318,9 @@ TEST_F(SliceCutTest, AFileThatCannotBeCreatedIsTheWritersError) {
   KRTstatus status;
   test::put_slice(name, golden_slice(), status);
   test::put_cut(name, golden_cut(), status);
-  EXPECT_EQ(printed(), (Lines{E("error writing slice file header (write_slice)"),
-                              E("error writing cut file header (write_cut)")}));
+  const std::string why = test::cannot_open(name, ENOENT);
+  EXPECT_EQ(printed(), (Lines{E(why + " (KRFput_slice)"), E("error writing slice file header (write_slice)"),
+                              E(why + " (KRFput_cut)"), E("error writing cut file header (write_cut)")}));
 }
 
 // ---- readers ----

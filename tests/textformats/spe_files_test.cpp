@@ -1,8 +1,10 @@
 // Spe files: the layout written byte for byte, what reads back, the refusals of the writer and the
 // failures of the reader, which leave no output behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -376,13 +378,41 @@ TEST_F(SpeFiles, AValueThatRoundsBeyondTheLargestDoubleIsRefusedBeforeOpening) {
 }
 
 TEST_F(SpeFiles, WriteFailures) {
-  // A folder's name cannot be created, and a full device fails on writing.
+  // A folder's name cannot be created, and a full device fails on writing: the system's reason,
+  // then the writer's own line.
   std::vector<std::string> names = {scratch_.dir().string(), path("no/such/folder.spe")};
-  if (std::filesystem::exists("/dev/full")) names.emplace_back("/dev/full");
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(put(name, kS, kErr, kEnergies), Lines{E(std::string(kSpeWriteError))});
+  std::vector<std::string> reasons = {test::cannot_open(names[0], EISDIR), test::cannot_open(names[1], ENOENT)};
+  if (std::filesystem::exists("/dev/full")) {
+    names.emplace_back("/dev/full");
+    reasons.push_back(test::cannot_write("/dev/full", ENOSPC));
   }
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(names[k]);
+    EXPECT_EQ(put(names[k], kS, kErr, kEnergies),
+              (Lines{E(reasons[k] + " (KRFput_spe)"), E(std::string(kSpeWriteError))}));
+  }
+}
+
+// The system follows at most 40 links in one name; so does the writer, which replaces the file at
+// the end of a chain of 40 in its own folder and refuses one of 41 with the system's reason.
+TEST_F(SpeFiles, AChainOfFortyLinksIsFollowedAndOneOfFortyOneIsNot) {
+  const std::string data = path("data.spe");
+  write_bytes(data, "old\n");
+  // Link k names link k + 1, the last the file: the chain from link 1 is 41 links long.
+  for (int k = 1; k <= 41; ++k)
+    std::filesystem::create_symlink(k == 41 ? "data.spe" : "l" + std::to_string(k + 1), path("l" + std::to_string(k)));
+  const std::string forty_one = path("l1");
+  EXPECT_EQ(put(forty_one, kS, kErr, kEnergies),
+            (Lines{E(test::cannot_open(forty_one, ELOOP) + " (KRFput_spe)"), E(std::string(kSpeWriteError))}));
+  EXPECT_EQ(read_bytes(data), "old\n");
+  struct stat old {};
+  ASSERT_EQ(::stat(data.c_str(), &old), 0);
+  EXPECT_EQ(put(path("l2"), kS, kErr, kEnergies), Lines{});
+  EXPECT_TRUE(get(data).ok);
+  struct stat written {};
+  ASSERT_EQ(::stat(data.c_str(), &written), 0);
+  EXPECT_NE(written.st_ino, old.st_ino) << "written in place, not replaced as a followed name is";
+  EXPECT_TRUE(std::filesystem::is_symlink(path("l2")));
 }
 
 // ---- the reader's failures ----

@@ -194,11 +194,13 @@ TEST_F(SpectraFiles, FilesThatCannotBeOpenedOrWritten) {
   EXPECT_FALSE(std::filesystem::exists(path("out.map")));
 
   EXPECT_FALSE(convert("2 1 1\n", path("no_folder/out.map")));
-  EXPECT_EQ(printed(), (Lines{" Error opening file (CONNFL)", "ERROR: Unable to open output file."}));
+  EXPECT_EQ(printed(), (Lines{" " + test::cannot_open(path("no_folder/out.map"), ENOENT) + " (CONNFL)",
+                              " Error opening file (CONNFL)", "ERROR: Unable to open output file."}));
 
   if (std::filesystem::exists("/dev/full")) {  // every write to it fails
     EXPECT_FALSE(convert("2 1 1\n", "/dev/full"));
-    EXPECT_EQ(printed(), Lines{"ERROR: Error writing to output file."});
+    EXPECT_EQ(printed(), (Lines{"ERROR: " + test::cannot_write("/dev/full", ENOSPC) + " (KRFfilecreator_spectra)",
+                                "ERROR: Error writing to output file."}));
   }
 }
 

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,13 +54,19 @@ Refused on_console(const std::string& routine) {
   return [routine](const std::string& why) { return "ERROR: " + why + " (" + routine + ")"; };
 }
 
+/// The line of the connection of a unit that the system refused, with its reason.
+std::string through_connfl(const std::string& why) { return " " + why + " (CONNFL)"; }
+
 /// One writer: what it writes at a name (its inputs made in `folder` first), the console lines of
-/// a write that fails there once the file is open, and the line of a name it refuses.
+/// a write that fails there once the file is open, the line of a name it refuses, and the lines of
+/// an open that the system refuses: the reason, then the writer's own.
 struct Writer {
   const char* name;
   std::function<void(const std::string& folder, const std::string& target)> write;
   Lines failed;
   Refused refused;
+  Refused unopened_reason;
+  Lines unopened;
   bool deleted_after_failure = false;  // the detector definition's output data file
 };
 
@@ -130,27 +138,47 @@ void write_spectra(const std::string& folder, const std::string& target) {
   KRFfilecreator_spectra(Text256(in(folder, "compact.txt")).view(), Text256(target).view());
 }
 
+const std::string kConnectFailed = " Error opening file (CONNFL)";
+
 const Writer kWriters[] = {
-    {"spe", write_spe, {E("error writing spe (KRFput_spe)")}, through_status("KRFput_spe")},
-    {"slice", write_slice, {E("error writing slice file header (write_slice)")}, through_status("KRFput_slice")},
-    {"cut", write_cut, {E("error writing cut file header (write_cut)")}, through_status("KRFput_cut")},
+    {"spe", write_spe, {E("error writing spe (KRFput_spe)")}, through_status("KRFput_spe"),
+     through_status("KRFput_spe"), {E("error writing spe (KRFput_spe)")}},
+    {"slice", write_slice, {E("error writing slice file header (write_slice)")}, through_status("KRFput_slice"),
+     through_status("KRFput_slice"), {E("error writing slice file header (write_slice)")}},
+    {"cut", write_cut, {E("error writing cut file header (write_cut)")}, through_status("KRFput_cut"),
+     through_status("KRFput_cut"), {E("error writing cut file header (write_cut)")}},
     {"short_detector_dat",
      [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::short_format); },
      {"ERROR: Unable to write short format detector.dat file."},
-     on_console("CREATE_DETECTOR_FILE")},
+     on_console("CREATE_DETECTOR_FILE"),
+     through_connfl,
+     {kConnectFailed, "ERROR: Unable to write short format detector.dat file."}},
     {"full_detector_dat",
      [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::full_format); },
      {"ERROR: Unable to write output detector.dat file."},
-     on_console("CREATE_DETECTOR_FILE")},
+     on_console("CREATE_DETECTOR_FILE"),
+     through_connfl,
+     {kConnectFailed, "ERROR: Unable to write output detector.dat file."}},
     {"output_data_file",
      [](const std::string& f, const std::string& t) { convert_detectors(f, t, &DetectorFileNames::output_data); },
      {"ERROR: Problem writing to output data file"},
      on_console("CREATE_DETECTOR_FILE"),
+     through_connfl,
+     {kConnectFailed, "ERROR: Unable to open output data file."},
      true},
-    {"spectra_mapping", write_spectra, {"ERROR: Error writing to output file."}, on_console("KRFfilecreator_spectra")},
+    {"spectra_mapping", write_spectra, {"ERROR: Error writing to output file."}, on_console("KRFfilecreator_spectra"),
+     through_connfl, {kConnectFailed, "ERROR: Unable to open output file."}},
 };
 
 constexpr rlim_t kLimit = 4096;  // every writer here writes more
+
+/// The console lines of a write to `name` that the system refused with `error` once the file was
+/// open: the reason, then the writer's own line.
+Lines write_failed(const Writer& w, const std::string& name, int error) {
+  Lines lines{w.refused(test::cannot_write(name, error))};
+  lines.insert(lines.end(), w.failed.begin(), w.failed.end());
+  return lines;
+}
 
 class TextWriters : public test::TextUnitsTest, public ::testing::WithParamInterface<Writer> {
  protected:
@@ -190,9 +218,10 @@ TEST_P(TextWriters, AWriteThatFailsPartWayLeavesTheFileItWasToReplace) {
     const bool as_today = test::under_file_size_limit(kLimit, [&] {
       w.write(folder(), target);
       const Lines lines = printed();
-      if (lines != w.failed)
+      const Lines expected = write_failed(w, target, EFBIG);
+      if (lines != expected)
         for (const std::string& l : lines) std::cerr << "printed: " << l << "\n";
-      return lines == w.failed;
+      return lines == expected;
     });
     EXPECT_TRUE(as_today) << "the message is not the writer's own";
     if (w.deleted_after_failure) {
@@ -255,7 +284,7 @@ TEST_P(TextWriters, ALinkIsWrittenThroughAndAFailingDeviceLeftAsItIs) {
   fs::create_symlink("/dev/full", path("disk"));
   before = listing();
   w.write(folder(), path("disk"));
-  EXPECT_EQ(printed(), w.failed);
+  EXPECT_EQ(printed(), write_failed(w, path("disk"), ENOSPC));
   EXPECT_EQ(listing(), before) << "a device named as an output is never removed, nor anything put beside it";
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
@@ -270,7 +299,7 @@ TEST_P(TextWriters, AWriteThroughALinkThatFailsPartWayLeavesTheFileItNames) {
   std::set<std::string> before = listing();
   const bool as_today = test::under_file_size_limit(kLimit, [&] {
     w.write(folder(), path("link.out"));
-    return printed() == w.failed;
+    return printed() == write_failed(w, path("link.out"), EFBIG);
   });
   EXPECT_TRUE(as_today) << "the message is not the writer's own";
   EXPECT_EQ(read_bytes(named), "the old file\n");
@@ -356,6 +385,31 @@ TEST_P(TextWriters, APipeThatNoProcessReadsIsRefusedAtOnce) {
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
+/// Starts a process that opens the pipe for reading (of `size` bytes unless 0), reads it with `read`
+/// and ends, well when `read` returned true; returns once the pipe is open (-1 when it cannot be).
+pid_t start_reader(const std::string& pipe, int size, const std::function<bool(int fd)>& read) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    ::alarm(20);
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0 || (size > 0 && ::fcntl(fd, F_SETPIPE_SZ, size) < 0) || ::write(ready[1], "r", 1) != 1) std::_Exit(2);
+    std::_Exit(read(fd) ? 0 : 3);
+  }
+  char c = 0;
+  const bool opened = reader > 0 && ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+  ::close(ready[1]);
+  return opened ? reader : -1;
+}
+
+bool ended_well(pid_t process) {
+  int status = 0;
+  return ::waitpid(process, &status, 0) == process && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_P(TextWriters, APipeThatAProcessReadsGetsTheWholeText) {
   const Writer& w = GetParam();
   make_inputs();
@@ -365,15 +419,7 @@ TEST_P(TextWriters, APipeThatAProcessReadsGetsTheWholeText) {
   const std::string pipe = path("pipe.out");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   // The reader opens the pipe first and reads until the writer has come and gone.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  std::fflush(nullptr);
-  const pid_t reader = ::fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    ::alarm(20);
-    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0 || ::write(ready[1], "r", 1) != 1) std::_Exit(2);
+  const pid_t reader = start_reader(pipe, 0, [&](int fd) {
     std::string got;
     char block[4096];
     for (;;) {
@@ -381,21 +427,68 @@ TEST_P(TextWriters, APipeThatAProcessReadsGetsTheWholeText) {
       if (n > 0) got.append(block, static_cast<std::size_t>(n));
       else if (n == 0 && !got.empty()) break;  // the writer closed it
       else if (n == 0 || errno == EAGAIN) ::usleep(1000);
-      else std::_Exit(3);
+      else return false;
     }
     write_bytes(path("copied.out"), got);
-    std::_Exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
+    return true;
+  });
+  ASSERT_GT(reader, 0);
   w.write(folder(), pipe);
   EXPECT_EQ(printed(), Lines{});
-  int status = 0;
-  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader did not end well";
+  ASSERT_TRUE(ended_well(reader)) << "the reader did not end well";
   EXPECT_EQ(read_bytes(path("copied.out")), whole);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// The system refuses to open a Unix socket as a file: the writer says why, then its own line.
+TEST_P(TextWriters, AUnixSocketAtTheNameIsRefusedWithTheSystemsReason) {
+  const Writer& w = GetParam();
+  make_inputs();
+  const std::string name = path("socket.out");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string_view("socket.out").copy(address.sun_path, sizeof address.sun_path - 1);
+  {
+    const test::CurrentFolder here(scratch_.dir());  // a socket's name is short
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  const std::set<std::string> before = listing();
+  w.write(folder(), name);
+  Lines expected{w.unopened_reason(test::cannot_open(name, ENXIO))};
+  expected.insert(expected.end(), w.unopened.begin(), w.unopened.end());
+  EXPECT_EQ(printed(), expected);
+  EXPECT_EQ(listing(), before);
+  EXPECT_TRUE(fs::is_socket(name));
+  ::close(sock);
+}
+
+// A reader that closes the pipe after its first read: the write fails with the system's reason
+// and the process goes on (SIGPIPE ends nothing).
+TEST_P(TextWriters, APipeWhoseReaderClosesEarlyFailsTheWriteWithTheSystemsReason) {
+  const Writer& w = GetParam();
+  make_inputs();
+  const std::string pipe = path("pipe.out");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // A pipe of one page, so that the writer is still writing when the reader goes.
+  const pid_t reader = start_reader(pipe, 4096, [](int fd) {
+    char c = 0;
+    while (::read(fd, &c, 1) != 1) ::usleep(1000);
+    return true;
+  });
+  ASSERT_GT(reader, 0);
+  const bool survived = test::in_child([&] {
+    ::alarm(20);
+    w.write(folder(), pipe);
+    const Lines lines = printed();
+    const Lines expected = write_failed(w, pipe, EPIPE);
+    if (lines != expected)
+      for (const std::string& l : lines) std::cerr << "printed: " << l << "\n";
+    return lines == expected;
+  });
+  EXPECT_TRUE(survived) << "another line was printed (above), or the writer was ended";
+  EXPECT_TRUE(ended_well(reader)) << "the reader did not end well";
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
