@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/host_wrappers.hpp"
+#include "core/let_go.hpp"
 #include "core/memory.hpp"
-#include "files/fileio.hpp"
 
 namespace vx {
 
@@ -17,11 +17,11 @@ namespace {
 bool g_exit_registered = false;
 int g_in_progress = 0;
 
-/// Run when the host lets the library go (clear libvemoexc, clear mex, clear all, its exit): every
-/// open file is closed, so that nothing written is held back and the name can be opened anew.
+/// Run when the host lets the library go (clear libvemoexc, clear functions, clear all, its exit):
+/// what the modules hold between calls is given back (see core/let_go.hpp). The next call asks again.
 void let_go() {
   g_exit_registered = false;
-  KRFfile_close_all();
+  KRFlet_go();
 }
 
 constexpr std::string_view kVarargin = "_varargin";

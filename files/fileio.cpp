@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/let_go.hpp"
 #include "files/file_identity.hpp"
 #include "files/file_table.hpp"
 #include "files/followed_name.hpp"
@@ -210,6 +211,7 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
   KRBfileStatus(ok ? NX_OK : NX_ERROR, "Error in KRFfile_open of " + std::string(trim(name)), status);
   // A failed open leaves name and mode set and a handle block that names no file.
   if (!ok) return;
+  KRFon_let_go(&KRFfile_close_all);
   OpenFile& opened = file_table_insert(file, handle);
   opened.name = file.file_name.str();
   opened.hdf5_file = hdf5::file_opened_since(before);

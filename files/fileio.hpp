@@ -68,9 +68,9 @@ bool KRFfile_is_open(const KRTfileio& file);
 /// Closes the file and zeroes the handle block, whether or not the close succeeds. The close of a
 /// file given up after a failed write fails, naming the file, though nothing of it stays open.
 void KRFfile_close(KRTfileio& file, KRTstatus& status);
-/// Closes every file that is open, as when the host lets the library go (clear, clear mex, clear
-/// all, its exit): what HDF5 still holds of each is written out, and no record names a file
-/// afterwards. Nothing is printed: the host may be ending.
+/// Closes every file that is open, as when the host lets the library go (core/let_go.hpp): what HDF5
+/// still holds of each is written out, and no record names a file afterwards. Nothing is printed:
+/// the host may be ending.
 void KRFfile_close_all();
 /// Whether the record names a file given up after a write failed for want of room (see
 /// nexus::give_up); then adds why, with the routine, to the status: such a file takes no more reads

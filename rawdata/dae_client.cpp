@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/checked_key.hpp"
+#include "core/let_go.hpp"
 #include "core/text.hpp"
 
 namespace vx {
@@ -139,7 +140,7 @@ struct Connection {
   std::int32_t generation = 0;
 };
 
-/// The open connections. Destroyed when the library is unloaded, which closes every socket.
+/// The open connections. Every one is closed when the host lets the library go (core/let_go.hpp).
 struct ConnectionTable {
   std::array<Connection, kDaeMaxConnections> slots;
   std::int32_t last_generation = 0;
@@ -181,6 +182,7 @@ DaeResult KRFdae_open(std::string_view host, DaeKey& daeh, std::int32_t& error) 
   free_slot->generation = t.last_generation;
   const auto slot = static_cast<std::int32_t>(free_slot - t.slots.begin()) + 1;
   daeh = {(t.last_generation << kSlotBits) | slot, key_check_word(slot, t.last_generation)};
+  KRFon_let_go(&KRFdae_close_all);
   return DaeResult::ok;
 }
 

@@ -116,7 +116,7 @@ void KRFdae_close(DaeKey& daeh, std::int32_t& error);
 /// True when the key names an open connection.
 bool KRFdae_connected(const DaeKey& daeh);
 std::size_t KRFdae_open_count();
-/// Closes every connection (the library is unloaded; tests start clean).
+/// Closes every connection (the library is let go; tests start clean).
 void KRFdae_close_all();
 
 /// An item (trailing blanks removed) into the values, with the room described by `dims`; the

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/format.hpp"
+#include "core/let_go.hpp"
 #include "rawdata/raw_reader.hpp"
 #include "rawdata/raw_reader_detail.hpp"
 #include "textformats/tokens.hpp"
@@ -157,6 +158,7 @@ bool open_raw_unit(const std::string& name) {
     return false;
   }
   m.fd = fd;
+  KRFon_let_go(&close_handle);  // the file stays open between calls
   return update_file_words();
 }
 

@@ -5,9 +5,22 @@
 file = fullfile(tempdir(), sprintf('vx_left_open_%d.nxs', getpid()));
 if exist(file, 'file'), delete(file); end
 
+raw_folder = tempname();
+[st, out] = system(sprintf('"%s" "%s" set', vx_synthetic_program(), raw_folder));
+expect_equal(st, 0, ['vx_synthetic_raw: ' out]);
+raw = KRTraw_file();
+raw.runid = fullfile(raw_folder, 'SYN00003.RAW');
+raw = libvemoexc('KRTraw_file', 'open', raw);
+% What the session's descriptors lead to, as another process lists them.
+descriptors = @() nthargout(2, @system, sprintf('ls -l /proc/%d/fd', getpid()));
+expect_in(descriptors(), raw.runid, 'the raw file read last is held open between calls');
+
 vx_left_open(file, 'cleared');
 clear libvemoexc
 vx_expect_closed(file, 'cleared', 'clear libvemoexc');
+expect_equal(isempty(strfind(descriptors(), raw.runid)), true, 'the raw file is closed when the library is let go');
+confirm_recursive_rmdir(false);
+rmdir(raw_folder, 's');
 
 vx_left_open(file, 'functions');
 clear functions
