@@ -110,20 +110,6 @@ TEST_F(RawFileGateways, OpenGivesTheObjectWithItsCounts) {
   EXPECT_EQ(printed(), Lines{E("unable to open raw file " + path("absent.raw"))});
 }
 
-/// The rows of a character matrix, trailing blanks removed.
-std::vector<std::string> text_rows(const mxArray* a) {
-  std::vector<std::string> out;
-  if (!mxIsChar(a)) return out;
-  const std::size_t rows = mxGetM(a), cols = mxGetN(a);
-  const mxChar* c = mxGetChars(a);
-  for (std::size_t r = 0; r < rows; ++r) {
-    std::string line;
-    for (std::size_t k = 0; k < cols; ++k) line += static_cast<char>(c[k * rows + r]);
-    out.emplace_back(trim_right(line));
-  }
-  return out;
-}
-
 TEST_F(RawFileGateways, GetcOfNoteGivesEveryLogLine) {
   const std::vector<std::string> three = {"First note of the run", "", "A third, longer line of notes: 0123456789"};
   const auto log = [&](std::int32_t ver1, std::int32_t ver9, std::vector<std::string> notes, bool has_log = true) {
@@ -156,7 +142,7 @@ TEST_F(RawFileGateways, GetcOfNoteGivesEveryLogLine) {
     auto r = run("getc", {named(name), standin::str("note")});
     ASSERT_FALSE(r.failed) << c.label << ": " << standin::take_output();
     EXPECT_EQ(mxGetN(r.outputs[0]), 256u) << c.label;
-    EXPECT_EQ(text_rows(r.outputs[0]), c.rows) << c.label;
+    EXPECT_EQ(standin::text_rows(r.outputs[0]), c.rows) << c.label;
     EXPECT_TRUE(printed().empty()) << c.label;
   }
 }
