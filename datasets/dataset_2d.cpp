@@ -27,8 +27,8 @@ void KRTdataset_2d::check(KRTstatus& status) const {
   if (nx() * ny() <= 0) add_error(status, "must have at least one element in signal array  (KRFcheck_dataset_2d)");
   if (error.extent(0) != nx() || error.extent(1) != ny())
     add_error(status, "signal and error data incompatible  (KRFcheck_dataset_2d)");
-  if (!fits_axis(x, nx())) add_error(status, "neither histogram or point data defined along x-axis (KRFcheck_dataset_2d)");
-  if (!fits_axis(y, ny())) add_error(status, "neither histogram or point data defined along y-axis (KRFcheck_dataset_2d)");
+  if (!fits_axis(x, nx())) add_error(status, kNoDataAlongX);
+  if (!fits_axis(y, ny())) add_error(status, kNoDataAlongY);
 }
 
 bool KRFhist_x_dataset_2d(const KRTdataset_2d& d) { return d.x.size() == d.nx() + 1; }

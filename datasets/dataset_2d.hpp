@@ -17,6 +17,12 @@
 
 namespace vx {
 
+/// The check's lines for an x or a y that fits the signal as neither boundaries nor points.
+inline constexpr std::string_view kNoDataAlongX =
+    "neither histogram or point data defined along x-axis (KRFcheck_dataset_2d)";
+inline constexpr std::string_view kNoDataAlongY =
+    "neither histogram or point data defined along y-axis (KRFcheck_dataset_2d)";
+
 struct KRTdataset_2d {
   static constexpr std::string_view class_name = "KRTdataset_2d";
 

@@ -330,7 +330,11 @@ std::string unit_codes_notes() {
                      ", either of which keeps of each detector below 90 degrees only its energy transfers below Ei "
                      "sin(theta)^2. For the larger energy transfers, remap the run (KRTrunfile "
                      "remap) to detectors below 90 degrees that each see energy transfers above Ei sin(theta)^2, "
-                     "and convert that to $q.",
+                     "and convert that to $q. The bin that straddles the branch point falls in neither branch: its "
+                     "counts are in neither conversion. " +
+                     low + " give their boundaries in descending energy transfer, so that |Q| (Q^2) ascends, "
+                     "as it does in every code; the converted signal is per unit of |Q| (Q^2 for the $sq codes): "
+                     "a bin's counts, its signal times its width, are those of its bin in energy transfer.",
                  2);
 }
 

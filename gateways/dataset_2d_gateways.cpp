@@ -52,11 +52,16 @@ consteval std::string_view along_axis(std::string_view name) {
                                  : arithmetic::by_operation<Before, AlongY>(name);
 }
 
-constexpr std::string_view kCreatesXyze =
+constexpr std::string_view kCreatesXyzeHead =
     "A new dataset of the four arrays: signal and error nx by ny (one row per x bin, one column per y value), x "
     "of nx points or nx + 1 bin boundaries, y of ny or ny + 1; titled \"title\", with blank axes of code \"$\" "
     "and both distribution flags false; the template gives only the class. Gives the dataset, or fails when the "
-    "arrays do not fit.";
+    "arrays do not fit: a signal laid the other way, ny by nx, is refused with \"";
+constexpr std::string_view kCreatesXyzeMiddle =
+    "\" when x has neither as many values as its rows nor one more, and \"";
+constexpr std::string_view kCreatesXyzeTail = "\" when y has neither as many as its columns nor one more.";
+constexpr std::string_view kCreatesXyze =
+    kJoined<kCreatesXyzeHead, kNoDataAlongX, kCreatesXyzeMiddle, kNoDataAlongY, kCreatesXyzeTail>;
 constexpr std::string_view kMakesLabel =
     "The plot labels of the dataset's axes: the x and y captions with their units in parentheses, the signal "
     "caption with its units (per x or y unit for a distribution along it). Gives the x label and, as further "

@@ -107,7 +107,8 @@ constexpr std::string_view kGetei =
     "microseconds, its integral and that over the total charge.";
 constexpr std::string_view kMonovan =
     "Tests the spectra of a vanadium run integrated to one x bin (integrate_x_det) as diag does, and gives the "
-    "median integral of those that pass: the divisor of absolute_norm, the vanadium normalisation.";
+    "median integral of those that pass: the divisor of absolute_norm, the vanadium normalisation. Of an even "
+    "count the median is the lower middle value, not the mean of the two.";
 constexpr std::string_view kSolid =
     "The white-beam normalisation: divides each workspace of the run's detector data by the white beam's value for "
     "it (the white beam's errors do not enter). The white beam must be integrated to one x bin with integrate_x_det "
@@ -142,7 +143,8 @@ constexpr std::string_view kDiag =
     "asked for, per bad workspace: the reason (2 zero, 3 below the absolute low limit, 4 above the absolute high "
     "limit, 5 low and 6 high against the median, 6 also a data-to-vanadium ratio too high, 8 the two vanadium runs "
     "differ, 9 in the hard mask, 10 zero in the third run, 11 NaN), the value and its error over the median of the "
-    "test that rejected it, and the vanadium run (1 or 2, 0 for none).";
+    "test that rejected it, and the vanadium run (1 or 2, 0 for none). Of an even count each median is the lower "
+    "middle value, not the mean of the two.";
 constexpr std::string_view kGetmondata =
     "Gives copies of the run's monitor datasets as objects of the template's class, one per dataset (one object "
     "for a run as populated).";

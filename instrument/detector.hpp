@@ -83,8 +83,10 @@ struct KRTdetector {
           .holds("each detector's azimuthal angle; from a raw file its first user table UT01, copied "
                  "unconverted. An effective detector's is the mean of its members' weighted by their omega, as "
                  "are its theta and L2, except where its members are alike (one group_index, one det_type whose "
-                 "det_solid or det_he3 rows are equal, one shape entry of the geometry): then the three are those "
-                 "of the first member's position"),
+                 "det_solid or det_he3 rows are equal, one shape entry of the geometry; members of kind 3 are "
+                 "never alike): then the three are worked out from the first member's position in the geometry, "
+                 "its translation vector (L2 its length, theta its angle from the z axis, phi the angle of its x-y "
+                 "projection from the x axis), not copied from that member's own theta, phi and L2"),
       field("group_index", &KRTdetector::group_index)
           .holds("a group number of each detector: from a raw file, its index there; from a definition file, its "
                  "det4 cut to an integer; an effective detector keeps the one its members share, else 0"),

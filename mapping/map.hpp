@@ -117,6 +117,10 @@ inline constexpr std::string_view kMapSpectrumAboveRaw = "invalid period and map
 /// rawfile(KRFverify_period_map)" for a period above NPER, "invalid period and
 /// mapfile(KRFverify_period_map)" for a number above NSP1 (period 0: above (NSP1 + 1) x NPER).
 void KRFverify_period_map(const KRTmap& m, std::int32_t period, const KRTraw_file& raw, KRTstatus& status);
+/// The same for several maps of one raw file, in order: the period is refused once, each map's
+/// numbers on their own.
+void KRFverify_period_map(std::span<const KRTmap* const> maps, std::int32_t period, const KRTraw_file& raw,
+                          KRTstatus& status);
 /// True when no spectrum number stands twice in spec_no (an empty map included).
 bool KRFunique_spectra_map(const KRTmap& m);
 

@@ -108,15 +108,24 @@ void KRFcreate_detector_map(KRTmap& m, KRTraw_file& raw, KRTstatus& status) {
   create_one_to_one(m, selected, status);
 }
 
-void KRFverify_period_map(const KRTmap& m, std::int32_t period, const KRTraw_file& raw, KRTstatus& status) {
+void KRFverify_period_map(std::span<const KRTmap* const> maps, std::int32_t period, const KRTraw_file& raw,
+                          KRTstatus& status) {
   const std::int32_t nsp1 = raw.nsp1, nper = raw.nper;
+  // One raw file: its periods are refused once, however many maps are checked against it.
   if (nper < period) refuse(status, kInvalidPeriod);
-  const std::span<const std::int32_t> spec_no = m.spec_no.flat();
-  const std::int32_t largest =
-      spec_no.empty() ? std::numeric_limits<std::int32_t>::min() : *std::max_element(spec_no.begin(), spec_no.end());
   // Period 0 numbers the spectra of all periods on: (NSP1 + 1) per period.
   const std::int64_t limit = period != 0 ? std::int64_t{nsp1} : (std::int64_t{nsp1} + 1) * nper;
-  if (largest > limit) refuse(status, kMapSpectrumAboveRaw);
+  for (const KRTmap* m : maps) {
+    const std::span<const std::int32_t> spec_no = m->spec_no.flat();
+    const std::int32_t largest =
+        spec_no.empty() ? std::numeric_limits<std::int32_t>::min() : *std::max_element(spec_no.begin(), spec_no.end());
+    if (largest > limit) refuse(status, kMapSpectrumAboveRaw);
+  }
+}
+
+void KRFverify_period_map(const KRTmap& m, std::int32_t period, const KRTraw_file& raw, KRTstatus& status) {
+  const KRTmap* const one[] = {&m};
+  KRFverify_period_map(one, period, raw, status);
 }
 
 bool KRFunique_spectra_map(const KRTmap& m) {

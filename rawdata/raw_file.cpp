@@ -96,7 +96,7 @@ bool size_from(std::int64_t value, std::string_view item, std::int32_t& size, KR
 }
 
 enum class Match { whole, suffix };
-enum class Rule { fixed, boundaries, monitors, all_counts, detectors };
+enum class Rule { fixed, boundaries, monitors, all_counts, detectors, log_lines };
 struct SizeRule {
   Match match;
   std::string_view text;
@@ -118,9 +118,17 @@ constexpr std::array kSizeRules{
     SizeRule{Match::whole, "PHI", Rule::detectors},     SizeRule{Match::whole, "UDET", Rule::detectors},
     SizeRule{Match::whole, "CRAT", Rule::detectors},    SizeRule{Match::whole, "MODN", Rule::detectors},
     SizeRule{Match::whole, "MPOS", Rule::detectors},    SizeRule{Match::whole, "TIMR", Rule::detectors},
+    SizeRule{Match::whole, "NOTE", Rule::log_lines},
 };
 
-std::int64_t rule_size(const SizeRule& r, const KRTraw_file& raw) {
+/// NTNL of the file, at least 1, so that the notes are given whole; 1 for a live source.
+std::int64_t log_lines(const std::string& resolved) {
+  std::int32_t lines = 1, length = 0, error = 0;
+  if (!resolved.empty()) GETPARI(resolved, "NTNL", std::span<std::int32_t>(&lines, 1), length, error);
+  return std::max(lines, 1);
+}
+
+std::int64_t rule_size(const SizeRule& r, const KRTraw_file& raw, const std::string& resolved) {
   const auto count = [](std::int32_t c) { return std::max<std::int64_t>(c, 0); };
   switch (r.rule) {
     case Rule::fixed: return r.fixed;
@@ -129,6 +137,7 @@ std::int64_t rule_size(const SizeRule& r, const KRTraw_file& raw) {
     // Every period: the reader delivers the counts of all of them and refuses less room.
     case Rule::all_counts: return (count(raw.nsp1) + 1) * count(raw.nper) * (count(raw.ntc1) + 1);
     case Rule::detectors: return raw.ndet;
+    case Rule::log_lines: return log_lines(resolved);
   }
   return 1;
 }
@@ -187,22 +196,30 @@ void KRFopen_raw_file(KRTraw_file& raw, KRTstatus& status) {
   open(raw, resolved, status);
 }
 
+namespace {
+/// The reopen rule; a file-backed object gives its whole resolved name.
+void reopen(KRTraw_file& raw, std::string& resolved, KRTstatus& status) {
+  if (!KRFis_live_raw_file(raw)) open(raw, resolved, status);
+}
+}  // namespace
+
 void KRFreopen_raw_file(KRTraw_file& raw, KRTstatus& status) {
-  if (KRFis_live_raw_file(raw)) return;
   std::string resolved;
-  open(raw, resolved, status);
+  reopen(raw, resolved, status);
 }
 
 void KRFsize_raw_i(KRTraw_file& raw, std::string_view item, std::int32_t& size, KRTstatus& status) {
   if (failed(status)) return;
-  KRFreopen_raw_file(raw, status);
+  std::string resolved;
+  reopen(raw, resolved, status);
   if (failed(status)) return;
+  const RawReporterScope reporter(status);  // the read of NTNL reports to the caller
   size = 1;
   const std::string_view name = trim_right(item);
   if (name.size() < 3) return;
   for (const SizeRule& r : kSizeRules) {
     const bool match = r.match == Match::whole ? name == r.text : name.ends_with(r.text);
-    if (match && !size_from(rule_size(r, raw), name, size, status)) return;
+    if (match && !size_from(rule_size(r, raw, resolved), name, size, status)) return;
   }
   if (name.starts_with("UT")) user_table_size(raw, name, size, status);
 }

@@ -244,8 +244,8 @@ void KRFpopulate_runfile(KRTrunfile& run, KRTstatus& status, const RunfilePopula
   if (stop(status)) return;
   KRFload_mask_runfile(det_mask, source, kDetMaskKey, status);
   if (stop(status)) return;
-  KRFverify_period_map(det_map, args.period, raws.first(), status);
-  KRFverify_period_map(mon_map, args.period, raws.first(), status);
+  const KRTmap* const maps[] = {&det_map, &mon_map};
+  KRFverify_period_map(maps, args.period, raws.first(), status);
   if (stop(status)) return;
   KRFpopulate_header_runfile(run, raws.list.flat(), status);
   KRFpopulate_instrument(run.inst, raws.first(), source, status, &det_map, &mon_map);

@@ -15,6 +15,7 @@
 
 #include "gateways/class_help.hpp"
 #include "datasets/axis.hpp"
+#include "datasets/dataset_2d.hpp"
 #include "files/data_source.hpp"
 #include "gateways/class_list.hpp"
 #include "gateways/operation_table.hpp"
@@ -575,6 +576,28 @@ TEST(ClassHelp, EveryDivideSaysWhatADivisorOfZeroGives) {
   // Datum, datum array and run file, and the one- and two-dimensional datasets with their plain
   // arrays and the forms along one axis.
   EXPECT_GE(divides, 10u);
+}
+
+TEST(ClassHelp, EffectiveDetectorsMomentumBranchesMediansAndSignalLayoutAreSaid) {
+  const std::string detector = one_line(class_help<KRTdetector>()), axis = one_line(class_help<KRTaxis>());
+  const std::string runfile = one_line(class_help<KRTrunfile>()), dataset = one_line(class_help<KRTdataset_2d>());
+  const std::string xyze = "a signal laid the other way, ny by nx, is refused with \"" + std::string(kNoDataAlongX) +
+                           "\" when x has neither as many values as its rows nor one more, and \"" +
+                           std::string(kNoDataAlongY) + "\" when y has neither as many as its columns nor one more.";
+  const std::pair<const std::string*, std::string> said[] = {
+      {&detector, "members of kind 3 are never alike): then the three are worked out from the first member's "
+                  "position in the geometry, its translation vector"},
+      {&detector, "not copied from that member's own theta, phi and L2"},
+      {&axis, "The bin that straddles the branch point falls in neither branch"},
+      {&axis, "$q- and $sq- give their boundaries in descending energy transfer, so that |Q| (Q^2) ascends"},
+      {&axis, "the converted signal is per unit of |Q| (Q^2 for the $sq codes)"},
+      {&runfile, "the vanadium normalisation. Of an even count the median is the lower middle value, not the mean "
+                 "of the two."},
+      {&runfile, "(1 or 2, 0 for none). Of an even count each median is the lower middle value, not the mean of "
+                 "the two."},
+      {&dataset, xyze},
+  };
+  for (const auto& [help, words] : said) EXPECT_NE(help->find(words), std::string::npos) << words;
 }
 
 }  // namespace

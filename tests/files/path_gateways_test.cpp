@@ -26,15 +26,7 @@ using testing::property;
 /// One path of a result: its name, then its directories (rows of the char matrix, trimmed).
 Lines path_of(const mxArray* result, std::size_t element) {
   Lines out{standin::text_of(property(result, element, "name"))};
-  const mxArray* d = property(result, element, "directory");
-  if (!mxIsChar(d)) return out;
-  const std::size_t rows = mxGetM(d), cols = mxGetN(d);
-  const mxChar* c = mxGetChars(d);
-  for (std::size_t r = 0; r < rows; ++r) {
-    std::string line;
-    for (std::size_t k = 0; k < cols; ++k) line += static_cast<char>(c[k * rows + r]);
-    out.push_back(std::string(trim_right(line)));
-  }
+  for (std::string& line : standin::text_rows(property(result, element, "directory"))) out.push_back(std::move(line));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "kernels/unspike.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -68,6 +69,60 @@ TEST_F(Unspike, InterpolatesLinearlyInX) {
   KRFunspike(status, cv(x2), cv(y2), cv(e2), mv(yo), mv(eo), std::nullopt, 50.0);
   EXPECT_TRUE(near_all(yo, {2, 2 + 8 * 0.2, 2 + 8 * 0.8, 10}, 1e-14));
   EXPECT_TRUE(near_all(eo, {1, std::sqrt(0.8 * 0.8 + 0.4 * 0.4), std::sqrt(0.2 * 0.2 + 1.6 * 1.6), 2}, 1e-14));
+}
+
+// An output one element shorter than the input: the kernel writes within every array, whether it
+// interpolates, fills before the first or after the last good point, or zeroes everything.
+TEST_F(Unspike, AShortOutputIsWrittenWithinItsLength) {
+  constexpr double kGuard = -777.5;
+  constexpr Index kPad = 3;
+  const std::nullopt_t no = std::nullopt;
+  struct Short {
+    const char* name;
+    D y;
+    std::optional<double> lower, upper, factor;
+  };
+  const Short cases[] = {
+      {"a spike inside", {1, 1, 10, 1, 1, 1}, no, no, 2.0},
+      {"spikes at both ends", {9, 1, 2, 3, 4, 9}, no, 5.0, no},
+      {"spikes after the last good point", {1, 2, 3, 9, 9, 9}, no, 5.0, no},
+      {"no good point", {1, 2, 3, 4, 5, 6}, 10.0, no, no},
+      {"no spike", {1, 2, 3, 4, 5, 6}, no, no, 2.0},
+  };
+  const Index n = 6;
+  // Every array with guards before and after it; the view is its middle.
+  const auto guarded = [&](Index length, double fill) {
+    D a(static_cast<std::size_t>(length + 2 * kPad), kGuard);
+    std::fill(a.begin() + kPad, a.end() - kPad, fill);
+    return a;
+  };
+  const auto inner = [&](D& a) { return Vec<double>(a.data() + kPad, static_cast<Index>(a.size()) - 2 * kPad); };
+  const auto guards_intact = [&](const D& a) {
+    return std::all_of(a.begin(), a.begin() + kPad, [&](double v) { return v == kGuard; }) &&
+           std::all_of(a.end() - kPad, a.end(), [&](double v) { return v == kGuard; });
+  };
+  for (const Short& c : cases) {
+    for (const bool short_error : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (short_error ? ", error output short" : ", signal output short"));
+      D x = guarded(n, 0), y = guarded(n, 0), e = guarded(n, 0.1);
+      for (Index i = 0; i < n; ++i) {
+        inner(x)[i] = static_cast<double>(i + 1);
+        inner(y)[i] = c.y[static_cast<std::size_t>(i)];
+      }
+      const D x0 = x, y0 = y, e0 = e;
+      D yo = guarded(short_error ? n : n - 1, -1), eo = guarded(short_error ? n - 1 : n, -1);
+      std::int32_t replaced = -1;
+      KRFunspike(status, inner(x), inner(y), inner(e), inner(yo), inner(eo), c.lower, c.upper, c.factor, no,
+                 &replaced);
+      EXPECT_TRUE(guards_intact(yo));
+      EXPECT_TRUE(guards_intact(eo));
+      EXPECT_EQ(x, x0);
+      EXPECT_EQ(y, y0);
+      EXPECT_EQ(e, e0);
+      EXPECT_GE(replaced, 0);
+    }
+  }
+  EXPECT_TRUE(printed().empty());
 }
 
 TEST_F(Unspike, StatusIsIgnored) {

@@ -223,6 +223,37 @@ TEST_F(RawMaps, SpectraAgainstThePeriods) {
   }
 }
 
+TEST_F(RawMaps, SeveralMapsOfOneFileRefuseThePeriodOnce) {
+  const std::string bad_period = E("invalid period for rawfile(KRFverify_period_map)");
+  const std::string bad_spectrum = E("invalid period and mapfile(KRFverify_period_map)");
+  struct Case {
+    const char* what;
+    std::int32_t period;
+    Ints first, second;
+    Lines messages;
+  };
+  const std::vector<Case> cases{
+      {"a period above NPER", 3, {1}, {2}, {bad_period}},
+      {"the second map beyond NSP1", 1, {1}, {11}, {bad_spectrum}},
+      {"both maps beyond, and the period", 3, {11}, {12}, {bad_period, bad_spectrum, bad_spectrum}},
+      {"both within", 2, {10}, {1}, {}},
+  };
+  KRTraw_file raw;
+  raw.nsp1 = 10;
+  raw.nper = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KRTstatus status;
+    KRTmap a, b;
+    KRFcreate_fields(a, test::map_fields({{1}, {1}, {1}, c.first}), status);
+    KRFcreate_fields(b, test::map_fields({{1}, {1}, {1}, c.second}), status);
+    const KRTmap* const maps[] = {&a, &b};
+    KRFverify_period_map(maps, c.period, raw, status);
+    EXPECT_EQ(printed(), c.messages);
+    EXPECT_EQ(failed(status), !c.messages.empty());
+  }
+}
+
 TEST_F(RawMaps, UniqueSpectraNoSpectrumTwice) {
   struct Case {
     Ints spec_no;

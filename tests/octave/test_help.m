@@ -231,7 +231,7 @@ field_words = {
   'KRTws_bridge', 'in the order of the map the bridge was built from: workspace after workspace from a map the library reads or makes, but as a map made by hand holds them after a remap by one whose spec_ind does not ascend, its spec_ind and total_spec kept too'
   'KRTdetector',  'delay_time real row, in microseconds each detector''s time offset on the time-of-flight axis; an effective detector''s is the mean of its members'' weighted by their omega'
   'KRTdetector',  'theta real row, in degrees each detector''s scattering angle; an effective detector''s as phi says'
-  'KRTdetector',  'An effective detector''s is the mean of its members'' weighted by their omega, as are its theta and L2, except where its members are alike (one group_index, one det_type whose det_solid or det_he3 rows are equal, one shape entry of the geometry): then the three are those of the first member''s position'
+  'KRTdetector',  'An effective detector''s is the mean of its members'' weighted by their omega, as are its theta and L2, except where its members are alike (one group_index, one det_type whose det_solid or det_he3 rows are equal, one shape entry of the geometry; members of kind 3 are never alike): then the three are worked out from the first member''s position in the geometry, its translation vector (L2 its length, theta its angle from the z axis, phi the angle of its x-y projection from the x axis), not copied from that member''s own theta, phi and L2'
 };
 for k = 1:rows(field_words)
   expect_in(regexprep(evalc(['help ' field_words{k, 1}]), '\s+', ' '), field_words{k, 2}, ['help ' field_words{k, 1}]);
@@ -254,6 +254,22 @@ end
 chopper_help = regexprep(evalc('help KRTfermi_chopper'), '\s+', ' ');
 expect_in(chopper_help, 'the neutron energies in meV', 'help KRTfermi_chopper');
 
+% createxyze takes a signal nx by ny; one laid the other way is refused by the lines its help quotes,
+% each for an axis that fits neither way.
+no_data = @(axis) ['neither histogram or point data defined along ' axis '-axis (KRFcheck_dataset_2d)'];
+expect_in(section_words(evalc('help KRTdataset_2d'), 'KRTdataset_2d_createxyze'), ...
+          ['a signal laid the other way, ny by nx, is refused with "' no_data('x') '" when x has neither as many values as its rows nor one more, and "' ...
+           no_data('y') '" when y has neither as many as its columns nor one more.'], 'help KRTdataset_2d');
+xyze = @(x, y, s) libvemoexc('KRTdataset_2d', 'createxyze', KRTdataset_2d(), x, y, s, s);
+expect_equal(size(xyze(1:6, 1:3, ones(5, 3)).signal), [5 3], 'createxyze of a signal nx by ny');
+expect_failure(@() xyze(1:6, 1:3, ones(3, 5)), 'KRTdataset_2d_createxyze', ...
+               {['+VEMOEXC-E, ' no_data('x')], ['+VEMOEXC-E, ' no_data('y')]});
+expect_failure(@() xyze(1:4, 1:3, ones(3, 4)), 'KRTdataset_2d_createxyze', {['+VEMOEXC-E, ' no_data('y')]});
+% The medians of monovan and diag, of an even count, are the lower middle value (test_runfile checks it).
+for op = {'monovan', 'diag'}
+  expect_in(section_words(runfile_help, ['KRTrunfile_' op{1}]), ...
+            'median is the lower middle value, not the mean of the two', op{1});
+end
 
 % The shape types: a box takes a column of three, as its help says, and refuses a row.
 shape_help = regexprep(evalc('help KRTshape'), '\s+', ' ');
@@ -565,6 +581,56 @@ expect_equal(counted(workspace_x(high), @(x, k) true(size(x))), ...
 beyond = expect_success(@() convert(remapped_by(run, scratch, {'2', '1', '1', '3', '2', '1', '8'}), '$w'), ...
                         'units of a detector at 64 degrees');
 expect_refused(@() convert(beyond, '$q'), 'KRTrunfile_units', {E(kInvalidRange)});
+% Of the three workspaces below 90 degrees: $q- and $sq- give the bins below the branch point in
+% descending energy transfer, $q and $sq those above it in ascending, each per unit of its x (the
+% counts, signal times width, stay those of the bin in energy transfer); the bin that straddles the
+% branch point is in neither.
+expect_in(codes_help, 'The bin that straddles the branch point falls in neither branch: its counts are in neither conversion. $q- and $sq- give their boundaries in descending energy transfer, so that |Q| (Q^2) ascends, as it does in every code; the converted signal is per unit of |Q| (Q^2 for the $sq codes): a bin''s counts, its signal times its width, are those of its bin in energy transfer.', 'help KRTaxis');
+bin_counts = @(d) d.signal(:)' .* diff(d.x);
+converted = struct();
+for c = {'$q', '$q-', '$sq', '$sq-'}
+  converted.(strrep(strrep(c{1}(2:end), '-', '_low'), '+', '')) = expect_success(@() convert(ahead, c{1}), ['units to ' c{1}]);
+end
+for k = 1:numel(theta)
+  dw = ahead.det_data.datasets(k);
+  below = sum(dw.x <= ei * sind(theta(k)) ^ 2);
+  counts = bin_counts(dw);
+  what = sprintf('workspace %d', k);
+  for c = {'q', 'sq'}
+    low = converted.([c{1} '_low']).det_data.datasets(k);
+    up = converted.(c{1}).det_data.datasets(k);
+    expect_equal({all(diff(low.x) > 0), all(diff(up.x) > 0)}, {true, true}, [what ': $' c{1} ' ascends in both branches']);
+    expect_near(bin_counts(low), fliplr(counts(1:below - 1)), [what ': $' c{1} '- in descending energy transfer'], 1e-9 * max(counts));
+    expect_near(bin_counts(up), counts(below + 1:end), [what ': $' c{1} ' in ascending energy transfer'], 1e-9 * max(counts));
+  end
+end
+
+% An effective detector of alike members (one group, one solid-detector row, one shape entry) takes
+% L2, theta and phi from its first member's translation vector; of members of kind 3 it takes the
+% means weighted by omega, whatever their group and shape.
+sp = run.inst.spectra;
+rows_of = @(s) sp.det_no(sp.det_index(sp.spec_lookup(s)) + (0:sp.ndet(sp.spec_lookup(s)) - 1));
+members = [rows_of(3), rows_of(4)];
+plain = run.inst.detector;
+n_det = numel(plain.det_type);
+plain.group_index = int32(7 * ones(1, n_det));
+plain.geometry.translation.vector = repmat([1; 0; 1], 1, n_det);
+v = [0.5; 0.5; 2];
+plain.geometry.translation.vector(:, members(1)) = v;
+plain.theta = 10 * (1:n_det);
+plain.phi = 1:n_det;
+plain.L2 = 4 + (1:n_det);
+plain.omega = ones(1, n_det);
+solid = vx_with(plain, 'det_type', int32(ones(1, n_det)), 'type_index', int32(ones(1, n_det)), 'det_solid', ...
+                libvemoexc('KRTdet_solid', 'create', KRTdet_solid(), struct('checksum', int32(0), 'macro_xs', 0.5)));
+from_vector = [norm(v), acosd(v(3) / norm(v)), atan2d(v(2), v(1))];
+means = [mean(plain.L2(members)), mean(plain.theta(members)), mean(plain.phi(members))];
+for c = {'kind 1', solid, from_vector; 'kind 3', plain, means}'
+  [what, detector, want] = c{:};
+  pair = remapped_by(vx_with(run, 'inst', vx_with(run.inst, 'detector', detector)), scratch, {'1', '1', '2', '3 4'});
+  e = pair.det_data.workspace.eff_det;
+  expect_near([e.L2, e.theta, e.phi], want, ['L2, theta and phi of an effective detector of two members of ' what], 1e-9);
+end
 
 % The moderator's distance: units from time-of-flight take monitor 2 instead, from $w the distance
 % only has to be above 0, and to $t it counts.

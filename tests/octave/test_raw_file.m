@@ -58,6 +58,31 @@ for op = {'geti', 'getr', 'getc'}
   end
   expect_equal({out, msg, given}, {'', '', said{1}}, [op{1} ' of an item the file does not have']);
 end
+% The notes: every log line, of a version-1 log (20-word lines) and a version-2 log (lines of their
+% own length); copies of the version-2 file with NTNL (word L + 1, L in word 29) set to 1 and to 0.
+notes = {'First note of the run', '', 'A third, longer line of notes: 0123456789'};
+for k = [1 3]
+  v = KRTraw_file();
+  v.runid = file(k);
+  note = libvemoexc('KRTraw_file', 'getc', v, 'NOTE');
+  expect_equal({size(note), deblank(cellstr(note))'}, {[3 256], notes}, sprintf('getc NOTE of SYN0000%d', k));
+end
+for lines = [1 0]
+  copy = fullfile(folder, sprintf('NOTES%d.RAW', lines));
+  copyfile(file(3), copy);
+  fid = fopen(copy, 'r+', 'ieee-le');
+  fseek(fid, 28 * 4, 'bof');
+  L = fread(fid, 1, 'int32');
+  fseek(fid, L * 4, 'bof');
+  fwrite(fid, lines, 'int32');
+  fclose(fid);
+  v = KRTraw_file();
+  v.runid = copy;
+  [out, msg, note] = vx_console(@() libvemoexc('KRTraw_file', 'getc', v, 'NOTE'));
+  want = {notes{1}, ' No notes were made'};
+  expect_equal({out, msg, size(note), deblank(note)}, {'', '', [1 256], want{2 - lines}}, ...
+               sprintf('getc NOTE of a log of %d lines', lines));
+end
 tim1 = libvemoexc('KRTraw_file', 'getr', r, 'TIM1');
 counts = double(libvemoexc('KRTraw_file', 'geti', r, 'CNT1'));  % every period
 expect_equal(size(counts), [1 (3 + 1) * 2 * (5 + 1)], 'CNT1 holds every period');

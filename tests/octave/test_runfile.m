@@ -117,6 +117,14 @@ c = expect_success(@() det(ds, 0.5, [0 0], A, off, int32([0 0])), 'period 0.5');
 expect_equal(c.det_data, r.det_data, 'period 0.5 is period 1');
 expect_refused(@() det(ds, 1.5, [0 0], A, off, int32([0 0])), 'KRTrunfile_populate_det', ...
                {E('invalid period for rawfile(KRFverify_period_map)')});
+% populate_dso checks the period against its monitor and detector maps, both of the one raw file:
+% the line comes once.
+[out, msg] = vx_console(@() libvemoexc('KRTrunfile', 'populate_dso', R, R, ds, 2, [100 0], int32([1 2 1]), A, [], ...
+                                       A, [], [], [], off, int32([0 0])));
+expect_equal({msg, sum(strcmp(vx_console_lines(out), E('invalid period for rawfile(KRFverify_period_map)'))), ...
+              vx_error_lines(out)}, ...
+             {'LIBVEMOEXC: error returned from function "KRTrunfile_populate_dso"', 1, ...
+              {E('invalid period for rawfile(KRFverify_period_map)')}}, 'populate_dso of a period the file lacks');
 
 % One workspace of all 40 spectra needs 1.28 MB at least.
 one_map = fullfile(folder, 'one.map');
@@ -486,6 +494,18 @@ expect_near([cp.det_data.datasets.signal, cp.det_data.datasets.error], ...
 v = expect_success(@() libvemoexc('KRTrunfile', 'monovan', i_det, limits{:}), 'monovan');
 sorted = sort(i_det.det_data.datasets.signal);
 expect_near(v, sorted(numel(sorted) / 2), 'monovan: the median integral');
+% Of an even count the median is the lower middle value, not the mean of the two: 120 of the 40
+% integrals 101 to 140; diag divides a hot spectrum's integral by it.
+even = i_det;
+n_ws = numel(even.det_data.datasets.signal);
+even.det_data.datasets.signal = 100 + (1:n_ws);
+expect_equal(n_ws, 40, 'the integrated run: 40 workspaces');
+expect_equal(libvemoexc('KRTrunfile', 'monovan', even, limits{:}), 120, 'monovan: the lower middle of an even count');
+hot = even;
+hot.det_data.datasets.signal(end) = 1e5;
+d_hot = diag_of(hot, hot);
+c = expect_success(@() five_outputs(d_hot{:}), 'diag of a hot spectrum');
+expect_equal({c{2}, c{3}}, {int32(6), 1e5 / 120}, 'diag: the hot value over the lower middle of an even count');
 expect_refused(@() libvemoexc('KRTrunfile', 'monovan', s, limits{:}), 'KRTrunfile_monovan', ...
                {F('run dataset signal/error array not linear,(getlinearsignalerror)')});
 dead = i_det;

@@ -110,6 +110,43 @@ TEST_F(RawFileGateways, OpenGivesTheObjectWithItsCounts) {
   EXPECT_EQ(printed(), Lines{E("unable to open raw file " + path("absent.raw"))});
 }
 
+TEST_F(RawFileGateways, GetcOfNoteGivesEveryLogLine) {
+  const std::vector<std::string> three = {"First note of the run", "", "A third, longer line of notes: 0123456789"};
+  const auto log = [&](std::int32_t ver1, std::int32_t ver9, std::vector<std::string> notes, bool has_log = true) {
+    syn::SyntheticRaw r;
+    r.ver1 = ver1, r.ver9 = ver9, r.notes = std::move(notes), r.has_log = has_log;
+    return r;
+  };
+  std::vector<std::string> twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back("line " + std::to_string(i));
+  struct Case {
+    const char* label;
+    syn::SyntheticRaw raw;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"version-2 log", log(2, 2, three), three},
+      {"version-2 log of 12 lines", log(2, 2, twelve), twelve},
+      {"version-1 log", log(2, 1, three), three},
+      {"version-1 log, old section table", log(1, 1, three), three},
+      {"version-0 log", log(2, 0, three), three},
+      {"one line", log(2, 2, {"Only note"}), {"Only note"}},
+      {"one line, version 1", log(1, 1, {"Only note"}), {"Only note"}},
+      {"no lines", log(2, 2, {}), {" No notes were made"}},
+      {"no lines, version 1", log(2, 1, {}), {" No notes were made"}},
+      {"no log section", log(2, 2, three, false), {" No notes were made"}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    const std::string name = write("NOTE000" + std::to_string(k++) + ".RAW", c.raw);
+    auto r = run("getc", {named(name), standin::str("note")});
+    ASSERT_FALSE(r.failed) << c.label << ": " << standin::take_output();
+    EXPECT_EQ(mxGetN(r.outputs[0]), 256u) << c.label;
+    EXPECT_EQ(standin::text_rows(r.outputs[0]), c.rows) << c.label;
+    EXPECT_TRUE(printed().empty()) << c.label;
+  }
+}
+
 TEST_F(RawFileGateways, ItemsComeBackInTheirClassAndShape) {
   mxArray* raw = opened_object();
   auto r = run("geti", {raw, standin::str("spec")});

@@ -220,6 +220,8 @@ TEST_F(RawFileSize, EachRuleGivesItsCount) {
       {"CRAT", 5},  {"MODN", 5},  {"MPOS", 5},  {"TIMR", 5},  {"UT1", 5},   {"UT02", 5},  {"TIM1  ", 7},
       // Every period: 4 spectra of 7 counts in each of 2 periods.
       {"CNT1", 56},
+      // Every log line: the writer's three notes.
+      {"NOTE", 3},
   };
   for (const Case& c : cases) {
     KRTstatus status;

@@ -361,7 +361,7 @@ TEST_F(RunfilePopulationSteps, StopsBeforeTheDataLeaveNoRawFileOpen) {
        &chopper,
        &none,
        2,
-       {kNoMonitorMap, kNoDetectorMap, kNoMonitorMask, kNoDetectorMask, period, period},
+       {kNoMonitorMap, kNoDetectorMap, kNoMonitorMask, kNoDetectorMask, period},
        false},
       {"ei on a diffraction instrument, monitors",
        mon,

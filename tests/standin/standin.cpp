@@ -455,6 +455,20 @@ std::string text_of(const mxArray* a) {
   return r;
 }
 
+std::vector<std::string> text_rows(const mxArray* a) {
+  std::vector<std::string> out;
+  if (!check(a, "text_rows") || a->cls != mxCHAR_CLASS) return out;
+  const std::size_t rows = mxGetM(a), cols = mxGetN(a);
+  const mxChar* c = mxGetChars(a);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::string line;
+    for (std::size_t k = 0; k < cols; ++k) line += static_cast<char>(c[k * rows + r]);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
 bool same(const mxArray* a, const mxArray* b) {
   if (a == nullptr || b == nullptr) return a == b;
   if (!check(a, "same") || !check(b, "same")) return false;

@@ -110,6 +110,9 @@ mxArray* object(const std::string& class_name, mwSize n = 1);
 
 /// Text of a char array, as 8-bit.
 std::string text_of(const mxArray* a);
+/// The rows of a character matrix, as 8-bit, each without its trailing blanks; none for an array
+/// of another class.
+std::vector<std::string> text_rows(const mxArray* a);
 
 /// Deep equality: class, object class name, dimensions, sparse and complex flags, data bytes, and
 /// fields or properties and cells, recursively. A destroyed array is a misuse and equals nothing.
