@@ -171,7 +171,9 @@ inline constexpr std::string_view kReads =
     "and the others as they came (an object stored not valid comes back as the default object).";
 inline constexpr std::string_view kWrites =
     "Writes object 1 into the open file as a group named by the entry name, an object not valid too; nothing of the "
-    "other objects. Gives the objects back.";
+    "other objects. Gives the objects back. Over an entry that the file holds (mode 2 or 3) the entry is replaced: "
+    "it reads back as the object written into a new file, though a text longer or an array larger than the one "
+    "stored fails the write.";
 inline constexpr std::string_view kNotStored = "Objects of this class are not stored in object files: ";
 inline constexpr std::string_view kReadsNothing = "touches no file, reads nothing and prints the line \"";
 inline constexpr std::string_view kStoresNothing = "touches no file, stores nothing and prints the line \"";
