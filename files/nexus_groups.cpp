@@ -76,10 +76,17 @@ void read_single(const KRTfileio& file, std::string_view routine, std::string_vi
     nexus::item_error(file, routine, name, false, status);
 }
 
-/// The element number of an element group name of the field (field, "_", five digits), or -1.
+/// Element groups are numbered with this many digits, zero-filled.
+constexpr int kElementDigits = 5;
+static_assert(kMaxStoredElements == 99999, "the largest number of kElementDigits digits");
+
+/// The routine whose line a failed removal gives.
+constexpr std::string_view kRemoveRoutine = "KRBfileRemoveEntry";
+
+/// The element number of an element group name of the field (field, "_", the digits), or -1.
 std::int32_t element_number(std::string_view entry, std::string_view field) {
-  constexpr std::size_t kDigits = 5;
-  if (entry.size() != field.size() + 1 + kDigits || !entry.starts_with(field) || entry[field.size()] != '_') return -1;
+  if (entry.size() != field.size() + 1 + kElementDigits || !entry.starts_with(field) || entry[field.size()] != '_')
+    return -1;
   std::int32_t n = 0;
   for (const char c : entry.substr(field.size() + 1)) {
     if (c < '0' || c > '9') return -1;
@@ -88,8 +95,8 @@ std::int32_t element_number(std::string_view entry, std::string_view field) {
   return n;
 }
 
-/// The names of the current group's entries, where HDF5 can list them; else the element names
-/// counted from the first, as a read counts them.
+/// The element groups of the field in the current group numbered past the count: all of them where
+/// HDF5 can list the group; else those found one after another from count + 1, as a read counts.
 std::vector<std::string> entries_past(OpenFile& f, std::string_view field, std::int32_t count) {
   std::vector<std::string> names;
   if (f.hdf5_file != hdf5::kNoFile && hdf5::entry_names(f.hdf5_file, nexus::item_path(f.handle, ""), names)) {
@@ -131,7 +138,7 @@ std::string KRBentryGroupName(std::string_view entry_name, std::string_view clas
 
 std::string KRBelementGroupName(std::string_view field_name, std::int32_t element) {
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%05d", element);
+  std::snprintf(digits, sizeof digits, "%0*d", kElementDigits, element);
   return std::string(trim_right(field_name)) + "_" + digits;
 }
 
@@ -210,19 +217,17 @@ void KRBfileCloseGroup(const KRTfileio& file, std::string_view group_name) {
 }
 
 void KRBfileRemoveEntry(const KRTfileio& file, std::string_view name, KRTstatus& status) {
-  constexpr std::string_view routine = "KRBfileRemoveEntry";
-  OpenFile* f = nexus::item_file(file, routine, status);
+  OpenFile* f = nexus::item_file(file, kRemoveRoutine, status);
   const std::string n(trim_right(name));
   if (f == nullptr || nexus::find_entry(*f, n).kind == nexus::EntryKind::absent) return;
-  if (!remove_entry(*f, n)) nexus::item_error(file, routine, n, false, status);
+  if (!remove_entry(*f, n)) nexus::item_error(file, kRemoveRoutine, n, false, status);
 }
 
 void KRBfileRemoveElements(const KRTfileio& file, std::string_view field_name, std::int32_t count, KRTstatus& status) {
-  constexpr std::string_view routine = "KRBfileRemoveEntry";
-  OpenFile* f = nexus::item_file(file, routine, status);
+  OpenFile* f = nexus::item_file(file, kRemoveRoutine, status);
   if (f == nullptr) return;
   for (const std::string& name : entries_past(*f, trim_right(field_name), std::max(count, 0)))
-    if (!remove_entry(*f, name)) nexus::item_error(file, routine, name, false, status);
+    if (!remove_entry(*f, name)) nexus::item_error(file, kRemoveRoutine, name, false, status);
 }
 
 void KRBfileWriteChar(const KRTfileio& file, std::string_view name, std::string_view text, KRTstatus& status) {
