@@ -43,14 +43,14 @@ enum class Operands { exact, with_errors, either };
 inline constexpr std::string_view kTimesExact =
     " A factor f without errors makes each error f e, not |f| e: a negative factor gives negative errors.";
 inline constexpr std::string_view kTimesWithErrors =
-    " Of two values with errors, neither of them 0, the error is their product times their relative errors "
-    "combined in quadrature, so it has the product's sign.";
+    " Of two values with errors, neither of them 0, the error is their product multiplied by their "
+    "relative errors combined in quadrature, so it has the product's sign.";
 inline constexpr std::string_view kDivideExact =
     " A divisor d without errors makes each error e / d, and a value s without errors divided by a value v with "
     "errors makes it s e / v^2, not their absolute values: a negative d or s gives negative errors.";
 inline constexpr std::string_view kDivideWithErrors =
-    " Of two values with errors, neither of them 0, the error is their quotient times their relative errors "
-    "combined in quadrature, so it has the quotient's sign.";
+    " Of two values with errors, neither of them 0, the error is their quotient multiplied by their "
+    "relative errors combined in quadrature, so it has the quotient's sign.";
 inline constexpr std::string_view kPowerExact =
     " An exponent n without errors makes each error n v^(n-1) e, negative for a negative n where v is positive; a "
     "base b without errors makes it ln(b) b^v e, negative where b is below 1.";
