@@ -46,10 +46,11 @@ constexpr std::string_view kWithArray1d =
     "with its new signal and error, all else as it was.";
 
 /// The X forms and the Y forms of an operation along one axis.
-template <const std::string_view& Before, const std::string_view& AlongX, const std::string_view& AlongY>
+template <const std::string_view& Before, const std::string_view& AlongX, const std::string_view& AlongY,
+          arithmetic::Operands O>
 consteval std::string_view along_axis(std::string_view name) {
-  return holds_text(name, "_X_") ? arithmetic::by_operation<Before, AlongX>(name)
-                                 : arithmetic::by_operation<Before, AlongY>(name);
+  return holds_text(name, "_X_") ? arithmetic::by_operation<Before, AlongX, O>(name)
+                                 : arithmetic::by_operation<Before, AlongY, O>(name);
 }
 
 constexpr std::string_view kCreatesXyzeHead =
@@ -236,19 +237,20 @@ void vector_first(D& r, Vec<const double> v, const D& d, KRTstatus& s) {
 template <OperationName Name, void (*Routine)(D&, const D&, Vec<const double>, KRTstatus&)>
 constexpr GatewayRow along() {
   return one_object<D, Name, D, vector_first<Routine>, VectorArg<3, "vector", true>, Dataset>().doing(
-      along_axis<kTheDataset, kAlongX, kAlongY>(Name.view()));
+      along_axis<kTheDataset, kAlongX, kAlongY, arithmetic::Operands::exact>(Name.view()));
 }
 
 /// The rows with one-dimensional datasets: one each, paired in order, or an array of them.
 template <OperationName Name, void (*Routine)(D&, const D&, const D1&, KRTstatus&)>
 constexpr GatewayRow with_dataset_1d() {
   return paired<Name, D, D1, Routine>().doing(
-      along_axis<kEachDataset, kWithDataset1dX, kWithDataset1dY>(Name.view()));
+      along_axis<kEachDataset, kWithDataset1dX, kWithDataset1dY, arithmetic::Operands::with_errors>(
+          Name.view()));
 }
 template <OperationName Name, auto DatasetFirst, auto ArrayFirst>
 constexpr GatewayRow with_array_1d() {
   return object_array<Name, D, D1, DatasetFirst, ArrayFirst>().doing(
-      arithmetic::by_operation<arithmetic::kLeft, kWithArray1d>(Name.view()));
+      arithmetic::by_operation<arithmetic::kLeft, kWithArray1d, arithmetic::Operands::with_errors>(Name.view()));
 }
 
 }  // namespace

@@ -35,14 +35,40 @@ inline constexpr std::string_view kPowerWords = " raised to the power of ";
 inline constexpr std::string_view kByZero =
     " Where a divisor is 0, 0/0 gives NaN and any other x/0 gives Inf or -Inf, the error Inf or NaN, with no "
     "warning or error: the call succeeds.";
-template <const std::string_view& Before, const std::string_view& After>
+
+// Errors keep the sign of their formula (kernels/arith_formulas.hpp), as those of the elementary
+// functions do. What a family's operations have on the other side decides which words apply: values
+// without errors (numbers, plain arrays), values with errors (objects), or either.
+enum class Operands { exact, with_errors, either };
+inline constexpr std::string_view kTimesExact =
+    " A factor f without errors makes each error f e, not |f| e: a negative factor gives negative errors.";
+inline constexpr std::string_view kTimesWithErrors =
+    " Of two values with errors, neither of them 0, the error is their product multiplied by their "
+    "relative errors combined in quadrature, so it has the product's sign.";
+inline constexpr std::string_view kDivideExact =
+    " A divisor d without errors makes each error e / d, and a value s without errors divided by a value v with "
+    "errors makes it s e / v^2, not their absolute values: a negative d or s gives negative errors.";
+inline constexpr std::string_view kDivideWithErrors =
+    " Of two values with errors, neither of them 0, the error is their quotient multiplied by their "
+    "relative errors combined in quadrature, so it has the quotient's sign.";
+inline constexpr std::string_view kPowerExact =
+    " An exponent n without errors makes each error n v^(n-1) e, negative for a negative n where v is positive; a "
+    "base b without errors makes it ln(b) b^v e, negative where b is below 1.";
+inline constexpr std::string_view kNoWords = "";
+template <Operands O, const std::string_view& Exact, const std::string_view& WithErrors>
+inline constexpr std::string_view kSigns = O == Operands::exact         ? Exact
+                                           : O == Operands::with_errors ? WithErrors
+                                                                        : kJoined<Exact, WithErrors>;
+
+template <const std::string_view& Before, const std::string_view& After, Operands O>
 consteval std::string_view by_operation(std::string_view name) {
   const std::string_view op = name.substr(name.rfind('_') + 1);
   if (same_text(op, "plus")) return kJoined<Before, kPlusWords, After>;
   if (same_text(op, "minus")) return kJoined<Before, kMinusWords, After>;
-  if (same_text(op, "times")) return kJoined<Before, kTimesWords, After>;
-  if (same_text(op, "divide")) return kJoined<Before, kDivideWords, After, kByZero>;
-  if (same_text(op, "power")) return kJoined<Before, kPowerWords, After>;
+  if (same_text(op, "times")) return kJoined<Before, kTimesWords, After, kSigns<O, kTimesExact, kTimesWithErrors>>;
+  if (same_text(op, "divide"))
+    return kJoined<Before, kDivideWords, After, kSigns<O, kDivideExact, kDivideWithErrors>, kByZero>;
+  if (same_text(op, "power")) return kJoined<Before, kPowerWords, After, kSigns<O, kPowerExact, kNoWords>>;
   throw "a two-operand row names no operation of the five";  // stops the build
 }
 
@@ -310,10 +336,11 @@ struct Unary {
 template <OperationName Name, Record C, auto ObjectPlain, auto PlainObject>
 constexpr GatewayRow plain() {
   constexpr int rank = detail::PlainRank<decltype(ObjectPlain)>::value;
+  constexpr arithmetic::Operands kExact = arithmetic::Operands::exact;
   return reading<C, Name, plain_body<C, ObjectPlain, PlainObject, rank>, TemplateArg<C>,
                  PlainOrObjectArg<C, rank, 2, roles::kLeft>, PlainOrObjectArg<C, rank, 3, roles::kRight>>()
-      .doing(rank == 1 ? arithmetic::by_operation<arithmetic::kLeft, arithmetic::kPlainVector>(Name.view())
-                       : arithmetic::by_operation<arithmetic::kLeft, arithmetic::kPlainGrid>(Name.view()));
+      .doing(rank == 1 ? arithmetic::by_operation<arithmetic::kLeft, arithmetic::kPlainVector, kExact>(Name.view())
+                       : arithmetic::by_operation<arithmetic::kLeft, arithmetic::kPlainGrid, kExact>(Name.view()));
 }
 
 /// The row of an operation on pairs of objects of two classes.
@@ -337,7 +364,8 @@ template <OperationName Name, Record C, void (*Both)(C&, const C&, const C&, KRT
 constexpr GatewayRow binary() {
   return reading<C, Name, binary_body<C, Both, ObjectNumber, NumberObject>, TemplateArg<C>,
                  OperandArg<C, 2, roles::kLeft>, OperandArg<C, 3, roles::kRight>>()
-      .doing(arithmetic::by_operation<arithmetic::kLeft, arithmetic::kBinary>(Name.view()));
+      .doing(
+          arithmetic::by_operation<arithmetic::kLeft, arithmetic::kBinary, arithmetic::Operands::either>(Name.view()));
 }
 
 }  // namespace vx

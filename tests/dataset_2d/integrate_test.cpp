@@ -378,6 +378,46 @@ INSTANTIATE_TEST_SUITE_P(
                  {E("Lower integration limit greater than upper integration limit (integrate_2d_hist)")}}),
     test::name_of);
 
+// Each axis by its own flag: a distribution is multiplied by the bin widths of its axis, counts are
+// summed as they are. x bins 2 wide and y bins 3 and 1 wide give every pair of flags its own value.
+struct FlagsCase {
+  std::string name;
+  bool x_distribution, y_distribution;
+  double xmin, ymax;
+  double val, err;
+};
+void PrintTo(const FlagsCase& c, std::ostream* os) { *os << c.name; }
+
+class Dataset2dIntegrateXYFlags : public Dataset2dIntegrate, public ::testing::WithParamInterface<FlagsCase> {};
+
+TEST_P(Dataset2dIntegrateXYFlags, TakesEachAxisWidthsByItsOwnFlag) {
+  const FlagsCase& c = GetParam();
+  const KRTdataset_2d d = labelled({0, 2, 4}, {0, 3, 4}, {{1, 2}, {3, 4}}, {{0.1, 0.2}, {0.3, 0.4}},
+                                   c.x_distribution, c.y_distribution);
+  KRTdatum r{7, 7};
+  KRFintegrate_xy_dataset_2d(r, d, c.xmin, kNaN, kNaN, c.ymax, status);
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_FALSE(failed(status));
+  EXPECT_TRUE(near(r.val, c.val)) << r.val;
+  EXPECT_TRUE(near(r.err, c.err)) << r.err;
+}
+
+// Over the whole axes the row integrals are 6 and 14 with errors sqrt(0.2) and 1 per unit of x, 3 and
+// 7 with errors sqrt(0.05) and 0.5 as counts. From x = 1 the first x bin counts with half its width:
+// 5 and 11 (errors sqrt(0.17), sqrt(0.73)), or 2.5 and 5.5 (sqrt(0.0425), sqrt(0.1825)); up to y = 3.5
+// the second y bin counts with half its width.
+INSTANTIATE_TEST_SUITE_P(
+    All, Dataset2dIntegrateXYFlags,
+    ::testing::Values(
+        FlagsCase{"XDistributionYCounts", true, false, kNaN, kNaN, 20, std::sqrt(0.2 + 1)},
+        FlagsCase{"XCountsYDistribution", false, true, kNaN, kNaN, 3 * 3 + 7 * 1, std::sqrt(9 * 0.05 + 0.25)},
+        FlagsCase{"BothCounts", false, false, kNaN, kNaN, 10, std::sqrt(0.05 + 0.25)},
+        FlagsCase{"BothDistributions", true, true, kNaN, kNaN, 6 * 3 + 14 * 1, std::sqrt(9 * 0.2 + 1)},
+        FlagsCase{"XDistributionYCountsInPart", true, false, 1, 3.5, 5 + 11 * 0.5, std::sqrt(0.17 + 0.25 * 0.73)},
+        FlagsCase{"XCountsYDistributionInPart", false, true, 1, 3.5, 2.5 * 3 + 5.5 * 0.5,
+                  std::sqrt(9 * 0.0425 + 0.25 * 0.1825)}),
+    test::name_of);
+
 TEST_F(Dataset2dIntegrate, OverARangeOfRowsSumsTheirIntegrals) {
   const KRTdataset_2d d = labelled({0, 1, 2}, {0, 1, 2}, {{4, 6}, {8, 12}, {12, 18}},
                                    {{0.3, 0.4}, {0.6, 0.8}, {0.9, 1.2}});

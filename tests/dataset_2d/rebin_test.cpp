@@ -852,7 +852,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"XYTwoParametersAlongY", Flaw::none, regroup_xy({0, 1, 5}, {0, 1}), {E(kThreeParams)}},
         Refusal{"NoYAlongX", Flaw::no_y, regroup_x({0, 1, 5}), {E(unreadable("KRFregroup_x_dataset_2d"))}},
         Refusal{"NoXAlongY", Flaw::no_x, regroup_y({0, 1, 3}), {E(unreadable("KRFregroup_y_dataset_2d"))}},
+        // Counted, then refused by the kernel that fills: along y too, and along x after both counts.
         Refusal{"ErrorOfOtherShape", Flaw::error_shape, regroup_x({0, 1, 5}),
+                {E("Check sizes of input histogram data arrays (KRFregroup_1d_hist)")}, true},
+        Refusal{"ErrorOfOtherShapeAlongY", Flaw::error_shape, regroup_y({0, 1, 3}),
+                {E("Check sizes of input histogram data arrays (KRFregroup_1d_hist)")}, true},
+        Refusal{"XYErrorOfOtherShape", Flaw::error_shape, regroup_xy({0, 1, 5}, {0, 1, 3}),
                 {E("Check sizes of input histogram data arrays (KRFregroup_1d_hist)")}, true}),
     test::name_of);
 

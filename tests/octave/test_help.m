@@ -490,6 +490,100 @@ for k = 1:rows(quotients)
   expect_equal({mat2str(q.signal), out}, {quotients{k, 2}, ''}, 'a division by zero');
 end
 
+% Errors keep the sign of their formula, as the help of every times, divide and power says: a number or
+% a plain value without errors scales them as it stands, and two values with errors give them the sign
+% of their product or quotient.
+times_exact = 'A factor f without errors makes each error f e, not |f| e: a negative factor gives negative errors.';
+times_errors = ['Of two values with errors, neither of them 0, the error is their product multiplied by their ' ...
+                'relative errors combined in quadrature, so it has the product''s sign.'];
+divide_exact = ['A divisor d without errors makes each error e / d, and a value s without errors divided by a ' ...
+                'value v with errors makes it s e / v^2, not their absolute values: a negative d or s gives ' ...
+                'negative errors.'];
+divide_errors = ['Of two values with errors, neither of them 0, the error is their quotient multiplied by ' ...
+                 'their relative errors combined in quadrature, so it has the quotient''s sign.'];
+power_exact = ['An exponent n without errors makes each error n v^(n-1) e, negative for a negative n where v is ' ...
+               'positive; a base b without errors makes it ln(b) b^v e, negative where b is below 1.'];
+% {classes, operations, the words in the help of each, words of another form that it must not hold}
+binary = {'KRTdatum', 'KRTdatum_array', 'KRTdataset_1d', 'KRTdataset_2d', 'KRTrunfile'};
+plain = {'KRTdataset_1d', 'KRTdataset_2d'};
+sign_words = {
+  binary,            {'times'},                                             {times_exact, times_errors},   {}
+  binary,            {'divide'},                                            {divide_exact, divide_errors}, {}
+  binary,            {'power'},                                             {power_exact},                 {}
+  plain,             {'array_times'},                                       {times_exact},                 {times_errors}
+  plain,             {'array_divide'},                                      {divide_exact},                {divide_errors}
+  plain,             {'array_power'},                                       {power_exact},                 {}
+  {'KRTdataset_2d'}, {'array_X_times', 'array_Y_times'},                    {times_exact},                 {times_errors}
+  {'KRTdataset_2d'}, {'array_X_divide', 'array_Y_divide'},                  {divide_exact},                {divide_errors}
+  {'KRTdataset_2d'}, {'dataset_1d_X_times', 'arraydataset_1d_times'},       {times_errors},                {times_exact}
+  {'KRTdataset_2d'}, {'dataset_1d_Y_divide', 'arraydataset_1d_divide'},     {divide_errors},               {divide_exact}
+  {'KRTdataset_2d'}, {'dataset_1d_X_power', 'arraydataset_1d_power'},       {},                            {power_exact}
+};
+for k = 1:rows(sign_words)
+  [classes, ops, present, absent] = sign_words{k, :};
+  for c = classes
+    class_help = evalc(['help ' c{1}]);
+    for op = ops
+      joined = [c{1} '_' op{1}];
+      words = section_words(class_help, joined);
+      for w = present
+        expect_in(words, w{1}, joined);
+      end
+      for w = absent
+        expect_equal(isempty(strfind(words, w{1})), true, [joined ': the words of another form']);
+      end
+    end
+  end
+end
+% The calls do as the words say.
+a = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:3, [1 2 -4], [0.1 0.2 0.4]);
+b = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), 0:3, [-2 2 2], [0.2 0.2 0.2]);
+d2 = libvemoexc('KRTdataset_2d', 'createxyze', KRTdataset_2d(), [0 2 4], [0 3 4], [1 3; 2 -4], [0.1 0.3; 0.2 0.4]);
+along_x = libvemoexc('KRTdataset_1d', 'createxye', KRTdataset_1d(), [0 2 4], [-2 2], [0.2 0.2]);
+along_x3 = extend(along_x, 3);
+for k = 1:3
+  along_x3(k) = along_x;
+end
+run_of_d2 = vx_with(KRTrunfile(), 'det_data', vx_with(KRTdata(), 'datasets', d2));
+run_of_d2.det_data.base.valid = true;
+run_of_d2.base.valid = true;
+datum = vx_with(KRTdatum(), 'val', 3, 'err', 0.5);
+err_1d = @(op, varargin) getfield(libvemoexc('KRTdataset_1d', op, KRTdataset_1d(), varargin{:}), 'error');
+err_2d = @(op, varargin) getfield(libvemoexc('KRTdataset_2d', op, KRTdataset_2d(), varargin{:}), 'error');
+err_datum = @(op, varargin) getfield(libvemoexc('KRTdatum', op, KRTdatum(), varargin{:}), 'err');
+err_run = @(op, varargin) getfield(getfield(libvemoexc('KRTrunfile', op, KRTrunfile(), varargin{:}), 'det_data'), ...
+                                   'datasets').error;
+r2 = sqrt(0.02);  % the relative errors of a and b, and of d2 and along_x, in quadrature
+% {call, the errors it gives}
+signed = {
+  @() err_1d('times', a, -2),                          [-0.2 -0.4 -0.8]
+  @() err_1d('times', -2, a),                          [-0.2 -0.4 -0.8]
+  @() err_1d('divide', a, -2),                         [-0.05 -0.1 -0.2]
+  @() err_1d('divide', -2, a),                         [-0.2 -0.1 -0.05]
+  @() err_1d('times', a, b),                           [-2 4 -8] * r2
+  @() err_1d('divide', a, b),                          [-0.5 1 -2] * r2
+  @() err_1d('power', a, -2),                          [-0.2 -0.05 0.0125]
+  @() err_1d('power', 0.5, a),                         log(0.5) * [0.5 0.25 16] .* [0.1 0.2 0.4]
+  @() err_1d('array_times', a, [-2 2 -2]),             [-0.2 0.4 -0.8]
+  @() err_1d('array_times', [-2 2 -2], a),             [-0.2 0.4 -0.8]
+  @() err_1d('array_divide', a, [-2 2 -2]),            [-0.05 0.1 -0.2]
+  @() err_1d('array_divide', [-2 2 -2], a),            [-0.2 0.1 -0.05]
+  @() err_2d('times', d2, -2),                         [-0.2 -0.6; -0.4 -0.8]
+  @() err_2d('array_times', d2, [-1 1; 1 -1]),         [-0.1 0.3; 0.2 -0.4]
+  @() err_2d('array_X_divide', d2, [-2 2]),            [-0.05 -0.15; 0.1 0.2]
+  @() err_2d('array_Y_times', d2, [-1 1]),             [-0.1 0.3; -0.2 0.4]
+  @() err_2d('dataset_1d_X_times', d2, along_x),       [-2 -6; 4 -8] * r2
+  @() err_2d('arraydataset_1d_divide', d2, along_x3),  [-0.5 -1.5; 1 -2] * r2
+  @() err_datum('times', datum, -2),                   -1
+  @() err_datum('divide', -2, datum),                  -2 * 0.5 / 9
+  @() err_run('times', run_of_d2, -2),                 [-0.2 -0.6; -0.4 -0.8]
+  @() err_run('divide', -2, run_of_d2),                -2 * [0.1 0.3; 0.2 0.4] ./ [1 9; 4 16]
+};
+for k = 1:rows(signed)
+  what = sprintf('the signs of errors, call %d', k);
+  expect_near(expect_success(signed{k, 1}, what), signed{k, 2}, what);
+end
+
 % Slice and cut files: the counts and row 1 of the pixels written as whole numbers, every other value
 % to 5 significant digits; the header's last four values carried through.
 contents_of = @(op) section_words(contents, ['KRTutility_' op]);
