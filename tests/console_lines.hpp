@@ -41,9 +41,13 @@ inline std::string F(const std::string& text) {
   return "+VEMOEXC-F, " + shown;
 }
 
-/// What a writer says, before its routine's name, of an open or a write that the system refused.
+/// What a reader or writer says, before its routine's name, of an open, a read or a write that the
+/// system refused.
 inline std::string cannot_open(const std::string& name, int error) {
   return name + " cannot be opened: " + std::strerror(error);
+}
+inline std::string cannot_read(const std::string& name, int error) {
+  return name + " cannot be read: " + std::strerror(error);
 }
 inline std::string cannot_write(const std::string& name, int error) {
   return name + " cannot be written: " + std::strerror(error);
