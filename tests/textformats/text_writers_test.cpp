@@ -14,6 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -490,6 +493,51 @@ TEST_P(TextWriters, APipeWhoseReaderClosesEarlyFailsTheWriteWithTheSystemsReason
   EXPECT_TRUE(survived) << "another line was printed (above), or the writer was ended";
   EXPECT_TRUE(ended_well(reader)) << "the reader did not end well";
   EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+/// Whether the two sets hold the same signals.
+bool same_signals(const sigset_t& a, const sigset_t& b) {
+  for (int s = 1; s < NSIG; ++s)
+    if (::sigismember(&a, s) != ::sigismember(&b, s)) return false;
+  return true;
+}
+
+// The writers hold SIGPIPE back around their writes: the caller's mask is as it was after each,
+// whether it blocked SIGPIPE or not, after a write to a file and after one that a reader's going
+// cut short.
+TEST_P(TextWriters, TheSignalMaskAfterAWriteIsTheMaskBefore) {
+  const Writer& w = GetParam();
+  make_inputs();
+  const std::string pipe = path("pipe.out");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "SIGPIPE blocked" : "SIGPIPE not blocked");
+    const pid_t reader = start_reader(pipe, 4096, [](int fd) {
+      char c = 0;
+      while (::read(fd, &c, 1) != 1) ::usleep(1000);
+      return true;
+    });
+    ASSERT_GT(reader, 0);
+    const bool kept = test::in_child([&] {
+      ::alarm(20);
+      sigset_t before;
+      ::sigemptyset(&before);
+      ::sigaddset(&before, SIGUSR1);  // another signal the caller blocks
+      if (blocked) ::sigaddset(&before, SIGPIPE);
+      if (::pthread_sigmask(SIG_SETMASK, &before, nullptr) != 0) return false;
+      bool same = true;
+      for (const std::string& target : {path("plain.out"), pipe}) {
+        w.write(folder(), target);
+        printed();
+        sigset_t after;
+        same = ::pthread_sigmask(SIG_SETMASK, nullptr, &after) == 0 && same_signals(before, after) && same;
+        if (!same) std::cerr << "the mask changed in the write to " << target << "\n";
+      }
+      return same;
+    });
+    EXPECT_TRUE(kept) << "the mask changed (above), or the writer was ended";
+    EXPECT_TRUE(ended_well(reader)) << "the reader did not end well";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TextWriters, ::testing::ValuesIn(kWriters), test::name_of);
