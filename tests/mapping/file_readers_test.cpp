@@ -38,15 +38,10 @@ using test::Lines;
 using test::printed;
 
 /// How a reader gives the system's refusal ("<name> cannot be opened: <reason>"): the line it prints.
-using Reason = std::function<std::string(const std::string& why)>;
-
-Reason through_status(const std::string& routine) {
-  return [routine](const std::string& why) { return E(why + " (" + routine + ")"); };
-}
-Reason on_console(const std::string& routine) {
-  return [routine](const std::string& why) { return "ERROR: " + why + " (" + routine + ")"; };
-}
-std::string through_connfl(const std::string& why) { return " " + why + " (CONNFL)"; }
+using Reason = test::Refused;
+using test::on_console;
+using test::through_connfl;
+using test::through_status;
 
 /// The reader's own lines after the reason, for the name read.
 using Own = std::function<Lines(const std::string& name)>;

@@ -47,18 +47,10 @@ using test::printed;
 using test::read_bytes;
 using test::write_bytes;
 
-/// The line of a writer that says why, in place of its own failure.
-using Refused = std::function<std::string(const std::string& why)>;
-
-Refused through_status(const std::string& routine) {
-  return [routine](const std::string& why) { return E(why + " (" + routine + ")"); };
-}
-Refused on_console(const std::string& routine) {
-  return [routine](const std::string& why) { return "ERROR: " + why + " (" + routine + ")"; };
-}
-
-/// The line of the connection of a unit that the system refused, with its reason.
-std::string through_connfl(const std::string& why) { return " " + why + " (CONNFL)"; }
+using test::on_console;
+using test::Refused;
+using test::through_connfl;
+using test::through_status;
 
 /// One writer: what it writes at a name (its inputs made in `folder` first), the console lines of
 /// a write that fails there once the file is open, the line of a name it refuses, and the lines of
@@ -408,6 +400,16 @@ pid_t start_reader(const std::string& pipe, int size, const std::function<bool(i
   return opened ? reader : -1;
 }
 
+/// A reader that closes the pipe after its first byte: of a pipe of one page, so that the writer is
+/// still writing when the reader goes.
+pid_t start_early_leaver(const std::string& pipe) {
+  return start_reader(pipe, 4096, [](int fd) {
+    char c = 0;
+    while (::read(fd, &c, 1) != 1) ::usleep(1000);
+    return true;
+  });
+}
+
 bool ended_well(pid_t process) {
   int status = 0;
   return ::waitpid(process, &status, 0) == process && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -474,12 +476,7 @@ TEST_P(TextWriters, APipeWhoseReaderClosesEarlyFailsTheWriteWithTheSystemsReason
   make_inputs();
   const std::string pipe = path("pipe.out");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  // A pipe of one page, so that the writer is still writing when the reader goes.
-  const pid_t reader = start_reader(pipe, 4096, [](int fd) {
-    char c = 0;
-    while (::read(fd, &c, 1) != 1) ::usleep(1000);
-    return true;
-  });
+  const pid_t reader = start_early_leaver(pipe);
   ASSERT_GT(reader, 0);
   const bool survived = test::in_child([&] {
     ::alarm(20);
@@ -512,11 +509,7 @@ TEST_P(TextWriters, TheSignalMaskAfterAWriteIsTheMaskBefore) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const bool blocked : {false, true}) {
     SCOPED_TRACE(blocked ? "SIGPIPE blocked" : "SIGPIPE not blocked");
-    const pid_t reader = start_reader(pipe, 4096, [](int fd) {
-      char c = 0;
-      while (::read(fd, &c, 1) != 1) ::usleep(1000);
-      return true;
-    });
+    const pid_t reader = start_early_leaver(pipe);
     ASSERT_GT(reader, 0);
     const bool kept = test::in_child([&] {
       ::alarm(20);
