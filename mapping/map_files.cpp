@@ -149,8 +149,8 @@ void KRFread_mapfile(std::string_view file_name, MapFileArrays& arrays, KRTstatu
   if (outcome == Outcome::ok) return;
   release(arrays, spectrum_work);
   // The open's failure has said why already.
-  if (const std::string why = opened ? KRFunit_failure(unit) : std::string(); !why.empty())
-    KRFstatus_add(status, kFacClass, kError, 3, named(why, "KRFread_mapfile"));
+  if (const std::string why = KRFunit_failure(unit); opened && !why.empty())
+    Refusals{}(status, why, "KRFread_mapfile");
   KRFstatus_add(status, kFacClass, kError, 3,
                 outcome == Outcome::no_workspaces ? kMapFileNoWorkspaces : kMapFileReadError);
 }

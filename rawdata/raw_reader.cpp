@@ -359,8 +359,8 @@ bool READ_RAW_HEADER(std::string_view name, int* refused) {
   };
   const std::string whole(trim_right(name));
   const bool live = IS_DAE_NAME(whole) || IS_CRPT_NAME(whole);
-  struct stat st {};
   if (whole.empty()) return refuse();
+  struct stat st {};
   if (!live && ::stat(whole.c_str(), &st) != 0) {
     why = errno;
     return refuse();
