@@ -1,6 +1,7 @@
 #include "core/status.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/host_wrappers.hpp"
@@ -115,6 +116,11 @@ std::string named(std::string_view text, std::string_view routine, std::string_v
   line.reserve(text.size() + join.size() + routine.size() + 1);
   line.append(text).append(join).append(routine).append(")");
   return line;
+}
+
+std::string refused_by_system(std::string_view name, SystemRefusal what, int error) {
+  constexpr std::string_view kCannot[] = {" cannot be opened: ", " cannot be read: ", " cannot be written: "};
+  return std::string(name).append(kCannot[static_cast<std::size_t>(what)]).append(std::strerror(error));
 }
 
 KRTstatus& KRFstatus_default() {

@@ -83,6 +83,13 @@ inline bool failed(const KRTstatus& status) { return KRFstatus_at_least(status, 
 /// is what stands between the two, as that routine's messages spell it (" (", "(" or ",(").
 std::string named(std::string_view text, std::string_view routine, std::string_view join = " (");
 
+/// What the system refused of a file.
+enum class SystemRefusal { open, read, write };
+/// The system's refusal of a file with its reason (the errno `error`), as every line that gives it
+/// says it before its routine's name: "<name> cannot be opened: <reason>" ("cannot be read",
+/// "cannot be written").
+std::string refused_by_system(std::string_view name, SystemRefusal what, int error);
+
 /// How one module reports its refusals, declared once in the module so that every call names only
 /// its text (and routine): `constexpr Refusals refuse{.severity = kFatal};` then
 /// `refuse(status, text)` or `refuse(status, text, routine)`. Most modules refuse with an error of

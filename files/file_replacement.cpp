@@ -13,6 +13,8 @@
 #include <optional>
 #include <random>
 
+#include "core/status.hpp"
+
 namespace vx {
 
 namespace {
@@ -222,7 +224,7 @@ bool FileReplacement::write(std::string_view bytes) {
 }
 
 bool FileReplacement::fail_writing(int error) {
-  if (!failed_) failure_ = refused_by_system(name_, true, error);
+  if (!failed_) failure_ = refused_by_system(name_, SystemRefusal::write, error);
   failed_ = true;
   return false;
 }

@@ -9,11 +9,11 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "core/status.hpp"
 #include "files/file_identity.hpp"
 
 namespace vx {
@@ -120,11 +120,8 @@ std::string OutputOpen::refusal() const {
 }
 
 std::string OutputOpen::reason() const {
-  return outcome == OpenOutcome::failed && error != 0 ? refused_by_system(refused, false, error) : std::string();
-}
-
-std::string refused_by_system(std::string_view name, bool writing, int error) {
-  return std::string(name) + (writing ? " cannot be written: " : " cannot be opened: ") + std::strerror(error);
+  return outcome == OpenOutcome::failed && error != 0 ? refused_by_system(refused, SystemRefusal::open, error)
+                                                     : std::string();
 }
 
 OutputOpen system_refused(std::string_view name, int error) {

@@ -41,9 +41,6 @@ struct OutputOpen {
   [[nodiscard]] std::string reason() const;
 };
 
-/// An open or a write that the system refused, with the system's reason, as a writer says it before
-/// its routine's name: "<name> cannot be opened: <reason>", "<name> cannot be written: <reason>".
-std::string refused_by_system(std::string_view name, bool writing, int error);
 /// The open's outcome when the system refused it with errno `error` (0: no reason known).
 OutputOpen system_refused(std::string_view name, int error);
 

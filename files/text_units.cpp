@@ -146,11 +146,17 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
   const std::string n(trim(name));
   const std::string_view st = trim(open_status);
   if (n.empty()) return false;
-  const bool there = exists(n);
-  std::error_code ec;
-  if (there && fs::is_directory(n, ec)) return false;  // a folder is no text file
+  // What the system says of the name: there, a folder (no text file), or why nothing is there.
+  struct stat looked {};
+  const bool there = ::stat(n.c_str(), &looked) == 0;
+  const int missing = there ? 0 : errno;
+  const auto refused = [&](int error) {
+    if (error != 0) u->failure = refused_by_system(n, SystemRefusal::open, error);
+    return false;
+  };
+  if (there && S_ISDIR(looked.st_mode)) return refused(EISDIR);
   if (iequals(st, "OLD")) {
-    if (!there) return false;
+    if (!there) return refused(missing);
   } else if (iequals(st, "NEW")) {
     if (there) return false;
   } else if (!iequals(st, "REPLACE") && !iequals(st, "UNKNOWN")) {
@@ -160,7 +166,8 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
   const bool writes = access == UnitAccess::read_write;
   const std::ios::openmode mode = writes ? std::ios::in | std::ios::out : std::ios::in;
   // Only a created file is emptied: without "trunc" an existing file keeps what it holds.
-  if (create && !writes && !std::ofstream(n, std::ios::trunc)) return false;
+  errno = 0;
+  if (create && !writes && !std::ofstream(n, std::ios::trunc)) return refused(errno);
   if (create && writes) {
     auto buffer = std::make_unique<ReplacingBuffer>();
     const OutputOpen opened = buffer->open(n);
@@ -172,8 +179,9 @@ bool KRFopen_unit(std::int32_t unit, std::string_view name, std::string_view ope
     u->stream = std::make_unique<std::iostream>(buffer.get());
     u->replacing = std::move(buffer);
   } else {
+    errno = 0;
     auto s = std::make_unique<std::fstream>(n, mode);
-    if (!s->is_open()) return false;
+    if (!s->is_open()) return refused(errno);
     u->stream = std::move(s);
   }
   u->name = n;
@@ -187,6 +195,12 @@ std::string KRFunit_failure(std::int32_t unit) {
   const Unit* u = unit_of(unit);
   if (u == nullptr) return {};
   return u->replacing ? u->replacing->failure() : u->failure;
+}
+
+void KRFunit_read_failed(std::int32_t unit, int error) {
+  Unit* u = unit_of(unit);
+  if (u != nullptr && u->stream && !u->replacing && u->failure.empty() && error != 0)
+    u->failure = refused_by_system(u->name, SystemRefusal::read, error);
 }
 
 std::int32_t KRFfile_unit(std::string_view name) {
@@ -210,14 +224,16 @@ std::iostream* KRFunit_stream(std::int32_t unit) {
 }
 
 void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std::int32_t& unit, KRTstatus& status) {
+  constexpr Refusals refuse;
   Text256 resolved;
   std::string reason;
-  const bool named = resolve_file_name(name, kFileRead, resolved, reason);
-  if (!named) KRFstatus_add(status, kFacClass, kError, 3, reason + " (KRFfile_open_ascii)");
+  const bool found = resolve_file_name(name, kFileRead, resolved, reason);
+  if (!found) refuse(status, reason, "KRFfile_open_ascii");
   KRFfree_unit(unit);
-  const std::string shown = named ? resolved.str() : std::string(trim(name));
-  if (!named || !KRFopen_unit(unit, shown, open_status, UnitAccess::read))
-    KRFstatus_add(status, kFacClass, kError, 3, "ERROR: Unable to open file " + shown + "(KRFfile_open)");
+  const std::string shown = found ? resolved.str() : std::string(trim(name));
+  if (found && KRFopen_unit(unit, shown, open_status, UnitAccess::read)) return;
+  if (const std::string why = KRFunit_failure(unit); found && !why.empty()) refuse(status, why, "KRFfile_open");
+  refuse(status, "ERROR: Unable to open file " + shown + "(KRFfile_open)");
 }
 
 namespace {

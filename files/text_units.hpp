@@ -46,7 +46,9 @@ std::size_t KRFunit_record_length(std::int32_t unit);
 /// The stream of a unit with a file open on it, or null.
 std::iostream* KRFunit_stream(std::int32_t unit);
 /// Resolves the name and opens it for reading on a free unit, returned in `unit` whatever the
-/// outcome; on failure the error "ERROR: Unable to open file " + name + "(KRFfile_open)".
+/// outcome; on failure the error "ERROR: Unable to open file " + name + "(KRFfile_open)", after what
+/// the system refused of it, with why, when it refused the open ("<name> cannot be opened: <reason>
+/// (KRFfile_open)").
 void KRFfile_open_ascii(std::string_view name, std::string_view open_status, std::int32_t& unit, KRTstatus& status);
 /// 0 when the unit was open and is now closed, -100 when it was not open. A file created on it takes
 /// its name's place when everything written reached it, as with `KRFfinish_unit`.
@@ -56,10 +58,14 @@ std::int32_t KRFclose_unit(std::int32_t unit);
 /// what it held before the open (false too when no file is open). A writer closes so, as a full
 /// disc may show only when the last lines leave the buffer.
 bool KRFfinish_unit(std::int32_t unit);
-/// What the system refused of the last file created on the unit for reading and writing (its open,
-/// a write or its close), with the system's reason ("out.dat cannot be written: Broken pipe"); kept
-/// after the unit is closed, until it is opened again. Empty when the system refused nothing.
+/// What the system refused of the last file opened on the unit (its open or a read) or created on it
+/// for reading and writing (its open, a write or its close), with the system's reason ("in.dat
+/// cannot be opened: Permission denied", "out.dat cannot be written: Broken pipe"); kept after the
+/// unit is closed, until it is opened again. Empty when the system refused nothing.
 std::string KRFunit_failure(std::int32_t unit);
+/// Notes that a read of the unit's file failed with errno `error` (0: no reason known), for
+/// `KRFunit_failure` ("in.map cannot be read: Input/output error") until the unit is opened again.
+void KRFunit_read_failed(std::int32_t unit, int error);
 /// Closes the unit after a failure: a file created on it is removed and its name holds what it held
 /// before the open. Nothing happens when no file is open.
 void KRFdiscard_unit(std::int32_t unit);

@@ -119,22 +119,30 @@ constexpr std::string_view kOpens =
     "Opens the raw file its runid names (a runid \"DAE:host\": connects to that live server) and gives the object "
     "with found true and the counts ntc1, nsp1, ndet, nper, nmon and nuse read from it; a file that cannot be "
     "opened is refused.";
-constexpr std::string_view kGivesValues =
-    "Gives the values of a raw-file item (NTC1, SPEC, TIM1, TITL, ... in either case) as ";
-constexpr std::string_view kAsMany = ", as many as the item holds; an item the file does not have gives ";
+constexpr std::string_view kGivesValues = "Gives the values of a raw-file item (";
+constexpr std::string_view kAnyItems = "NTC1, SPEC, TIM1, TITL";
+constexpr std::string_view kTextItems = "TITL, USER, NOTE";
+constexpr std::string_view kInEitherCase = ", ... in either case) as ";
+constexpr std::string_view kAsMany = ", as many as the item holds";
+constexpr std::string_view kNotes =
+    ": NOTE gives the run's log, one row per line (the one row \" No notes were made\" when it has none)";
+constexpr std::string_view kNotThere = "; an item the file does not have gives ";
 constexpr std::string_view kNoMessage = ", with no message.";
+constexpr std::string_view kNone = "";
 constexpr std::string_view kIntegers = "an int32 row";
 constexpr std::string_view kZeros = "zeros";
 constexpr std::string_view kReals = "a real row";
 constexpr std::string_view kNaNs = "NaN";
 constexpr std::string_view kTexts = "a character matrix, one text a row";
 constexpr std::string_view kBlanks = "blank texts";
-template <const std::string_view& As, const std::string_view& Presets>
-constexpr std::string_view kGets = kJoined<kGivesValues, As, kAsMany, Presets, kNoMessage>;
+template <const std::string_view& Items, const std::string_view& As, const std::string_view& Presets,
+          const std::string_view& Also = kNone>
+constexpr std::string_view kGets =
+    kJoined<kGivesValues, Items, kInEitherCase, As, kAsMany, Also, kNotThere, Presets, kNoMessage>;
 constexpr std::string_view kGeneric =
     "Gives the value of a raw-file item or of a generic name (RID, START_DATE, GOOD_CHARGE, GOOD_FRAMES, "
-    "RUN_DURATION, TCHAN1, ... in either case) as a real row, an int32 row or a character matrix, as the item holds "
-    "it; a name that is neither is refused.";
+    "RUN_DURATION, TCHAN1, NOTE, ... in either case) as a real row, an int32 row or a character matrix, as the item "
+    "holds it (NOTE: the run's log, one row per line); a name that is neither is refused.";
 constexpr std::string_view kHead =
     "Prints the run summary of the raw files: each one's run identifier, user and institute, the proton charge and "
     "dates, and each one's title. Gives nothing.";
@@ -155,9 +163,9 @@ struct Own<R> {
   using D1 = KRTdataset_1d;
   static constexpr std::array rows{
       reading<R, "open", open, TemplateObjectArg<R, 1, "raw file", /*One=*/true>>().doing(kOpens),
-      reading<R, "geti", get_item<std::int32_t>, RawFile, ItemName>().doing(kGets<kIntegers, kZeros>),
-      reading<R, "getr", get_item<double>, RawFile, ItemName>().doing(kGets<kReals, kNaNs>),
-      reading<R, "getc", get_item<Text256>, RawFile, ItemName>().doing(kGets<kTexts, kBlanks>),
+      reading<R, "geti", get_item<std::int32_t>, RawFile, ItemName>().doing(kGets<kAnyItems, kIntegers, kZeros>),
+      reading<R, "getr", get_item<double>, RawFile, ItemName>().doing(kGets<kAnyItems, kReals, kNaNs>),
+      reading<R, "getc", get_item<Text256>, RawFile, ItemName>().doing(kGets<kTextItems, kTexts, kBlanks, kNotes>),
       reading<R, "get_generic", get_generic, RawFile, GenericName>().doing(kGeneric),
       reading<R, "head", head, ObjectsArg<R, 1, "raw files">>().doing(kHead),
       reading<R, "getspectrum", getspectrum, RawFile, Spectra, IntegerArg<3, "period">, TemplateArg<D1, 4>>()

@@ -131,6 +131,7 @@ void KRFread_mapfile(std::string_view file_name, MapFileArrays& arrays, KRTstatu
   // A file that does not open leaves its message and fails at the first read.
   std::int32_t unit = 0;
   KRFfile_open_ascii(file_name, "OLD", unit, status);
+  const bool opened = KRFunit_stream(unit) != nullptr;
   MapLines in(unit);
   std::int32_t n = 0;
   Workspaces ws;
@@ -147,6 +148,9 @@ void KRFread_mapfile(std::string_view file_name, MapFileArrays& arrays, KRTstatu
   KRFfile_close_ascii(unit);
   if (outcome == Outcome::ok) return;
   release(arrays, spectrum_work);
+  // The open's failure has said why already.
+  if (const std::string why = KRFunit_failure(unit); opened && !why.empty())
+    Refusals{}(status, why, "KRFread_mapfile");
   KRFstatus_add(status, kFacClass, kError, 3,
                 outcome == Outcome::no_workspaces ? kMapFileNoWorkspaces : kMapFileReadError);
 }

@@ -68,6 +68,7 @@ void KRFread_maskfile(std::string_view file_name, PlainArray<std::int32_t, 1>& v
   KRFfile_close_ascii(unit);
   if (!ok) {
     values.release();
+    if (const std::string why = KRFunit_failure(unit); !why.empty()) Refusals{}(status, why, "KRFread_maskfile");
     KRFstatus_add(status, kFacClass, kError, 3, kReadError);
     return;
   }

@@ -58,7 +58,11 @@ void open_file(KRTraw_file& raw, std::string& resolved, KRTstatus& status) {
   std::string reason;
   if (!resolve_file_name(raw.runid.view(), kFileRead, name, reason)) {
     KRFstatus_add(status, kFacFiles, kError, 4, reason + " (KRFopen_raw_file)");
-  } else if (READ_RAW_HEADER(name.trimmed())) {
+  } else if (int refused = 0; !READ_RAW_HEADER(name.trimmed(), &refused)) {
+    if (refused != 0)
+      KRFstatus_add(status, kFacFiles, kError, 4,
+                    named(refused_by_system(name.trimmed(), SystemRefusal::open, refused), "KRFopen_raw_file"));
+  } else {
     raw.found = true;
     resolved = name.str();
     // A count whose read fails keeps its value; the reader reports why.

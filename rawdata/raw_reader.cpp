@@ -8,10 +8,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "core/format.hpp"
@@ -137,8 +135,9 @@ bool update_file_words() {
 }
 
 /// Opens the name for reading; a name that is not a regular file cannot be opened (a FIFO would
-/// block, a directory reads nothing). On failure the line with the system's status is printed.
-bool open_raw_unit(const std::string& name) {
+/// block, a directory reads nothing). On failure the line with the system's status is printed, and
+/// `refused` is the system's reason (EISDIR for a folder), 0 for another kind of file.
+bool open_raw_unit(const std::string& name, int& refused) {
   close_handle();
   ReaderModule& m = reader();
   int status = 0;
@@ -154,6 +153,7 @@ bool open_raw_unit(const std::string& name) {
     if (status != 0) ::close(fd);
   }
   if (status != 0) {
+    refused = status == EINVAL ? 0 : status;
     write_stdout(std::string(msg::kCouldNotOpen) + fortran_int(status, 12));
     return false;
   }
@@ -351,19 +351,28 @@ bool IS_CRPT_NAME(std::string_view name) {
          t.find("current.run") != std::string_view::npos;
 }
 
-bool READ_RAW_HEADER(std::string_view name) {
+bool READ_RAW_HEADER(std::string_view name, int* refused) {
+  int why = 0;
+  const auto refuse = [&] {
+    if (refused != nullptr) *refused = why;
+    return false;
+  };
   const std::string whole(trim_right(name));
   const bool live = IS_DAE_NAME(whole) || IS_CRPT_NAME(whole);
-  std::error_code ec;
-  if (!live && (whole.empty() || !std::filesystem::exists(std::filesystem::path(whole), ec))) return false;
+  if (whole.empty()) return refuse();
+  struct stat st {};
+  if (!live && ::stat(whole.c_str(), &st) != 0) {
+    why = errno;
+    return refuse();
+  }
   raw::forget_current();
-  if (!raw::open_raw_unit(whole)) return false;
+  if (!raw::open_raw_unit(whole, why)) return refuse();
   RawHeaderState h;
   std::string problem;
   if (!raw::read_header(h, whole, problem)) {
     raw::close_handle();
     REPORT_GET_ERROR(raw::kTagHeader, problem);
-    return false;
+    return refuse();
   }
   h.name = whole;
   reader().header = h;

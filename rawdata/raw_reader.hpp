@@ -71,8 +71,9 @@ bool IS_CRPT_NAME(std::string_view name);
 
 /// Makes the file current and fills the cached state; false (with "NTRG problem" or a "GET" message
 /// for a file whose counts or sections do not fit inside it) when it cannot. Trailing blanks of the
-/// name are not part of it.
-bool READ_RAW_HEADER(std::string_view name);
+/// name are not part of it. After a failure, `refused` is the system's reason (errno) when the system
+/// finds no file at the name or refuses its open (EISDIR for a folder), 0 otherwise.
+bool READ_RAW_HEADER(std::string_view name, int* refused = nullptr);
 /// Makes the file current unless it already is; error 0 or 1.
 void OPEN_DATA_FILE(std::string_view name, std::int32_t& ntc1, std::int32_t& ndet, std::int32_t& nuse,
                     std::int32_t& error);

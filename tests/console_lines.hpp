@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -41,13 +42,28 @@ inline std::string F(const std::string& text) {
   return "+VEMOEXC-F, " + shown;
 }
 
-/// What a writer says, before its routine's name, of an open or a write that the system refused.
+/// What a reader or writer says, before its routine's name, of an open, a read or a write that the
+/// system refused.
 inline std::string cannot_open(const std::string& name, int error) {
   return name + " cannot be opened: " + std::strerror(error);
+}
+inline std::string cannot_read(const std::string& name, int error) {
+  return name + " cannot be read: " + std::strerror(error);
 }
 inline std::string cannot_write(const std::string& name, int error) {
   return name + " cannot be written: " + std::strerror(error);
 }
+
+/// The line of a reader or writer that says why, the system's reason or a refusal, with its
+/// routine's name: as a status message, as one of its console lines, or as the connection of a unit.
+using Refused = std::function<std::string(const std::string& why)>;
+inline Refused through_status(const std::string& routine) {
+  return [routine](const std::string& why) { return E(why + " (" + routine + ")"); };
+}
+inline Refused on_console(const std::string& routine) {
+  return [routine](const std::string& why) { return "ERROR: " + why + " (" + routine + ")"; };
+}
+inline std::string through_connfl(const std::string& why) { return " " + why + " (CONNFL)"; }
 
 /// The lines of a NeXus open of a file that is not there: the system's reason, naming the name
 /// tried, then the open's own failure under the name as given.

@@ -95,7 +95,10 @@ bool BankLines::next(std::int32_t unit, LineCopy copy) {
   std::int32_t length = 0, echo_result = kTextOk;
   const std::int32_t echo_unit = copy == LineCopy::none ? 0 : call_.output_unit;
   KRFread_data_line_echo(unit, line_, length, echo_unit, copy == LineCopy::all, echo_result);
-  if (echo_result != kTextOk) return fail(kBankCopyFailed);
+  if (echo_result != kTextOk) {
+    KRFwrite_system_failure(call_.output_unit, kDetectorDriver);
+    return fail(kBankCopyFailed);
+  }
   if (length <= 0) return inconsistent();
   return true;
 }

@@ -209,6 +209,8 @@ std::string bank_message_name(std::string_view bank_name, std::string_view unnam
 /// numbers are not all unique "), each followed by the message name. False after the message.
 bool check_bank_numbers(BankCall& call, std::int32_t first, std::string_view message_name);
 
+/// The driver, whose name the lines of its files' failures give.
+inline constexpr std::string_view kDetectorDriver = "CREATE_DETECTOR_FILE";
 /// A bank line that could not be copied to the output data file.
 inline constexpr std::string_view kBankCopyFailed = "ERROR: Problem writing output data file.";
 
@@ -226,7 +228,8 @@ class BankLines {
   BankLines(const BankCall& call, std::string_view keyword) : call_(call), keyword_(keyword) {}
 
   /// The next data line of the unit, copied as asked; false after the bank's message when the copy
-  /// failed ("ERROR: Problem writing output data file.") or no line was left (an inconsistency).
+  /// failed (what the system refused of the output data file, then "ERROR: Problem writing output
+  /// data file.") or no line was left (an inconsistency).
   bool next(std::int32_t unit, LineCopy copy = LineCopy::all);
   /// The next data line of the data file, copied, and its first values read list-directed
   /// (integers into std::int32_t, reals into double); false after the bank's message.

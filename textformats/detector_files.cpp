@@ -38,9 +38,7 @@ constexpr std::string_view kNotUnique = "ERROR: Detector numbers are not all uni
 constexpr std::string_view kCannotWriteShort = "ERROR: Unable to write short format detector.dat file.";
 constexpr std::string_view kCannotWriteFull = "ERROR: Unable to write output detector.dat file.";
 
-constexpr std::string_view kDriver = "CREATE_DETECTOR_FILE";
-
-std::string error_line(std::string_view what) { return KRFerror_line(what, kDriver); }
+std::string error_line(std::string_view what) { return KRFerror_line(what, kDetectorDriver); }
 
 /// The readers of the bank keywords, in the same order.
 struct BankKind {
@@ -310,15 +308,15 @@ class Conversion {
       if (!read_bank(line)) return drop_output();
     }
     if (length != kTextEndOfFile) {
-      if (echo_result != kTextOk) KRFwrite_failure(units_.output, kCopyFailed, kDriver);
-      else KRFwrite_message(kReadFailed);
+      if (echo_result != kTextOk) KRFwrite_failure(units_.output, kCopyFailed, kDetectorDriver);
+      else KRFwrite_failure(units_.data, kReadFailed, kDetectorDriver);
       return drop_output();
     }
     close_unit(units_.data);
     close_unit(units_.calibration);
     // The copy's last lines may still be buffered: a full disk shows only now.
     if (const std::int32_t output = units_.output; output != 0 && !finish_unit(units_.output)) {
-      KRFwrite_failure(output, kCopyFailed, kDriver);
+      KRFwrite_failure(output, kCopyFailed, kDetectorDriver);
       return drop_output();
     }
     return true;
@@ -381,7 +379,7 @@ class Conversion {
     // leaves its name as it was.
     if (ok) ok = finish_unit(units_.detector_dat);
     discard_unit(units_.detector_dat);
-    if (!ok) KRFwrite_failure(unit, format.failure, kDriver);
+    if (!ok) KRFwrite_failure(unit, format.failure, kDetectorDriver);
     return ok;
   }
 

@@ -112,7 +112,10 @@ class DummyBank {
   bool next_line(std::string_view missing) {
     std::int32_t length = 0, echo_result = kTextOk;
     KRFread_data_line_echo(call_.data_unit, line_, length, call_.output_unit, true, echo_result);
-    if (echo_result != kTextOk) return fail(kDummyCopyFailed);
+    if (echo_result != kTextOk) {
+      KRFwrite_system_failure(call_.output_unit, kDetectorDriver);
+      return fail(kDummyCopyFailed);
+    }
     if (length <= 0) return fail(missing);
     return true;
   }

@@ -34,6 +34,8 @@ struct Layout {
   std::string_view header_error;
   std::string_view read_error;
   std::string_view write_error;
+  std::string_view header_reader;  // the routines whose names the messages give
+  std::string_view reader;
   std::string_view writer;
 };
 
@@ -46,6 +48,8 @@ constexpr Layout kSlice{"slice",
                         "error reading slice file header (load_slice_header)",
                         "error reading slice file (KRFget_slice)",
                         "error writing slice file header (write_slice)",
+                        "load_slice_header",
+                        "KRFget_slice",
                         "KRFput_slice"};
 constexpr Layout kCut{"cut",
                       true,
@@ -56,6 +60,8 @@ constexpr Layout kCut{"cut",
                       "error reading cut file header (load_cut_header)",
                       "error reading cut file (KRFget_cut)",
                       "error writing cut file header (write_cut)",
+                      "load_cut_header",
+                      "KRFget_cut",
                       "KRFput_cut"};
 
 /// Why a writer refuses its arrays.
@@ -188,6 +194,7 @@ SecondPass second_pass(const Layout& f, std::string_view file_name, std::int32_t
     free_plain_array(pass.pixels, status);
     free_plain_array(pass.footer, status);
     pass.pixel_count = pass.footer_count = -1;
+    pass.failure = source.failure(f.read_error, f.reader);
   }
   return pass;
 }
@@ -208,7 +215,8 @@ void read_file(const Layout& f, std::string_view file_name, std::int32_t n, std:
   }
   SecondPass pass = second_pass(f, file_name, n, std::span(columns).first(arrays.size()), status);
   if (pass.pixel_count < 0 || failed(status)) {
-    if (!failed(status)) add_error(status, f.read_error);
+    if (!failed(status))
+      for (const std::string& line : pass.failure) add_error(status, line);
     return release(arrays, status);
   }
 
@@ -354,6 +362,11 @@ std::optional<std::string> header_misfit(std::span<const double> header, std::si
   return std::nullopt;
 }
 
+/// The header pass's errors: what the system refused of the file, with why, then its own line.
+void add_header_failure(const Layout& f, const LineSource& source, KRTstatus& status) {
+  for (const std::string& line : source.failure(f.header_error, f.header_reader)) add_error(status, line);
+}
+
 }  // namespace
 
 std::int32_t load_slice_header(std::string_view file_name, SliceHeader& header, KRTstatus& status) {
@@ -363,7 +376,7 @@ std::int32_t load_slice_header(std::string_view file_name, SliceHeader& header, 
   const auto n = read ? bin_count(header) : std::nullopt;
   if (!n) {
     header[0] = 0.0;
-    add_error(status, kSlice.header_error);
+    add_header_failure(kSlice, source, status);
     return 0;
   }
   return *n;
@@ -376,7 +389,7 @@ void load_cut_header(std::string_view file_name, std::int32_t& n, KRTstatus& sta
   source.close();
   if (!read || n < 0) {
     n = 0;
-    add_error(status, kCut.header_error);
+    add_header_failure(kCut, source, status);
   }
 }
 

@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/array.hpp"
 #include "core/status.hpp"
@@ -84,6 +86,9 @@ struct SecondPass {
   PlainArray<Text256, 1> footer;
   std::int32_t pixel_count = -1;
   std::int32_t footer_count = -1;
+  /// After a failure, the reader's errors: what the system refused of the file, with why, then the
+  /// reader's own line.
+  std::vector<std::string> failure;
 };
 
 /// The second pass over a slice file of n bins: fills x, y, c, e and npix (each of n elements) and

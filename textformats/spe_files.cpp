@@ -23,6 +23,8 @@ constexpr std::string_view kEnergyLabel = "### Energy Grid";
 constexpr std::string_view kSignalLabel = "### S(Phi,w)";
 constexpr std::string_view kErrorLabel = "### Errors";
 constexpr std::string_view kWriter = "KRFput_spe";
+constexpr std::string_view kHeaderReader = "load_spe_header";
+constexpr std::string_view kReader = "load_spe";
 
 constexpr int kPerLine = 8;     // values per line
 constexpr int kWidth = 10;      // characters per value
@@ -36,10 +38,9 @@ bool counts_fit(std::int64_t ndet, std::int64_t ne) {
   return ndet >= 0 && ne >= 0 && ne + 1 <= kMaxElements && ne * ndet <= kMaxElements;
 }
 
-void fail_header(std::int32_t& ndet, std::int32_t& ne, KRTstatus& status) {
-  ndet = 0;
-  ne = 0;
-  add_error(status, kSpeHeaderError);
+/// A reader's errors: what the system refused of the file, with why, then the reader's own line.
+void add_failure(const LineSource& source, std::string_view fixed, std::string_view routine, KRTstatus& status) {
+  for (const std::string& line : source.failure(fixed, routine)) add_error(status, line);
 }
 
 // One section of `count` values, eight to a line; a section of none is one empty line. `value(i)`
@@ -143,7 +144,9 @@ bool load_spe_header(std::int32_t& ndet, std::int32_t& ne, std::string_view file
   // A file that ends within its header is a failure too: its counts are not defined.
   if (!source.open(trim_right(file_name)) || list_read(source, std::span<std::int32_t>(counts)) != ReadOutcome::ok ||
       !counts_fit(counts[0], counts[1])) {
-    fail_header(ndet, ne, status);
+    ndet = 0;
+    ne = 0;
+    add_failure(source, kSpeHeaderError, kHeaderReader, status);
     return false;
   }
   ndet = counts[0];
@@ -159,7 +162,7 @@ bool load_spe(std::int32_t& ndet, std::int32_t ne, Grid<double, 2> s, Grid<doubl
   // The end of the file before everything is read is a failure, not zeros for what is missing.
   if (!shapes || !source.open(trim_right(file_name)) || read_spe(source, ndet, ne, s, err, energies) != ReadOutcome::ok) {
     ndet = 0;
-    add_error(status, kSpeReadError);
+    add_failure(source, kSpeReadError, kReader, status);
     return false;
   }
   return true;

@@ -219,7 +219,7 @@ bool read_compact(std::string_view input_name, Expansion& entries) {
     KRFread_data_line(in.unit(), line, length);
     if (length == kTextEndOfFile) return true;
     if (length < 0) {
-      KRFwrite_message(kReadError);
+      KRFwrite_failure(in.unit(), kReadError, kCreator);
       return false;
     }
     if (!entries.add(line)) return false;

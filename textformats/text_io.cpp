@@ -1,5 +1,8 @@
 #include "textformats/text_io.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,6 +49,13 @@ std::optional<double> out_of_range(std::string_view mantissa, long long exponent
   return std::nullopt;
 }
 
+/// What the system refused, with why, under the routine's name, then the fixed line; only the fixed
+/// line when the system refused nothing.
+std::vector<std::string> failure_lines(const std::string& refused, std::string_view fixed, std::string_view routine) {
+  if (refused.empty()) return {std::string(fixed)};
+  return {named(refused, routine), std::string(fixed)};
+}
+
 }  // namespace
 
 // ---- LineSource ----
@@ -54,10 +64,22 @@ LineSource::~LineSource() { close(); }
 
 bool LineSource::open(std::string_view name) {
   close();
+  name_ = std::string(name);
+  refused_.clear();
   if (name.find('\0') != std::string_view::npos) return false;
-  const std::string path(name);
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return false;
+  file_ = std::fopen(name_.c_str(), "rb");
+  if (!file_) {
+    refused_ = refused_by_system(name_, SystemRefusal::open, errno);
+    return false;
+  }
+  // A folder opens for reading and only its reads fail: it is refused here, with their reason.
+  struct stat st {};
+  if (::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    refused_ = refused_by_system(name_, SystemRefusal::open, EISDIR);
+    return false;
+  }
   // The blocks are read straight into our own buffer.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   if (buffer_.size() < kBlock) buffer_.resize(kBlock);
@@ -86,11 +108,19 @@ bool LineSource::fill() {
   const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
   end_ += got;
   if (got == 0) {
-    if (std::ferror(file_)) failed_ = true;
-    else at_eof_ = true;
+    if (std::ferror(file_)) {
+      failed_ = true;
+      refused_ = refused_by_system(name_, SystemRefusal::read, errno);
+    } else {
+      at_eof_ = true;
+    }
     return false;
   }
   return true;
+}
+
+std::vector<std::string> LineSource::failure(std::string_view fixed, std::string_view routine) const {
+  return failure_lines(refused_, fixed, routine);
 }
 
 ReadOutcome LineSource::next_line(std::string_view& line) {
@@ -163,8 +193,7 @@ bool LineSink::close() {
 
 std::vector<std::string> LineSink::failure(std::string_view fixed, std::string_view routine) const {
   if (!refusal_.empty()) return {named(refusal_, routine)};
-  if (file_.failure().empty()) return {std::string(fixed)};
-  return {named(file_.failure(), routine), std::string(fixed)};
+  return failure_lines(file_.failure(), fixed, routine);
 }
 
 // ---- numbers ----

@@ -29,11 +29,16 @@ class LineSource {
   LineSource& operator=(const LineSource&) = delete;
   ~LineSource();
 
-  /// Opens the named file for reading (the name used as given); false when it cannot be opened.
+  /// Opens the named file for reading (the name used as given); false when it cannot be opened (a
+  /// folder neither).
   bool open(std::string_view name);
   void close();
   /// The next line without its line end ("\n" or "\r\n"); the view lasts until the next call.
   ReadOutcome next_line(std::string_view& line);
+  /// A reader's errors after a failure, with the reader's routine in parentheses: what the system
+  /// refused of the last file opened (its open or a read), with its reason, then the reader's own
+  /// line; only that line when the system refused nothing. Kept after the close.
+  [[nodiscard]] std::vector<std::string> failure(std::string_view fixed, std::string_view routine) const;
 
  private:
   bool fill();
@@ -41,6 +46,8 @@ class LineSource {
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool at_eof_ = false, failed_ = false;
+  std::string name_;
+  std::string refused_;  // what the system refused of the file, with why; empty when nothing
 };
 
 /// Lines written to a new text file through a large buffer. Any failure (open, write, flush, close)

@@ -1,6 +1,7 @@
 #include "textformats/text_lines.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -43,8 +44,12 @@ std::string KRFerror_line(std::string_view what, std::string_view routine) {
   return named("ERROR: " + std::string(what), routine);
 }
 
-void KRFwrite_failure(std::int32_t unit, std::string_view fixed, std::string_view routine) {
+void KRFwrite_system_failure(std::int32_t unit, std::string_view routine) {
   if (const std::string system = KRFunit_failure(unit); !system.empty()) KRFwrite_message(KRFerror_line(system, routine));
+}
+
+void KRFwrite_failure(std::int32_t unit, std::string_view fixed, std::string_view routine) {
+  KRFwrite_system_failure(unit, routine);
   KRFwrite_message(fixed);
 }
 
@@ -64,13 +69,13 @@ std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t 
   if (status == kFileNew) {
     if (read_only) return refused(kReadOnlyNew);
     // A file open on another unit is not emptied under it: the open fails, as the run time's does.
-    opened = !connected && KRFopen_unit(unit, name, "REPLACE", how, &why);
+    if (connected) return refused(kOpenFailed);
+    opened = KRFopen_unit(unit, name, "REPLACE", how, &why);
   } else {
     if (connected) return refused(kAlreadyOpen);
-    if (there) {
+    if (there || status == kFileMustExist) {
+      // A file that is not there fails the open too, which says why the system finds none.
       opened = KRFopen_unit(unit, name, "OLD", how);
-    } else if (status == kFileMustExist) {
-      return refused(kNoFile);
     } else if (read_only) {
       return refused(kReadOnlyNew);
     } else {
@@ -80,6 +85,7 @@ std::int32_t CONNFL(std::int32_t unit, std::string_view file_name, std::int32_t 
   if (opened) return kTextOk;
   if (const std::string system = KRFunit_failure(unit); why.empty() && !system.empty())
     KRFwrite_message(named(" " + system, "CONNFL"));
+  if (!there && status == kFileMustExist) return refused(kNoFile);
   if (why.empty()) return refused(kOpenFailed);
   if (refusal == nullptr) return refused(named(" " + why, "CONNFL"));
   *refusal = why;
@@ -90,6 +96,7 @@ std::int32_t KRFread_line(std::int32_t unit, std::span<char> line) {
   blank(line);
   std::iostream* in = KRFunit_stream(unit);
   if (in == nullptr) return kTextError;
+  errno = 0;  // what a failing read of the stream leaves is its reason
   std::size_t k = 0;
   bool any = false;
   // Character by character into the field; what does not fit is read and dropped.
@@ -99,6 +106,7 @@ std::int32_t KRFread_line(std::int32_t unit, std::span<char> line) {
     if (k < line.size()) line[k++] = static_cast<char>(c);
   }
   if (in->bad() || (!any && !in->eof())) {
+    KRFunit_read_failed(unit, errno);
     blank(line);
     return kTextError;
   }
@@ -130,8 +138,10 @@ void KRFread_data_line(std::int32_t unit, std::string& line, std::int32_t& lengt
     return;
   }
   for (;;) {
+    errno = 0;
     if (!std::getline(*in, line)) {
       length = in->bad() ? kTextError : kTextEndOfFile;
+      if (in->bad()) KRFunit_read_failed(unit, errno);
       line.clear();
       return;
     }

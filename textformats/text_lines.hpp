@@ -31,9 +31,11 @@ inline constexpr std::int32_t kFileNew = 1102;
 void KRFwrite_message(std::string_view text);
 /// The console line of a writer's failure that says what failed: "ERROR: <what> (<routine>)".
 std::string KRFerror_line(std::string_view what, std::string_view routine);
-/// A writer's console lines after a write to the unit failed: what the system refused of the file
-/// created on it, with the reason, as a `KRFerror_line` of the routine (when it refused anything),
-/// then the writer's own line.
+/// What the system refused of the unit's file (`KRFunit_failure`), with the reason, as the console
+/// line of a `KRFerror_line` of the routine; nothing when it refused nothing.
+void KRFwrite_system_failure(std::int32_t unit, std::string_view routine);
+/// A reader's or writer's console lines after a read or write of the unit failed:
+/// `KRFwrite_system_failure`, then the routine's own line.
 void KRFwrite_failure(std::int32_t unit, std::string_view fixed, std::string_view routine);
 
 /// Connects the unit (60 to 99, not in use) to the named file for sequential text: kTextOk, or

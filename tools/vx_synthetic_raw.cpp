@@ -83,7 +83,16 @@ std::string channels_text() {
   return text;
 }
 
-std::string usage() { return std::string(kUsageHead) + channels_text() + kUsageTail; }
+/// The notes every file carries, from the writer's own defaults.
+std::string notes_text() {
+  const std::vector<std::string> notes = SyntheticRaw{}.notes;
+  std::string text = "Every file, of a named variant or an instrument run, carries " + std::to_string(notes.size()) +
+                     " notes in its log\n(the raw-file item NOTE gives them, one row per line):\n";
+  for (const std::string& note : notes) text += "  \"" + note + "\"\n";
+  return text;
+}
+
+std::string usage() { return std::string(kUsageHead) + channels_text() + kUsageTail + notes_text(); }
 
 /// The run number and identifier from the file's name, as the named variants take them.
 void name_run(SyntheticRaw& r, const std::filesystem::path& path) {

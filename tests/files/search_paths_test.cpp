@@ -370,7 +370,8 @@ TEST_F(SearchPaths, OpensResolveTheirNames) {
   KRFclose_unit(unit);
   KRTstatus s4;
   KRFfile_open_ascii("data:::nomap.txt", "OLD", unit, s4);
-  EXPECT_EQ(printed(), Lines{E("ERROR: Unable to open file data:::nomap.txt(KRFfile_open)")});
+  EXPECT_EQ(printed(), (Lines{E(test::cannot_open("data:::nomap.txt", ENOENT) + " (KRFfile_open)"),
+                              E("ERROR: Unable to open file data:::nomap.txt(KRFfile_open)")}));
   KRFclose_unit(unit);
   EXPECT_TRUE(printed().empty());
 }

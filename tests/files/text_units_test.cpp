@@ -72,10 +72,15 @@ TEST_F(TextUnits, FailuresToOpen) {
   const std::string missing = path("missing.txt");
   KRFfile_open_ascii(missing, "OLD", unit, status);
   EXPECT_EQ(unit, 60);  // the unit tried is returned
-  EXPECT_EQ(printed(), Lines{E("ERROR: Unable to open file " + missing + "(KRFfile_open)")});
+  // The system's reason first, then the open's own line.
+  const auto missing_lines = [](const std::string& name) {
+    return Lines{E(test::cannot_open(name, ENOENT) + " (KRFfile_open)"),
+                 E("ERROR: Unable to open file " + name + "(KRFfile_open)")};
+  };
+  EXPECT_EQ(printed(), missing_lines(missing));
 
   KRFfile_open_ascii("maps:::x.map", "OLD", unit, status);
-  EXPECT_EQ(printed(), Lines{E("ERROR: Unable to open file maps:::x.map(KRFfile_open)")});  // no such path
+  EXPECT_EQ(printed(), missing_lines("maps:::x.map"));  // no such path: the name as given
 
   const std::string name = make("m.txt");
   for (std::int32_t u = kFirstUnit; u <= kLastUnit; ++u)

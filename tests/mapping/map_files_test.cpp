@@ -26,7 +26,11 @@ using test::text_of;
 constexpr const char* kReadError = "Error reading ASCII MAP file (KRFread_mapfile)";
 constexpr const char* kNoWorkspaces = "ERROR: No. of workspaces in MAP file must be > 0 (KRFread_mapfile)";
 
-std::string open_error(const std::string& name) { return E("ERROR: Unable to open file " + name + "(KRFfile_open)"); }
+/// The read error after the lines before it.
+Lines read_errors(Lines before) {
+  before.push_back(E(kReadError));
+  return before;
+}
 
 using Arrays = test::MapArrays;
 using test::arrays_of;
@@ -190,8 +194,9 @@ TEST_F(MapFiles, FilesThatCannotBeReadGiveTheReadError) {
   const std::string missing = path("missing.txt");
   const std::string pipe = path("pipe.txt");
   const std::vector<Case> cases{
-      {"a missing file", missing, {open_error(missing), E(kReadError)}},
-      {"a read error that is not the end of the file", test::kUnreadableFile, {E(kReadError)}},
+      {"a missing file", missing, read_errors(test::open_missing_text(missing))},
+      {"a read error that is not the end of the file", test::kUnreadableFile,
+       {E(test::cannot_read(test::kUnreadableFile, EIO) + " (KRFread_mapfile)"), E(kReadError)}},
       {"a file that cannot be read a second time", pipe, {E(kReadError)}},
   };
   for (const Case& c : cases) {
@@ -233,7 +238,7 @@ TEST_F(MapFiles, PopulateReadsAMapFileOrANexusObject) {
   m = earlier_map();
   const std::string missing = path("none.txt");
   KRFpopulate_map(m, missing, status);
-  EXPECT_EQ(printed(), (Lines{open_error(missing), E(kReadError)}));
+  EXPECT_EQ(printed(), read_errors(test::open_missing_text(missing)));
   EXPECT_FALSE(m.base.valid);
   EXPECT_FALSE(m.spec_no.associated());
   EXPECT_EQ(m.base.entry_name, "unknown");

@@ -26,6 +26,12 @@ namespace vx::test {
 /// A file that opens but whose first read fails: the process's own memory, read at address 0.
 inline constexpr const char* kUnreadableFile = "/proc/self/mem";
 
+/// The errors of the open of a text file that is not there: the system's reason, then the open's
+/// own line.
+inline Lines open_missing_text(const std::string& name) {
+  return {E(cannot_open(name, ENOENT) + " (KRFfile_open)"), E("ERROR: Unable to open file " + name + "(KRFfile_open)")};
+}
+
 /// A named pipe fed once with the text by a thread of the test: a file that cannot go back to its
 /// start for a second pass.
 class FedPipe {

@@ -23,7 +23,6 @@ using test::printed;
 
 constexpr const char* kReadError = "Error reading ASCII MASK file (KRFread_maskfile)";
 
-std::string open_error(const std::string& name) { return E("ERROR: Unable to open file " + name + "(KRFfile_open)"); }
 
 /// first, first + 1, ..., last.
 Ints run(std::int32_t first, std::int32_t last) {
@@ -113,19 +112,23 @@ TEST_F(MaskFiles, AFileThatCannotBeOpenedGivesOnlyTheOpenError) {
   KRTmask m = earlier_mask();
   KRFfileread_mask(m, name, status);
   expect_earlier_mask(m);
-  EXPECT_EQ(printed(), (Lines{open_error(name), open_error(name)}));
+  Lines twice = test::open_missing_text(name);
+  for (const std::string& line : test::open_missing_text(name)) twice.push_back(line);
+  EXPECT_EQ(printed(), twice);
 }
 
 TEST_F(MaskFiles, ReadFailuresEndTheReadingWithAnError) {
   struct Case {
     const char* what;
     std::string name;
+    Lines before;  // the system's reason, when it refused a read
   };
   const std::string pipe = path("pipe.txt");
   const std::vector<Case> cases{
-      {"a read error that is not the end of the file", test::kUnreadableFile},
-      {"a file that cannot be read a second time", pipe},
-      {"more values than a mask holds", write_lines("huge.txt", {"-2147483648-2147483647"})},
+      {"a read error that is not the end of the file", test::kUnreadableFile,
+       {E(test::cannot_read(test::kUnreadableFile, EIO) + " (KRFread_maskfile)")}},
+      {"a file that cannot be read a second time", pipe, {}},
+      {"more values than a mask holds", write_lines("huge.txt", {"-2147483648-2147483647"}), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,7 +139,9 @@ TEST_F(MaskFiles, ReadFailuresEndTheReadingWithAnError) {
     KRFfileread_mask(m, c.name, status);
     EXPECT_TRUE(failed(status));
     expect_earlier_mask(m);
-    EXPECT_EQ(printed(), Lines{E(kReadError)});
+    Lines expected = c.before;
+    expected.push_back(E(kReadError));
+    EXPECT_EQ(printed(), expected);
   }
 }
 
@@ -177,7 +182,7 @@ TEST_F(MaskFiles, PopulateReadsAMaskFileOrANexusObject) {
   m = earlier_mask();
   const std::string missing = path("none.txt");
   KRFpopulate_mask(m, missing, status);
-  EXPECT_EQ(printed(), Lines{open_error(missing)});
+  EXPECT_EQ(printed(), test::open_missing_text(missing));
   EXPECT_FALSE(m.base.valid);
   EXPECT_FALSE(m.mask_array.associated());
   EXPECT_EQ(m.base.entry_name, "unknown");

@@ -105,7 +105,8 @@ for k = 1:rows(refusals)
 end
 expect_equal(fileread(short), sprintf('an older file\n'), 'no DETECTOR.DAT written by a refused file');
 expect_failure(@() libvemoexc('KRTdetector', 'filecreator', fullfile(dir, 'missing.dat'), '', '', '', ''), op, ...
-               {' File does not exist (CONNFL)', 'ERROR: Unable to open data file.', not_converted});
+               {[' ' fullfile(dir, 'missing.dat') ' cannot be opened: No such file or directory (CONNFL)'], ...
+                ' File does not exist (CONNFL)', 'ERROR: Unable to open data file.', not_converted});
 
 % Arguments: five names, six with one output; names are texts or empty.
 vx_write_lines(data, {'DUMMY', '1', '5'});

@@ -389,6 +389,32 @@ expect_in(section_words(evalc('help KRTdatum'), 'KRTdatum_display'), ...
 expect_equal(st, 0, 'vx_synthetic_raw --help');
 expect_in(regexprep(usage, '\s+', ' '), 'equal channels of a whole number of 1/32 us from 0.7 times the earliest elastic arrival time', 'vx_synthetic_raw --help');
 expect_in(regexprep(usage, '\s+', ' '), 'a detector at 4 m sees the elastic line (at 3200.8 us) and energy transfers up to', 'vx_synthetic_raw --help');
+% getc and get_generic name NOTE, the run's log, one row per line; the synthetic runs' help quotes
+% the notes their files carry, which both give back, of a named variant and of an instrument run.
+expect_in(section_words(raw_help, 'KRTraw_file_getc'), ...
+          'NOTE gives the run''s log, one row per line (the one row " No notes were made" when it has none)', 'getc');
+expect_in(section_words(raw_help, 'KRTraw_file_get_generic'), 'NOTE: the run''s log, one row per line', 'get_generic');
+quoted = regexp(usage, 'carries (\d+) notes in its log\n\(the raw-file item NOTE gives them, one row per line\):\n((?:  "[^\n]*"\n)+)', ...
+                'tokens', 'once');
+expect_equal(numel(quoted), 2, 'vx_synthetic_raw --help quotes the notes of its files');
+quoted_notes = regexp(quoted{2}, '  "([^\n]*)"\n', 'tokens');
+quoted_notes = [quoted_notes{:}];
+expect_equal(numel(quoted_notes), str2double(quoted{1}), 'vx_synthetic_raw --help: as many notes as it says');
+noted = tempname();
+mkdir(noted);
+for made = {{'NOT00001.RAW', 'v1'}, {'NOT00002.RAW', '--detectors 3'}}
+  name = fullfile(noted, made{1}{1});
+  [st, text] = system(sprintf('"%s" "%s" %s', vx_synthetic_program(), name, made{1}{2}));
+  expect_equal(st, 0, ['vx_synthetic_raw: ' text]);
+  v = KRTraw_file();
+  v.runid = name;
+  for op = {'getc', 'get_generic'}
+    given = libvemoexc('KRTraw_file', op{1}, v, 'NOTE');
+    expect_equal(deblank(cellstr(given))', quoted_notes, [op{1} ' NOTE of ' made{1}{1} ', as vx_synthetic_raw --help says']);
+  end
+end
+confirm_recursive_rmdir(false);
+rmdir(noted, 's');
 % {y of the dataset, one-dimensional datasets, accepted}
 cases = {
   [10 20],    2, true    % point data: one per y value

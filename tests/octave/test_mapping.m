@@ -56,10 +56,10 @@ for k = 1:rows(bad_maps)
   expect_failure(@() libvemoexc('KRTmap', 'fileread', P, p, file), 'KRTmap_fileread', lines);
 end
 missing = fullfile(pwd(), 'no_such.map');
-expect_failure(@() libvemoexc('KRTmap', 'fileread', P, P, missing), 'KRTmap_fileread', ...
-               {E(['ERROR: Unable to open file ' missing '(KRFfile_open)']), unreadable});
-expect_failure(@() libvemoexc('KRTmask', 'fileread', M, M, missing), 'KRTmask_fileread', ...
-               {E(['ERROR: Unable to open file ' missing '(KRFfile_open)'])});
+not_there = {E([missing ' cannot be opened: No such file or directory (KRFfile_open)']), ...
+             E(['ERROR: Unable to open file ' missing '(KRFfile_open)'])};
+expect_failure(@() libvemoexc('KRTmap', 'fileread', P, P, missing), 'KRTmap_fileread', [not_there {unreadable}]);
+expect_failure(@() libvemoexc('KRTmask', 'fileread', M, M, missing), 'KRTmask_fileread', not_there);
 expect_failure(@() libvemoexc('KRTmask', 'fileread', M, M, []), 'KRTmask_fileread', ...
                {E('ERROR: Unable to open file (KRFfile_open)')});
 

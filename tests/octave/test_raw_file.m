@@ -26,7 +26,8 @@ expect_equal({r.found, r.ntc1, r.nsp1, r.ndet, r.nper, r.nmon, r.nuse, r.daeh}, 
 missing = KRTraw_file();
 missing.runid = fullfile(folder, 'absent.raw');
 expect_failure(@() libvemoexc('KRTraw_file', 'open', missing), 'KRTraw_file_open', ...
-               {['+VEMOEXC-E, unable to open raw file ' missing.runid]});
+               {['+VEMOEXC-E, ' missing.runid ' cannot be opened: No such file or directory (KRFopen_raw_file)'], ...
+                ['+VEMOEXC-E, unable to open raw file ' missing.runid]});
 
 % Items by kind.
 spec = libvemoexc('KRTraw_file', 'geti', r, 'spec');

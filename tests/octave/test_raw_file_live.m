@@ -8,8 +8,10 @@ expect_failure(@() libvemoexc('KRTraw_file', 'open', live), 'KRTraw_file_open', 
 expect_equal(toc(started) < 10, true, 'a refused connection fails at once');
 lower = live;
 lower.runid = 'dae:127.0.0.1';
+% In lower case it is the name of a file, which is not there.
 expect_failure(@() libvemoexc('KRTraw_file', 'open', lower), 'KRTraw_file_open', ...
-               {'+VEMOEXC-E, unable to open raw file dae:127.0.0.1'});
+               {'+VEMOEXC-E, dae:127.0.0.1 cannot be opened: No such file or directory (KRFopen_raw_file)', ...
+                '+VEMOEXC-E, unable to open raw file dae:127.0.0.1'});
 
 % Keys that name no open connection: zero, forged, and one altered from a plausible form.
 forged = live;

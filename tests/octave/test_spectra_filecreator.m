@@ -55,7 +55,8 @@ expect_equal(exist(full, 'file'), 0, 'nothing written for refused arguments');
 
 % A missing compact file.
 expect_failure(@() libvemoexc('KRTspectra', 'filecreator', fullfile(dir, 'missing.txt'), full), ...
-               'KRTspectra_filecreator', {' File does not exist (CONNFL)', 'ERROR: Unable to open data file.', not_converted});
+               'KRTspectra_filecreator', {[' ' fullfile(dir, 'missing.txt') ' cannot be opened: No such file or directory (CONNFL)'], ...
+                                          ' File does not exist (CONNFL)', 'ERROR: Unable to open data file.', not_converted});
 
 % An output name whose search path leads nowhere is refused before anything is opened.
 libvemoexc('KRTpath', 'addpath', KRTpath(), 'gone', '/no/such/folder');

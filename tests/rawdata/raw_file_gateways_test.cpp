@@ -107,7 +107,8 @@ TEST_F(RawFileGateways, OpenGivesTheObjectWithItsCounts) {
   r = run("open", {named(path("absent.raw"))});
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.error, "LIBVEMOEXC: error returned from function \"KRTraw_file_open\"");
-  EXPECT_EQ(printed(), Lines{E("unable to open raw file " + path("absent.raw"))});
+  EXPECT_EQ(printed(), (Lines{E(test::cannot_open(path("absent.raw"), ENOENT) + " (KRFopen_raw_file)"),
+                              E("unable to open raw file " + path("absent.raw"))}));
 }
 
 TEST_F(RawFileGateways, GetcOfNoteGivesEveryLogLine) {

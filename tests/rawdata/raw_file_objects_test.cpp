@@ -50,7 +50,8 @@ TEST_F(RawFileOpen, AMissingFileLeavesNoCountsAndSaysSo) {
   KRTstatus status;
   KRFopen_raw_file(raw, status);
   EXPECT_TRUE(failed(status));
-  EXPECT_EQ(printed(), Lines{E("unable to open raw file " + path("absent.raw"))});
+  EXPECT_EQ(printed(), (Lines{E(test::cannot_open(path("absent.raw"), ENOENT) + " (KRFopen_raw_file)"),
+                              E("unable to open raw file " + path("absent.raw"))}));
   EXPECT_FALSE(raw.found);
   EXPECT_EQ(counts_of(raw), (std::array<std::int32_t, 6>{}));
   EXPECT_EQ(raw.runid.str(), path("absent.raw"));
@@ -106,7 +107,8 @@ TEST_F(RawFileOpen, AFileThatDisappearedGivesThePresets) {
   std::int32_t code = 77;
   KRFget_par_d1(raw, "TIM1", Vec<double>(values), status, &code);
   EXPECT_TRUE(failed(status));
-  EXPECT_EQ(printed(), Lines{E("unable to open raw file " + name)});
+  EXPECT_EQ(printed(),
+            (Lines{E(test::cannot_open(name, ENOENT) + " (KRFopen_raw_file)"), E("unable to open raw file " + name)}));
   for (double v : values) EXPECT_TRUE(test::preset_nan(v));
   EXPECT_EQ(code, 77);  // not set when the call stops before reading
   EXPECT_FALSE(raw.found);

@@ -176,13 +176,14 @@ TEST_F(RawHead, NoFilePrintsNothingAndAMissingFilePrintsThePresets) {
   KRFhead_raw_file(raws, status);
   EXPECT_TRUE(failed(status));
   const Lines lines = printed();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], E("unable to open raw file " + path("absent.raw")));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], E(test::cannot_open(path("absent.raw"), ENOENT) + " (KRFopen_raw_file)"));
+  EXPECT_EQ(lines[1], E("unable to open raw file " + path("absent.raw")));
   // The header preset "undefined" cut into its fields; each item read once, each failing alike.
-  EXPECT_EQ(lines[1], "Run ID : undefine        User: d" + std::string(19, ' ') + "  Inst: undefined");
-  EXPECT_EQ(lines[2], "Protons: " + std::string(8, ' ') + " uAhrs  Date: " + std::string(20, ' ') +
+  EXPECT_EQ(lines[2], "Run ID : undefine        User: d" + std::string(19, ' ') + "  Inst: undefined");
+  EXPECT_EQ(lines[3], "Protons: " + std::string(8, ' ') + " uAhrs  Date: " + std::string(20, ' ') +
                           " to undefined undefined");
-  EXPECT_EQ(lines[3], "undefined");
+  EXPECT_EQ(lines[4], "undefined");
 }
 
 }  // namespace

@@ -298,7 +298,8 @@ TEST_F(RunfilePopulationSteps, MasksFromTheirFilesOrSpectrumZero) {
   KRTmask mask;
   KRTstatus status;
   KRFload_mask_runfile(mask, source_of({{absent, "monmaskfile", "undefined"}}), "monmaskfile", status);
-  EXPECT_EQ(printed(), (Lines{E("ERROR: Unable to open file " + absent + "(KRFfile_open)"),
+  EXPECT_EQ(printed(), (Lines{E(test::cannot_open(absent, ENOENT) + " (KRFfile_open)"),
+                              E("ERROR: Unable to open file " + absent + "(KRFfile_open)"),
                               "monmaskfile loaded from " + absent}));
   EXPECT_TRUE(failed(status));
 }

@@ -473,18 +473,20 @@ TEST_F(DetectorFiles, FilesThatCannotBeOpened) {
   };
   const std::string missing = " File does not exist (CONNFL)";
   const std::string error = " Error opening file (CONNFL)";
+  const auto reason = [](const std::string& name, int why) { return " " + test::cannot_open(name, why) + " (CONNFL)"; };
   const Case cases[] = {
-      {"no data file", changed(&Names::data, path("none.txt")), {missing, "ERROR: Unable to open data file."}, false},
+      {"no data file", changed(&Names::data, path("none.txt")),
+       {reason(path("none.txt"), ENOENT), missing, "ERROR: Unable to open data file."}, false},
       {"a blank data file name", changed(&Names::data, "   "),
        {" File name has zero length (CONNFL)", "ERROR: Unable to open data file."}, false},
       {"no calibration file", changed(&Names::calibration, path("none.txt")),
-       {missing, "ERROR: Unable to open calibration file."}, false},
+       {reason(path("none.txt"), ENOENT), missing, "ERROR: Unable to open calibration file."}, false},
       {"an output data file in no folder", changed(&Names::output, path("no/out.txt")),
-       {" " + test::cannot_open(path("no/out.txt"), ENOENT) + " (CONNFL)", error,
-        "ERROR: Unable to open output data file."},
-       false},
-      {"a short file that is a folder", changed(&Names::shorter, folder), {error, kCannotWriteShort}, true},
-      {"a full file that is a folder", changed(&Names::full, folder), {error, kCannotWriteFull}, true},
+       {reason(path("no/out.txt"), ENOENT), error, "ERROR: Unable to open output data file."}, false},
+      {"a short file that is a folder", changed(&Names::shorter, folder),
+       {reason(folder, EISDIR), error, kCannotWriteShort}, true},
+      {"a full file that is a folder", changed(&Names::full, folder),
+       {reason(folder, EISDIR), error, kCannotWriteFull}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -538,14 +540,27 @@ TEST_F(DetectorFiles, FullDisk) {
     Lines data;
     Lines console;
   };
-  Lines long_file(20000, "! a remark long enough to fill the stream's buffer many times over");
+  const Lines remarks(20000, "! a remark long enough to fill the stream's buffer many times over");
+  Lines long_file = remarks;
   long_file.insert(long_file.end(), kExample.begin(), kExample.end());
+  // The remarks within a bank, which its reader copies.
+  const auto bank = [&remarks](const std::string& keyword, const Lines& rest) {
+    Lines lines{keyword};
+    lines.insert(lines.end(), remarks.begin(), remarks.end());
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+  };
   const std::string full = "ERROR: " + test::cannot_write(disk, ENOSPC) + " (CREATE_DETECTOR_FILE)";
   const Case cases[] = {
       {"short file", &Names::shorter, kExample, {full, kCannotWriteShort}},
       {"full file", &Names::full, kExample, {full, kCannotWriteFull}},
       {"output data file, at its end", &Names::output, kExample, {full, kCopyFailed}},
       {"output data file, while reading", &Names::output, long_file, {full, kCopyFailed}},
+      {"output data file, while a monitor bank reads", &Names::output,
+       bank("MONITOR m1", {"2.5 20", "3", "1 2 3 4 5 6.7"}),
+       {full, "ERROR: Problem writing output data file.", "  Detector bank type: MONITOR      Bank name: m1"}},
+      {"output data file, while a dummy bank reads", &Names::output, bank("DUMMY d1", {"1", "30"}),
+       {full, "ERROR: Problem writing output data file when reading bank: D1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -70,6 +70,7 @@ TEST_F(ParseLines, ConnectRefusesWithOneConsoleLine) {
     std::string name;
     std::int32_t access, status;
     std::string message;
+    int error = 0;  // the system's reason, said first, when it refused the open
   };
   const Case cases[] = {
       {12, there, 1002, 1101, no_unit},
@@ -78,22 +79,22 @@ TEST_F(ParseLines, ConnectRefusesWithOneConsoleLine) {
       {61, there, 1002, 1101, unit_open},
       {60, "   ", 1002, 1101, no_name},
       {60, " \t\r\0"s, 1002, 1103, no_name},
-      {60, missing, 1002, 1101, no_file},
-      {60, missing, 1001, 1101, no_file},
+      {60, missing, 1002, 1101, no_file, ENOENT},
+      {60, missing, 1001, 1101, no_file, ENOENT},
       {60, busy, 1001, 1101, file_open},
       {60, busy, 1002, 0, file_open},
       {60, there, 1001, 1102, read_only_new},  // the existing file is not touched
       {60, missing, 1001, 1103, read_only_new},
       {60, busy, 1002, 1102, open_failed},  // not emptied under the unit it is open on
-      {60, path("folder"), 1001, 1101, open_failed},
-      {60, path("no_folder/x.txt"), 1002, 1102, open_failed},
+      {60, path("folder"), 1001, 1101, open_failed, EISDIR},
+      {60, path("no_folder/x.txt"), 1002, 1102, open_failed, ENOENT},
   };
-  // The system's reason comes first when it refused a file to be created.
-  const std::string no_folder = " " + test::cannot_open(path("no_folder/x.txt"), ENOENT) + " (CONNFL)";
+  const auto reason = [](const std::string& name, int error) {
+    return " " + test::cannot_open(name, error) + " (CONNFL)";
+  };
   for (const Case& c : cases) {
     EXPECT_EQ(CONNFL(c.unit, c.name, c.access, c.status), kTextError) << c.message << " " << c.name;
-    EXPECT_EQ(printed(), (c.name == path("no_folder/x.txt") ? Lines{no_folder, c.message} : Lines{c.message}))
-        << c.name;
+    EXPECT_EQ(printed(), (c.error != 0 ? Lines{reason(c.name, c.error), c.message} : Lines{c.message})) << c.name;
     EXPECT_EQ(KRFunit_stream(60), nullptr) << c.name;
   }
   EXPECT_EQ(contents(there), "kept\n");
@@ -101,7 +102,7 @@ TEST_F(ParseLines, ConnectRefusesWithOneConsoleLine) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   EXPECT_EQ(KRFconnect_old(60, missing, 1002), kTextError);
-  EXPECT_EQ(printed(), Lines{no_file});
+  EXPECT_EQ(printed(), (Lines{reason(missing, ENOENT), no_file}));
   EXPECT_EQ(KRFconnect_new(60, there, 1001), kTextError);
   EXPECT_EQ(printed(), Lines{read_only_new});
 }

@@ -510,7 +510,12 @@ TEST_P(ReaderFailures, AddTheErrorAndLeaveNoArray) {
   else
     test::get_slice(name, r);
   EXPECT_TRUE(failed(r.status));
-  EXPECT_EQ(printed(), Lines{E(c.message)});
+  // A file that is not there says so first, with the system's reason.
+  Lines expected{E(c.message)};
+  if (!c.text)
+    expected.insert(expected.begin(),
+                    E(test::cannot_open(name, ENOENT) + (c.cut ? " (load_cut_header)" : " (load_slice_header)")));
+  EXPECT_EQ(printed(), expected);
   EXPECT_FALSE(r.any_array());
   // The arrays of a failed second pass are released at once, not left to the end of the call.
   EXPECT_EQ(live(), live_before);

@@ -446,7 +446,11 @@ TEST_F(SpeFiles, HeaderFailuresAllocateNothing) {
     if (std::string_view(c.label) != "no file") write_bytes(name, c.bytes);
     const SpeRead r = get(name);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages, Lines{E(std::string(kSpeHeaderError))});
+    // A file that is not there says so first, with the system's reason.
+    Lines expected{E(std::string(kSpeHeaderError))};
+    if (std::string_view(c.label) == "no file")
+      expected.insert(expected.begin(), E(test::cannot_open(name, ENOENT) + " (load_spe_header)"));
+    EXPECT_EQ(r.messages, expected);
     EXPECT_TRUE(r.nothing_left);
   }
 }

@@ -188,7 +188,8 @@ TEST_F(SpectraFiles, BlankOutputNameOnlyChecks) {
 
 TEST_F(SpectraFiles, FilesThatCannotBeOpenedOrWritten) {
   EXPECT_FALSE(KRFfilecreator_spectra(Text256(path("missing.txt")).view(), Text256(path("out.map")).view()));
-  EXPECT_EQ(printed(), (Lines{" File does not exist (CONNFL)", "ERROR: Unable to open data file."}));
+  EXPECT_EQ(printed(), (Lines{" " + test::cannot_open(path("missing.txt"), ENOENT) + " (CONNFL)",
+                              " File does not exist (CONNFL)", "ERROR: Unable to open data file."}));
   EXPECT_FALSE(KRFfilecreator_spectra(Text256().view(), Text256(path("out.map")).view()));
   EXPECT_EQ(printed(), (Lines{" File name has zero length (CONNFL)", "ERROR: Unable to open data file."}));
   EXPECT_FALSE(std::filesystem::exists(path("out.map")));

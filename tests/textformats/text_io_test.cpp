@@ -279,11 +279,15 @@ TEST_F(TextIo, SourceThatCannotOpen) {
   EXPECT_EQ(source.next_line(line), ReadOutcome::end_of_file);
 }
 
-TEST_F(TextIo, ReadingAFolderIsAnError) {
+// A folder opens for reading where only its reads fail: it is refused at the open, with their reason.
+TEST_F(TextIo, AFolderIsRefusedAtTheOpen) {
   LineSource source;
-  if (!source.open(scratch_.dir().string())) GTEST_SKIP() << "a folder does not open here";
+  const std::string folder = scratch_.dir().string();
+  EXPECT_FALSE(source.open(folder));
+  EXPECT_EQ(source.failure("fixed", "reader"),
+            (std::vector<std::string>{test::cannot_open(folder, EISDIR) + " (reader)", "fixed"}));
   std::string_view line;
-  EXPECT_EQ(source.next_line(line), ReadOutcome::error);
+  EXPECT_EQ(source.next_line(line), ReadOutcome::end_of_file);
 }
 
 // ---- LineSink ----

@@ -14,6 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -44,18 +47,10 @@ using test::printed;
 using test::read_bytes;
 using test::write_bytes;
 
-/// The line of a writer that says why, in place of its own failure.
-using Refused = std::function<std::string(const std::string& why)>;
-
-Refused through_status(const std::string& routine) {
-  return [routine](const std::string& why) { return E(why + " (" + routine + ")"); };
-}
-Refused on_console(const std::string& routine) {
-  return [routine](const std::string& why) { return "ERROR: " + why + " (" + routine + ")"; };
-}
-
-/// The line of the connection of a unit that the system refused, with its reason.
-std::string through_connfl(const std::string& why) { return " " + why + " (CONNFL)"; }
+using test::on_console;
+using test::Refused;
+using test::through_connfl;
+using test::through_status;
 
 /// One writer: what it writes at a name (its inputs made in `folder` first), the console lines of
 /// a write that fails there once the file is open, the line of a name it refuses, and the lines of
@@ -405,6 +400,16 @@ pid_t start_reader(const std::string& pipe, int size, const std::function<bool(i
   return opened ? reader : -1;
 }
 
+/// A reader that closes the pipe after its first byte: of a pipe of one page, so that the writer is
+/// still writing when the reader goes.
+pid_t start_early_leaver(const std::string& pipe) {
+  return start_reader(pipe, 4096, [](int fd) {
+    char c = 0;
+    while (::read(fd, &c, 1) != 1) ::usleep(1000);
+    return true;
+  });
+}
+
 bool ended_well(pid_t process) {
   int status = 0;
   return ::waitpid(process, &status, 0) == process && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -471,12 +476,7 @@ TEST_P(TextWriters, APipeWhoseReaderClosesEarlyFailsTheWriteWithTheSystemsReason
   make_inputs();
   const std::string pipe = path("pipe.out");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  // A pipe of one page, so that the writer is still writing when the reader goes.
-  const pid_t reader = start_reader(pipe, 4096, [](int fd) {
-    char c = 0;
-    while (::read(fd, &c, 1) != 1) ::usleep(1000);
-    return true;
-  });
+  const pid_t reader = start_early_leaver(pipe);
   ASSERT_GT(reader, 0);
   const bool survived = test::in_child([&] {
     ::alarm(20);
@@ -490,6 +490,47 @@ TEST_P(TextWriters, APipeWhoseReaderClosesEarlyFailsTheWriteWithTheSystemsReason
   EXPECT_TRUE(survived) << "another line was printed (above), or the writer was ended";
   EXPECT_TRUE(ended_well(reader)) << "the reader did not end well";
   EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+/// Whether the two sets hold the same signals.
+bool same_signals(const sigset_t& a, const sigset_t& b) {
+  for (int s = 1; s < NSIG; ++s)
+    if (::sigismember(&a, s) != ::sigismember(&b, s)) return false;
+  return true;
+}
+
+// The writers hold SIGPIPE back around their writes: the caller's mask is as it was after each,
+// whether it blocked SIGPIPE or not, after a write to a file and after one that a reader's going
+// cut short.
+TEST_P(TextWriters, TheSignalMaskAfterAWriteIsTheMaskBefore) {
+  const Writer& w = GetParam();
+  make_inputs();
+  const std::string pipe = path("pipe.out");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "SIGPIPE blocked" : "SIGPIPE not blocked");
+    const pid_t reader = start_early_leaver(pipe);
+    ASSERT_GT(reader, 0);
+    const bool kept = test::in_child([&] {
+      ::alarm(20);
+      sigset_t before;
+      ::sigemptyset(&before);
+      ::sigaddset(&before, SIGUSR1);  // another signal the caller blocks
+      if (blocked) ::sigaddset(&before, SIGPIPE);
+      if (::pthread_sigmask(SIG_SETMASK, &before, nullptr) != 0) return false;
+      bool same = true;
+      for (const std::string& target : {path("plain.out"), pipe}) {
+        w.write(folder(), target);
+        printed();
+        sigset_t after;
+        same = ::pthread_sigmask(SIG_SETMASK, nullptr, &after) == 0 && same_signals(before, after) && same;
+        if (!same) std::cerr << "the mask changed in the write to " << target << "\n";
+      }
+      return same;
+    });
+    EXPECT_TRUE(kept) << "the mask changed (above), or the writer was ended";
+    EXPECT_TRUE(ended_well(reader)) << "the reader did not end well";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TextWriters, ::testing::ValuesIn(kWriters), test::name_of);
