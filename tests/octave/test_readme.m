@@ -135,6 +135,25 @@ expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), 'missing.nxs', 1
 expect_in(readme, ['a NeXus file to read that does not exist prints "+VEMOEXC-E, missing.nxs cannot be opened: ' ...
                    'No such file or directory (KRFfile_open)", then "+VEMOEXC-E, Error in KRFfile_open of ' ...
                    'missing.nxs"'], 'the README');
+% A file object kept over a clear names no file, even once another is open; a live raw-file object
+% that names no connection fails its reads.
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+clear libvemoexc
+g = libvemoexc('KRTfileio', 'open', KRTfileio(), [file '.other'], 4);
+clear err
+printed = strtrim(evalc('try, libvemoexc(''KRToptions'', ''write'', opts, f, ''kept''); catch err, end'));
+libvemoexc('KRTfileio', 'close', g);
+delete(file);
+delete([file '.other']);
+expect_equal(exist('err', 'var'), 1, 'a write through a file object kept over a clear');
+live = KRTraw_file();
+live.runid = 'DAE:127.0.0.1';
+live.found = true;
+live.daeh = int32([1 2]);
+[said, msg] = vx_console(@() libvemoexc('KRTraw_file', 'geti', live, 'NTC1'));
+expect_equal(isempty(msg), false, 'the reads of a live object that names no connection fail');
+expect_in(readme, ['a `write` through a `KRTfileio` kept so fails ("' printed '"), and so do a `read` and a ' ...
+                   '`close`; a live `KRTraw_file` kept so fails its reads ("' strtrim(said) '")'], 'the README');
 % A name beginning with ~ names a folder ~ in the current folder.
 expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), '~/vx_readme_home.nxs', 4), 'KRTfileio_open', ...
                {'ERROR: cannot open file: ~/vx_readme_home.nxs', '+VEMOEXC-E, Error in KRFfile_open of ~/vx_readme_home.nxs'});

@@ -323,6 +323,22 @@ TEST_F(RawFileLive, KeysForgedForOpenConnectionsAreRefused) {
   EXPECT_FALSE(failed(status)) << standin::take_output();
 }
 
+// When the host lets the library go (a clear), every connection ends; an object kept over it names
+// none, even once another connection has taken its slot.
+TEST_F(RawFileLive, ConnectionsEndWhenTheLibraryIsLetGoAndAnObjectKeptOverItNamesNone) {
+  mxArray* kept = opened_object(kHost);
+  ASSERT_TRUE(standin::exit_function_registered());
+  ASSERT_TRUE(standin::unload());
+  EXPECT_TRUE(server_.wait_closed_by_client(1));
+  EXPECT_EQ(KRFdae_open_count(), 0u);
+  mxArray* other = opened_object(kHost);
+  auto r = test::call_op("KRTraw_file", "geti", {kept, standin::str("NTC1")});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(printed(), Lines{E("no open connection in KRTraw_file (KRFget_par_i1)")});
+  r = test::call_op("KRTraw_file", "geti", {other, standin::str("NTC1")});
+  EXPECT_FALSE(r.failed) << standin::take_output();
+}
+
 // A key outlives the table that gave it: MATLAB keeps a copy over a clear, and a host that unloads
 // the library starts the table afresh when it loads it again. There the copy names no connection,
 // not even the one that took its slot.
