@@ -117,6 +117,15 @@ std::string named(std::string_view text, std::string_view routine, std::string_v
   return line;
 }
 
+std::string named_file(std::string_view file, std::string_view said, std::string_view routine) {
+  constexpr std::size_t kRoom = decltype(KRTmessage::text)::length;
+  constexpr std::string_view kCut = "...";
+  std::string rest = named(said, routine);
+  if (file.size() + rest.size() <= kRoom || rest.size() + kCut.size() >= kRoom) return std::string(file) + rest;
+  const std::size_t kept = kRoom - kCut.size() - rest.size();
+  return std::string(kCut).append(file.substr(file.size() - kept)).append(rest);
+}
+
 KRTstatus& KRFstatus_default() {
   static KRTstatus status;
   return status;

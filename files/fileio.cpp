@@ -70,8 +70,9 @@ void route_nexus_reports() {
 /// writers follow theirs, and what stands at its end held, so that HDF5 opens that very file through
 /// the name of its descriptor, never a link swapped in since. A file that a create makes is made
 /// here, in the folder held. A file to read is looked at once, through a descriptor that opens
-/// nothing and so never waits: a pipe is told from it, never opened. Missing files are not offered
-/// to the library, which keeps memory of every open that fails.
+/// nothing and so never waits: a pipe is told from it, never opened. Missing files, and names where
+/// the system makes no file, are not offered to the library, which keeps memory of every open that
+/// fails: the system's reason is said instead.
 class NexusTarget {
  public:
   NexusTarget() = default;
@@ -109,6 +110,10 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     switch (walk_.follow(name)) {
       case FollowedName::End::unfollowed:
+        // The system creates no file where it follows the name no further (a folder missing, or
+        // one that cannot be searched, on the way; a last part too long; too many links).
+        if (create && walk_.error() != 0) return system_refused(name, walk_.error());
+        return open_as_given();
       case FollowedName::End::descriptor: return open_as_given();
       case FollowedName::End::refused: return {OpenOutcome::others_link, walk_.path()};
       case FollowedName::End::nothing: {
@@ -116,11 +121,11 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
         const HeldFolder& folder = walk_.folder();
         made_ = ::openat(folder.descriptor(), folder.entry().c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (made_ < 0 && errno == EEXIST) continue;
-        // A folder that takes no new file: the library's own open fails there as it would, with its
-        // own report, unless others may put a link at the name meanwhile.
-        if (made_ < 0 && !walk_.in_shared_folder()) return open_as_given();
-        const std::optional<FileIdentity> made = made_ >= 0 ? FileIdentity::of_descriptor(made_) : std::nullopt;
+        const int error = errno;
+        if (made_ < 0 && error == EEXIST) continue;
+        // A folder that takes no new file.
+        if (made_ < 0) return system_refused(walk_.path(), error);
+        const std::optional<FileIdentity> made = FileIdentity::of_descriptor(made_);
         if (!made) return {};
         made_identity_ = *made;
         handed_ = descriptor_name(made_);
@@ -186,10 +191,8 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
   NexusTarget target;
   if (ok) {
     const OutputOpen judged = target.judge(file.file_name.str(), access == NXACC_CREATE5);
-    if (const std::string refusal = judged.refusal(); !refusal.empty())
-      KRFstatus_add(status, kFacFiles, kError, 2, named(refusal, "KRFfile_open"));
-    if (const std::string why = judged.reason(); !why.empty())
-      KRFstatus_add(status, kFacFiles, kError, 2, named(why, "KRFfile_open"));
+    if (const std::string why = judged.line("KRFfile_open"); !why.empty())
+      KRFstatus_add(status, kFacFiles, kError, 2, why);
     ok = static_cast<bool>(judged);
   }
   // The HDF5 file that the library opens is the one that is new among the open HDF5 files.

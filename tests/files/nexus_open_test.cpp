@@ -132,20 +132,21 @@ TEST_F(NexusOpen, TheNeXusLibrarysReportNamesTheCallersName) {
             (Lines{"failed to determine filetype for " + name, E("Error in KRFfile_open of " + name)}));
 }
 
-// A create where no file can be made fails as the NeXus library's own open fails there, with its
-// report, and leaves nothing.
-TEST_F(NexusOpen, ACreateWhereNoFileCanBeMadeFailsWithTheLibrarysReport) {
-  const std::string missing = path("no/such/folder/x.nxs");
-  EXPECT_EQ(use_file(missing, kFileCreate),
-            (Lines{"ERROR: cannot open file: " + missing, E("Error in KRFfile_open of " + missing)}));
-  EXPECT_FALSE(fs::exists(path("no")));
+// A create where the system makes no file says the system's reason, as an open to read does, and
+// leaves nothing: a folder on the way that does not exist (a name "~/..." among them, which names a
+// folder "~"), or a folder that takes no new file of the caller's.
+TEST_F(NexusOpen, ACreateWhereNoFileCanBeMadeSaysTheSystemsReasonAndLeavesNothing) {
+  for (const std::string& missing : {path("no/such/folder/x.nxs"), path("~/x.nxs")}) {
+    EXPECT_EQ(use_file(missing, kFileCreate), test::open_refused(missing, ENOENT, missing));
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user in a folder of root's";
   const test::ReachableFolder reachable("nexus_closed");
   const std::string closed = reachable.path("x.nxs");
   const bool ran = test::in_child([&] {
     if (!test::become(kNobody, kNobody)) return false;
     const Lines lines = use_file(closed, kFileCreate);
-    if (lines == Lines{"ERROR: cannot open file: " + closed, E("Error in KRFfile_open of " + closed)}) return true;
+    if (lines == test::open_refused(closed, EACCES, closed)) return true;
     for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());
     return false;
   });
@@ -254,8 +255,7 @@ TEST_F(NexusOpen, AChainOfFortyLinksIsFollowedAndOneOfFortyOneIsNot) {
             (Lines{E(test::cannot_open(forty_one, ELOOP) + " (KRFfile_open)"), E("Error in KRFfile_open of " + forty_one)}));
   EXPECT_EQ(use_file(forty_one, kFileReadWrite),
             (Lines{E(test::cannot_open(forty_one, ELOOP) + " (KRFfile_open)"), E("Error in KRFfile_open of " + forty_one)}));
-  EXPECT_EQ(use_file(forty_one, kFileCreate),
-            (Lines{"ERROR: cannot open file: " + forty_one, E("Error in KRFfile_open of " + forty_one)}));
+  EXPECT_EQ(use_file(forty_one, kFileCreate), test::open_refused(forty_one, ELOOP, forty_one));
   EXPECT_EQ(snapshot(dir_), before) << "something was written or made";
   EXPECT_EQ(use_file(forty, kFileRead), Lines{});
   EXPECT_EQ(use_file(forty, kFileReadWrite), Lines{});
@@ -276,6 +276,31 @@ TEST_F(NexusOpen, ALastPartOfThreeHundredCharactersFailsAtTheOpenAndMakesNothing
   }
   EXPECT_EQ(KRFfile_type(name), kFileTypeText);
   EXPECT_EQ(printed(), Lines{});
+}
+
+// A last part of 256 characters is within the library's limit of a name, but past the system's of
+// 255: each open is refused at once with the system's reason, which the line keeps by giving up the
+// start of the name, and leaves nothing; the file type is text.
+TEST_F(NexusOpen, ALastPartOfTwoHundredAndFiftySixCharactersIsRefusedWithTheSystemsReason) {
+  const std::string name = std::string(252, 'n') + ".nxs";  // in the test's folder, the current one
+  ASSERT_EQ(name.size(), 256u);
+  const std::string said = test::cannot_open("", ENAMETOOLONG) + " (KRFfile_open)";
+  const Lines expected{E("..." + name.substr(name.size() - (256 - 3 - said.size())) + said),
+                       E(("Error in KRFfile_open of " + name).substr(0, 256))};
+  const bool ran = test::in_child([&] {
+    if (::chdir(dir_.c_str()) != 0) return false;
+    const std::size_t before = open_descriptors();
+    bool as_said = KRFfile_type(name) == kFileTypeText && printed().empty();
+    for (const std::int32_t mode : {kFileRead, kFileReadWrite, kFileReadWriteOld, kFileCreate}) {
+      const Lines lines = use_file(name, mode);
+      if (lines == expected) continue;
+      as_said = false;
+      for (const std::string& l : lines) std::fprintf(stderr, "mode %d printed: %s\n", mode, l.c_str());
+    }
+    return as_said && open_descriptors() == before;
+  });
+  EXPECT_TRUE(ran) << "another line, or none, was printed (above), the file type was not text, or a descriptor was left";
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // ---- shared folders ----
