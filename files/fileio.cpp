@@ -15,6 +15,7 @@
 #include "files/file_table.hpp"
 #include "files/followed_name.hpp"
 #include "files/hdf5_layout.hpp"
+#include "files/hdf5_quiet.hpp"
 #include "files/nexus_item.hpp"
 #include "files/search_paths.hpp"
 
@@ -180,6 +181,9 @@ void KRBfileStatus(std::int32_t result, std::string_view text, KRTstatus& status
 }
 
 void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRTstatus& status) {
+  // The NeXus library asks HDF5 what the file is before it silences HDF5, and then silences it for
+  // good; both are the library's own business, and the host's setting is put back after.
+  const hdf5::QuietErrors quiet;
   file = KRTfileio{};
   std::string reason;
   NXaccess access = NXACC_READ;
@@ -224,6 +228,7 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
 bool KRFfile_is_open(const KRTfileio& file) { return file_table_find(file) != nullptr; }
 
 void KRFfile_close_all() {
+  const hdf5::QuietErrors quiet;
   for (void* h : file_table_take_all()) {
     NXhandle handle = h;
     NXclose(&handle);
@@ -247,6 +252,7 @@ void KRFfile_flush(const KRTfileio& file, std::string_view routine, std::string_
 }
 
 void KRFfile_close(KRTfileio& file, KRTstatus& status) {
+  const hdf5::QuietErrors quiet;
   const OpenFile* f = file_table_find(file);
   const std::string name = f != nullptr ? f->name : std::string();
   const std::string lost = f != nullptr ? f->lost : std::string();
@@ -276,8 +282,10 @@ std::int32_t KRFfile_type(std::string_view name) {
   // the very file looked at, never one put at the name since.
   NexusTarget target;
   if (!target.judge(resolved.str(), false)) return kFileTypeText;
-  // A question, not a failure: NeXus's own report of a file it cannot open is not shown.
+  // A question, not a failure: neither NeXus's own report of a file it cannot open nor HDF5's is
+  // shown.
   route_nexus_reports();
+  const hdf5::QuietErrors quiet;
   NXMDisableErrorReporting();
   NXhandle handle = nullptr;
   const bool nexus = NXopen(target.handed().c_str(), NXACC_READ, &handle) == NX_OK;

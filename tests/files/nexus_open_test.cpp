@@ -24,11 +24,14 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "core/options.hpp"
+#include "dataset_2d/host_support.hpp"
 #include "file_size_limit.hpp"
 #include "files/fileio.hpp"
 #include "files/nexus_groups.hpp"
 #include "files_support.hpp"
 #include "nexus_alter.hpp"
+#include "standin_classes.hpp"
 #include "tree_snapshot.hpp"
 
 namespace vx {
@@ -108,6 +111,21 @@ Lines refused(const std::string& named, std::string_view why, const std::string&
   return {E(named + std::string(why)), E("Error in KRFfile_open of " + given)};
 }
 
+/// Runs `body` in a child whose error output goes to the file, with HDF5 printing its reports there
+/// as it does by default (a host that uses HDF5 itself may have it so); true when `body` held and
+/// HDF5's setting is that still. `printed` is what reached the error output.
+template <class F>
+bool on_error_output(const std::string& file, std::string& printed, F&& body) {
+  const bool ran = test::in_child([&] {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return false;
+    test::alter::print_hdf5_reports();
+    return body() && test::alter::hdf5_reports_printed();
+  });
+  printed = contents(file);
+  return ran;
+}
+
 // ---- the name of a new file ----
 
 class NexusOpen : public FilesTest {};
@@ -175,6 +193,43 @@ TEST_F(NexusOpen, APipeIsRefusedAtOnceInEveryMode) {
   EXPECT_TRUE(answered) << "the file type of a pipe";
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a file was made beside it";
+}
+
+// What HDF5 meets at the name, it reports in the library's lines or not at all: nothing reaches
+// the error output, which the host's window and evalc never show, and the host's own setting of
+// HDF5's reports is as it was after each call. A folder, a file cut short; the file type of each,
+// its open to read and to rewrite, and through the host a write that HDF5 refuses.
+TEST_F(NexusOpen, NothingReachesTheErrorOutputWhereHdf5Fails) {
+  ASSERT_TRUE(fs::create_directory(path("folder.nxs")));
+  make_nexus(path("whole.nxs"), "old");
+  const std::string whole = contents(path("whole.nxs"));
+  std::ofstream(path("cut.nxs"), std::ios::binary) << whole.substr(0, whole.size() / 3);
+  std::string seen;
+  const bool ran = on_error_output(path("stderr.txt"), seen, [&] {
+    bool as_said = true;
+    for (const char* name : {"folder.nxs", "cut.nxs"}) {
+      as_said = KRFfile_type(path(name)) == kFileTypeText && as_said;
+      for (const std::int32_t mode : {kFileRead, kFileReadWrite}) {
+        KRTstatus status;
+        KRTfileio f;
+        KRFfile_open(f, path(name), mode, status);
+        as_said = failed(status) && as_said;
+      }
+    }
+    printed();
+    // A group that a file opened to read cannot take: the NeXus library's HDF5 call fails.
+    testing::define_standin_class<KRToptions>();
+    testing::define_standin_class<KRTfileio>();
+    const auto opened = test::call_op("KRTfileio", "open", {standin::object("KRTfileio"),
+                                                            standin::str(path("whole.nxs")), standin::num(1)});
+    const auto written = test::call_op("KRToptions", "write", {standin::object("KRToptions"), opened.outputs.at(0),
+                                                               standin::str("opts")});
+    test::call_op("KRTfileio", "close", {opened.outputs.at(0)});
+    standin::take_output();
+    return !opened.failed && written.failed && as_said;
+  });
+  EXPECT_TRUE(ran) << "a call ended otherwise, or the host's setting of HDF5's reports was changed";
+  EXPECT_EQ(seen, "");
 }
 
 // ---- what an open leaves ----
@@ -589,6 +644,36 @@ TEST_F(SharedNexus, AFileTypeAskedWhileAnotherUserExchangesANeXusFileAndAPipeNev
   });
   EXPECT_TRUE(exchanger.running());
   EXPECT_TRUE(ended) << "a call waited, answered otherwise or printed, or the exchange never showed";
+}
+
+// Another user exchanges a folder and a NeXus file at the name: whichever the file type meets, HDF5
+// prints nothing on the error output, and the host's own setting of its reports, set again before
+// each call as the host may, is as it was after it.
+TEST_F(SharedNexus, AFileTypeAskedWhileAnotherUserExchangesAFolderAndANeXusFilePrintsNothingOnTheErrorOutput) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  ASSERT_TRUE(make_folders());
+  const std::string name = at("pub/out.nxs"), folder = at("pub/.folder");
+  make_nexus(name, "old");
+  ASSERT_TRUE(fs::create_directory(folder));
+  for (const std::string& n : {name, folder}) ASSERT_EQ(::lchown(n.c_str(), kNobody, kNobody), 0);
+  const Exchanger exchanger(name, folder);
+  std::string seen;
+  const bool ended = on_error_output(at("stderr.txt"), seen, [&] {
+    ::alarm(30);
+    int text = 0, nexus = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((text < 200 || nexus < 200) && std::chrono::steady_clock::now() < until) {
+      test::alter::print_hdf5_reports();
+      const std::int32_t type = KRFfile_type(name);
+      if ((type != kFileTypeText && type != kFileTypeNexus) || !test::alter::hdf5_reports_printed()) return false;
+      (type == kFileTypeText ? text : nexus) += 1;
+      if (!printed().empty()) return false;
+    }
+    return text > 0 && nexus > 0;
+  });
+  EXPECT_TRUE(exchanger.running());
+  EXPECT_TRUE(ended) << "a call answered otherwise, printed, or changed HDF5's setting, or the exchange never showed";
+  EXPECT_EQ(seen, "");
 }
 
 // Another user exchanges their own NeXus file at the name with their link to the caller's file: an
