@@ -464,7 +464,7 @@ class SharedNexus : public FilesTest {
 
 // As the system refuses them with fs.protected_symlinks, fs.protected_regular and fs.protected_fifos
 // at 1, whatever they are set to on the machine the test runs on; modes 1 to 3 open another user's
-// existing file as the system would.
+// existing file as the system would. The file type of a name the open to read refuses is text.
 TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFollowedNorTheirFileEmptied) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and files to other users";
   const std::string given = "pub/out.nxs";
@@ -490,8 +490,12 @@ TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFoll
           ::alarm(20);
           if (caller != 0 && !test::become(caller, caller)) return false;
           if (::chdir(reachable_.dir().c_str()) != 0) return false;
+          // The file type answers as the open to read judges: 2 only where that open succeeds.
+          const bool type_as_judged =
+              mode != kFileRead || KRFfile_type(given) == (expected.empty() ? kFileTypeNexus : kFileTypeText);
           const Lines lines = use_file(given, mode);
-          if (lines == expected) return true;
+          if (lines == expected && type_as_judged) return true;
+          if (!type_as_judged) std::fprintf(stderr, "the file type is not as the open judges\n");
           for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());
           return false;
         });
