@@ -115,7 +115,9 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
         // one that cannot be searched, on the way; a last part too long; too many links).
         if (create && walk_.error() != 0) return system_refused(name, walk_.error());
         return open_as_given();
-      case FollowedName::End::descriptor: return open_as_given();
+      // What a descriptor's name stands for is held as the system's own open reaches it, in every
+      // mode: a pipe there is told as any pipe is.
+      case FollowedName::End::descriptor: return hold_as_given(name);
       case FollowedName::End::refused: return {OpenOutcome::others_link, walk_.path()};
       case FollowedName::End::nothing: {
         if (!create) return system_refused(walk_.path(), ENOENT);

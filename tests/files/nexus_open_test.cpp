@@ -289,6 +289,37 @@ TEST_F(NexusOpen, NoDescriptorIsLeftOpen) {
   }
 }
 
+// A pipe named through a descriptor of it that opens nothing (/dev/fd/N) is a pipe all the same: its
+// file type is text and an open is refused at once, in every mode. Neither leaves a descriptor open,
+// nor do the file type and the open of a NeXus file named so.
+TEST_F(NexusOpen, APipeNamedThroughADescriptorIsRefusedAtOnceAndNoDescriptorIsLeft) {
+  const std::string pipe = path("pipe.nxs"), data = path("data.nxs");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  make_nexus(data, "old");
+  const int pipe_fd = ::open(pipe.c_str(), O_PATH | O_CLOEXEC);
+  const int data_fd = ::open(data.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(pipe_fd, 0);
+  ASSERT_GE(data_fd, 0);
+  const std::string pipe_name = "/dev/fd/" + std::to_string(pipe_fd);
+  const std::string data_name = "/dev/fd/" + std::to_string(data_fd);
+  for (const std::int32_t mode : {kFileRead, kFileReadWrite, kFileReadWriteOld, kFileCreate}) {
+    SCOPED_TRACE(mode);
+    make_nexus(data, "old");
+    const bool answered = test::in_child([&] {
+      ::alarm(10);  // a wait ends the child, and the test fails
+      const std::size_t before = open_descriptors();
+      const bool pipe_as_said = KRFfile_type(pipe_name) == kFileTypeText && printed().empty() &&
+                                use_file(pipe_name, mode) == refused(pipe_name, kPipe, pipe_name);
+      const bool data_as_said = KRFfile_type(data_name) == kFileTypeNexus && use_file(data_name, mode).empty();
+      return pipe_as_said && data_as_said && open_descriptors() == before;
+    });
+    EXPECT_TRUE(answered) << "a call waited, answered or printed otherwise, or left a descriptor open";
+  }
+  ::close(pipe_fd);
+  ::close(data_fd);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
 // The system follows at most 40 links in one name; so do the opens, and a file type.
 TEST_F(NexusOpen, AChainOfFortyLinksIsFollowedAndOneOfFortyOneIsNot) {
   make_nexus(path("data.nxs"), "old");
