@@ -143,7 +143,7 @@ TEST_F(FileOpen, StaleClosedAndForgedKeysNameNoFile) {
   EXPECT_EQ(printed(), (Lines{E("no open file in KRTfileio (KRBfileWriteInteger)"), E("Error in KRBfileWriteInteger of n")}));
 
   KRTfileio forged = other;
-  forged.file_id[2] += 1;  // another generation without the check word to match
+  forged.file_id[2] ^= 1;  // another generation without the check word to match
   KRTstatus s2;
   std::int32_t v = 7;
   KRBfileReadInteger(forged, "n", v, s2);
