@@ -9,6 +9,7 @@
 #include "core/host_wrappers.hpp"
 #include "core/let_go.hpp"
 #include "core/memory.hpp"
+#include "files/hdf5_quiet.hpp"
 
 namespace vx {
 
@@ -21,6 +22,7 @@ int g_in_progress = 0;
 /// what the modules hold between calls is given back (see core/let_go.hpp). The next call asks again.
 void let_go() {
   g_exit_registered = false;
+  const hdf5::QuietErrors quiet;
   KRFlet_go();
 }
 
@@ -51,6 +53,9 @@ const Operation* find_operation(std::span<const Operation> table, std::string_vi
 }
 
 int domatlabcall(const Operation& operation, int nlhs, MxArray* plhs[], int nrhs, const MxArray* prhs[]) {
+  // Every HDF5 call of the operation, the NeXus library's among them, says nothing of its own; the
+  // host's own use of HDF5 between calls keeps its setting.
+  const hdf5::QuietErrors quiet;
   KRTstatus status;
   KRFcall_start();
   // A call that a host error cut short could leave records behind; the outermost call starts clean.

@@ -1,23 +1,30 @@
 // Keys of library tables that cross MATLAB as plain integers (open files, live connections): a
-// slot, a generation and a check word, so that a forged, stale or altered key names nothing.
+// slot, a generation and a check word, so that a forged, stale or altered key names nothing. A key
+// outlives the table that gave it: MATLAB keeps a copy over a clear, and a host that unloads the
+// library starts its tables afresh on the next load. So every table draws its first generation and
+// the seed of its check words at random when it starts, and a key of an earlier start does not match.
 #pragma once
 
 #include <cstdint>
 
 namespace vx {
 
-/// The check word of a slot and a generation: any change to either misses it.
-constexpr std::int32_t key_check_word(std::int32_t slot, std::int32_t generation) {
-  auto x = static_cast<std::uint32_t>(slot) * 2654435761u;
-  x ^= static_cast<std::uint32_t>(generation) * 2246822519u;
-  x ^= x >> 15;
-  return static_cast<std::int32_t>(x ^ 0x5BD1E995u);
-}
+class KeySeries {
+ public:
+  /// Generations of this table run from 1 to `limit`.
+  explicit KeySeries(std::int32_t limit = INT32_MAX);
 
-/// The generation after `last`: generations only grow, wrapping within 1 to `limit`, so a key of an
-/// earlier use of a slot does not match again for `limit` uses.
-constexpr std::int32_t next_generation(std::int32_t last, std::int32_t limit = INT32_MAX) {
-  return last >= limit || last < 1 ? 1 : last + 1;
-}
+  /// The generation of the next key. Generations only grow, wrapping within 1 to `limit`, so a key
+  /// of an earlier use of a slot does not match again for `limit` uses.
+  std::int32_t next();
+  /// The check word of a slot and a generation: any change to either, or a key of another start of
+  /// the table, misses it.
+  [[nodiscard]] std::int32_t check_word(std::int32_t slot, std::int32_t generation) const;
+
+ private:
+  std::uint32_t seed_;
+  std::int32_t limit_;
+  std::int32_t last_;
+};
 
 }  // namespace vx

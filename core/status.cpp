@@ -118,9 +118,22 @@ std::string named(std::string_view text, std::string_view routine, std::string_v
   return line;
 }
 
-std::string refused_by_system(std::string_view name, SystemRefusal what, int error) {
+std::string system_said(SystemRefusal what, int error) {
   constexpr std::string_view kCannot[] = {" cannot be opened: ", " cannot be read: ", " cannot be written: "};
-  return std::string(name).append(kCannot[static_cast<std::size_t>(what)]).append(std::strerror(error));
+  return std::string(kCannot[static_cast<std::size_t>(what)]).append(std::strerror(error));
+}
+
+std::string refused_by_system(std::string_view name, SystemRefusal what, int error) {
+  return std::string(name).append(system_said(what, error));
+}
+
+std::string named_file(std::string_view file, std::string_view said, std::string_view routine) {
+  constexpr std::size_t kRoom = decltype(KRTmessage::text)::length;
+  constexpr std::string_view kCut = "...";
+  std::string rest = named(said, routine);
+  if (file.size() + rest.size() <= kRoom || rest.size() + kCut.size() >= kRoom) return std::string(file) + rest;
+  const std::size_t kept = kRoom - kCut.size() - rest.size();
+  return std::string(kCut).append(file.substr(file.size() - kept)).append(rest);
 }
 
 KRTstatus& KRFstatus_default() {

@@ -82,6 +82,10 @@ inline bool failed(const KRTstatus& status) { return KRFstatus_at_least(status, 
 /// The text of a message followed by the name of the routine that reports it in parentheses; `join`
 /// is what stands between the two, as that routine's messages spell it (" (", "(" or ",(").
 std::string named(std::string_view text, std::string_view routine, std::string_view join = " (");
+/// The text of a message that names a file: the name, what is said of it and the routine's name in
+/// parentheses. Where the whole does not fit in a message, the name gives up its start ("..." stands
+/// for it), so that what is said of the file is seen with the end of its name.
+std::string named_file(std::string_view file, std::string_view said, std::string_view routine);
 
 /// What the system refused of a file.
 enum class SystemRefusal { open, read, write };
@@ -89,6 +93,8 @@ enum class SystemRefusal { open, read, write };
 /// says it before its routine's name: "<name> cannot be opened: <reason>" ("cannot be read",
 /// "cannot be written").
 std::string refused_by_system(std::string_view name, SystemRefusal what, int error);
+/// What such a line says after the name: " cannot be opened: <reason>" and its like.
+std::string system_said(SystemRefusal what, int error);
 
 /// How one module reports its refusals, declared once in the module so that every call names only
 /// its text (and routine): `constexpr Refusals refuse{.severity = kFatal};` then

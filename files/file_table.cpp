@@ -18,7 +18,7 @@ constexpr std::int32_t kMarker = 0x4E584F46;  // "FOXN"
 
 struct Table {
   std::vector<OpenFile> slots;
-  std::int32_t last_generation = 0;
+  KeySeries keys;
 };
 
 Table& table() {
@@ -33,16 +33,16 @@ OpenFile& file_table_insert(KRTfileio& file, void* handle) {
   std::size_t slot = 0;
   while (slot < t.slots.size() && t.slots[slot].handle != nullptr) ++slot;
   if (slot == t.slots.size()) t.slots.emplace_back();
-  t.last_generation = next_generation(t.last_generation);
+  const std::int32_t generation = t.keys.next();
   t.slots[slot] = OpenFile{};
   t.slots[slot].handle = handle;
-  t.slots[slot].generation = t.last_generation;
+  t.slots[slot].generation = generation;
 
   file.file_id.fill(0);
   file.file_id[kWordMarker] = kMarker;
   file.file_id[kWordSlot] = static_cast<std::int32_t>(slot) + 1;
-  file.file_id[kWordGeneration] = t.last_generation;
-  file.file_id[kWordCheck] = key_check_word(file.file_id[kWordSlot], t.last_generation);
+  file.file_id[kWordGeneration] = generation;
+  file.file_id[kWordCheck] = t.keys.check_word(file.file_id[kWordSlot], generation);
   return t.slots[slot];
 }
 
@@ -51,8 +51,8 @@ OpenFile* file_table_find(const KRTfileio& file) {
   if (id[kWordMarker] != kMarker) return nullptr;
   const std::int32_t slot = id[kWordSlot];
   const std::int32_t generation = id[kWordGeneration];
-  if (id[kWordCheck] != key_check_word(slot, generation)) return nullptr;
   Table& t = table();
+  if (id[kWordCheck] != t.keys.check_word(slot, generation)) return nullptr;
   if (slot < 1 || static_cast<std::size_t>(slot) > t.slots.size()) return nullptr;
   OpenFile& f = t.slots[static_cast<std::size_t>(slot) - 1];
   if (f.handle == nullptr || f.generation != generation) return nullptr;

@@ -15,6 +15,7 @@
 #include "files/file_table.hpp"
 #include "files/followed_name.hpp"
 #include "files/hdf5_layout.hpp"
+#include "files/hdf5_quiet.hpp"
 #include "files/nexus_item.hpp"
 #include "files/search_paths.hpp"
 
@@ -70,8 +71,9 @@ void route_nexus_reports() {
 /// writers follow theirs, and what stands at its end held, so that HDF5 opens that very file through
 /// the name of its descriptor, never a link swapped in since. A file that a create makes is made
 /// here, in the folder held. A file to read is looked at once, through a descriptor that opens
-/// nothing and so never waits: a pipe is told from it, never opened. Missing files are not offered
-/// to the library, which keeps memory of every open that fails.
+/// nothing and so never waits: a pipe is told from it, never opened. Missing files, and names where
+/// the system makes no file, are not offered to the library, which keeps memory of every open that
+/// fails: the system's reason is said instead.
 class NexusTarget {
  public:
   NexusTarget() = default;
@@ -109,18 +111,24 @@ OutputOpen NexusTarget::judge(const std::string& name, bool create) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     switch (walk_.follow(name)) {
       case FollowedName::End::unfollowed:
-      case FollowedName::End::descriptor: return open_as_given();
+        // The system creates no file where it follows the name no further (a folder missing, or
+        // one that cannot be searched, on the way; a last part too long; too many links).
+        if (create && walk_.error() != 0) return system_refused(name, walk_.error());
+        return open_as_given();
+      // What a descriptor's name stands for is held as the system's own open reaches it, in every
+      // mode: a pipe there is told as any pipe is.
+      case FollowedName::End::descriptor: return hold_as_given(name);
       case FollowedName::End::refused: return {OpenOutcome::others_link, walk_.path()};
       case FollowedName::End::nothing: {
         if (!create) return system_refused(walk_.path(), ENOENT);
         const HeldFolder& folder = walk_.folder();
         made_ = ::openat(folder.descriptor(), folder.entry().c_str(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (made_ < 0 && errno == EEXIST) continue;
-        // A folder that takes no new file: the library's own open fails there as it would, with its
-        // own report, unless others may put a link at the name meanwhile.
-        if (made_ < 0 && !walk_.in_shared_folder()) return open_as_given();
-        const std::optional<FileIdentity> made = made_ >= 0 ? FileIdentity::of_descriptor(made_) : std::nullopt;
+        const int error = errno;
+        if (made_ < 0 && error == EEXIST) continue;
+        // A folder that takes no new file.
+        if (made_ < 0) return system_refused(walk_.path(), error);
+        const std::optional<FileIdentity> made = FileIdentity::of_descriptor(made_);
         if (!made) return {};
         made_identity_ = *made;
         handed_ = descriptor_name(made_);
@@ -175,6 +183,9 @@ void KRBfileStatus(std::int32_t result, std::string_view text, KRTstatus& status
 }
 
 void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRTstatus& status) {
+  // The NeXus library asks HDF5 what the file is before it silences HDF5, and then silences it for
+  // good; both are the library's own business, and the host's setting is put back after.
+  const hdf5::QuietErrors quiet;
   file = KRTfileio{};
   std::string reason;
   NXaccess access = NXACC_READ;
@@ -186,10 +197,8 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
   NexusTarget target;
   if (ok) {
     const OutputOpen judged = target.judge(file.file_name.str(), access == NXACC_CREATE5);
-    if (const std::string refusal = judged.refusal(); !refusal.empty())
-      KRFstatus_add(status, kFacFiles, kError, 2, named(refusal, "KRFfile_open"));
-    if (const std::string why = judged.reason(); !why.empty())
-      KRFstatus_add(status, kFacFiles, kError, 2, named(why, "KRFfile_open"));
+    if (const std::string why = judged.line("KRFfile_open"); !why.empty())
+      KRFstatus_add(status, kFacFiles, kError, 2, why);
     ok = static_cast<bool>(judged);
   }
   // The HDF5 file that the library opens is the one that is new among the open HDF5 files.
@@ -221,6 +230,7 @@ void KRFfile_open(KRTfileio& file, std::string_view name, std::int32_t mode, KRT
 bool KRFfile_is_open(const KRTfileio& file) { return file_table_find(file) != nullptr; }
 
 void KRFfile_close_all() {
+  const hdf5::QuietErrors quiet;
   for (void* h : file_table_take_all()) {
     NXhandle handle = h;
     NXclose(&handle);
@@ -244,6 +254,7 @@ void KRFfile_flush(const KRTfileio& file, std::string_view routine, std::string_
 }
 
 void KRFfile_close(KRTfileio& file, KRTstatus& status) {
+  const hdf5::QuietErrors quiet;
   const OpenFile* f = file_table_find(file);
   const std::string name = f != nullptr ? f->name : std::string();
   const std::string lost = f != nullptr ? f->lost : std::string();
@@ -273,8 +284,10 @@ std::int32_t KRFfile_type(std::string_view name) {
   // the very file looked at, never one put at the name since.
   NexusTarget target;
   if (!target.judge(resolved.str(), false)) return kFileTypeText;
-  // A question, not a failure: NeXus's own report of a file it cannot open is not shown.
+  // A question, not a failure: neither NeXus's own report of a file it cannot open nor HDF5's is
+  // shown.
   route_nexus_reports();
+  const hdf5::QuietErrors quiet;
   NXMDisableErrorReporting();
   NXhandle handle = nullptr;
   const bool nexus = NXopen(target.handed().c_str(), NXACC_READ, &handle) == NX_OK;

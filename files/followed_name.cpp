@@ -111,17 +111,28 @@ constexpr RefusalText kRefusalTexts[] = {
     {OpenOutcome::pipe_not_nexus, " is a pipe, which cannot hold a NeXus file"},
 };
 
+std::string_view refusal_text(OpenOutcome outcome) {
+  for (const RefusalText& r : kRefusalTexts)
+    if (r.outcome == outcome) return r.text;
+  return {};
+}
+
 }  // namespace
 
 std::string OutputOpen::refusal() const {
-  for (const RefusalText& r : kRefusalTexts)
-    if (r.outcome == outcome) return refused + std::string(r.text);
-  return {};
+  const std::string_view text = refusal_text(outcome);
+  return text.empty() ? std::string() : refused + std::string(text);
 }
 
 std::string OutputOpen::reason() const {
   return outcome == OpenOutcome::failed && error != 0 ? refused_by_system(refused, SystemRefusal::open, error)
                                                      : std::string();
+}
+
+std::string OutputOpen::line(std::string_view routine) const {
+  std::string said(refusal_text(outcome));
+  if (said.empty() && outcome == OpenOutcome::failed && error != 0) said = system_said(SystemRefusal::open, error);
+  return said.empty() ? std::string() : named_file(refused, said, routine);
 }
 
 OutputOpen system_refused(std::string_view name, int error) {
@@ -131,21 +142,28 @@ OutputOpen system_refused(std::string_view name, int error) {
 FollowedName::End FollowedName::follow(std::string_view name) {
   release();
   path_ = std::string(name);
+  const auto unfollowed = [this](int error) {
+    error_ = error;
+    return End::unfollowed;
+  };
   for (int step = 0;; ++step) {
-    if (!folder_.hold(path_)) return End::unfollowed;
+    if (!folder_.hold(path_)) return unfollowed(folder_.error());
     // Held, not opened, and never through a link: the link itself is what is looked at.
     object_ = ::openat(folder_.descriptor(), folder_.entry().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (object_ < 0) return errno == ENOENT ? End::nothing : End::unfollowed;
-    if (::fstat(object_, &status_) != 0) return End::unfollowed;
+    if (object_ < 0) return errno == ENOENT ? End::nothing : unfollowed(errno);
+    if (::fstat(object_, &status_) != 0) return unfollowed(errno);
     if (!S_ISLNK(status_.st_mode)) return End::object;
     if (const std::optional<NamedDescriptor> d = descriptor_named(path_)) {
       descriptor_ = *d;
       return End::descriptor;
     }
     if (others_in_shared_folder()) return End::refused;
+    // The system follows no more than 40 links in a name.
+    if (step == 40) return unfollowed(ELOOP);
     std::string contents(PATH_MAX, '\0');
     const ssize_t n = ::readlinkat(object_, "", contents.data(), contents.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= contents.size() || step == 40) return End::unfollowed;
+    if (n <= 0) return unfollowed(n < 0 ? errno : 0);
+    if (static_cast<std::size_t>(n) >= contents.size()) return unfollowed(ENAMETOOLONG);
     contents.resize(static_cast<std::size_t>(n));
     path_ = named_by(path_, contents);
     ::close(object_);
@@ -158,6 +176,7 @@ void FollowedName::release() {
   object_ = -1;
   status_ = {};
   descriptor_ = {};
+  error_ = 0;
   folder_.release();
 }
 

@@ -39,6 +39,9 @@ struct OutputOpen {
   /// What a writer says, before its routine's name and its own line, of an open that the system
   /// refused ("out.spe cannot be opened: No such device or address"); empty when it did not.
   [[nodiscard]] std::string reason() const;
+  /// The message of the refusal or of the system's reason, with the routine's name, whole however
+  /// long the name (see named_file); empty when there is neither.
+  [[nodiscard]] std::string line(std::string_view routine) const;
 };
 
 /// The open's outcome when the system refused it with errno `error` (0: no reason known).
@@ -80,6 +83,10 @@ class FollowedName {
   /// What stands at the end, as looked at through `object()`.
   [[nodiscard]] const struct stat& status() const { return status_; }
   [[nodiscard]] NamedDescriptor descriptor() const { return descriptor_; }
+  /// Why the walk ended `End::unfollowed`, as the system's own open of the name fails there (errno:
+  /// a folder on the way that is missing or cannot be searched, a last part too long, too many
+  /// links); 0 when the system may yet open it (a name with no last part, ".", "..").
+  [[nodiscard]] int error() const { return error_; }
   /// Whether the folder of the end is sticky and everyone may write it.
   [[nodiscard]] bool in_shared_folder() const;
   /// Whether what stands at the end is another user's in a sticky folder that everyone may write.
@@ -102,6 +109,7 @@ class FollowedName {
   struct stat status_ {};
   std::string path_;
   NamedDescriptor descriptor_;
+  int error_ = 0;
 };
 
 /// The name under which this process opens anew the file of its descriptor: "/proc/self/fd/N".

@@ -1,6 +1,7 @@
 #include "files/hdf5_layout.hpp"
 
 #include "files/hdf5_owned.hpp"
+#include "files/hdf5_quiet.hpp"
 
 #include <hdf5.h>
 #include <napi.h>
@@ -18,22 +19,6 @@ namespace vx::hdf5 {
 static_assert(std::is_same_v<hid_t, Id>, "an id is HDF5's hid_t");
 
 namespace {
-
-/// HDF5 prints its error stack unless told not to; a look-up that fails is an answer here.
-class Quiet {
- public:
-  Quiet() {
-    H5Eget_auto2(H5E_DEFAULT, &func_, &data_);
-    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  }
-  ~Quiet() { H5Eset_auto2(H5E_DEFAULT, func_, data_); }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  H5E_auto2_t func_ = nullptr;
-  void* data_ = nullptr;
-};
 
 /// The NeXus type that the library's HDF5 driver gives a datatype.
 int nx_type_of(hid_t type) {
@@ -114,7 +99,7 @@ std::string group_class(hid_t group) {
 }  // namespace
 
 std::vector<Id> open_files() {
-  const Quiet quiet;
+  const QuietErrors quiet;
   const ssize_t n = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);
   if (n <= 0) return {};
   std::vector<Id> ids(static_cast<std::size_t>(n));
@@ -134,12 +119,12 @@ Id file_opened_since(const std::vector<Id>& before) {
 }
 
 bool is_hdf5_file(const std::string& name) {
-  const Quiet quiet;
+  const QuietErrors quiet;
   return H5Fis_hdf5(name.c_str()) > 0;
 }
 
 bool divert_to_null(Id file) {
-  const Quiet quiet;
+  const QuietErrors quiet;
   const Owned access(H5Fget_access_plist(file), H5Pclose);
   void* handle = nullptr;
   if (!access.ok() || H5Pget_driver(access.get()) != H5FD_SEC2 ||
@@ -155,7 +140,7 @@ bool divert_to_null(Id file) {
 }
 
 bool still_open(Id file) {
-  const Quiet quiet;
+  const QuietErrors quiet;
   // Only the table of ids is looked at: the file behind an id whose close failed may be freed.
   return H5Iis_valid(file) > 0;
 }
@@ -177,7 +162,7 @@ class KeptErrno {
 
 bool flush_dataset(Id file, const std::string& path) {
   KeptErrno kept;
-  const Quiet quiet;
+  const QuietErrors quiet;
   // A second id of an open dataset shares what the first holds back, so its flush writes that. The
   // open may write too (what the cache makes room by): errno is kept from whichever failed.
   const Owned dataset(H5Dopen2(file, path.c_str(), H5P_DEFAULT), H5Dclose);
@@ -187,12 +172,12 @@ bool flush_dataset(Id file, const std::string& path) {
 }
 
 bool flush_file(Id file) {
-  const Quiet quiet;
+  const QuietErrors quiet;
   return H5Fflush(file, H5F_SCOPE_LOCAL) >= 0;
 }
 
 Node node(Id file, const std::string& path) {
-  const Quiet quiet;
+  const QuietErrors quiet;
   Node n;
   const htri_t exists = H5Lexists(file, path.c_str(), H5P_DEFAULT);
   if (exists == 0) return n;
@@ -218,7 +203,7 @@ Node node(Id file, const std::string& path) {
 }
 
 bool entry_names(Id file, const std::string& path, std::vector<std::string>& names) {
-  const Quiet quiet;
+  const QuietErrors quiet;
   names.clear();
   const auto add = [](hid_t, const char* name, const H5L_info_t*, void* data) -> herr_t {
     static_cast<std::vector<std::string>*>(data)->emplace_back(name);
@@ -228,7 +213,7 @@ bool entry_names(Id file, const std::string& path, std::vector<std::string>& nam
 }
 
 bool remove_entry(Id file, const std::string& path) {
-  const Quiet quiet;
+  const QuietErrors quiet;
   // What the removal frees would be cut off the file at the next flush, and HDF5 cuts it even when
   // that flush failed to write the structure that no longer refers to it, leaving a file whose own
   // record names a longer one. The file keeps its length instead.
@@ -236,7 +221,7 @@ bool remove_entry(Id file, const std::string& path) {
 }
 
 bool attribute(Id file, const std::string& path, const char* name, Form& form) {
-  const Quiet quiet;
+  const QuietErrors quiet;
   form = Form{};
   const htri_t exists = H5Aexists_by_name(file, path.c_str(), name, H5P_DEFAULT);
   if (exists == 0) return false;
@@ -253,7 +238,7 @@ bool read_int32_attribute(Id file, const std::string& path, const char* name, st
   Form form;
   if (!attribute(file, path, name, form)) return false;
   if (form.nx_type != NX_INT32 || form.rank != 1 || form.dims[0] != static_cast<std::int64_t>(out.size())) return false;
-  const Quiet quiet;
+  const QuietErrors quiet;
   const Owned attr(H5Aopen_by_name(file, path.c_str(), name, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
   return attr.ok() && H5Aread(attr.get(), H5T_NATIVE_INT32, out.data()) >= 0;
 }

@@ -26,9 +26,12 @@ class HeldFolder {
   [[nodiscard]] int descriptor() const { return fd_; }
   /// The last part of the name held.
   [[nodiscard]] const std::string& entry() const { return entry_; }
+  /// Why the last hold failed, as the system said it (errno); 0 when the name had no last part to hold.
+  [[nodiscard]] int error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   std::string entry_;
 };
 

@@ -23,12 +23,15 @@ constexpr std::string_view kOpenHead =
     "and leaves it as it is; in modes 1 to 3 another user's file opens as the system lets it.";
 constexpr std::string_view kOpenPipe = " A pipe, which cannot hold a NeXus file, fails the call at once in every mode.";
 constexpr std::string_view kOpen = kJoined<kOpenHead, means::kSharedFolderJudged, kOpenPipe>;
-constexpr std::string_view kClose =
+constexpr std::string_view kCloseHead =
     "Closes the file. Gives the file object, which then names no open file. A write that succeeded has put its "
     "object in the file already, whether the file is then closed or left open. A file in which a write ran out of "
     "room takes no more reads or writes, and its close fails, naming the file, though it is closed all the same. "
-    "A file whose object was lost stays open until the library is let go (clear libvemoexc, clear functions, clear "
-    "all, or the end of the session), which closes every open file with all that was written to it.";
+    "A file whose object was lost stays open";
+constexpr std::string_view kCloseLetGo =
+    "closes every open file with all that was written to it. A file object kept over such a clear names no file, "
+    "even once other files are open: a read, a write or a close through it fails.";
+constexpr std::string_view kClose = kJoined<kCloseHead, means::kUntilLetGo, kCloseLetGo>;
 
 using File = TemplateObjectArg<KRTfileio, 1, "file">;
 /// The name is read whole, so that the file layer refuses a name it cannot hold rather than open

@@ -166,6 +166,10 @@ inline constexpr std::string_view kCreateValues =
     "then pass the class's check, or create fails and says why (a default object passes the check of few classes: "
     "a KRTdataset_2d needs at least its title, x, y, signal and error)";
 
+/// Until when what the library holds between calls (open files, connections) stays held (core/let_go.hpp).
+inline constexpr std::string_view kUntilLetGo =
+    " until the library is let go (clear libvemoexc, clear functions, clear all, or the end of the session), which ";
+
 /// Which names of a path the shared-folder rule judges (files/followed_name.hpp).
 inline constexpr std::string_view kSharedFolderJudged =
     " Only the last part of the name and each link that a chain of links reaches are judged so, not links among "

@@ -8,6 +8,7 @@
 #include "datasets/dataset_1d.hpp"
 #include "datasets/dataset_2d.hpp"
 #include "gateways/class_rows.hpp"
+#include "gateways/meanings.hpp"
 #include "gateways/readers.hpp"
 #include "rawdata/raw_file.hpp"
 #include "rawdata/raw_spectra.hpp"
@@ -115,10 +116,14 @@ void sumspec(const GatewayArgs& a, R& raw, Vec<const std::int32_t> spectra, doub
 
 
 // What each operation does, for the help.
-constexpr std::string_view kOpens =
+constexpr std::string_view kOpensHead =
     "Opens the raw file its runid names (a runid \"DAE:host\": connects to that live server) and gives the object "
     "with found true and the counts ntc1, nsp1, ndet, nper, nmon and nuse read from it; a file that cannot be "
-    "opened is refused.";
+    "opened is refused. A connection stays open";
+constexpr std::string_view kOpensLetGo =
+    "ends every connection. A live object kept over such a clear names no connection, even once others are open: "
+    "its reads fail.";
+constexpr std::string_view kOpens = kJoined<kOpensHead, means::kUntilLetGo, kOpensLetGo>;
 constexpr std::string_view kGivesValues = "Gives the values of a raw-file item (";
 constexpr std::string_view kAnyItems = "NTC1, SPEC, TIM1, TITL";
 constexpr std::string_view kTextItems = "TITL, USER, NOTE";

@@ -212,8 +212,10 @@ constexpr std::string_view kPutSpe =
     "detectors, the energy boundaries, then each detector's signal and errors, values in exponent form with three "
     "decimals. Gives 0; arrays that do not fit together are refused before the file is touched.";
 constexpr std::string_view kFileType =
-    "Gives the int32 2 when the file opens as a NeXus file, 1 otherwise (a text file, a missing file); a name "
-    "\"path:::file\" is first resolved as translate_read resolves it.";
+    "Gives the int32 2 when the file opens as a NeXus file, 1 otherwise (a text file, a missing file, a pipe, or a "
+    "name that KRTfileio open refuses: in a sticky folder that everyone may write, a link of another user, neither "
+    "the caller nor the folder's owner); a name \"path:::file\" is first resolved as translate_read resolves it. "
+    "The name is looked at once and never waited on: a pipe answers 1 at once, without being opened.";
 constexpr std::string_view kTranslateRead =
     "Gives the file that a name \"path:::file\" stands for when reading: the first directory of that search path "
     "(help KRTpath) holding the file, \"/\" and the file name. A name of an existing file, one without :::, one of "

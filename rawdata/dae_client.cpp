@@ -143,7 +143,7 @@ struct Connection {
 /// The open connections. Every one is closed when the host lets the library go (core/let_go.hpp).
 struct ConnectionTable {
   std::array<Connection, kDaeMaxConnections> slots;
-  std::int32_t last_generation = 0;
+  KeySeries keys{kGenerationLimit};
 };
 
 ConnectionTable& table() {
@@ -154,10 +154,11 @@ ConnectionTable& table() {
 Connection* find(const DaeKey& daeh) {
   const std::int32_t slot = daeh[0] & ((1 << kSlotBits) - 1);
   const std::int32_t generation = daeh[0] >> kSlotBits;
+  ConnectionTable& t = table();
   if (slot < 1 || static_cast<std::size_t>(slot) > kDaeMaxConnections || generation < 1 ||
-      daeh[1] != key_check_word(slot, generation))
+      daeh[1] != t.keys.check_word(slot, generation))
     return nullptr;
-  Connection& c = table().slots[static_cast<std::size_t>(slot) - 1];
+  Connection& c = t.slots[static_cast<std::size_t>(slot) - 1];
   return c.handle && c.generation == generation ? &c : nullptr;
 }
 
@@ -178,10 +179,10 @@ DaeResult KRFdae_open(std::string_view host, DaeKey& daeh, std::int32_t& error) 
   if (free_slot == t.slots.end()) return DaeResult::no_room;
   qrc_f_open(trim_right(host), free_slot->handle, error);
   if (error != 0) return DaeResult::failed;
-  t.last_generation = next_generation(t.last_generation, kGenerationLimit);
-  free_slot->generation = t.last_generation;
+  const std::int32_t generation = t.keys.next();
+  free_slot->generation = generation;
   const auto slot = static_cast<std::int32_t>(free_slot - t.slots.begin()) + 1;
-  daeh = {(t.last_generation << kSlotBits) | slot, key_check_word(slot, t.last_generation)};
+  daeh = {(generation << kSlotBits) | slot, t.keys.check_word(slot, generation)};
   KRFon_let_go(&KRFdae_close_all);
   return DaeResult::ok;
 }

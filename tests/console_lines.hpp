@@ -65,10 +65,14 @@ inline Refused on_console(const std::string& routine) {
 }
 inline std::string through_connfl(const std::string& why) { return " " + why + " (CONNFL)"; }
 
-/// The lines of a NeXus open of a file that is not there: the system's reason, naming the name
-/// tried, then the open's own failure under the name as given.
+/// The lines of a NeXus open that the system refused: its reason, naming the name tried, then the
+/// open's own failure under the name as given.
+inline Lines open_refused(const std::string& tried, int error, const std::string& given) {
+  return {E(cannot_open(tried, error) + " (KRFfile_open)"), E("Error in KRFfile_open of " + given)};
+}
+/// The same, of a file that is not there.
 inline Lines open_missing(const std::string& tried, const std::string& given) {
-  return {E(cannot_open(tried, ENOENT) + " (KRFfile_open)"), E("Error in KRFfile_open of " + given)};
+  return open_refused(tried, ENOENT, given);
 }
 
 /// A status that already holds an error (its line is taken off the console).

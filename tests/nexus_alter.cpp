@@ -281,6 +281,16 @@ bool truncate_file(const std::string& file, std::uintmax_t bytes) {
 
 bool close_hdf5_library() { return H5close() >= 0; }
 
+// HDF5's own default is H5Eprint2 on stderr, cast so.
+void print_hdf5_reports() { H5Eset_auto2(H5E_DEFAULT, reinterpret_cast<H5E_auto2_t>(&H5Eprint2), stderr); }
+
+bool hdf5_reports_printed() {
+  H5E_auto2_t report = nullptr;
+  void* data = nullptr;
+  return H5Eget_auto2(H5E_DEFAULT, &report, &data) >= 0 && report == reinterpret_cast<H5E_auto2_t>(&H5Eprint2) &&
+         data == stderr;
+}
+
 bool apply(const std::string& file, const std::string& path, std::string_view change) {
   if (change == "remove") return remove_entry(file, path);
   if (change.starts_with("group:")) return replace_with_group(file, path, std::string(change.substr(6)));

@@ -2,7 +2,8 @@
 // item replaced by one of another form (a string of variable length, a string of another length,
 // numbers of another type or rank), by a group, or taken out; two entries swapped; an attribute
 // added; the file cut short. For the object-file tests, the fuzz driver and the Octave tests. Also
-// HDF5's own clean-up, as a host that uses HDF5 itself runs it at its exit.
+// HDF5's own clean-up, as a host that uses HDF5 itself runs it at its exit, and its printing of its
+// reports, as such a host has it.
 #pragma once
 
 #include <cstdint>
@@ -72,5 +73,10 @@ std::optional<std::string> text_attribute(const std::string& file, const std::st
 /// HDF5's clean-up at a host's exit (H5close): every file still open is closed. False when HDF5
 /// reports a failure; a file whose earlier close failed makes it read freed memory.
 bool close_hdf5_library();
+
+/// HDF5 prints its report of every failure on the error output, as it does unless told otherwise.
+void print_hdf5_reports();
+/// Whether HDF5 prints them so still.
+bool hdf5_reports_printed();
 
 }  // namespace vx::test::alter

@@ -1,14 +1,18 @@
 // The standard gateways of KRTbase, KRToptions and KRTfileio as MATLAB calls them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
 #include "core/options.hpp"
 #include "files/file_table.hpp"
 #include "files/fileio.hpp"
+#include "rawdata/raw_file.hpp"
 #include "standin_classes.hpp"
 #include "standin_fixture.hpp"
+#include "tools/synthetic_raw.hpp"
 
 namespace vx {
 namespace {
@@ -139,10 +143,29 @@ TEST_F(Gateways, AnArrayOfOptionsGoesThroughAFileAndBack) {
 }
 
 
+/// Whether a descriptor of this process leads to the file.
+bool held_open(const std::string& file) {
+  struct stat there {};
+  if (::stat(file.c_str(), &there) != 0) return false;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat st {};
+    if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == there.st_dev && st.st_ino == there.st_ino) return true;
+  }
+  return false;
+}
+
 // A file whose object was lost stays open in the library; when the host lets the library go (clear
 // libvemoexc, clear mex, clear all, its exit) every file is closed with all that was written to it,
-// and its name can be created anew.
+// and its name can be created anew. The raw file read last, which the reader keeps open between
+// calls, is closed too.
 TEST_F(Gateways, FilesLeftOpenAreClosedWhenTheLibraryIsLetGo) {
+  const std::string raw_file = path("SYN00003.RAW");
+  synthetic::write_raw(raw_file, synthetic::SyntheticRaw{});
+  testing::define_standin_class<KRTraw_file>();
+  mxArray* raw = standin::object("KRTraw_file");
+  mxSetProperty(raw, 0, "runid", standin::str(raw_file));
+  ASSERT_FALSE(run("KRTraw_file", "open", {raw}).failed) << standin::take_output();
+  EXPECT_TRUE(held_open(raw_file)) << "the raw file read last is held open between calls";
   const std::string file = path("left_open.nxs");
   auto opened = run("KRTfileio", "open", {standin::object("KRTfileio"), standin::str(file), standin::num(4)});
   ASSERT_FALSE(opened.failed) << standin::take_output();
@@ -161,6 +184,7 @@ TEST_F(Gateways, FilesLeftOpenAreClosedWhenTheLibraryIsLetGo) {
   ASSERT_TRUE(standin::exit_function_registered());
   ASSERT_TRUE(standin::unload());
   EXPECT_EQ(file_table_open_count(), 0u);
+  EXPECT_FALSE(held_open(raw_file)) << "the raw file read last is left open";
   EXPECT_EQ(standin::take_output(), "");
   // The lost object names no file any more, and the file holds what was written to it.
   EXPECT_TRUE(run("KRTfileio", "close", {opened.outputs[0]}).failed);

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "files/file_table.hpp"
 #include "files/fileio.hpp"
 #include "files/nexus_groups.hpp"
 #include "files_support.hpp"
+#include "fresh_load.hpp"
 
 namespace vx {
 namespace {
@@ -141,7 +143,7 @@ TEST_F(FileOpen, StaleClosedAndForgedKeysNameNoFile) {
   EXPECT_EQ(printed(), (Lines{E("no open file in KRTfileio (KRBfileWriteInteger)"), E("Error in KRBfileWriteInteger of n")}));
 
   KRTfileio forged = other;
-  forged.file_id[2] += 1;  // another generation without the check word to match
+  forged.file_id[2] ^= 1;  // another generation without the check word to match
   KRTstatus s2;
   std::int32_t v = 7;
   KRBfileReadInteger(forged, "n", v, s2);
@@ -161,6 +163,35 @@ TEST_F(FileOpen, StaleClosedAndForgedKeysNameNoFile) {
   KRFfile_close(other, s3);
   EXPECT_FALSE(failed(s3));
   EXPECT_TRUE(printed().empty());
+}
+
+// A key outlives the table that gave it: MATLAB keeps a copy over a clear, and a host that unloads
+// the library starts the table afresh when it loads it again. There the copy names no file, not even
+// the one that took its slot, and a write through it fails.
+TEST_F(FileOpen, AKeyOfAnEarlierLoadNamesNoFileOfAFreshOne) {
+  constexpr std::size_t kKeyWords = 4;
+  const auto step = [&](const std::string& kept) {
+    KRTstatus status;
+    KRTfileio f;
+    KRFfile_open(f, path("first.nxs"), kFileCreate, status);
+    std::ostringstream out;
+    KRTfileio copy;
+    std::istringstream words(kept);
+    for (std::size_t i = 0; i < kKeyWords; ++i) {
+      out << f.file_id[i] << " ";
+      words >> copy.file_id[i];
+    }
+    if (!kept.empty()) {
+      KRTstatus write;
+      KRBfileWriteInteger(copy, "n", 1, write);
+      out.str(KRFfile_is_open(copy) || !failed(write) ? "named" : "nothing");
+    }
+    KRFfile_close(f, status);
+    return out.str();
+  };
+  const std::optional<std::string> first = test::in_fresh_load("", step);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(test::in_fresh_load(*first, step), "nothing") << "the key " << *first;
 }
 
 TEST_F(FileOpen, TruncatedAndTextFilesDoNotOpen) {

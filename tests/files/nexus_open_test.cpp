@@ -24,11 +24,14 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "core/options.hpp"
+#include "dataset_2d/host_support.hpp"
 #include "file_size_limit.hpp"
 #include "files/fileio.hpp"
 #include "files/nexus_groups.hpp"
 #include "files_support.hpp"
 #include "nexus_alter.hpp"
+#include "standin_classes.hpp"
 #include "tree_snapshot.hpp"
 
 namespace vx {
@@ -108,6 +111,21 @@ Lines refused(const std::string& named, std::string_view why, const std::string&
   return {E(named + std::string(why)), E("Error in KRFfile_open of " + given)};
 }
 
+/// Runs `body` in a child whose error output goes to the file, with HDF5 printing its reports there
+/// as it does by default (a host that uses HDF5 itself may have it so); true when `body` held and
+/// HDF5's setting is that still. `printed` is what reached the error output.
+template <class F>
+bool on_error_output(const std::string& file, std::string& printed, F&& body) {
+  const bool ran = test::in_child([&] {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return false;
+    test::alter::print_hdf5_reports();
+    return body() && test::alter::hdf5_reports_printed();
+  });
+  printed = contents(file);
+  return ran;
+}
+
 // ---- the name of a new file ----
 
 class NexusOpen : public FilesTest {};
@@ -132,20 +150,21 @@ TEST_F(NexusOpen, TheNeXusLibrarysReportNamesTheCallersName) {
             (Lines{"failed to determine filetype for " + name, E("Error in KRFfile_open of " + name)}));
 }
 
-// A create where no file can be made fails as the NeXus library's own open fails there, with its
-// report, and leaves nothing.
-TEST_F(NexusOpen, ACreateWhereNoFileCanBeMadeFailsWithTheLibrarysReport) {
-  const std::string missing = path("no/such/folder/x.nxs");
-  EXPECT_EQ(use_file(missing, kFileCreate),
-            (Lines{"ERROR: cannot open file: " + missing, E("Error in KRFfile_open of " + missing)}));
-  EXPECT_FALSE(fs::exists(path("no")));
+// A create where the system makes no file says the system's reason, as an open to read does, and
+// leaves nothing: a folder on the way that does not exist (a name "~/..." among them, which names a
+// folder "~"), or a folder that takes no new file of the caller's.
+TEST_F(NexusOpen, ACreateWhereNoFileCanBeMadeSaysTheSystemsReasonAndLeavesNothing) {
+  for (const std::string& missing : {path("no/such/folder/x.nxs"), path("~/x.nxs")}) {
+    EXPECT_EQ(use_file(missing, kFileCreate), test::open_refused(missing, ENOENT, missing));
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user in a folder of root's";
   const test::ReachableFolder reachable("nexus_closed");
   const std::string closed = reachable.path("x.nxs");
   const bool ran = test::in_child([&] {
     if (!test::become(kNobody, kNobody)) return false;
     const Lines lines = use_file(closed, kFileCreate);
-    if (lines == Lines{"ERROR: cannot open file: " + closed, E("Error in KRFfile_open of " + closed)}) return true;
+    if (lines == test::open_refused(closed, EACCES, closed)) return true;
     for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());
     return false;
   });
@@ -174,6 +193,43 @@ TEST_F(NexusOpen, APipeIsRefusedAtOnceInEveryMode) {
   EXPECT_TRUE(answered) << "the file type of a pipe";
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a file was made beside it";
+}
+
+// What HDF5 meets at the name, it reports in the library's lines or not at all: nothing reaches
+// the error output, which the host's window and evalc never show, and the host's own setting of
+// HDF5's reports is as it was after each call. A folder, a file cut short; the file type of each,
+// its open to read and to rewrite, and through the host a write that HDF5 refuses.
+TEST_F(NexusOpen, NothingReachesTheErrorOutputWhereHdf5Fails) {
+  ASSERT_TRUE(fs::create_directory(path("folder.nxs")));
+  make_nexus(path("whole.nxs"), "old");
+  const std::string whole = contents(path("whole.nxs"));
+  std::ofstream(path("cut.nxs"), std::ios::binary) << whole.substr(0, whole.size() / 3);
+  std::string seen;
+  const bool ran = on_error_output(path("stderr.txt"), seen, [&] {
+    bool as_said = true;
+    for (const char* name : {"folder.nxs", "cut.nxs"}) {
+      as_said = KRFfile_type(path(name)) == kFileTypeText && as_said;
+      for (const std::int32_t mode : {kFileRead, kFileReadWrite}) {
+        KRTstatus status;
+        KRTfileio f;
+        KRFfile_open(f, path(name), mode, status);
+        as_said = failed(status) && as_said;
+      }
+    }
+    printed();
+    // A group that a file opened to read cannot take: the NeXus library's HDF5 call fails.
+    testing::define_standin_class<KRToptions>();
+    testing::define_standin_class<KRTfileio>();
+    const auto opened = test::call_op("KRTfileio", "open", {standin::object("KRTfileio"),
+                                                            standin::str(path("whole.nxs")), standin::num(1)});
+    const auto written = test::call_op("KRToptions", "write", {standin::object("KRToptions"), opened.outputs.at(0),
+                                                               standin::str("opts")});
+    test::call_op("KRTfileio", "close", {opened.outputs.at(0)});
+    standin::take_output();
+    return !opened.failed && written.failed && as_said;
+  });
+  EXPECT_TRUE(ran) << "a call ended otherwise, or the host's setting of HDF5's reports was changed";
+  EXPECT_EQ(seen, "");
 }
 
 // ---- what an open leaves ----
@@ -233,6 +289,37 @@ TEST_F(NexusOpen, NoDescriptorIsLeftOpen) {
   }
 }
 
+// A pipe named through a descriptor of it that opens nothing (/dev/fd/N) is a pipe all the same: its
+// file type is text and an open is refused at once, in every mode. Neither leaves a descriptor open,
+// nor do the file type and the open of a NeXus file named so.
+TEST_F(NexusOpen, APipeNamedThroughADescriptorIsRefusedAtOnceAndNoDescriptorIsLeft) {
+  const std::string pipe = path("pipe.nxs"), data = path("data.nxs");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  make_nexus(data, "old");
+  const int pipe_fd = ::open(pipe.c_str(), O_PATH | O_CLOEXEC);
+  const int data_fd = ::open(data.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(pipe_fd, 0);
+  ASSERT_GE(data_fd, 0);
+  const std::string pipe_name = "/dev/fd/" + std::to_string(pipe_fd);
+  const std::string data_name = "/dev/fd/" + std::to_string(data_fd);
+  for (const std::int32_t mode : {kFileRead, kFileReadWrite, kFileReadWriteOld, kFileCreate}) {
+    SCOPED_TRACE(mode);
+    make_nexus(data, "old");
+    const bool answered = test::in_child([&] {
+      ::alarm(10);  // a wait ends the child, and the test fails
+      const std::size_t before = open_descriptors();
+      const bool pipe_as_said = KRFfile_type(pipe_name) == kFileTypeText && printed().empty() &&
+                                use_file(pipe_name, mode) == refused(pipe_name, kPipe, pipe_name);
+      const bool data_as_said = KRFfile_type(data_name) == kFileTypeNexus && use_file(data_name, mode).empty();
+      return pipe_as_said && data_as_said && open_descriptors() == before;
+    });
+    EXPECT_TRUE(answered) << "a call waited, answered or printed otherwise, or left a descriptor open";
+  }
+  ::close(pipe_fd);
+  ::close(data_fd);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
 // The system follows at most 40 links in one name; so do the opens, and a file type.
 TEST_F(NexusOpen, AChainOfFortyLinksIsFollowedAndOneOfFortyOneIsNot) {
   make_nexus(path("data.nxs"), "old");
@@ -254,8 +341,7 @@ TEST_F(NexusOpen, AChainOfFortyLinksIsFollowedAndOneOfFortyOneIsNot) {
             (Lines{E(test::cannot_open(forty_one, ELOOP) + " (KRFfile_open)"), E("Error in KRFfile_open of " + forty_one)}));
   EXPECT_EQ(use_file(forty_one, kFileReadWrite),
             (Lines{E(test::cannot_open(forty_one, ELOOP) + " (KRFfile_open)"), E("Error in KRFfile_open of " + forty_one)}));
-  EXPECT_EQ(use_file(forty_one, kFileCreate),
-            (Lines{"ERROR: cannot open file: " + forty_one, E("Error in KRFfile_open of " + forty_one)}));
+  EXPECT_EQ(use_file(forty_one, kFileCreate), test::open_refused(forty_one, ELOOP, forty_one));
   EXPECT_EQ(snapshot(dir_), before) << "something was written or made";
   EXPECT_EQ(use_file(forty, kFileRead), Lines{});
   EXPECT_EQ(use_file(forty, kFileReadWrite), Lines{});
@@ -276,6 +362,31 @@ TEST_F(NexusOpen, ALastPartOfThreeHundredCharactersFailsAtTheOpenAndMakesNothing
   }
   EXPECT_EQ(KRFfile_type(name), kFileTypeText);
   EXPECT_EQ(printed(), Lines{});
+}
+
+// A last part of 256 characters is within the library's limit of a name, but past the system's of
+// 255: each open is refused at once with the system's reason, which the line keeps by giving up the
+// start of the name, and leaves nothing; the file type is text.
+TEST_F(NexusOpen, ALastPartOfTwoHundredAndFiftySixCharactersIsRefusedWithTheSystemsReason) {
+  const std::string name = std::string(252, 'n') + ".nxs";  // in the test's folder, the current one
+  ASSERT_EQ(name.size(), 256u);
+  const std::string said = test::cannot_open("", ENAMETOOLONG) + " (KRFfile_open)";
+  const Lines expected{E("..." + name.substr(name.size() - (256 - 3 - said.size())) + said),
+                       E(("Error in KRFfile_open of " + name).substr(0, 256))};
+  const bool ran = test::in_child([&] {
+    if (::chdir(dir_.c_str()) != 0) return false;
+    const std::size_t before = open_descriptors();
+    bool as_said = KRFfile_type(name) == kFileTypeText && printed().empty();
+    for (const std::int32_t mode : {kFileRead, kFileReadWrite, kFileReadWriteOld, kFileCreate}) {
+      const Lines lines = use_file(name, mode);
+      if (lines == expected) continue;
+      as_said = false;
+      for (const std::string& l : lines) std::fprintf(stderr, "mode %d printed: %s\n", mode, l.c_str());
+    }
+    return as_said && open_descriptors() == before;
+  });
+  EXPECT_TRUE(ran) << "another line, or none, was printed (above), the file type was not text, or a descriptor was left";
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // ---- shared folders ----
@@ -384,7 +495,7 @@ class SharedNexus : public FilesTest {
 
 // As the system refuses them with fs.protected_symlinks, fs.protected_regular and fs.protected_fifos
 // at 1, whatever they are set to on the machine the test runs on; modes 1 to 3 open another user's
-// existing file as the system would.
+// existing file as the system would. The file type of a name the open to read refuses is text.
 TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFollowedNorTheirFileEmptied) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and files to other users";
   const std::string given = "pub/out.nxs";
@@ -410,8 +521,12 @@ TEST_F(SharedNexus, InAStickyFolderThatEveryoneMayWriteAnotherUsersLinkIsNotFoll
           ::alarm(20);
           if (caller != 0 && !test::become(caller, caller)) return false;
           if (::chdir(reachable_.dir().c_str()) != 0) return false;
+          // The file type answers as the open to read judges: 2 only where that open succeeds.
+          const bool type_as_judged =
+              mode != kFileRead || KRFfile_type(given) == (expected.empty() ? kFileTypeNexus : kFileTypeText);
           const Lines lines = use_file(given, mode);
-          if (lines == expected) return true;
+          if (lines == expected && type_as_judged) return true;
+          if (!type_as_judged) std::fprintf(stderr, "the file type is not as the open judges\n");
           for (const std::string& l : lines) std::fprintf(stderr, "printed: %s\n", l.c_str());
           return false;
         });
@@ -564,6 +679,36 @@ TEST_F(SharedNexus, AFileTypeAskedWhileAnotherUserExchangesANeXusFileAndAPipeNev
   });
   EXPECT_TRUE(exchanger.running());
   EXPECT_TRUE(ended) << "a call waited, answered otherwise or printed, or the exchange never showed";
+}
+
+// Another user exchanges a folder and a NeXus file at the name: whichever the file type meets, HDF5
+// prints nothing on the error output, and the host's own setting of its reports, set again before
+// each call as the host may, is as it was after it.
+TEST_F(SharedNexus, AFileTypeAskedWhileAnotherUserExchangesAFolderAndANeXusFilePrintsNothingOnTheErrorOutput) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  ASSERT_TRUE(make_folders());
+  const std::string name = at("pub/out.nxs"), folder = at("pub/.folder");
+  make_nexus(name, "old");
+  ASSERT_TRUE(fs::create_directory(folder));
+  for (const std::string& n : {name, folder}) ASSERT_EQ(::lchown(n.c_str(), kNobody, kNobody), 0);
+  const Exchanger exchanger(name, folder);
+  std::string seen;
+  const bool ended = on_error_output(at("stderr.txt"), seen, [&] {
+    ::alarm(30);
+    int text = 0, nexus = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((text < 200 || nexus < 200) && std::chrono::steady_clock::now() < until) {
+      test::alter::print_hdf5_reports();
+      const std::int32_t type = KRFfile_type(name);
+      if ((type != kFileTypeText && type != kFileTypeNexus) || !test::alter::hdf5_reports_printed()) return false;
+      (type == kFileTypeText ? text : nexus) += 1;
+      if (!printed().empty()) return false;
+    }
+    return text > 0 && nexus > 0;
+  });
+  EXPECT_TRUE(exchanger.running());
+  EXPECT_TRUE(ended) << "a call answered otherwise, printed, or changed HDF5's setting, or the exchange never showed";
+  EXPECT_EQ(seen, "");
 }
 
 // Another user exchanges their own NeXus file at the name with their link to the caller's file: an

@@ -162,10 +162,35 @@ for k = 1:rows(readers)
   expect_failure(readers{k, 1}, readers{k, 2}, readers{k, 3});
   expect_in(readme, readers{k, 4}, ['the README on ' readers{k, 2}]);
 end
-% A name beginning with ~ names a folder ~ in the current folder.
-expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), '~/vx_readme_home.nxs', 4), 'KRTfileio_open', ...
-               {'ERROR: cannot open file: ~/vx_readme_home.nxs', '+VEMOEXC-E, Error in KRFfile_open of ~/vx_readme_home.nxs'});
-expect_in(readme, '`~` is not expanded (`~/run.nxs` names a folder `~` in the current folder)', 'the README');
+% A file object kept over a clear names no file, even once another is open; a live raw-file object
+% that names no connection fails its reads.
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
+clear libvemoexc
+g = libvemoexc('KRTfileio', 'open', KRTfileio(), [file '.other'], 4);
+clear err
+printed = strtrim(evalc('try, libvemoexc(''KRToptions'', ''write'', opts, f, ''kept''); catch err, end'));
+libvemoexc('KRTfileio', 'close', g);
+delete(file);
+delete([file '.other']);
+expect_equal(exist('err', 'var'), 1, 'a write through a file object kept over a clear');
+live = KRTraw_file();
+live.runid = 'DAE:127.0.0.1';
+live.found = true;
+live.daeh = int32([1 2]);
+[said, msg] = vx_console(@() libvemoexc('KRTraw_file', 'geti', live, 'NTC1'));
+expect_equal(isempty(msg), false, 'the reads of a live object that names no connection fail');
+expect_in(readme, ['a `write` through a `KRTfileio` kept so fails ("' printed '"), and so do a `read` and a ' ...
+                   '`close`; a live `KRTraw_file` kept so fails its reads ("' strtrim(said) '")'], 'the README');
+% A name beginning with ~ names a folder ~ in the current folder; a create there says the system's
+% reason, as an open of a missing file does.
+expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), '~/run.nxs', 4), 'KRTfileio_open', ...
+               {'+VEMOEXC-E, ~/run.nxs cannot be opened: No such file or directory (KRFfile_open)', ...
+                '+VEMOEXC-E, Error in KRFfile_open of ~/run.nxs'});
+expect_in(readme, ['`~` is not expanded (`~/run.nxs` names a folder `~` in the current folder), so give the ' ...
+                   'whole path (`fullfile(getenv(''HOME''), ''run.nxs'')`). Where there is no such folder, a create ' ...
+                   'fails with the system''s reason: "+VEMOEXC-E, ~/run.nxs cannot be opened: No such file or ' ...
+                   'directory (KRFfile_open)", then "+VEMOEXC-E, Error in KRFfile_open of ~/run.nxs".'], 'the README');
+expect_in(readme, 'and so does a create (mode 4) in a folder that does not exist;', 'the README');
 % A field of a struct that the class does not have is ignored without a line, as the README says.
 misspelt = 'libvemoexc(''KRTmoderator'', ''create'', KRTmoderator(), struct(''name'', ''ch4'', ''distnace'', 12))';
 printed = evalc(['moderator = ' misspelt ';']);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "datasets/dataset_1d.hpp"
 #include "datasets/dataset_2d.hpp"
 #include "fake_dae_server.hpp"
+#include "fresh_load.hpp"
 #include "rawdata/dae_client.hpp"
 #include "rawdata/raw_summary.hpp"
 #include "raw_file_support.hpp"
@@ -319,6 +321,38 @@ TEST_F(RawFileLive, KeysForgedForOpenConnectionsAreRefused) {
     EXPECT_EQ(ntc1, model_.ntc1);
   }
   EXPECT_FALSE(failed(status)) << standin::take_output();
+}
+
+// When the host lets the library go (a clear), every connection ends; an object kept over it names
+// none, even once another connection has taken its slot.
+TEST_F(RawFileLive, ConnectionsEndWhenTheLibraryIsLetGoAndAnObjectKeptOverItNamesNone) {
+  mxArray* kept = opened_object(kHost);
+  ASSERT_TRUE(standin::exit_function_registered());
+  ASSERT_TRUE(standin::unload());
+  EXPECT_TRUE(server_.wait_closed_by_client(1));
+  EXPECT_EQ(KRFdae_open_count(), 0u);
+  mxArray* other = opened_object(kHost);
+  auto r = test::call_op("KRTraw_file", "geti", {kept, standin::str("NTC1")});
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(printed(), Lines{E("no open connection in KRTraw_file (KRFget_par_i1)")});
+  r = test::call_op("KRTraw_file", "geti", {other, standin::str("NTC1")});
+  EXPECT_FALSE(r.failed) << standin::take_output();
+}
+
+// A key outlives the table that gave it: MATLAB keeps a copy over a clear, and a host that unloads
+// the library starts the table afresh when it loads it again. There the copy names no connection,
+// not even the one that took its slot.
+TEST_F(RawFileLive, AKeyOfAnEarlierLoadNamesNoConnectionOfAFreshOne) {
+  const auto step = [&](const std::string& kept) {
+    const KRTraw_file raw = live();
+    if (kept.empty()) return std::to_string(raw.daeh[0]) + " " + std::to_string(raw.daeh[1]);
+    DaeKey key{};
+    std::istringstream(kept) >> key[0] >> key[1];
+    return std::string(KRFdae_connected(key) ? "named" : "nothing");
+  };
+  const std::optional<std::string> first = test::in_fresh_load("", step);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(test::in_fresh_load(*first, step), "nothing") << "the key " << *first;
 }
 
 TEST_F(RawFileLive, ClosingAnArrayClosesItsConnections) {
