@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx::hdf5 {
@@ -70,6 +71,20 @@ bool entry_names(Id file, const std::string& path, std::vector<std::string>& nam
 /// Removes the entry at that absolute path, with everything below it; the file keeps its length.
 /// False when that fails; errno then tells why.
 bool remove_entry(Id file, const std::string& path);
+
+/// Makes sure that `bytes` bytes past the end of the file (the end of what HDF5 has handed out, or of
+/// the file on the disc when it is longer) can be written, by taking them on the disc now: HDF5 puts
+/// the structures it adds there, and a flush that could write the changes of the structure in place
+/// but not what they come to refer to would leave a structure that refers to nothing. The next flush
+/// gives back what is not used. False when the disc or a limit has no room; errno then tells why. A
+/// file whose descriptor cannot be had (a driver other than HDF5's default one) is taken as it is.
+bool reserve_room(Id file, std::int64_t bytes);
+/// Puts a text attribute (one string of fixed length) of that name on the object at that path,
+/// unless it has one of that name already. False when that fails; errno then tells why.
+bool set_text_attribute(Id file, const std::string& path, const char* name, std::string_view text);
+/// Removes the named attribute of the object at that path, when it has one; the file keeps its
+/// length. False when that fails; errno then tells why.
+bool remove_attribute(Id file, const std::string& path, const char* name);
 
 /// The named attribute of the object at that path; false when it is absent. One that is there but
 /// cannot be looked at has the form of no type (-1).
