@@ -10,11 +10,10 @@
 #include <string>
 
 #include "binding/class_template.hpp"
-#include "datasets/dataset_support.hpp"
 #include "file_size_limit.hpp"
 #include "files_support.hpp"
 #include "record_equal.hpp"
-#include "runfile/data.hpp"
+#include "stored_objects.hpp"
 #include "write_faults.hpp"
 
 namespace vx {
@@ -22,27 +21,6 @@ namespace {
 
 using test::Lines;
 using test::printed;
-
-/// A data object of n datasets of 60 by 40 values, each told from the others and from those of
-/// another `seed`.
-KRTdata data_of(std::int32_t n, double seed) {
-  KRTdata d;
-  d.datasets.allocate({n});
-  for (std::int32_t k = 0; k < n; ++k) {
-    test::Doubles x, y;
-    for (int i = 0; i <= 60; ++i) x.push_back(i);
-    for (int j = 0; j < 40; ++j) y.push_back(j + 1);
-    test::Rows signal(40, test::Doubles(60)), error(40, test::Doubles(60));
-    for (int j = 0; j < 40; ++j)
-      for (int i = 0; i < 60; ++i) {
-        signal[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = seed + k * 10000 + j * 100 + i;
-        error[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = seed / 1000 + k;
-      }
-    d.datasets.flat()[static_cast<std::size_t>(k)] = test::dataset_2d_of(x, y, signal, error);
-  }
-  KRFmark_valid(d);
-  return d;
-}
 
 /// What a read of the entry gave: one of the objects whole, the refusal alone, nothing with the
 /// lines of what failed, or (the fault) a mixture read without a word.
@@ -171,8 +149,8 @@ class CutShortTest : public test::FilesTest {
   }
 
   std::string old_file_;
-  KRTdata old_ = data_of(3, 1);
-  KRTdata new_ = data_of(5, 2);
+  KRTdata old_ = test::data_of(3, 1);
+  KRTdata new_ = test::data_of(5, 2);
 };
 
 class CutShort : public CutShortTest, public ::testing::WithParamInterface<Stored> {
