@@ -29,11 +29,14 @@ OpenFile* markable(const KRTfileio& file) {
 /// structure for the mark and for a new entry's group.
 constexpr std::int64_t kMarkRoom = 64 * 1024;
 
-/// A mark or its removal, written out at once; the routine's error when that fails.
+/// A mark or its removal, written out at once (a mark with room for what it adds to the file's
+/// structure; a removal adds nothing); the routine's error when that fails.
 template <class Change>
 bool marked(OpenFile& f, const KRTfileio& file, std::string_view entry_name, std::string_view routine,
-            KRTstatus& status, Change change) {
-  const bool ok = nexus::written(f, [&] { return change() && hdf5::flush_file(f.hdf5_file); });
+            KRTstatus& status, std::int64_t room, Change change) {
+  const bool ok = nexus::written(f, [&] {
+    return change() && (room > 0 ? hdf5::flush_with_room(f.hdf5_file, room) : hdf5::flush_file(f.hdf5_file));
+  });
   if (!ok) nexus::item_error(file, routine, entry_name, false, status);
   return ok;
 }
@@ -66,12 +69,10 @@ bool KRFfile_mark_entry(const KRTfileio& file, std::string_view entry_name, std:
   char group[NX_MAXPATHLEN] = {};
   NXgetpath(f->handle, group, NX_MAXPATHLEN);
   const std::string path(group);
-  // An entry of a file stored before has no room for the mark in its group: the structure that
-  // the mark adds lies past the file's end, which must take it if the group's own part is rewritten.
-  return marked(*f, file, entry_name, routine, status, [&] {
-    return hdf5::reserve_room(f->hdf5_file, kMarkRoom) &&
-           hdf5::set_text_attribute(f->hdf5_file, path, kUnendedWrite, kUnendedWriteText);
-  });
+  // An entry of a file stored before has no room for the mark in its group: the part of the group
+  // that the mark adds lies past the file's end, which must take it if the rest is rewritten.
+  return marked(*f, file, entry_name, routine, status, kMarkRoom,
+                [&] { return hdf5::set_text_attribute(f->hdf5_file, path, kUnendedWrite, kUnendedWriteText); });
 }
 
 void KRFfile_unmark_entry(const KRTfileio& file, std::string_view entry_name, std::string_view routine,
@@ -79,7 +80,7 @@ void KRFfile_unmark_entry(const KRTfileio& file, std::string_view entry_name, st
   OpenFile* f = markable(file);
   if (f == nullptr) return;
   const std::string path = nexus::item_path(f->handle, trim_right(entry_name));
-  marked(*f, file, entry_name, routine, status,
+  marked(*f, file, entry_name, routine, status, 0,
          [&] { return hdf5::remove_attribute(f->hdf5_file, path, kUnendedWrite); });
 }
 

@@ -36,6 +36,19 @@ class Quiet {
   void* data_ = nullptr;
 };
 
+/// Keeps the errno of the call that failed past the clean-up after it.
+class KeptErrno {
+ public:
+  void keep() { kept_ = errno; }
+  ~KeptErrno() { errno = kept_; }
+  KeptErrno() = default;
+  KeptErrno(const KeptErrno&) = delete;
+  KeptErrno& operator=(const KeptErrno&) = delete;
+
+ private:
+  int kept_ = 0;
+};
+
 /// The NeXus type that the library's HDF5 driver gives a datatype.
 int nx_type_of(hid_t type) {
   const H5T_class_t c = H5Tget_class(type);
@@ -161,17 +174,25 @@ bool divert_to_null(Id file) {
   return diverted;
 }
 
-bool reserve_room(Id file, std::int64_t bytes) {
-  const Quiet quiet;
+bool flush_with_room(Id file, std::int64_t room) {
   const int fd = descriptor_of(file);
   haddr_t eoa = 0;
   struct stat st {};
-  if (fd < 0 || H5Fget_eoa(file, &eoa) < 0 || ::fstat(fd, &st) != 0) return true;
-  const off_t end = std::max<off_t>(static_cast<off_t>(eoa), st.st_size);
-  const int error = ::posix_fallocate(fd, end, static_cast<off_t>(bytes));
-  if (error == 0) return true;
-  errno = error;
-  return false;
+  if (fd < 0 || H5Fget_eoa(file, &eoa) < 0 || ::fstat(fd, &st) != 0) return flush_file(file);
+  KeptErrno kept;
+  const Quiet quiet;
+  const off_t before = st.st_size;
+  if (const int error = ::posix_fallocate(fd, std::max<off_t>(static_cast<off_t>(eoa), before), static_cast<off_t>(room));
+      error != 0) {
+    errno = error;
+    kept.keep();
+    return false;
+  }
+  const bool flushed = H5Fflush(file, H5F_SCOPE_LOCAL) >= 0;
+  kept.keep();
+  // The file ends where HDF5 would have left it: HDF5 knows nothing of the room taken.
+  if (H5Fget_eoa(file, &eoa) >= 0) (void)::ftruncate(fd, std::max<off_t>(static_cast<off_t>(eoa), before));
+  return flushed;
 }
 
 bool still_open(Id file) {
@@ -180,20 +201,6 @@ bool still_open(Id file) {
   return H5Iis_valid(file) > 0;
 }
 
-namespace {
-/// Keeps the errno of the call that failed past the clean-up after it.
-class KeptErrno {
- public:
-  void keep() { kept_ = errno; }
-  ~KeptErrno() { errno = kept_; }
-  KeptErrno() = default;
-  KeptErrno(const KeptErrno&) = delete;
-  KeptErrno& operator=(const KeptErrno&) = delete;
-
- private:
-  int kept_ = 0;
-};
-}  // namespace
 
 bool flush_dataset(Id file, const std::string& path) {
   KeptErrno kept;

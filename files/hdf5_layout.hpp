@@ -72,13 +72,13 @@ bool entry_names(Id file, const std::string& path, std::vector<std::string>& nam
 /// False when that fails; errno then tells why.
 bool remove_entry(Id file, const std::string& path);
 
-/// Makes sure that `bytes` bytes past the end of the file (the end of what HDF5 has handed out, or of
-/// the file on the disc when it is longer) can be written, by taking them on the disc now: HDF5 puts
-/// the structures it adds there, and a flush that could write the changes of the structure in place
-/// but not what they come to refer to would leave a structure that refers to nothing. The next flush
-/// gives back what is not used. False when the disc or a limit has no room; errno then tells why. A
-/// file whose descriptor cannot be had (a driver other than HDF5's default one) is taken as it is.
-bool reserve_room(Id file, std::int64_t bytes);
+/// As flush_file, with `room` bytes past the end of the file (of what HDF5 has handed out, or of the
+/// file on the disc when it is longer) taken on the disc first: HDF5 puts the structures it adds
+/// there, and a flush that could rewrite a structure in place but not write what it comes to refer
+/// to would leave a structure that refers to nothing. What the flush did not use is given back.
+/// False when the disc or a limit has no room, or the flush fails; errno then tells why. A file
+/// whose descriptor cannot be had (a driver other than HDF5's default one) is flushed as it is.
+bool flush_with_room(Id file, std::int64_t room);
 /// Puts a text attribute (one string of fixed length) of that name on the object at that path,
 /// unless it has one of that name already. False when that fails; errno then tells why.
 bool set_text_attribute(Id file, const std::string& path, const char* name, std::string_view text);

@@ -227,6 +227,28 @@ TEST_F(EntryRewrite, AMarkedEntryIsRefusedUntilAWriteEnds) {
   EXPECT_EQ(test::alter::text_attribute(file, "/who", kUnendedWrite), std::nullopt);
 }
 
+// The room that a mark takes on the disc while it is written out is given back: rewrites of the same
+// object leave the file as long as the first rewrite did, no longer than HDF5 makes it.
+TEST_F(EntryRewrite, RewritesLeaveTheFileItsLength) {
+  const std::string file = path("length.nxs");
+  KRTuser user;
+  KRFmark_valid(user);
+  KRTstatus status;
+  write(file, kFileCreate, "who", user, status);
+  const auto first = std::filesystem::file_size(file);
+  std::vector<std::uintmax_t> sizes;
+  for (int k = 0; k < 3; ++k) {
+    write(file, kFileReadWrite, "who", user, status);
+    sizes.push_back(std::filesystem::file_size(file));
+  }
+  EXPECT_FALSE(failed(status));
+  printed();
+  EXPECT_LT(first, 32u * 1024);
+  EXPECT_LT(sizes[0], first + 4096);
+  EXPECT_EQ(sizes[1], sizes[0]);
+  EXPECT_EQ(sizes[2], sizes[0]);
+}
+
 // A read with the template of another class: first a line that names the class the entry holds.
 TEST_F(EntryRewrite, AnEntryOfAnotherClassIsNamed) {
   const std::string file = path("classes.nxs");
