@@ -57,8 +57,7 @@ bool KRFfile_entry_writable(const KRTfileio& file, std::string_view entry_name, 
   if (f == nullptr || file.mode == kFileRead || f->hdf5_file != hdf5::kNoFile ||
       nexus::find_entry(*f, trim_right(entry_name)).kind == nexus::EntryKind::absent)
     return true;
-  refuse(status, entry_of(entry_name, *f) + " is not written over: in a file of HDF4 a rewrite cut short could not be told from a whole one",
-         routine);
+  refuse(status, entry_of(entry_name, *f) + std::string(kNotWrittenOver), routine);
   return false;
 }
 
@@ -94,7 +93,7 @@ bool KRFfile_entry_readable(const KRTfileio& file, std::string_view entry_name, 
   hdf5::Form form;
   if (f->hdf5_file != hdf5::kNoFile &&
       hdf5::attribute(f->hdf5_file, nexus::item_path(f->handle, name), kUnendedWrite, form)) {
-    refuse(status, entry_of(name, *f) + " is not read: its last write did not end", routine);
+    refuse(status, entry_of(name, *f) + std::string(kUnendedRead), routine);
     return false;
   }
   if (e.nx_class != KRBnexusClass(class_name)) {

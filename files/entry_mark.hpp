@@ -19,6 +19,11 @@ namespace vx {
 inline constexpr const char* kUnendedWrite = "write_not_ended";
 inline constexpr std::string_view kUnendedWriteText =
     "a write of this entry began and did not end: the entry may hold parts of two objects";
+/// What the refusals say after "entry <name> of <file>": of a read of a marked entry, and of a write
+/// over an entry of a file of HDF4.
+inline constexpr std::string_view kUnendedRead = " is not read: its last write did not end";
+inline constexpr std::string_view kNotWrittenOver =
+    " is not written over: in a file of HDF4 a rewrite cut short could not be told from a whole one";
 
 /// Whether the entry may be written: in a file opened to write that HDF5 cannot look at (a NeXus file
 /// of HDF4), an entry that the file holds at that name is refused before anything changes, with

@@ -178,7 +178,9 @@ bool flush_with_room(Id file, std::int64_t room) {
   const int fd = descriptor_of(file);
   haddr_t eoa = 0;
   struct stat st {};
-  if (fd < 0 || H5Fget_eoa(file, &eoa) < 0 || ::fstat(fd, &st) != 0) return flush_file(file);
+  // Room is taken in a file on the disc alone: a file given up writes to the null device, which
+  // takes every flush (see divert_to_null).
+  if (fd < 0 || H5Fget_eoa(file, &eoa) < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return flush_file(file);
   KeptErrno kept;
   const Quiet quiet;
   const off_t before = st.st_size;

@@ -77,7 +77,8 @@ bool remove_entry(Id file, const std::string& path);
 /// there, and a flush that could rewrite a structure in place but not write what it comes to refer
 /// to would leave a structure that refers to nothing. What the flush did not use is given back.
 /// False when the disc or a limit has no room, or the flush fails; errno then tells why. A file
-/// whose descriptor cannot be had (a driver other than HDF5's default one) is flushed as it is.
+/// whose descriptor cannot be had (a driver other than HDF5's default one), or that is no longer a
+/// file on the disc (given up, see divert_to_null), is flushed as it is.
 bool flush_with_room(Id file, std::int64_t room);
 /// Puts a text attribute (one string of fixed length) of that name on the object at that path,
 /// unless it has one of that name already. False when that fails; errno then tells why.

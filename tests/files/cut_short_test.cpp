@@ -12,6 +12,7 @@
 #include "binding/class_template.hpp"
 #include "file_size_limit.hpp"
 #include "files_support.hpp"
+#include "nexus_alter.hpp"
 #include "record_equal.hpp"
 #include "stored_objects.hpp"
 #include "write_faults.hpp"
@@ -123,6 +124,8 @@ class CutShortTest : public test::FilesTest {
         Text256 entry = "data";
         KRFfile_write(new_, g.file, entry, s);
         KRFfile_close(g.file, s);
+        // What HDF5 still holds of a file given up is closed at the host's exit.
+        if (!test::alter::close_hdf5_library()) return 3;
         return failed(s) ? 1 : 0;
       });
       EXPECT_TRUE(code == 0 || code == 1 || code == kEnded) << code;
@@ -199,6 +202,21 @@ TEST_F(CutShortTest, ANewFileEndedAtAnyWriteIsNeverRead) {
     return test::end_at_write_to(path("new.nxs"), n, kEnded);
   });
   // Ended before the file was a NeXus file (its open fails), then after the mark reached it.
+  EXPECT_EQ(shape_of(letters), "frn") << letters;
+}
+
+// A new file under a limit of its size at 60 points up to its whole size: never read as an object.
+TEST_F(CutShortTest, ANewFileUnderAFileSizeLimitIsNeverRead) {
+  const std::string whole = path("whole.nxs");
+  KRTstatus status;
+  write(whole, kFileCreate, new_, status);
+  ASSERT_FALSE(failed(status));
+  const auto size = static_cast<long>(std::filesystem::file_size(whole));
+  const std::string letters = at_every_point(path("new.nxs"), kFileCreate, size / 60, size / 60, [](long limit) {
+    return test::limit_file_size(static_cast<rlim_t>(limit));
+  });
+  // Below the room a mark takes the write fails before it begins, and the file made by the open
+  // is not a NeXus file; then the entry is refused.
   EXPECT_EQ(shape_of(letters), "frn") << letters;
 }
 
