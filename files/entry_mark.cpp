@@ -2,7 +2,6 @@
 
 #include <napi.h>
 
-#include <cstdint>
 #include <string>
 
 #include "core/record.hpp"
@@ -25,18 +24,12 @@ OpenFile* markable(const KRTfileio& file) {
   return f;
 }
 
-/// The room taken on the disc before a mark is written out: what HDF5 may add to the file's
-/// structure for the mark and for a new entry's group.
-constexpr std::int64_t kMarkRoom = 64 * 1024;
-
-/// A mark or its removal, written out at once (a mark with room for what it adds to the file's
-/// structure; a removal adds nothing); the routine's error when that fails.
+/// A mark or its removal, written out at once, in room taken first on the disc for all it adds to
+/// the file's structure; the routine's error when that fails.
 template <class Change>
 bool marked(OpenFile& f, const KRTfileio& file, std::string_view entry_name, std::string_view routine,
-            KRTstatus& status, std::int64_t room, Change change) {
-  const bool ok = nexus::written(f, [&] {
-    return change() && (room > 0 ? hdf5::flush_with_room(f.hdf5_file, room) : hdf5::flush_file(f.hdf5_file));
-  });
+            KRTstatus& status, Change change) {
+  const bool ok = nexus::written(f, [&] { return change() && hdf5::flush_in_room(f.hdf5_file); });
   if (!ok) nexus::item_error(file, routine, entry_name, false, status);
   return ok;
 }
@@ -70,7 +63,7 @@ bool KRFfile_mark_entry(const KRTfileio& file, std::string_view entry_name, std:
   const std::string path(group);
   // An entry of a file stored before has no room for the mark in its group: the part of the group
   // that the mark adds lies past the file's end, which must take it if the rest is rewritten.
-  return marked(*f, file, entry_name, routine, status, kMarkRoom,
+  return marked(*f, file, entry_name, routine, status,
                 [&] { return hdf5::set_text_attribute(f->hdf5_file, path, kUnendedWrite, kUnendedWriteText); });
 }
 
@@ -79,7 +72,7 @@ void KRFfile_unmark_entry(const KRTfileio& file, std::string_view entry_name, st
   OpenFile* f = markable(file);
   if (f == nullptr) return;
   const std::string path = nexus::item_path(f->handle, trim_right(entry_name));
-  marked(*f, file, entry_name, routine, status, 0,
+  marked(*f, file, entry_name, routine, status,
          [&] { return hdf5::remove_attribute(f->hdf5_file, path, kUnendedWrite); });
 }
 

@@ -174,7 +174,7 @@ bool divert_to_null(Id file) {
   return diverted;
 }
 
-bool flush_with_room(Id file, std::int64_t room) {
+bool flush_in_room(Id file) {
   const int fd = descriptor_of(file);
   haddr_t eoa = 0;
   struct stat st {};
@@ -183,17 +183,16 @@ bool flush_with_room(Id file, std::int64_t room) {
   if (fd < 0 || H5Fget_eoa(file, &eoa) < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return flush_file(file);
   KeptErrno kept;
   const Quiet quiet;
-  const off_t before = st.st_size;
-  if (const int error = ::posix_fallocate(fd, std::max<off_t>(static_cast<off_t>(eoa), before), static_cast<off_t>(room));
-      error != 0) {
-    errno = error;
-    kept.keep();
-    return false;
+  const auto end = static_cast<off_t>(eoa);
+  if (end > st.st_size) {
+    if (const int error = ::posix_fallocate(fd, st.st_size, end - st.st_size); error != 0) {
+      errno = error;
+      kept.keep();
+      return false;
+    }
   }
   const bool flushed = H5Fflush(file, H5F_SCOPE_LOCAL) >= 0;
   kept.keep();
-  // The file ends where HDF5 would have left it: HDF5 knows nothing of the room taken.
-  if (H5Fget_eoa(file, &eoa) >= 0) (void)::ftruncate(fd, std::max<off_t>(static_cast<off_t>(eoa), before));
   return flushed;
 }
 

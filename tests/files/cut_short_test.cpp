@@ -177,8 +177,9 @@ TEST_P(CutShort, UnderAFileSizeLimitTheOldObjectOrTheRefusal) {
   const std::string letters = at_every_point(path("cut.nxs"), kFileReadWrite, from, (to - from) / 60, [](long limit) {
     return test::limit_file_size(static_cast<rlim_t>(limit));
   });
-  // The limit meets the write before it changes the entry (no room for the mark), then after.
-  EXPECT_EQ(shape_of(letters), "orn") << letters;
+  // The limit meets the write after it marked the entry; or before, where the mark, in an entry
+  // stored before, takes room in the file that the limit does not leave.
+  EXPECT_EQ(shape_of(letters), GetParam().marked_before ? "rn" : "orn") << letters;
   EXPECT_GT(std::count(letters.begin(), letters.end(), 'r'), 10) << letters;
 }
 

@@ -171,6 +171,9 @@ expect_equal(back.base.valid, true, 'the entry reads again once a write of it en
 expect_equal({st, isempty(strfind(attrs, 'write_not_ended'))}, {0, true}, 'no mark after a write that ended');
 delete(here_file);
 expect_in(readme, ['Write the object again: a write of the entry that ends takes the mark away.'], 'the README');
+% The mark as other tools see it (test_out_of_room finds this text in an entry cut short).
+expect_in(readme, ['the entry''s group gets the attribute `write_not_ended`, a string that reads "a write of this entry ' ...
+                   'began and did not end: the entry may hold parts of two objects"'], 'the README');
 % A file to read that does not exist: the system's reason, then the open's own line.
 expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), 'missing.nxs', 1), 'KRTfileio_open', ...
                {'+VEMOEXC-E, missing.nxs cannot be opened: No such file or directory (KRFfile_open)', ...
