@@ -33,6 +33,14 @@ using test::E;
 using test::Lines;
 using test::printed;
 
+/// A valid user of that name.
+KRTuser user_named(const char* name) {
+  KRTuser u;
+  u.name = name;
+  KRFmark_valid(u);
+  return u;
+}
+
 class EntryRewrite : public test::FilesTest {
  protected:
   template <Record C>
@@ -179,11 +187,8 @@ TEST_F(EntryRewrite, NElementGroupsOverNSayEachGroupOnce) {
 // other tools see the attribute, a later write that ends clears it.
 TEST_F(EntryRewrite, AMarkedEntryIsRefusedUntilAWriteEnds) {
   const std::string file = path("marked.nxs");
-  KRTuser first, second;
-  first.name = "Ada";
-  second.name = "Ada Quillfeather";
-  KRFmark_valid(first);
-  KRFmark_valid(second);
+  KRTuser first = user_named("Ada");
+  KRTuser second = user_named("Ada Quillfeather");
   KRTstatus status;
   write(file, kFileCreate, "who", first, status);
   write(file, kFileReadWrite, "other", first, status);
@@ -231,8 +236,7 @@ TEST_F(EntryRewrite, AMarkedEntryIsRefusedUntilAWriteEnds) {
 // object leave the file as long as the first rewrite did, no longer than HDF5 makes it.
 TEST_F(EntryRewrite, RewritesLeaveTheFileItsLength) {
   const std::string file = path("length.nxs");
-  KRTuser user;
-  KRFmark_valid(user);
+  KRTuser user = user_named("Ada");
   KRTstatus status;
   write(file, kFileCreate, "who", user, status);
   const auto first = std::filesystem::file_size(file);
@@ -252,8 +256,7 @@ TEST_F(EntryRewrite, RewritesLeaveTheFileItsLength) {
 // A read with the template of another class: first a line that names the class the entry holds.
 TEST_F(EntryRewrite, AnEntryOfAnotherClassIsNamed) {
   const std::string file = path("classes.nxs");
-  KRTuser user;
-  KRFmark_valid(user);
+  KRTuser user = user_named("Ada");
   KRTstatus status;
   write(file, kFileCreate, "mod", user, status);
   ASSERT_FALSE(failed(status));
@@ -279,22 +282,19 @@ TEST_F(EntryRewrite, AShorterArrayInAFileOfHdf4FailsAtItsRemoval) {
   const std::string file = path("old.hdf");
   make_hdf4(file);
   test::Whole w = test::sample_whole();
-  w.parts.resize(4);
-  KRTstatus status;
-  {
+  const auto write_whole = [&](KRTstatus& status) {
     test::OpenFileGuard g(file, kFileReadWrite, status);
     test::FileWriter writer{g.file, status};
     visit(writer, "whole", w);
-  }
+  };
+  w.parts.resize(4);
+  KRTstatus status;
+  write_whole(status);
   ASSERT_FALSE(failed(status));
   printed();
   w.parts.resize(2);
   KRTstatus again;
-  {
-    test::OpenFileGuard g(file, kFileReadWrite, again);
-    test::FileWriter writer{g.file, again};
-    visit(writer, "whole", w);
-  }
+  write_whole(again);
   EXPECT_TRUE(failed(again));
   const Lines lines = printed();
   for (const char* element : {"parts_00003", "parts_00004"})
@@ -307,11 +307,8 @@ TEST_F(EntryRewrite, AShorterArrayInAFileOfHdf4FailsAtItsRemoval) {
 TEST_F(EntryRewrite, InAFileOfHdf4AnEntryIsNotWrittenOver) {
   const std::string file = path("old.hdf");
   make_hdf4(file);
-  KRTuser first, second;
-  first.name = "Ada";
-  second.name = "Bea";
-  KRFmark_valid(first);
-  KRFmark_valid(second);
+  KRTuser first = user_named("Ada");
+  KRTuser second = user_named("Bea");
   KRTstatus status;
   write(file, kFileReadWrite, "who", first, status);
   EXPECT_FALSE(failed(status));
