@@ -417,11 +417,10 @@ void KRFset_by_name(C& o, std::string_view name, const KRTwrapped& value, KRTsta
 // NeXus files
 
 namespace detail {
-/// The walk over the object in the entry's group, made and opened (write) or opened (read).
-template <Record C, class Target>
-void file_walk(C& o, const KRTfileio& file, const Text256& entry_name, KRTstatus& status,
-               bool (*begun)(const KRTfileio&, std::string_view, std::string_view, KRTstatus&) = nullptr,
-               std::string_view routine = {}) {
+/// The walk over the object in the entry's group, made and opened (write) or opened (read); the
+/// fields are visited when `begun`, called with the group open, says that the walk may go on.
+template <Record C, class Target, class Begun>
+void file_walk(C& o, const KRTfileio& file, const Text256& entry_name, KRTstatus& status, Begun begun) {
   KRToperation op;
   const KRTfile_target target{file, entry_name};
   if constexpr (std::is_same_v<Target, KRTfile_read_target>)
@@ -429,9 +428,13 @@ void file_walk(C& o, const KRTfileio& file, const Text256& entry_name, KRTstatus
   else
     KRBsetOperationFileWrite(op, target, status);
   KRBoperationBegin(op, C::class_name, entry_name.trimmed(), status);
-  if (begun == nullptr || begun(file, entry_name.trimmed(), routine, status)) KRFvisit(op, " ", o, status);
+  if (begun()) KRFvisit(op, " ", o, status);
   KRBoperationEnd(op, entry_name.trimmed(), status);
   KRBclearOperation(op, status);
+}
+template <Record C, class Target>
+void file_walk(C& o, const KRTfileio& file, const Text256& entry_name, KRTstatus& status) {
+  file_walk<C, Target>(o, file, entry_name, status, [] { return true; });
 }
 
 template <Record C, class Target>
@@ -454,7 +457,7 @@ void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& statu
     // whole object is in the file: what this write reports is told apart from what came before.
     KRTstatus own = status;
     own.severity = kSuccess;
-    file_walk<C, Target>(o, file, entry_name, own, &KRFfile_mark_entry, routine);
+    file_walk<C, Target>(o, file, entry_name, own, [&] { return KRFfile_mark_entry(file, entry, routine, own); });
     KRFfile_flush(file, routine, entry, own);
     if (!failed(own)) KRFfile_unmark_entry(file, entry, routine, own);
     KRFstatus_take(status, own);

@@ -232,6 +232,21 @@ TEST_F(EntryRewrite, AMarkedEntryIsRefusedUntilAWriteEnds) {
   EXPECT_EQ(test::alter::text_attribute(file, "/who", kUnendedWrite), std::nullopt);
 }
 
+// What a write reports is told apart from what the status held before: a write that ends on a status
+// that already held an error takes its mark away, and the error stays.
+TEST_F(EntryRewrite, AWriteThatEndsOnAFailedStatusTakesItsMarkAway) {
+  const std::string file = path("before.nxs");
+  KRTuser user = user_named("Ada");
+  KRTstatus status = test::failed_status();
+  write(file, kFileCreate, "who", user, status);
+  EXPECT_TRUE(failed(status));
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_EQ(test::alter::text_attribute(file, "/who", kUnendedWrite), std::nullopt);
+  KRTstatus read_status;
+  EXPECT_EQ(read<KRTuser>(file, "who", read_status).name.str(), "Ada");
+  EXPECT_FALSE(failed(read_status));
+}
+
 // The room that a mark takes on the disc while it is written out is given back: rewrites of the same
 // object leave the file as long as the first rewrite did, no longer than HDF5 makes it.
 TEST_F(EntryRewrite, RewritesLeaveTheFileItsLength) {
