@@ -19,6 +19,7 @@
 #include "core/record.hpp"
 #include "core/status.hpp"
 #include "files/data_source.hpp"
+#include "files/entry_mark.hpp"
 #include "files/file_table.hpp"
 #include "files/fileio.hpp"
 #include "files/nexus_groups.hpp"
@@ -416,6 +417,26 @@ void KRFset_by_name(C& o, std::string_view name, const KRTwrapped& value, KRTsta
 // NeXus files
 
 namespace detail {
+/// The walk over the object in the entry's group, made and opened (write) or opened (read); the
+/// fields are visited when `begun`, called with the group open, says that the walk may go on.
+template <Record C, class Target, class Begun>
+void file_walk(C& o, const KRTfileio& file, const Text256& entry_name, KRTstatus& status, Begun begun) {
+  KRToperation op;
+  const KRTfile_target target{file, entry_name};
+  if constexpr (std::is_same_v<Target, KRTfile_read_target>)
+    KRBsetOperationFileRead(op, target, status);
+  else
+    KRBsetOperationFileWrite(op, target, status);
+  KRBoperationBegin(op, C::class_name, entry_name.trimmed(), status);
+  if (begun()) KRFvisit(op, " ", o, status);
+  KRBoperationEnd(op, entry_name.trimmed(), status);
+  KRBclearOperation(op, status);
+}
+template <Record C, class Target>
+void file_walk(C& o, const KRTfileio& file, const Text256& entry_name, KRTstatus& status) {
+  file_walk<C, Target>(o, file, entry_name, status, [] { return true; });
+}
+
 template <Record C, class Target>
 void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& status) {
   if (entry_name.blank()) entry_name = short_class_name(C::class_name);
@@ -423,19 +444,24 @@ void file_run(C& o, const KRTfileio& file, Text256& entry_name, KRTstatus& statu
   constexpr bool read = std::is_same_v<Target, KRTfile_read_target>;
   const std::string routine = std::string(read ? "KRFfile_read_" : "KRFfile_write_") +
                               std::string(short_class_name(C::class_name));
-  if (!KRBcheckNexusName("entry name", entry_name.trimmed(), routine, status)) return;
+  const std::string_view entry = entry_name.trimmed();
+  if (!KRBcheckNexusName("entry name", entry, routine, status)) return;
   if (KRFfile_given_up(file, routine, status)) return;
-  KRToperation op;
-  const KRTfile_target target{file, entry_name};
-  if constexpr (read)
-    KRBsetOperationFileRead(op, target, status);
-  else
-    KRBsetOperationFileWrite(op, target, status);
-  KRBoperationBegin(op, C::class_name, entry_name.trimmed(), status);
-  KRFvisit(op, " ", o, status);
-  KRBoperationEnd(op, entry_name.trimmed(), status);
-  KRBclearOperation(op, status);
-  if constexpr (!read) KRFfile_flush(file, routine, entry_name.trimmed(), status);
+  if constexpr (read) {
+    // A marked entry is refused before anything of it is read: it may hold parts of two objects.
+    if (KRFfile_entry_readable(file, entry, C::class_name, routine, status))
+      file_walk<C, Target>(o, file, entry_name, status);
+  } else {
+    if (!KRFfile_entry_writable(file, entry, routine, status)) return;
+    // The entry is marked before the walk changes anything of it, and the mark goes only when the
+    // whole object is in the file: what this write reports is told apart from what came before.
+    KRTstatus own = status;
+    own.severity = kSuccess;
+    file_walk<C, Target>(o, file, entry_name, own, [&] { return KRFfile_mark_entry(file, entry, routine, own); });
+    KRFfile_flush(file, routine, entry, own);
+    if (!failed(own)) KRFfile_unmark_entry(file, entry, routine, own);
+    KRFstatus_take(status, own);
+  }
 }
 }  // namespace detail
 

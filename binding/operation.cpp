@@ -138,6 +138,8 @@ void KRBoperationBegin(KRToperation& op, std::string_view class_name, std::strin
     w->slot[here + 1] = createBindingFieldIfNeeded(parent, field_name, op.element(), status);
     w->copy[here + 1] = w->slot[here + 1] != nullptr && KRBisObject(parent);
   } else if (auto* fw = op.as<KRTfile_write_target>()) {
+    // Whatever else stands at the name goes: the group is the object written, read back as such.
+    KRBfileMakeWay(fw->file, field_name, class_name, status);
     KRBfileMakeGroup(fw->file, field_name, class_name);
     KRBfileOpenGroup(fw->file, field_name, class_name);
   } else if (auto* fr = op.as<KRTfile_read_target>()) {

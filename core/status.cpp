@@ -10,7 +10,20 @@ namespace vx {
 
 namespace {
 constexpr std::string_view kLetters = "SWIEDF";
+
+/// The overall severity o after a message of that severity: the problem class (even) outranks the
+/// other, and within a class the higher severity wins.
+void merge_severity(std::int32_t& o, std::int32_t severity) {
+  const bool s_odd = (severity % 2) != 0;
+  const bool o_odd = (o % 2) != 0;
+  if (s_odd)
+    o = std::max(o, severity);
+  else if (o_odd)
+    o = severity;
+  else
+    o = std::max(o, severity);
 }
+}  // namespace
 
 void KRFstatus_init(std::string_view context_name, KRTstatus& status) {
   status.messages.assign(KRTstatus::kCapacity, KRTmessage{});
@@ -45,16 +58,14 @@ void KRFstatus_add(KRTstatus& status, std::int32_t facility, std::int32_t severi
   m.severity = severity;
   m.context = KRFstatus_context(status);
 
-  std::int32_t& o = status.severity;
-  const bool s_odd = (severity % 2) != 0;
-  const bool o_odd = (o % 2) != 0;
-  if (s_odd)
-    o = std::max(o, severity);
-  else if (o_odd)
-    o = severity;
-  else
-    o = std::max(o, severity);
+  merge_severity(status.severity, severity);
   KRFstatus_flush(status);
+}
+
+void KRFstatus_take(KRTstatus& status, const KRTstatus& part) {
+  if (part.severity == kSuccess) return;
+  if (!status.initialised()) KRFstatus_init("unknown", status);
+  merge_severity(status.severity, part.severity);
 }
 
 void KRFstatus_add_default(std::int32_t facility, std::int32_t severity, std::int32_t code, std::string_view text) {

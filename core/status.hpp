@@ -58,6 +58,9 @@ void KRFstatus_init(std::string_view context_name, KRTstatus& status);
 /// Appends one message, merges its severity into the overall one and prints it at once.
 void KRFstatus_add(KRTstatus& status, std::int32_t facility, std::int32_t severity, std::int32_t code,
                    std::string_view text);
+/// Takes the overall severity of another status, whose messages were printed as they were added: a
+/// part of a call run on a status of its own, so that what that part reported can be told apart.
+void KRFstatus_take(KRTstatus& status, const KRTstatus& part);
 /// `KRFstatus_add` on the module's default status object.
 void KRFstatus_add_default(std::int32_t facility, std::int32_t severity, std::int32_t code, std::string_view text);
 /// Level even: overall severity even and not below the level; level odd: overall severity odd.

@@ -7,6 +7,7 @@
 #include <napi.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,19 @@ namespace vx::hdf5 {
 static_assert(std::is_same_v<hid_t, Id>, "an id is HDF5's hid_t");
 
 namespace {
+
+/// Keeps the errno of the call that failed past the clean-up after it.
+class KeptErrno {
+ public:
+  void keep() { kept_ = errno; }
+  ~KeptErrno() { errno = kept_; }
+  KeptErrno() = default;
+  KeptErrno(const KeptErrno&) = delete;
+  KeptErrno& operator=(const KeptErrno&) = delete;
+
+ private:
+  int kept_ = 0;
+};
 
 /// The NeXus type that the library's HDF5 driver gives a datatype.
 int nx_type_of(hid_t type) {
@@ -96,6 +110,17 @@ std::string group_class(hid_t group) {
   return text;
 }
 
+/// The descriptor through which HDF5's default driver reads and writes the file; -1 for another driver.
+int descriptor_of(Id file) {
+  const QuietErrors quiet;
+  const Owned access(H5Fget_access_plist(file), H5Pclose);
+  void* handle = nullptr;
+  if (!access.ok() || H5Pget_driver(access.get()) != H5FD_SEC2 ||
+      H5Fget_vfd_handle(file, access.get(), &handle) < 0 || handle == nullptr)
+    return -1;
+  return *static_cast<const int*>(handle);
+}
+
 }  // namespace
 
 std::vector<Id> open_files() {
@@ -125,12 +150,8 @@ bool is_hdf5_file(const std::string& name) {
 
 bool divert_to_null(Id file) {
   const QuietErrors quiet;
-  const Owned access(H5Fget_access_plist(file), H5Pclose);
-  void* handle = nullptr;
-  if (!access.ok() || H5Pget_driver(access.get()) != H5FD_SEC2 ||
-      H5Fget_vfd_handle(file, access.get(), &handle) < 0 || handle == nullptr)
-    return false;
-  const int fd = *static_cast<const int*>(handle);
+  const int fd = descriptor_of(file);
+  if (fd < 0) return false;
   // Opened for reading too, as HDF5 opened the file: a read then finds an empty file, not a fault.
   const int sink = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (sink < 0) return false;
@@ -139,26 +160,34 @@ bool divert_to_null(Id file) {
   return diverted;
 }
 
+bool flush_in_room(Id file) {
+  const int fd = descriptor_of(file);
+  haddr_t eoa = 0;
+  struct stat st {};
+  // Room is taken in a file on the disc alone: a file given up writes to the null device, which
+  // takes every flush (see divert_to_null).
+  if (fd < 0 || H5Fget_eoa(file, &eoa) < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return flush_file(file);
+  KeptErrno kept;
+  const QuietErrors quiet;
+  const auto end = static_cast<off_t>(eoa);
+  if (end > st.st_size) {
+    if (const int error = ::posix_fallocate(fd, st.st_size, end - st.st_size); error != 0) {
+      errno = error;
+      kept.keep();
+      return false;
+    }
+  }
+  const bool flushed = H5Fflush(file, H5F_SCOPE_LOCAL) >= 0;
+  kept.keep();
+  return flushed;
+}
+
 bool still_open(Id file) {
   const QuietErrors quiet;
   // Only the table of ids is looked at: the file behind an id whose close failed may be freed.
   return H5Iis_valid(file) > 0;
 }
 
-namespace {
-/// Keeps the errno of the call that failed past the clean-up after it.
-class KeptErrno {
- public:
-  void keep() { kept_ = errno; }
-  ~KeptErrno() { errno = kept_; }
-  KeptErrno() = default;
-  KeptErrno(const KeptErrno&) = delete;
-  KeptErrno& operator=(const KeptErrno&) = delete;
-
- private:
-  int kept_ = 0;
-};
-}  // namespace
 
 bool flush_dataset(Id file, const std::string& path) {
   KeptErrno kept;
@@ -212,12 +241,47 @@ bool entry_names(Id file, const std::string& path, std::vector<std::string>& nam
   return H5Literate_by_name(file, path.c_str(), H5_INDEX_NAME, H5_ITER_NATIVE, nullptr, add, &names, H5P_DEFAULT) >= 0;
 }
 
+namespace {
+/// After a removal: what it frees would be cut off the file at the next flush, and HDF5 cuts it even
+/// when that flush failed to write the structure that no longer refers to it, leaving a file whose
+/// own record names a longer one. The file keeps its length instead.
+bool keep_length(Id file) { return H5Fincrement_filesize(file, 0) >= 0; }
+}  // namespace
+
 bool remove_entry(Id file, const std::string& path) {
   const QuietErrors quiet;
-  // What the removal frees would be cut off the file at the next flush, and HDF5 cuts it even when
-  // that flush failed to write the structure that no longer refers to it, leaving a file whose own
-  // record names a longer one. The file keeps its length instead.
-  return H5Ldelete(file, path.c_str(), H5P_DEFAULT) >= 0 && H5Fincrement_filesize(file, 0) >= 0;
+  return H5Ldelete(file, path.c_str(), H5P_DEFAULT) >= 0 && keep_length(file);
+}
+
+bool set_text_attribute(Id file, const std::string& path, const char* name, std::string_view text) {
+  KeptErrno kept;
+  const QuietErrors quiet;
+  const htri_t exists = H5Aexists_by_name(file, path.c_str(), name, H5P_DEFAULT);
+  if (exists != 0) return exists > 0;
+  // A string of fixed length closed by a null, as C readers and the HDF5 tools take it.
+  const std::string value(text);
+  const Owned type(H5Tcopy(H5T_C_S1), H5Tclose);
+  const Owned space(H5Screate(H5S_SCALAR), H5Sclose);
+  bool ok = type.ok() && space.ok() && H5Tset_size(type.get(), value.size() + 1) >= 0 &&
+            H5Tset_strpad(type.get(), H5T_STR_NULLTERM) >= 0;
+  if (ok) {
+    const Owned attr(H5Acreate_by_name(file, path.c_str(), name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT,
+                                       H5P_DEFAULT),
+                     H5Aclose);
+    ok = attr.ok() && H5Awrite(attr.get(), type.get(), value.c_str()) >= 0;
+  }
+  kept.keep();
+  return ok;
+}
+
+bool remove_attribute(Id file, const std::string& path, const char* name) {
+  KeptErrno kept;
+  const QuietErrors quiet;
+  const htri_t exists = H5Aexists_by_name(file, path.c_str(), name, H5P_DEFAULT);
+  const bool ok = exists == 0 || (exists > 0 && H5Adelete_by_name(file, path.c_str(), name, H5P_DEFAULT) >= 0 &&
+                                  keep_length(file));
+  kept.keep();
+  return ok;
 }
 
 bool attribute(Id file, const std::string& path, const char* name, Form& form) {

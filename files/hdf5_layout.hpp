@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx::hdf5 {
@@ -70,6 +71,21 @@ bool entry_names(Id file, const std::string& path, std::vector<std::string>& nam
 /// Removes the entry at that absolute path, with everything below it; the file keeps its length.
 /// False when that fails; errno then tells why.
 bool remove_entry(Id file, const std::string& path);
+
+/// As flush_file, with the part of the file that HDF5 has handed out but not yet written taken on the
+/// disc first: HDF5 puts there the structures it adds, and a flush that could rewrite a structure in
+/// place but not write what it comes to refer to would leave a structure that refers to nothing.
+/// False when the disc or a limit has no room for it, before anything is written, or when the flush
+/// fails; errno then tells why. A file whose descriptor cannot be had (a driver other than HDF5's
+/// default one), or that is no longer a file on the disc (given up, see divert_to_null), is flushed
+/// as it is.
+bool flush_in_room(Id file);
+/// Puts a text attribute (one string of fixed length) of that name on the object at that path,
+/// unless it has one of that name already. False when that fails; errno then tells why.
+bool set_text_attribute(Id file, const std::string& path, const char* name, std::string_view text);
+/// Removes the named attribute of the object at that path, when it has one; the file keeps its
+/// length. False when that fails; errno then tells why.
+bool remove_attribute(Id file, const std::string& path, const char* name);
 
 /// The named attribute of the object at that path; false when it is absent. One that is there but
 /// cannot be looked at has the form of no type (-1).

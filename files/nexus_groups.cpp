@@ -112,18 +112,6 @@ std::vector<std::string> entries_past(OpenFile& f, std::string_view field, std::
   return names;
 }
 
-/// Removes one entry of the current group that is there; false when it cannot be removed (only an
-/// HDF5 file's entries can). What was marked of the items removed is forgotten with them.
-bool remove_entry(OpenFile& f, const std::string& name) {
-  const std::string path = nexus::item_path(f.handle, name);
-  if (f.hdf5_file == hdf5::kNoFile || !nexus::written(f, [&] { return hdf5::remove_entry(f.hdf5_file, path); }))
-    return false;
-  std::erase_if(f.marks_written, [&](const auto& mark) {
-    return mark.first == path || (mark.first.starts_with(path) && mark.first[path.size()] == '/');
-  });
-  return true;
-}
-
 }  // namespace
 
 std::string KRBnexusClass(std::string_view class_name) {
@@ -220,14 +208,26 @@ void KRBfileRemoveEntry(const KRTfileio& file, std::string_view name, KRTstatus&
   OpenFile* f = nexus::item_file(file, kRemoveRoutine, status);
   const std::string n(trim_right(name));
   if (f == nullptr || nexus::find_entry(*f, n).kind == nexus::EntryKind::absent) return;
-  if (!remove_entry(*f, n)) nexus::item_error(file, kRemoveRoutine, n, false, status);
+  if (!nexus::remove_entry(*f, n)) nexus::item_error(file, kRemoveRoutine, n, false, status);
+}
+
+void KRBfileMakeWay(const KRTfileio& file, std::string_view group_name, std::string_view class_name, KRTstatus& status) {
+  OpenFile* f = file_table_find(file);
+  const std::string n(trim_right(group_name));
+  // Where the group's own routines fail, they say so: nothing is in the way of a group not made.
+  if (f == nullptr || f->missing_levels > 0 || f->given_up() || !KRBnexusNameFits(n)) return;
+  const nexus::Entry e = nexus::find_entry(*f, n);
+  if (e.kind == nexus::EntryKind::absent || e.kind == nexus::EntryKind::failure ||
+      (e.kind == nexus::EntryKind::group && e.nx_class == KRBnexusClass(class_name)))
+    return;
+  if (!nexus::remove_entry(*f, n)) nexus::item_error(file, kRemoveRoutine, n, false, status);
 }
 
 void KRBfileRemoveElements(const KRTfileio& file, std::string_view field_name, std::int32_t count, KRTstatus& status) {
   OpenFile* f = nexus::item_file(file, kRemoveRoutine, status);
   if (f == nullptr) return;
   for (const std::string& name : entries_past(*f, trim_right(field_name), std::max(count, 0)))
-    if (!remove_entry(*f, name)) nexus::item_error(file, kRemoveRoutine, name, false, status);
+    if (!nexus::remove_entry(*f, name)) nexus::item_error(file, kRemoveRoutine, name, false, status);
 }
 
 void KRBfileWriteChar(const KRTfileio& file, std::string_view name, std::string_view text, KRTstatus& status) {

@@ -48,6 +48,10 @@ void KRBfileCloseGroup(const KRTfileio& file, std::string_view group_name);
 /// item of an array field that an object written over an earlier one does not hold. A removal that
 /// fails adds "Error in KRBfileRemoveEntry of <name>" (a failure for want of room gives the file up).
 void KRBfileRemoveEntry(const KRTfileio& file, std::string_view name, KRTstatus& status);
+/// Makes way for a group of that name and class in the current group: an entry of that name that is
+/// not such a group (an item, or a group of another class) is removed, as KRBfileRemoveEntry
+/// removes it, so that the group can be made anew.
+void KRBfileMakeWay(const KRTfileio& file, std::string_view group_name, std::string_view class_name, KRTstatus& status);
 /// Removes the element groups of an array of objects past the count (field_NNNNN for every NNNNN
 /// greater than it) from the current group, as KRBfileRemoveEntry removes one entry: what a shorter
 /// array written over a longer one leaves.

@@ -306,35 +306,48 @@ bool read_item(OpenFile& f, const ItemInfo& info, int expected_type, void* dest)
 bool prepare_item(OpenFile& f, std::string_view name, int type, const Shape& shape, Prepared& prepared) {
   NXhandle h = f.handle;
   const Entry e = find_entry(f, name);
-  if (e.kind == EntryKind::group || e.kind == EntryKind::failure) return false;
-  if (e.kind == EntryKind::item && f.hdf5_file != hdf5::kNoFile && !as_written(e.seen, type, shape.rank, true))
-    return false;
+  if (e.kind == EntryKind::failure) return false;
   const std::string n(name);
   prepared = Prepared{item_path(h, name), shape, false};
   Shape& stored = prepared.stored;
-  if (e.kind == EntryKind::absent) {
-    // The library cannot make an item with an extent of 0: such arrays get extent 1 and a mark.
-    for (int d = 0; d < stored.rank; ++d) {
-      auto& extent = stored.dims[static_cast<std::size_t>(d)];
-      extent = std::max<std::int64_t>(1, extent);
+  // An item of exactly this type and rank, in the form the layer writes and at least as large along
+  // every dimension, is rewritten in place; anything else of that name is made anew.
+  bool fits = e.kind == EntryKind::item &&
+              (f.hdf5_file == hdf5::kNoFile || as_written(e.seen, type, shape.rank, true)) &&
+              NXopendata(h, n.c_str()) == NX_OK;
+  if (fits) {
+    int stored_rank = 0, stored_type = 0;
+    std::int64_t dims[NX_MAXRANK];
+    fits = NXgetinfo64(h, &stored_rank, dims, &stored_type) == NX_OK && stored_type == type &&
+           stored_rank == shape.rank;
+    for (int d = 0; fits && d < shape.rank; ++d) {
+      stored.dims[static_cast<std::size_t>(d)] = dims[d];
+      fits = dims[d] >= shape.dims[static_cast<std::size_t>(d)];
     }
-    return make_item(f, n, type, stored) && NXopendata(h, n.c_str()) == NX_OK;
-  }
-  if (NXopendata(h, n.c_str()) != NX_OK) return false;
-  int stored_rank = 0, stored_type = 0;
-  std::int64_t dims[NX_MAXRANK];
-  bool fits = NXgetinfo64(h, &stored_rank, dims, &stored_type) == NX_OK && stored_type == type &&
-              stored_rank == shape.rank;
-  for (int d = 0; fits && d < shape.rank; ++d) {
-    stored.dims[static_cast<std::size_t>(d)] = dims[d];
-    fits = dims[d] >= shape.dims[static_cast<std::size_t>(d)];
-  }
-  if (!fits) {
+    if (fits) {
+      // Any attribute may be a mark; it is rewritten rather than read (see used_extents).
+      prepared.marked = f.marks_written.count(prepared.path) != 0 || attribute_count(h) > 0;
+      return true;
+    }
     NXclosedata(h);
-    return false;
+    stored = shape;
   }
-  // Any attribute may be a mark; it is rewritten rather than read (see used_extents).
-  prepared.marked = f.marks_written.count(prepared.path) != 0 || attribute_count(h) > 0;
+  if (e.kind != EntryKind::absent && !remove_entry(f, n)) return false;
+  // The library cannot make an item with an extent of 0: such arrays get extent 1 and a mark.
+  for (int d = 0; d < stored.rank; ++d) {
+    auto& extent = stored.dims[static_cast<std::size_t>(d)];
+    extent = std::max<std::int64_t>(1, extent);
+  }
+  return make_item(f, n, type, stored) && NXopendata(h, n.c_str()) == NX_OK;
+}
+
+bool remove_entry(OpenFile& f, const std::string& name) {
+  const std::string path = item_path(f.handle, name);
+  if (f.hdf5_file == hdf5::kNoFile || !written(f, [&] { return hdf5::remove_entry(f.hdf5_file, path); }))
+    return false;
+  std::erase_if(f.marks_written, [&](const auto& mark) {
+    return mark.first == path || (mark.first.starts_with(path) && mark.first[path.size()] == '/');
+  });
   return true;
 }
 

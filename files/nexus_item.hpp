@@ -136,9 +136,9 @@ struct Prepared {
   Shape stored;         // its dimensions
   bool marked = false;  // it may carry "used_extents"
 };
-/// The prepare step: makes the item when absent or reuses one of exactly this type, this rank and
-/// at least these dimensions, in the form the layer writes (a group of that name fails). The item
-/// stays open on success.
+/// The prepare step: reuses an item of exactly this type, this rank and at least these dimensions,
+/// in the form the layer writes; otherwise makes the item, after removing whatever stood at the name
+/// (an item that cannot take the data, a group). The item stays open on success.
 bool prepare_item(OpenFile& f, std::string_view name, int type, const Shape& shape, Prepared& prepared);
 /// Stores the data (slowest dimension first) in the item that `prepare_item` opened, the rest of a
 /// larger item overwritten with a fill; closes the item.
@@ -146,6 +146,11 @@ bool put_item(OpenFile& f, const Prepared& prepared, int type, const Shape& shap
 /// Closes the item that `prepare_item` opened, once everything written to it is in the file; false
 /// when that fails (see `written`).
 bool end_item(OpenFile& f, const std::string& path);
+/// Removes the entry of that name (there, and with no item open) from the current group, with
+/// everything below it; false when it cannot be removed (only an HDF5 file's entries can, and a
+/// failure for want of room gives the file up). What was marked of the items removed is forgotten
+/// with them.
+bool remove_entry(OpenFile& f, const std::string& name);
 /// Both steps.
 bool write_item(OpenFile& f, std::string_view name, int type, const Shape& shape, const void* data);
 /// Whether the item at that path (open or not) has an attribute of that name, with its type and

@@ -9,6 +9,7 @@
 #include <span>
 #include <type_traits>
 
+#include "files/entry_mark.hpp"
 #include "gateways/class_list.hpp"
 #include "gateways/meanings.hpp"
 #include "gateways/readers.hpp"
@@ -166,14 +167,27 @@ struct Lifecycle {
 };
 
 namespace stored {
-inline constexpr std::string_view kReads =
+inline constexpr std::string_view kReadsOne =
     "Reads object 1 from the group of the open file that the entry name names; gives the objects, object 1 as read "
-    "and the others as they came (an object stored not valid comes back as the default object).";
-inline constexpr std::string_view kWrites =
+    "and the others as they came (an object stored not valid comes back as the default object). An entry whose "
+    "last write did not end is not read, and the call fails with \"entry <name> of <file>";
+inline constexpr std::string_view kReadsOtherClass =
+    "\"; of an entry of another class the first line names the class it holds (\"entry mod of run.nxs holds a "
+    "KRTuser, not a KRTmoderator\"), before those of the groups and items that are not read.";
+inline constexpr std::string_view kReads = kJoined<kReadsOne, kUnendedRead, kReadsOtherClass>;
+inline constexpr std::string_view kWritesOver =
     "Writes object 1 into the open file as a group named by the entry name, an object not valid too; nothing of the "
     "other objects. Gives the objects back. Over an entry that the file holds (mode 2 or 3) the entry is replaced: "
-    "it reads back as the object written into a new file, though a text longer or an array larger than the one "
-    "stored fails the write.";
+    "it reads back as the object written into a new file, whatever stood there: an item that cannot take the new "
+    "data (a longer text, a larger array, another type or rank, a group in its place), and an item or a group of "
+    "another class where an object's group belongs, are made anew. Each group of the object "
+    "that is there already prints one line, \"Error in KRBfileMakeGroup of <group> type <class>\" (98 for a new "
+    "run file, 8 more for each dataset of its data), and the write goes on: the call succeeds. Until the whole "
+    "object is in the file the entry is marked (its group carries the attribute write_not_ended): a write cut "
+    "short (out of room, a session killed) leaves the mark, and the entry is not read until a later write of it "
+    "ends. In a NeXus file of HDF4 an entry that the file holds is not written over: \"entry <name> of <file>";
+inline constexpr std::string_view kWritesEnd = "\".";
+inline constexpr std::string_view kWrites = kJoined<kWritesOver, kNotWrittenOver, kWritesEnd>;
 inline constexpr std::string_view kNotStored = "Objects of this class are not stored in object files: ";
 inline constexpr std::string_view kReadsNothing = "touches no file, reads nothing and prints the line \"";
 inline constexpr std::string_view kStoresNothing = "touches no file, stores nothing and prints the line \"";

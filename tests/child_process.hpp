@@ -13,22 +13,29 @@
 
 namespace vx::test {
 
-/// Runs `body` in a child process; true when the child ran and `body` returned true. The child ends
-/// at once, running no handler of this process.
+/// Runs `body` in a child process and gives the exit status it returned (0 to 255), or -1 when the
+/// child could not run or did not end by itself. The child ends at once, running no handler of
+/// this process.
 template <class F>
-bool in_child(F&& body) {
+int child_exit_status(F&& body) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
-  if (pid < 0) return false;
+  if (pid < 0) return -1;
   if (pid == 0) {
-    const bool ok = body();
+    const int code = body();
     std::fflush(nullptr);
-    std::_Exit(ok ? 0 : 1);
+    std::_Exit(code);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// Runs `body` in a child process; true when the child ran and `body` returned true.
+template <class F>
+bool in_child(F&& body) {
+  return child_exit_status([&] { return body() ? 0 : 1; }) == 0;
 }
 
 /// Makes this process (a child, as root) run as that user and group alone, root's other groups

@@ -65,18 +65,23 @@ inline std::int32_t name_code(std::string_view name) {
 }
 
 /// How a filler fills: the elements of each array of objects, the first letter of its texts, and
-/// whether the arrays of numbers and texts are left unset (only fixed arrays then hold values).
+/// whether the arrays of numbers and texts are left unset (only fixed arrays then hold values); how
+/// many characters more each text holds, and how much longer each array of numbers or texts is
+/// along its first dimension and along the others (negative: shorter).
 struct Fill {
   std::int32_t elements = 2;
   char letter = 't';
   bool unset_arrays = false;
+  std::size_t longer_texts = 0;
+  std::int32_t first_extent = 0;
+  std::int32_t other_extents = 0;
 };
 
 template <class T>
 T value_of(std::int32_t code, Index i, const T& unlike, const Fill& fill = {}) {
   T v{};
   if constexpr (detail::is_fixed_text<T>::value)
-    v = fill.letter + std::to_string(code + i);
+    v = fill.letter + std::to_string(code + i) + std::string(fill.longer_texts, fill.letter);
   else if constexpr (std::is_same_v<T, double>)
     v = code + static_cast<double>(i + 1) / (fill.letter == 't' ? 7 : 9);  // no float holds it
   else if constexpr (std::is_same_v<T, std::int32_t>)
@@ -99,9 +104,9 @@ void fill_record(C& o, KRTstatus& status, const Fill& fill = {}) {
 }
 
 template <int R>
-std::array<std::int32_t, R> filled_extents() {
+std::array<std::int32_t, R> filled_extents(const Fill& fill) {
   std::array<std::int32_t, R> e{};
-  for (int d = 0; d < R; ++d) e[static_cast<std::size_t>(d)] = d == 0 ? 3 : 2;
+  for (int d = 0; d < R; ++d) e[static_cast<std::size_t>(d)] = d == 0 ? 3 + fill.first_extent : 2 + fill.other_extents;
   return e;
 }
 
@@ -121,7 +126,7 @@ void fill_member(std::string_view name, M& m, KRTstatus& status, const Fill& fil
   } else if constexpr (detail::is_ptr<M>::value) {
     if (fill.unset_arrays) return;
     using E = typename detail::is_ptr<M>::element;
-    const auto ext = filled_extents<M::rank>();
+    const auto ext = filled_extents<M::rank>(fill);
     KRFallocDims(m, std::span<const std::int32_t>(ext), status);
     Index i = 0;
     for (E& v : m.flat()) v = value_of<E>(code, i++, E{}, fill);
@@ -133,7 +138,7 @@ void fill_member(std::string_view name, M& m, KRTstatus& status, const Fill& fil
       if (fill.unset_arrays) return;
     }
     typename M::Extents ext{};
-    const auto e = filled_extents<M::rank>();
+    const auto e = filled_extents<M::rank>(fill);
     std::copy(e.begin(), e.end(), ext.begin());
     if constexpr (Record<E>) ext[0] = fill.elements;
     m.allocate(ext);
@@ -384,8 +389,8 @@ TYPED_TEST(RoundTrip, FilledObjectComesBackEqual) {
 }
 
 /// Objects written over an entry of their class in a file opened to read and write leave nothing of
-/// what was there: the entry reads back as the last object read from a new file. The texts of each
-/// are no longer than those they replace, nor its arrays of numbers larger, which a rewrite refuses.
+/// what was there: the entry reads back as the last object read from a new file, whether its texts
+/// and arrays are shorter or longer than those they replace.
 struct Rewrite {
   const char* name;
   std::vector<Fill> fills;  // in the order written
@@ -398,6 +403,11 @@ const Rewrite kRewrites[] = {
     {"EmptyAndUnset", {{3, 't', false}, {0, 's', true}}},
     {"ArraysSetAgain", {{2, 't', true}, {2, 's', false}}},
     {"ThreeTimes", {{3, 't', false}, {1, 's', true}, {2, 't', false}}},
+    {"TextsGrow", {{2, 't', false}, {2, 's', false, 9}}},
+    {"ArraysGrow", {{2, 't', false}, {2, 's', false, 0, 2, 1}}},
+    {"ArraysGrowAlongOneDimension", {{2, 't', false}, {2, 's', false, 0, -1, 2}}},
+    {"EverythingGrows", {{1, 't', false}, {3, 's', false, 9, 2, 2}}},
+    {"GrowShrinkGrow", {{2, 't', false, 0, -2, 0}, {2, 's', false, 9, 1, 1}, {1, 't', false, 2, 0, 0}, {3, 's', false, 12, 3, 2}}},
 };
 
 TYPED_TEST(RoundTrip, ObjectWrittenOverAnEntryReadsBackAsInANewFile) {

@@ -214,19 +214,36 @@ TEST_F(Foreign, EntriesTheLayerDoesNotAskForDoNotStopARead) {
   KRBfileCloseGroup(g.file, "g");
 }
 
-TEST_F(Foreign, RewritesOverItemsOfOtherFormsAreRefused) {
+// An item of a form the layer does not write cannot be written over in place: it is made anew in the
+// layer's form, and reads back as written.
+TEST_F(Foreign, RewritesOverItemsOfOtherFormsMakeThemAnew) {
   const std::string file = written();
   ASSERT_TRUE(test::alter::apply(file, "/g/text", "vlen"));
   ASSERT_TRUE(test::alter::apply(file, "/g/int", "text5[3]"));
   ASSERT_TRUE(test::alter::apply(file, "/g/real", "float64[]"));
   KRTstatus status;
-  test::OpenFileGuard g(file, kFileReadWrite, status);
+  {
+    test::OpenFileGuard g(file, kFileReadWrite, status);
+    KRBfileOpenGroup(g.file, "g", "KRTs");
+    KRBfileWriteChar(g.file, "text", "ab", status);
+    KRBfileWriteChar(g.file, "int", "abc", status);  // three strings of five: no room for the layer's text
+    KRBfileWriteReal(g.file, "real", 1.5, status);
+    EXPECT_FALSE(failed(status));
+    EXPECT_EQ(printed(), Lines{});
+    KRBfileCloseGroup(g.file, "g");
+  }
+  test::OpenFileGuard g(file, kFileRead, status);
   KRBfileOpenGroup(g.file, "g", "KRTs");
-  KRBfileWriteChar(g.file, "text", "ab", status);
-  KRBfileWriteChar(g.file, "int", "abc", status);  // three strings of five: no room for the layer's text
-  KRBfileWriteReal(g.file, "real", 1.5, status);
-  EXPECT_EQ(printed(), (Lines{E("Error in KRBfileWriteChar of text"), E("Error in KRBfileWriteChar of int"),
-                              E("Error in KRBfileWriteReal of real")}));
+  Text256 text, int_text;
+  double real = 0;
+  KRBfileReadChar(g.file, "text", text, status);
+  KRBfileReadChar(g.file, "int", int_text, status);
+  KRBfileReadReal(g.file, "real", real, status);
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(printed(), Lines{});
+  EXPECT_EQ(text.str(), "ab");
+  EXPECT_EQ(int_text.str(), "abc");
+  EXPECT_EQ(real, 1.5);
   KRBfileCloseGroup(g.file, "g");
 }
 

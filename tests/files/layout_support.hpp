@@ -25,6 +25,7 @@ struct FileWriter {
 
   template <class Body>
   void object(const std::string& name, const std::string& class_name, Body body) {
+    KRBfileMakeWay(file, name, class_name, status);
     KRBfileMakeGroup(file, name, class_name);
     KRBfileOpenGroup(file, name, class_name);
     body();

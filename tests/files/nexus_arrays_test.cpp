@@ -121,21 +121,44 @@ TEST_F(Arrays, SmallerIntegersAreWidened) {
             (std::vector<std::int32_t>{'a', 'b', ' ', 'c', ' ', ' '}));
 }
 
-TEST_F(Arrays, WriteOverAnItemThatCannotTakeIt) {
+// An item that cannot take the new array (too small along one dimension, of another rank or type, a
+// group) is made anew: the array reads back as written, in this opening and in a later one.
+TEST_F(Arrays, WriteOverAnItemThatCannotTakeItMakesItAnew) {
   open(kFileCreate);
-  KRBfileWrite_d1(file_, "x", ramp<double, 1>({8}).vec(), status_);
+  KRBfileWrite_d2(file_, "x", ramp<double, 2>({8, 3}).grid(), status_);
+  KRBfileWrite_d1(file_, "y", ramp<double, 1>({8}).vec(), status_);
+  KRBfileWrite_d1(file_, "z", ramp<double, 1>({8}).vec(), status_);
   KRBfileMakeGroup(file_, "sub", "KRTthing");
+  KRBfileOpenGroup(file_, "sub", "KRTthing");
+  KRBfileWrite_d1(file_, "inner", ramp<double, 1>({2}).vec(), status_);
+  KRBfileCloseGroup(file_, "sub");
   ASSERT_FALSE(failed(status_));
-  KRBfileWrite_d1(file_, "x", ramp<double, 1>({10}).vec(), status_);         // larger
-  KRBfileWrite_d2(file_, "x", ramp<double, 2>({2, 2}).grid(), status_);      // another rank
-  KRBfileWrite_i1(file_, "x", ramp<std::int32_t, 1>({2}).vec(), status_);    // another type
-  KRBfileWrite_d1(file_, "sub", ramp<double, 1>({2}).vec(), status_);        // a group's name
-  EXPECT_EQ(printed(), (Lines{E("Error in KRBfileWrite of 'x'"), E("Error in KRBfileWrite of 'x'"),
-                              E("Error in KRBfileWrite of 'x'"), E("Error in KRBfileWrite of 'sub'")}));
-  PlainArray<double, 1> back;
-  KRTstatus s;
-  KRBfileReadAlloc_d1(file_, "x", back, s);
-  EXPECT_EQ(back, (ramp<double, 1>({8})));  // the stored item is as it was
+  open(kFileReadWrite);
+  const PlainArray<double, 2> wider = ramp<double, 2>({4, 4}, 20);  // shorter along one dimension, longer along the other
+  const PlainArray<double, 2> ranked = ramp<double, 2>({2, 2}, 30);
+  const PlainArray<std::int32_t, 1> typed = ramp<std::int32_t, 1>({2}, 40);
+  const PlainArray<double, 1> grouped = ramp<double, 1>({3}, 50);
+  KRBfileWrite_d2(file_, "x", wider.grid(), status_);
+  KRBfileWrite_d2(file_, "y", ranked.grid(), status_);
+  KRBfileWrite_i1(file_, "z", typed.vec(), status_);
+  KRBfileWrite_d1(file_, "sub", grouped.vec(), status_);
+  EXPECT_FALSE(failed(status_));
+  EXPECT_EQ(printed(), Lines{});
+  for (const std::int32_t mode : {kFileReadWrite, kFileRead}) {
+    if (mode == kFileRead) open(kFileRead);
+    PlainArray<double, 2> x, y;
+    PlainArray<std::int32_t, 1> z;
+    PlainArray<double, 1> sub;
+    KRBfileReadAlloc_d2(file_, "x", x, status_);
+    KRBfileReadAlloc_d2(file_, "y", y, status_);
+    KRBfileReadAlloc_i1(file_, "z", z, status_);
+    KRBfileReadAlloc_d1(file_, "sub", sub, status_);
+    EXPECT_FALSE(failed(status_));
+    EXPECT_EQ(x, wider);
+    EXPECT_EQ(y, ranked);
+    EXPECT_EQ(z, typed);
+    EXPECT_EQ(sub, grouped);
+  }
 }
 
 TEST_F(Arrays, SmallerRewriteReadsBackAsTheNewArray) {

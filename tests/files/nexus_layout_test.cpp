@@ -11,6 +11,7 @@
 #include "files/nexus_groups.hpp"
 #include "files_support.hpp"
 #include "layout_support.hpp"
+#include "nexus_alter.hpp"
 
 namespace vx {
 namespace {
@@ -165,13 +166,15 @@ TEST_F(Layout, RewriteInPlace) {
   EXPECT_FALSE(failed(status));
   EXPECT_EQ(q, p);  // nothing of the longer texts is left
 
-  // A text longer than its stored item cannot replace it.
+  // A text longer than its stored item replaces it: the item is made anew.
   p.label = "a label longer than any before it";
   write(file, kFileReadWrite, "part", p, status);
-  EXPECT_TRUE(failed(status));
+  EXPECT_FALSE(failed(status));
   EXPECT_EQ(printed(), (Lines{E("Error in KRBfileMakeGroup of part type KRTpart"),
-                              E("Error in KRBfileMakeGroup of base type KRTbase"),
-                              E("Error in KRBfileWriteChar of label")}));
+                              E("Error in KRBfileMakeGroup of base type KRTbase")}));
+  read(file, "part", q, status);
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(q, p);
 }
 
 TEST_F(Layout, ShorterArrayOfObjectsLeavesNoOldElements) {
@@ -419,20 +422,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScalarReads,
                                            ScalarMismatch{"group", "sub", "KRBfileReadChar"}),
                          [](const auto& p) { return std::string(p.param.label); });
 
-TEST_F(Layout, ItemUnderAGroupNameIsNotWritten) {
+// An item is written where a group or an item of another type stood: what stood there goes.
+TEST_F(Layout, ItemUnderAGroupNameOrOverAnotherTypeReplacesIt) {
   KRTstatus status;
   test::OpenFileGuard g(path("w.nxs"), kFileCreate, status);
   KRBfileMakeGroup(g.file, "g", "KRTs");
   KRBfileOpenGroup(g.file, "g", "KRTs");
   KRBfileMakeGroup(g.file, "sub", "KRTs");
-  KRBfileWriteReal(g.file, "sub", 1.0, status);
-  KRBfileWriteChar(g.file, "sub", "x", status);
-  EXPECT_EQ(printed(), (Lines{E("Error in KRBfileWriteReal of sub"), E("Error in KRBfileWriteChar of sub")}));
+  KRBfileMakeGroup(g.file, "other", "KRTs");
+  KRBfileWriteReal(g.file, "sub", 1.5, status);
+  KRBfileWriteChar(g.file, "other", "x", status);
   KRBfileWriteReal(g.file, "r", 1.0, status);
-  KRBfileWriteInteger(g.file, "r", 1, status);  // another type than the stored item
-  EXPECT_EQ(printed(), Lines{E("Error in KRBfileWriteInteger of r")});
+  KRBfileWriteInteger(g.file, "r", 7, status);  // another type than the stored item
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(printed(), Lines{});
+  double sub = 0;
+  Text256 other;
+  std::int32_t r = 0;
+  KRBfileReadReal(g.file, "sub", sub, status);
+  KRBfileReadChar(g.file, "other", other, status);
+  KRBfileReadInteger(g.file, "r", r, status);
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(sub, 1.5);
+  EXPECT_EQ(other.str(), "x");
+  EXPECT_EQ(r, 7);
   KRBfileCloseGroup(g.file, "g");
 }
+
+/// What stands at the name of an object written over an entry: the object's group is made anew.
+struct InTheWay {
+  const char* name;
+  const char* at;        // where, below the entry "whole" (empty: the entry itself)
+  const char* replaced;  // what stands there instead, in the words of the alteration helper
+};
+
+class ObjectsOver : public Layout, public ::testing::WithParamInterface<InTheWay> {};
+
+TEST_P(ObjectsOver, WhatStandsAtTheirNameReadBackAsWritten) {
+  const InTheWay c = GetParam();
+  const std::string file = path("way.nxs");
+  Whole w = test::sample_whole();
+  KRTstatus status;
+  write(file, kFileCreate, "whole", w, status);
+  ASSERT_FALSE(failed(status));
+  ASSERT_TRUE(test::alter::apply(file, "/whole" + std::string(*c.at != '\0' ? "/" : "") + c.at, c.replaced));
+  ASSERT_FALSE(failed(status));
+  printed();
+  w.part.label = "the new part";
+  write(file, kFileReadWrite, "whole", w, status);
+  EXPECT_FALSE(failed(status));
+  printed();
+  Whole in;
+  read(file, "whole", in, status);
+  EXPECT_FALSE(failed(status));
+  EXPECT_EQ(printed(), Lines{});
+  test::expect_equal(in, w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjectsOver,
+                         ::testing::Values(InTheWay{"EntryOfAnotherClass", "", "group:NXKRTother"},
+                                           InTheWay{"ItemAtTheEntry", "", "float64"},
+                                           InTheWay{"NestedOfAnotherClass", "part", "group:NXKRTother"},
+                                           InTheWay{"ItemAtANestedObject", "part", "int32[3]"},
+                                           InTheWay{"ItemAtAnElement", "parts_00002", "text5"},
+                                           InTheWay{"BaseOfAnotherClass", "base", "group:NXKRTpart"}),
+                         test::name_of);
 
 }  // namespace
 }  // namespace vx

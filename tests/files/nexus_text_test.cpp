@@ -83,13 +83,16 @@ TEST_F(TextLists, LongerStoredTextsAreCut) {
   EXPECT_EQ(back(1).str(), "short");
 }
 
-TEST_F(TextLists, RewriteWithFewerTextsReadsBackTheNewList) {
+TEST_F(TextLists, RewriteWithMoreOrFewerTextsReadsBackTheNewList) {
   open(kFileCreate);
   KRBfileWrite_c1(file_, "l", list_of({"a", "b", "c", "d", "e"}).flat(), status_);
   open(kFileReadWrite);
+  // More texts than the item holds: it is made anew.
   KRBfileWrite_c1(file_, "l", list_of({"1", "2", "3", "4", "5", "6", "7"}).flat(), status_);
-  EXPECT_EQ(printed(), Lines{E("Error in KRBfileWrite of 'l'")});
-  status_ = KRTstatus{};
+  EXPECT_EQ(printed(), Lines{});
+  PlainArray<Text256, 1> seven;
+  KRBfileReadAlloc_c1(file_, "l", seven, status_);
+  EXPECT_EQ(texts_of(seven.flat()), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
   KRBfileWrite_c1(file_, "l", list_of({"p", "q", "r"}).flat(), status_);
   EXPECT_FALSE(failed(status_));
   open(kFileRead);

@@ -189,9 +189,11 @@ for k = 1:rows(stores)
   [out, msg, r] = vx_console(@() libvemoexc(cls, 'read', feval(cls), f, entry));
   expect_equal({out, msg, r}, {'', '', back}, sprintf('read of %s from "%s"', cls, entry));
 end
+% The class the entry holds is named first, then the group that does not open.
 [out, msg] = vx_console(@() libvemoexc('KRTdataset_3d', 'read', T3, f, 'four'));
-expect_equal({msg, strtok(out, sprintf('\n'))}, {'LIBVEMOEXC: error returned from function "KRTdataset_3d_read"', ...
-             '+VEMOEXC-E, Error in KRBfileOpenGroup of four class KRTdataset_3d'}, 'a 4-d group read as 3-d');
+expect_equal({msg, strsplit(out, "\n")(1:2)}, {'LIBVEMOEXC: error returned from function "KRTdataset_3d_read"', ...
+             {['+VEMOEXC-E, entry four of ' file ' holds a KRTdataset_4d, not a KRTdataset_3d (KRFfile_read_dataset_3d)'], ...
+              '+VEMOEXC-E, Error in KRBfileOpenGroup of four class KRTdataset_3d'}}, 'a 4-d group read as 3-d');
 f = libvemoexc('KRTfileio', 'close', f);
 for cls = {'KRTdataset_3d', 'KRTdataset_4d'}
   [out, msg] = vx_console(@() libvemoexc(cls{1}, 'read', feval(cls{1}), f, 'three'));

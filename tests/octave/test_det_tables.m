@@ -89,9 +89,11 @@ stores = {
 file = fullfile(tempdir(), sprintf('vx_det_tables_%d.nxs', getpid()));
 vx_store_write(stores, file, {'bad', 'det_he3', 'det_solid', 'ragged', 'solid_b', 'tubes_a'});
 f = vx_store_read(stores, file);
+% The class the entry holds is named first, then the group that does not open.
 [out, msg] = vx_console(@() libvemoexc('KRTdet_solid', 'read', S, f, 'tubes_a'));
-expect_equal({msg, strtok(out, sprintf('\n'))}, {'LIBVEMOEXC: error returned from function "KRTdet_solid_read"', ...
-             '+VEMOEXC-E, Error in KRBfileOpenGroup of tubes_a class KRTdet_solid'}, 'a he3 group read as solid');
+expect_equal({msg, strsplit(out, "\n")(1:2)}, {'LIBVEMOEXC: error returned from function "KRTdet_solid_read"', ...
+             {['+VEMOEXC-E, entry tubes_a of ' file ' holds a KRTdet_he3, not a KRTdet_solid (KRFfile_read_det_solid)'], ...
+              '+VEMOEXC-E, Error in KRBfileOpenGroup of tubes_a class KRTdet_solid'}}, 'a he3 group read as solid');
 f = libvemoexc('KRTfileio', 'close', f);
 delete(file);
 disp('test_det_tables: all checks passed');

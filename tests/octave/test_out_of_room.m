@@ -3,8 +3,10 @@
 % the write fails, the file takes nothing more, its close fails naming it, other files work as usual,
 % and the session ends with exit status 0, whether the file was closed or left open (HDF5's clean-up
 % at Octave's exit crashed before). A file opened to read and write keeps the objects it held,
-% readable by the library and by h5ls. Then a sweep of limits, wherever HDF5 meets the limit: every
-% write that said ok has put its object in the file, read back equal in a later session.
+% readable by the library and by h5ls, and the entry of the write cut short stands marked, its read
+% refused. Then a sweep of limits, wherever HDF5 meets the limit: every write that said ok has put
+% its object in the file, read back equal in a later session, and every entry of a write that failed
+% is absent or refused.
 root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
 mexdir = fileparts(which('libvemoexc'));
 classdir = fileparts(which('KRTfileio'));
@@ -68,12 +70,22 @@ for mode = [4 2 3]
     expect_equal(ours, expected, ['the library''s lines, ' what]);
     expect_equal(isempty(strfind(out, 'cannot close HDF file')), true, ['no failed HDF5 close, ' what]);
     if mode ~= 4
+      % The earlier object reads back; the entry of the write that met the limit stands marked, as
+      % h5ls and h5dump show it, and its read is refused in one line.
       f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
       back = libvemoexc('KRTdataset_1d', 'read', KRTdataset_1d(), f, 'kept');
+      expect_failure(@() libvemoexc('KRTdataset_1d', 'read', KRTdataset_1d(), f, 'big'), 'KRTdataset_1d_read', ...
+                     {E(['entry big of ' file ' is not read: its last write did not end (KRFfile_read_dataset_1d)'])});
       f = libvemoexc('KRTfileio', 'close', f);
       expect_equal(back.signal, small.signal, ['the earlier object reads back, ' what]);
       [st, listing] = system(sprintf('h5ls "%s"', file));
-      expect_equal({st, strtrim(listing)}, {0, 'kept                     Group'}, ['h5ls lists the earlier object, ' what]);
+      expect_equal({st, strsplit(strtrim(listing), "\n")}, {0, {'big                      Group', 'kept                     Group'}}, ...
+                   ['h5ls lists the earlier object and the entry cut short, ' what]);
+      [st, attrs] = system(sprintf('h5dump -A -g /big "%s"', file));
+      expect_equal(st, 0, ['h5dump of the entry cut short, ' what]);
+      expect_in(attrs, 'ATTRIBUTE "write_not_ended"', ['h5dump of the entry cut short, ' what]);
+      expect_in(attrs, '"a write of this entry began and did not end: the entry may hold parts of two objects"', ...
+                ['h5dump of the entry cut short, ' what]);
     end
   end
 end
@@ -104,12 +116,12 @@ function command = session(octave_cli, mexdir, classdir, octdir, folder, name, c
 end
 
 % Runs the shell script of every limit, several at once, and checks that each ended with status 0;
-% the writes that failed and those that said ok, over all limits.
+% the writes that failed, those that said ok and the entries of failed writes refused, over all limits.
 function counts = run_sweep(limits, folder_of, at_once, what)
   scripts = arrayfun(@(L) sprintf('''%s/run.sh''', folder_of(L)), limits, 'UniformOutput', false);
   vx_write_lines(fullfile(pwd(), 'sweep.txt'), scripts);
   system(sprintf('xargs -P %d -n 1 bash < ''%s''', at_once, fullfile(pwd(), 'sweep.txt')));
-  counts = [0 0];
+  counts = [0 0 0];
   confirm_recursive_rmdir(false, 'local');
   for L = limits
     folder = folder_of(L);
@@ -144,7 +156,7 @@ for L = limits
     sprintf('%s > ''%s/check.txt'' 2>&1; echo $? > ''%s/check_status.txt''', check, folder, folder)});
 end
 counts = run_sweep(limits, folder_of, at_once, 'limit');
-printf('test_out_of_room: file size limits: %d writes said ok, %d failed\n', counts(2), counts(1));
+printf('test_out_of_room: file size limits: %d writes said ok, %d failed, %d entries refused\n', counts([2 1 3]));
 expect_equal(all(counts > 50), true, 'the sweep both writes objects whole and meets the limit');
 
 % On a tmpfs for each file, mounted in a mount namespace of the child's own, with room for the limit
@@ -186,7 +198,7 @@ else
       sprintf('%s > ''%s/check.txt'' 2>&1; echo $? > ''%s/check_status.txt''', check, folder, folder)});
   end
   counts = run_sweep(limits, folder_of, at_once, 'tmpfs of');
-  printf('test_out_of_room: tmpfs: %d writes said ok, %d failed\n', counts(2), counts(1));
+  printf('test_out_of_room: tmpfs: %d writes said ok, %d failed, %d entries refused\n', counts([2 1 3]));
   expect_equal(all(counts > 50), true, 'the tmpfs sweep both writes objects whole and fills the disc');
 end
 disp('test_out_of_room: all checks passed');

@@ -98,21 +98,27 @@ expect_equal(isempty(strfind(readme, ['a `write` fails with one line for the obj
                                       printed{3} '" followed by the item''s own line ("' printed{end} '")'])), false, ...
              'the README gives the lines of a write over an entry');
 % A write in mode 2 over an entry: each group that is there says so, the call succeeds, and what the
-% object does not hold is removed; a longer text is not written over a shorter one.
-w = KRTworkspace();
-w.work_no = int32([1 2 3]);
+% object does not hold is removed (of a valid workspace: one not valid reads back as the default
+% object whatever the file holds); a longer text replaces a shorter one.
+w = libvemoexc('KRTworkspace', 'create', KRTworkspace(), vx_with(KRTworkspace(), 'work_no', int32([1 2 3])));
+unset = libvemoexc('KRTworkspace', 'create', KRTworkspace(), KRTworkspace());
+expect_equal({w.base.valid, unset.base.valid, isempty(unset.work_no)}, {true, true, true}, 'two valid workspaces');
 f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 4);
 libvemoexc('KRTworkspace', 'write', w, f, 'ws');
 f = libvemoexc('KRTfileio', 'close', f);
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+back = libvemoexc('KRTworkspace', 'read', KRTworkspace(), f, 'ws');
+f = libvemoexc('KRTfileio', 'close', f);
+expect_equal(back.work_no, int32([1 2 3]), 'the entry holds work_no');
 f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 2);
-printed = strsplit(strtrim(evalc('libvemoexc(''KRTworkspace'', ''write'', KRTworkspace(), f, ''ws'');')), "\n");
+printed = strsplit(strtrim(evalc('libvemoexc(''KRTworkspace'', ''write'', unset, f, ''ws'');')), "\n");
 f = libvemoexc('KRTfileio', 'close', f);
 expect_equal(printed{1}, '+VEMOEXC-E, Error in KRBfileMakeGroup of ws type KRTworkspace', 'the first line of a rewrite');
 expect_in(strjoin(printed, "\n"), '+VEMOEXC-I, Filewrite: Field work_no is NULL; ignoring', 'a rewrite without work_no');
 f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
 back = libvemoexc('KRTworkspace', 'read', KRTworkspace(), f, 'ws');
 f = libvemoexc('KRTfileio', 'close', f);
-expect_equal(isempty(back.work_no), true, 'the rewritten entry holds no work_no');
+expect_equal({back.base.valid, isempty(back.work_no)}, {true, true}, 'the rewritten entry holds no work_no');
 expect_in(readme, ['("' printed{1} '") and the write goes on inside it, so the call succeeds; the element groups ' ...
                    'of an array of objects past its new count, and the items of the array fields that the object ' ...
                    'does not hold ("Filewrite: Field work_no is NULL; ignoring"), are removed.'], 'the README');
@@ -124,10 +130,50 @@ u.name = 'Ada Quillfeather';
 clear err
 printed = evalc('try, libvemoexc(''KRTuser'', ''write'', u, f, ''who''); catch err, end');
 f = libvemoexc('KRTfileio', 'close', f);
-expect_equal(exist('err', 'var'), 1, 'a longer text over a shorter one fails the write');
-expect_in(printed, '+VEMOEXC-E, Error in KRBfileWriteChar of name', 'its line');
-expect_in(readme, 'the write fails ("+VEMOEXC-E, Error in KRBfileWriteChar of name")', 'the README');
+expect_equal(exist('err', 'var'), 0, 'a longer text over a shorter one replaces it');
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+back = libvemoexc('KRTuser', 'read', KRTuser(), f, 'who');
+expect_equal(back.name, 'Ada Quillfeather', 'the longer text reads back');
+% Read with the template of another class, the entry is named with the class it holds.
+out = vx_console(@() libvemoexc('KRTmoderator', 'read', KRTmoderator(), f, 'who'));
+f = libvemoexc('KRTfileio', 'close', f);
+expect_equal(strtok(out, "\n"), ['+VEMOEXC-E, entry who of ' file ' holds a KRTuser, not a KRTmoderator ' ...
+                                 '(KRFfile_read_moderator)'], 'a user read as a moderator');
+expect_in(readme, ['a longer text, an array larger along some dimension, one of another type or rank, or a group ' ...
+                   'where an item belongs, is removed and made anew'], 'the README');
+expect_in(readme, '("+VEMOEXC-E, entry mod of run.nxs holds a KRTuser, not a KRTmoderator (KRFfile_read_moderator)")', ...
+          'the README');
 delete(file);
+% An entry whose group carries the mark of a write that did not end is not read, in the README's line.
+here_file = 'run.nxs';
+r = libvemoexc('KRTuser', 'create', KRTuser());
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), here_file, 4);
+libvemoexc('KRTuser', 'write', r, f, 'run');
+f = libvemoexc('KRTfileio', 'close', f);
+alter = fullfile(fileparts(fileparts(which('libvemoexc'))), 'vx_alter_nexus');
+[st, why] = system(sprintf('"%s" "%s" /run "@write_not_ended=text12"', alter, here_file));
+expect_equal({st, why}, {0, ''}, 'a mark put on the entry');
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), here_file, 1);
+expect_failure(@() libvemoexc('KRTuser', 'read', KRTuser(), f, 'run'), 'KRTuser_read', ...
+               {'+VEMOEXC-E, entry run of run.nxs is not read: its last write did not end (KRFfile_read_user)'});
+f = libvemoexc('KRTfileio', 'close', f);
+expect_in(readme, ['"+VEMOEXC-E, entry run of run.nxs is not read: its last write did not end ' ...
+                   '(KRFfile_read_runfile)"'], 'the README');
+% A write that ends takes the mark away.
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), here_file, 2);
+evalc('libvemoexc(''KRTuser'', ''write'', r, f, ''run'');');
+f = libvemoexc('KRTfileio', 'close', f);
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), here_file, 1);
+back = libvemoexc('KRTuser', 'read', KRTuser(), f, 'run');
+f = libvemoexc('KRTfileio', 'close', f);
+expect_equal(back.base.valid, true, 'the entry reads again once a write of it ended');
+[st, attrs] = system(sprintf('h5dump -A -g /run "%s"', here_file));
+expect_equal({st, isempty(strfind(attrs, 'write_not_ended'))}, {0, true}, 'no mark after a write that ended');
+delete(here_file);
+expect_in(readme, ['Write the object again: a write of the entry that ends takes the mark away.'], 'the README');
+% The mark as other tools see it (test_out_of_room finds this text in an entry cut short).
+expect_in(readme, ['the entry''s group gets the attribute `write_not_ended`, a string that reads "a write of this entry ' ...
+                   'began and did not end: the entry may hold parts of two objects"'], 'the README');
 % A file to read that does not exist: the system's reason, then the open's own line.
 expect_failure(@() libvemoexc('KRTfileio', 'open', KRTfileio(), 'missing.nxs', 1), 'KRTfileio_open', ...
                {'+VEMOEXC-E, missing.nxs cannot be opened: No such file or directory (KRFfile_open)', ...

@@ -616,6 +616,33 @@ for k = 1:rows(stores)
   expect_equal(back, object, sprintf('%s read back from "%s"', cls, entry));
 end
 libvemoexc('KRTfileio', 'close', f);
+% A run kept up to date: read, a note added to its command line and the total charge changed, and
+% written back over its entry in mode 2, six times over; at the sixth note the history outgrows the
+% 5 rows it was stored with. Every write succeeds, and the run read back is the run written, its
+% history whole.
+run = s;
+run.command_line = KRThistory();
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 2);
+evalc('libvemoexc(''KRTrunfile'', ''write'', run, f, ''runfile'');');
+libvemoexc('KRTfileio', 'close', f);
+for k = 1:6
+  f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 2);
+  run = libvemoexc('KRTrunfile', 'read', KRTrunfile(), f, 'runfile');
+  run.command_line = libvemoexc('KRThistory', 'additem', run.command_line, sprintf('note %d', k));
+  run.total_charge = 10 + k;
+  clear err
+  evalc('try, libvemoexc(''KRTrunfile'', ''write'', run, f, ''runfile''); catch err, end');
+  libvemoexc('KRTfileio', 'close', f);
+  expect_equal(exist('err', 'var'), 0, sprintf('the write of note %d', k));
+end
+expect_equal(size(run.command_line.entry, 1), 10, 'the sixth note grew the history');
+f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+back = libvemoexc('KRTrunfile', 'read', KRTrunfile(), f, 'runfile');
+libvemoexc('KRTfileio', 'close', f);
+expect_equal(back, run, 'the run of six notes read back');
+expect_equal({back.command_line.counter, strtrim(back.command_line.entry(6, :)), back.total_charge}, {int32(6), 'note 6', 16}, ...
+             'its last note and charge');
+expect_equal(libvemoexc('KRThistory', 'check', back.command_line), int32(0), 'the history read back passes its check');
 delete(file);
 
 % ---------------------------------------------------------------------------------------------

@@ -2,12 +2,15 @@ function vx_out_of_room_check(folder, wrote_in, modes, map_file, reason, out_fil
   % The later session of the out-of-room tests: checks the lines of every step of the child that
   % wrote the files (its output in out_file; it wrote them in `wrote_in`, read here in `folder`),
   % reads back every object whose write said ok and the kept object of modes 2 and 3 in every file,
-  % and compares h5ls's listing of each file of modes 2 and 3 with what it should hold, every group
-  % and dataset in it readable. `reason` is the system's text of the error that a full file meets.
-  % Ends with "vx: counts <failed> <ok>", the writes that failed and those that said ok.
+  % checks that the entry of every write that failed is absent or refused in one line (never read as
+  % a mixture), and compares h5ls's listing of each file of modes 2 and 3 with what it should hold,
+  % every group and dataset in it readable. `reason` is the system's text of the error that a full
+  % file meets.
+  % Ends with "vx: counts <failed> <ok> <refused>", the writes that failed, those that said ok, and
+  % the entries of failed writes that stand marked, their reads refused.
   [objects, kept] = vx_out_of_room_objects(map_file);
   sections = sections_of(fileread(out_file));
-  counts = [0 0];
+  counts = [0 0 0];
   listed = cell(0, 3);
   for mode = modes
     for k = 1:rows(objects)
@@ -20,8 +23,12 @@ function vx_out_of_room_check(folder, wrote_in, modes, map_file, reason, out_fil
         [obj_ok, again_ok] = check_steps(sections.(name), written_as, reason, closed, where);
         counts(1 + obj_ok) = counts(1 + obj_ok) + 1;
         entries = {};
-        if mode ~= 4 || obj_ok
+        cut = {};
+        f = [];
+        if mode ~= 4 || libvemoexc('KRTutility', 'filetype', file) == 2
           f = libvemoexc('KRTfileio', 'open', KRTfileio(), file, 1);
+        end
+        if ~isempty(f)
           if mode ~= 4
             vx_expect_same(libvemoexc('KRTdataset_1d', 'read', KRTdataset_1d(), f, 'kept'), kept, [where ': kept']);
             entries = {'kept'};
@@ -32,10 +39,25 @@ function vx_out_of_room_check(folder, wrote_in, modes, map_file, reason, out_fil
                            [where ': ' e{1}]);
             entries = [entries, e];
           end
+          % The entry of a write that failed is not in the file, or stands marked and is refused.
+          for e = written(~[obj_ok, again_ok])
+            [out, msg] = vx_console(@() libvemoexc(objects{k, 2}, 'read', feval(objects{k, 2}), f, e{1}));
+            refusal = sprintf('+VEMOEXC-E, entry %s of %s is not read: its last write did not end (KRFfile_read_%s)', ...
+                              e{1}, file, objects{k, 1});
+            if strcmp(strtrim(out), refusal)
+              cut = [cut, e];
+              counts(3) = counts(3) + 1;
+            else
+              expect_equal(strtok(out, "\n"), sprintf('+VEMOEXC-E, Error in KRBfileOpenGroup of %s class %s', e{1}, ...
+                           objects{k, 2}), [where ': the read of ' e{1} ', whose write failed']);
+            end
+            expect_equal(msg, sprintf('LIBVEMOEXC: error returned from function "%s_read"', objects{k, 2}), ...
+                         [where ': the read of ' e{1} ', whose write failed']);
+          end
           f = libvemoexc('KRTfileio', 'close', f);
         end
         if mode ~= 4
-          listed(end + 1, :) = {file, sort(entries), where};
+          listed(end + 1, :) = {file, sort([entries, cut]), where};
         end
       end
     end
@@ -57,7 +79,7 @@ function vx_out_of_room_check(folder, wrote_in, modes, map_file, reason, out_fil
       expect_equal(sort(cellfun(@(t) t{1}, tops, 'UniformOutput', false)), listed{i, 2}, [listed{i, 3} ': h5ls']);
     end
   end
-  printf('vx: counts %d %d\n', counts);
+  printf('vx: counts %d %d %d\n', counts);
 end
 
 % The lines of a child's output that belong to each file, by the file's name.
