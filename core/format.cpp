@@ -25,8 +25,10 @@ void append_right(std::string& line, const char* s, int n, int width) {
     line.append(static_cast<std::size_t>(width), '*');
     return;
   }
-  line.append(static_cast<std::size_t>(width - n), ' ');
-  line.append(s, static_cast<std::size_t>(n));
+  // One growth of the line for the blanks and the characters.
+  const std::size_t at = line.size();
+  line.resize(at + static_cast<std::size_t>(width), ' ');
+  std::memcpy(line.data() + at + (width - n), s, static_cast<std::size_t>(n));
 }
 
 void append_special(std::string& line, double v, int width) {

@@ -497,12 +497,64 @@ constexpr bool folded_equal(std::string_view a, std::string_view b) {
   return !folded_less(a, b) && !folded_less(b, a);
 }
 
+/// A name's case-folded characters eight to a word, the first in the highest byte, zeros after the
+/// last: as no name holds a zero, keys compare as their names do, eight characters at a step. The
+/// compile-time sort of the names compares keys, which keeps it well within every compiler's limits.
+struct FoldedKey {
+  static constexpr std::size_t kWords = 6;
+  std::uint64_t words[kWords]{};
+  constexpr bool operator<(const FoldedKey& other) const {
+    std::size_t i = 0;
+    while (i + 1 < kWords && words[i] == other.words[i]) ++i;
+    return words[i] < other.words[i];
+  }
+};
+inline constexpr std::size_t kKeyLength = FoldedKey::kWords * 8;
+
+/// The key of a name of at most kKeyLength characters of ASCII, none of them zero.
+constexpr FoldedKey folded_key(std::string_view name) {
+  FoldedKey k;
+  int shift = 56;
+  std::uint64_t* word = k.words;
+  for (char c : name) {
+    *word |= std::uint64_t{static_cast<unsigned char>(fold(c))} << shift;
+    if (shift == 0) {
+      shift = 56;
+      ++word;
+    } else {
+      shift -= 8;
+    }
+  }
+  return k;
+}
+
+/// Every name of the table has a key of its own.
+constexpr bool every_name_keyed() {
+  for (std::string_view name : kOperationNames) {
+    if (name.size() > kKeyLength) return false;
+    for (char c : name)
+      if (c == 0 || static_cast<unsigned char>(c) > 127) return false;
+  }
+  return true;
+}
+static_assert(every_name_keyed(), "an operation name is too long for its key or not ASCII");
+
+constexpr std::array<FoldedKey, kOperationCount> keys() {
+  std::array<FoldedKey, kOperationCount> k{};
+  for (std::size_t i = 0; i < kOperationCount; ++i) k[i] = folded_key(kOperationNames[i]);
+  return k;
+}
+/// The key of every slot.
+inline constexpr std::array<FoldedKey, kOperationCount> kKeys = keys();
+
 /// The slots in the order of their case-folded names.
 constexpr std::array<std::uint16_t, kOperationCount> by_name() {
+  std::uint16_t slots[kOperationCount]{};
+  for (std::size_t i = 0; i < kOperationCount; ++i) slots[i] = static_cast<std::uint16_t>(i);
+  const FoldedKey* key = kKeys.data();
+  std::sort(slots, slots + kOperationCount, [&](std::uint16_t a, std::uint16_t b) { return key[a] < key[b]; });
   std::array<std::uint16_t, kOperationCount> order{};
-  for (std::size_t i = 0; i < kOperationCount; ++i) order[i] = static_cast<std::uint16_t>(i);
-  std::sort(order.begin(), order.end(),
-            [](std::uint16_t a, std::uint16_t b) { return folded_less(kOperationNames[a], kOperationNames[b]); });
+  std::copy(slots, slots + kOperationCount, order.begin());
   return order;
 }
 
@@ -520,9 +572,10 @@ constexpr std::size_t operation_slot(std::string_view joined_name) {
 
 /// No two names are the same without regard to case, so that a call finds one slot at most.
 constexpr bool names_distinct() {
+  const std::uint16_t* slot = kOperationsByName.data();
+  const operation_names::FoldedKey* key = operation_names::kKeys.data();
   for (std::size_t i = 1; i < kOperationCount; ++i)
-    if (operation_names::folded_equal(kOperationNames[kOperationsByName[i - 1]], kOperationNames[kOperationsByName[i]]))
-      return false;
+    if (!(key[slot[i - 1]] < key[slot[i]])) return false;
   return true;
 }
 static_assert(names_distinct(), "two operations of the table have the same name");

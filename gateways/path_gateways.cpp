@@ -54,10 +54,10 @@ struct PathNameArg {
 struct DirectoriesArg {
   static constexpr int arg = 3;
   static constexpr bool optional = true;
-  static constexpr std::array docs{ArgumentDoc{3, "directories", kHoldsDirectories}};
+  static constexpr std::array docs{ArgumentDoc{arg, "directories", kHoldsDirectories}};
   std::vector<Text256> value;
   bool read(const GatewayArgs& a, KRTstatus& status) {
-    for (int k = 3; k <= a.nrhs; ++k) {
+    for (int k = arg; k <= a.nrhs; ++k) {
       const MxArray* v = a.arg(k);
       Text256 d;
       if (!mxIsCell(v)) {

@@ -42,9 +42,7 @@ void array_check(ArithIn<R> wout, ArithIn<R> eout, ArithIn<R> w1, ArithIn<R> e1,
 }
 
 template <ArithOp op, int R>
-void ElementWise<op, R>::array_array(Out wout, Out eout, In w1, In e1, In w2, In e2, KRTstatus& status)
-  requires(is_binary(op))
-{
+void BinaryForms<op, R>::array_array(Out wout, Out eout, In w1, In e1, In w2, In e2, KRTstatus& status) {
   const Shape<R> s2 = shape(w2), t2 = shape(e2);
   check_shapes<R>(shape(wout), shape(eout), shape(w1), shape(e1), &s2, &t2, status);
   if (failed(status)) return;
@@ -54,9 +52,7 @@ void ElementWise<op, R>::array_array(Out wout, Out eout, In w1, In e1, In w2, In
 }
 
 template <ArithOp op, int R>
-void ElementWise<op, R>::array_scalar(Out wout, Out eout, In w1, In e1, double s, KRTstatus& status)
-  requires(is_binary(op))
-{
+void BinaryForms<op, R>::array_scalar(Out wout, Out eout, In w1, In e1, double s, KRTstatus& status) {
   check_shapes<R>(shape(wout), shape(eout), shape(w1), shape(e1), nullptr, nullptr, status);
   if (failed(status)) return;
   run<R>(
@@ -64,9 +60,7 @@ void ElementWise<op, R>::array_scalar(Out wout, Out eout, In w1, In e1, double s
 }
 
 template <ArithOp op, int R>
-void ElementWise<op, R>::scalar_array(Out wout, Out eout, double s, In w2, In e2, KRTstatus& status)
-  requires(is_binary(op))
-{
+void BinaryForms<op, R>::scalar_array(Out wout, Out eout, double s, In w2, In e2, KRTstatus& status) {
   // The valued operand takes the places of w1 and e1 in the check.
   check_shapes<R>(shape(wout), shape(eout), shape(w2), shape(e2), nullptr, nullptr, status);
   if (failed(status)) return;
@@ -75,9 +69,7 @@ void ElementWise<op, R>::scalar_array(Out wout, Out eout, double s, In w2, In e2
 }
 
 template <ArithOp op, int R>
-void ElementWise<op, R>::array_plain(Out wout, Out eout, In w1, In e1, In p, KRTstatus& status)
-  requires(is_binary(op))
-{
+void BinaryForms<op, R>::array_plain(Out wout, Out eout, In w1, In e1, In p, KRTstatus& status) {
   check_shapes<R>(shape(wout), shape(eout), shape(w1), shape(e1), nullptr, nullptr, status);
   if (shape(p) != shape(w1)) report(status, kMsgPlain);
   if (failed(status)) return;
@@ -86,9 +78,7 @@ void ElementWise<op, R>::array_plain(Out wout, Out eout, In w1, In e1, In p, KRT
 }
 
 template <ArithOp op, int R>
-void ElementWise<op, R>::plain_array(Out wout, Out eout, In p, In w2, In e2, KRTstatus& status)
-  requires(is_binary(op))
-{
+void BinaryForms<op, R>::plain_array(Out wout, Out eout, In p, In w2, In e2, KRTstatus& status) {
   check_shapes<R>(shape(wout), shape(eout), shape(w2), shape(e2), nullptr, nullptr, status);
   if (shape(p) != shape(w2)) report(status, kMsgPlain);
   if (failed(status)) return;
@@ -97,9 +87,7 @@ void ElementWise<op, R>::plain_array(Out wout, Out eout, In p, In w2, In e2, KRT
 }
 
 template <ArithOp op, int R>
-void ElementWise<op, R>::function(Out wout, Out eout, In w1, In e1, KRTstatus& status)
-  requires(!is_binary(op))
-{
+void FunctionForms<op, R>::function(Out wout, Out eout, In w1, In e1, KRTstatus& status) {
   check_shapes<R>(shape(wout), shape(eout), shape(w1), shape(e1), nullptr, nullptr, status);
   if (failed(status)) return;
   run<R>(
@@ -113,25 +101,25 @@ template void array_check<2>(ArithIn<2>, ArithIn<2>, ArithIn<2>, ArithIn<2>, std
 template void array_check<3>(ArithIn<3>, ArithIn<3>, ArithIn<3>, ArithIn<3>, std::optional<ArithIn<3>>,
                              std::optional<ArithIn<3>>, KRTstatus&);
 
-// Every operation at every rank; each instantiation brings the forms the operation has.
-#define VX_ARITH_RANKS(op)                    \
-  template struct ElementWise<ArithOp::op, 1>; \
-  template struct ElementWise<ArithOp::op, 2>; \
-  template struct ElementWise<ArithOp::op, 3>;
-VX_ARITH_RANKS(plus)
-VX_ARITH_RANKS(minus)
-VX_ARITH_RANKS(times)
-VX_ARITH_RANKS(divide)
-VX_ARITH_RANKS(power)
-VX_ARITH_RANKS(exp)
-VX_ARITH_RANKS(log)
-VX_ARITH_RANKS(log10)
-VX_ARITH_RANKS(sin)
-VX_ARITH_RANKS(cos)
-VX_ARITH_RANKS(tan)
-VX_ARITH_RANKS(sinh)
-VX_ARITH_RANKS(cosh)
-VX_ARITH_RANKS(tanh)
+// Every operation at every rank.
+#define VX_ARITH_RANKS(forms, op)      \
+  template struct forms<ArithOp::op, 1>; \
+  template struct forms<ArithOp::op, 2>; \
+  template struct forms<ArithOp::op, 3>;
+VX_ARITH_RANKS(BinaryForms, plus)
+VX_ARITH_RANKS(BinaryForms, minus)
+VX_ARITH_RANKS(BinaryForms, times)
+VX_ARITH_RANKS(BinaryForms, divide)
+VX_ARITH_RANKS(BinaryForms, power)
+VX_ARITH_RANKS(FunctionForms, exp)
+VX_ARITH_RANKS(FunctionForms, log)
+VX_ARITH_RANKS(FunctionForms, log10)
+VX_ARITH_RANKS(FunctionForms, sin)
+VX_ARITH_RANKS(FunctionForms, cos)
+VX_ARITH_RANKS(FunctionForms, tan)
+VX_ARITH_RANKS(FunctionForms, sinh)
+VX_ARITH_RANKS(FunctionForms, cosh)
+VX_ARITH_RANKS(FunctionForms, tanh)
 #undef VX_ARITH_RANKS
 
 }  // namespace vx

@@ -36,32 +36,39 @@ template <int R>
 void array_check(ArithIn<R> wout, ArithIn<R> eout, ArithIn<R> w1, ArithIn<R> e1, std::optional<ArithIn<R>> w2,
                  std::optional<ArithIn<R>> e2, KRTstatus& status);
 
-/// The forms of one operation at one rank. Valued operands are (values, errors); a scalar or a plain
-/// array has no error.
+/// The forms of a binary operation at one rank. Valued operands are (values, errors); a scalar or a
+/// plain array has no error.
 template <ArithOp op, int R>
-struct ElementWise {
+struct BinaryForms {
   using In = ArithIn<R>;
   using Out = ArithOut<R>;
 
   /// (w1, e1) op (w2, e2).
-  static void array_array(Out wout, Out eout, In w1, In e1, In w2, In e2, KRTstatus& status)
-    requires(is_binary(op));
+  static void array_array(Out wout, Out eout, In w1, In e1, In w2, In e2, KRTstatus& status);
   /// (w1, e1) op s.
-  static void array_scalar(Out wout, Out eout, In w1, In e1, double s, KRTstatus& status)
-    requires(is_binary(op));
+  static void array_scalar(Out wout, Out eout, In w1, In e1, double s, KRTstatus& status);
   /// s op (w2, e2).
-  static void scalar_array(Out wout, Out eout, double s, In w2, In e2, KRTstatus& status)
-    requires(is_binary(op));
+  static void scalar_array(Out wout, Out eout, double s, In w2, In e2, KRTstatus& status);
   /// (w1, e1) op p, p of the shape of w1.
-  static void array_plain(Out wout, Out eout, In w1, In e1, In p, KRTstatus& status)
-    requires(is_binary(op));
+  static void array_plain(Out wout, Out eout, In w1, In e1, In p, KRTstatus& status);
   /// p op (w2, e2), p of the shape of w2.
-  static void plain_array(Out wout, Out eout, In p, In w2, In e2, KRTstatus& status)
-    requires(is_binary(op));
-  /// op(w1, e1).
-  static void function(Out wout, Out eout, In w1, In e1, KRTstatus& status)
-    requires(!is_binary(op));
+  static void plain_array(Out wout, Out eout, In p, In w2, In e2, KRTstatus& status);
 };
+
+/// The form of an elementary function at one rank.
+template <ArithOp op, int R>
+struct FunctionForms {
+  using In = ArithIn<R>;
+  using Out = ArithOut<R>;
+
+  /// op(w1, e1).
+  static void function(Out wout, Out eout, In w1, In e1, KRTstatus& status);
+};
+
+/// The forms of one operation at one rank: the binary ones or the function. Two class templates, so
+/// that an explicit instantiation of either holds only the forms its operations have.
+template <ArithOp op, int R>
+using ElementWise = std::conditional_t<is_binary(op), BinaryForms<op, R>, FunctionForms<op, R>>;
 
 /// Length and shape checks; w2 and e2 may be absent, e2 is looked at only when w2 is present.
 inline void KRFarray_check_1d(ArithIn<1> wout, ArithIn<1> eout, ArithIn<1> w1, ArithIn<1> e1,

@@ -22,6 +22,10 @@ inline double sq(double x) { return x * x; }
 template <ArithOp op>
 struct Kernel;
 
+/// Whether the formulas of an operation are arithmetic and square roots alone, which vectorise;
+/// the others call the mathematical library.
+constexpr bool arithmetic_alone(ArithOp op) { return op <= ArithOp::divide; }
+
 template <>
 struct Kernel<ArithOp::plus> {
   static double value(double a, double b) { return a + b; }
@@ -42,6 +46,9 @@ struct Kernel<ArithOp::minus> {
 // 0/0 or x/0, so the equal product-rule form keeps zero-count bins finite. error_regular is the
 // relative form alone, the error wherever regular(a, b).
 inline bool regular(double a, double b) { return a != 0.0 && b != 0.0; }
+/// Regular for certain: false wherever regular(a, b) is false, and also where the product
+/// underflows or is not a number. One comparison, for a loop that looks for irregular elements.
+inline bool surely_regular(double a, double b) { return std::fabs(a * b) > 0.0; }
 
 template <>
 struct Kernel<ArithOp::times> {

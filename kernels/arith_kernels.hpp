@@ -104,6 +104,8 @@ struct ValuedValued {
     return Result{w, Kernel<op>::error_regular(w, a, e1[i], b, e2[i])};
   }
   bool is_regular(Index i) const { return regular(w1[i], w2[i]); }
+  bool surely_regular(Index i) const { return arith::surely_regular(w1[i], w2[i]); }
+  static constexpr bool kArithmeticAlone = arithmetic_alone(op);
 };
 template <ArithOp op, class A, class EA, class B, class EB>
 auto valued_valued(A w1, EA e1, B w2, EB e2) {
@@ -141,14 +143,16 @@ template <class WO, class EO, class Elem>
   double w[kStretch], e[kStretch];
   for (Index first = 0; first < n; first += kStretch) {
     const Index m = std::min(n - first, kStretch);
-    double all_regular = 1.0;  // a flag of doubles: GCC vectorises it as a reduction, a bool not
+    // A mark as wide as the elements, set by one comparison each: GCC and Clang both vectorise
+    // that, not a bool nor a test of two comparisons.
+    Index irregular = 0;
     for (Index i = 0; i < m; ++i) {
       const Result r = elem.as_regular(first + i);
       w[i] = r.w;
       e[i] = r.e;
-      all_regular = elem.is_regular(first + i) ? all_regular : 0.0;
+      irregular = elem.surely_regular(first + i) ? irregular : 1;
     }
-    if (all_regular == 0.0)
+    if (irregular != 0)
       for (Index i = 0; i < m; ++i)
         if (!elem.is_regular(first + i)) e[i] = elem(first + i).e;
     for (Index i = 0; i < m; ++i) {
@@ -175,10 +179,19 @@ void transform(Index n, WO wout, EO eout, const Elem& elem) {
     else
       transform_regular_first(n, wout, eout, elem);
   } else {
-    for (Index i = 0; i < n; ++i) {
+    const auto one = [&](Index i) {
       const Result r = elem(i);
       wout[i] = r.w;
       eout[i] = r.e;
+    };
+    if constexpr (requires { requires Elem::kArithmeticAlone; }) {
+      // Element i is read and written alone, so that a result in the storage of its operand is no
+      // dependence between elements. Said to the compiler: Clang does not check six arrays for
+      // overlap at run time, and without it leaves the loop of two valued operands unvectorised.
+#pragma omp simd
+      for (Index i = 0; i < n; ++i) one(i);
+    } else {
+      for (Index i = 0; i < n; ++i) one(i);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -151,10 +152,11 @@ void KRFall_equal(Vec<const std::int32_t> values, bool& equal, std::int32_t* val
 
 namespace {
 
-/// A select between reals: it vectorises where a logical or does not.
+/// A mark as wide as the elements, set by one comparison each: GCC and Clang both vectorise that,
+/// not a logical or.
 inline bool differences_zero(const double* p, const double* q, std::size_t n) {
-  double differ = 0;
-  for (std::size_t i = 0; i < n; ++i) differ = p[i] - q[i] != 0.0 ? 1.0 : differ;
+  std::int64_t differ = 0;
+  for (std::size_t i = 0; i < n; ++i) differ = p[i] - q[i] != 0.0 ? 1 : differ;
   return differ == 0;
 }
 VX_AVX512 bool differences_zero_avx512(const double* p, const double* q, std::size_t n) {

@@ -134,6 +134,9 @@ class Ranker {
   // Left run r(s+1..s+len) from a copy; the right run is consumed in place, since the merged
   // output never overtakes its unread part.
   void merge(Index s, Index len, Index e) {
+    // Runs already in order stay as they are, as the merge would leave them where the comparison
+    // orders every value (not so for NaN compared as written).
+    if (kTotal && !Cmp::lt(value(r_[s + len]), value(r_[s + len - 1]))) return;
     copy_left(s, len);
     Index out = s, a = 0, b = s + len;
     while (a < len && b < e) {
@@ -145,6 +148,7 @@ class Ranker {
     while (a < len) r_[out++] = buffer_[static_cast<std::size_t>(a++)];
   }
 
+  static constexpr bool kTotal = !std::is_floating_point_v<T> || std::is_same_v<Cmp, NanLast>;
   Vec<const T> x_;
   Vec<std::int32_t> r_;
   Index n_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,7 +80,6 @@ void walk(Vec<const double> xin, Vec<const double> xout, Start start, Enter&& en
 template <int W>
 struct Lanes {
   typedef double V __attribute__((vector_size(W * sizeof(double))));
-  typedef long long Mask __attribute__((vector_size(W * sizeof(long long))));
 };
 
 // The operations that have no generic vector form, each the operation of every element, so that
@@ -91,7 +91,6 @@ inline void take_root(Lanes<2>::V& e) { e = _mm_sqrt_pd(e); }
 // Every lane selected: the same as _mm512_sqrt_pd, which makes GCC 12 warn of an undefined input.
 [[gnu::target("avx512f")]] inline void take_root(Lanes<8>::V& e) { e = _mm512_mask_sqrt_pd(e, 0xff, e); }
 /// A store that goes around the caches.
-inline void stream(double* to, const Lanes<2>::V& v) { _mm_stream_pd(to, v); }
 [[gnu::target("avx512f")]] inline void stream(double* to, const Lanes<8>::V& v) { _mm512_stream_pd(to, v); }
 #else
 template <class V>
@@ -244,22 +243,53 @@ template <class V>
   __builtin_memcpy(p, &v, sizeof v);
 }
 
-/// One step of a transpose: a and b interleaved in runs of B elements.
-template <int W, int B, int... P>
-[[gnu::always_inline]] inline void interleave(typename Lanes<W>::V& a, typename Lanes<W>::V& b,
-                                              std::integer_sequence<int, P...>) {
-  using Mask = typename Lanes<W>::Mask;
-  const typename Lanes<W>::V lo = __builtin_shuffle(a, b, Mask{((P & B) ? W + P - B : P)...});
-  const typename Lanes<W>::V hi = __builtin_shuffle(a, b, Mask{((P & B) ? W + P : P + B)...});
+/// One step of a transpose: a and b interleaved in runs of B elements, a0 b0 a2 b2 ... into a and
+/// a1 b1 a3 b3 ... into b when B is 1.
+template <int B>
+using Run = std::integral_constant<int, B>;
+#if defined(__GNUC__) && defined(__x86_64__)
+inline void interleave(Lanes<2>::V& a, Lanes<2>::V& b, Run<1>) {
+  const Lanes<2>::V lo = _mm_unpacklo_pd(a, b);
+  b = _mm_unpackhi_pd(a, b);
+  a = lo;
+}
+// Every lane selected where the plain form takes an undefined source, as in take_root.
+[[gnu::target("avx512f")]] inline void interleave(Lanes<8>::V& a, Lanes<8>::V& b, Run<1>) {
+  const Lanes<8>::V lo = _mm512_mask_unpacklo_pd(a, 0xff, a, b);
+  b = _mm512_mask_unpackhi_pd(b, 0xff, a, b);
+  a = lo;
+}
+[[gnu::target("avx512f")]] inline void interleave(Lanes<8>::V& a, Lanes<8>::V& b, Run<2>) {
+  // Elements 0 to 7 of a, 8 to 15 of b.
+  const Lanes<8>::V lo = _mm512_permutex2var_pd(a, _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13), b);
+  b = _mm512_permutex2var_pd(a, _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15), b);
+  a = lo;
+}
+[[gnu::target("avx512f")]] inline void interleave(Lanes<8>::V& a, Lanes<8>::V& b, Run<4>) {
+  // Each pair of bits picks a run of two: a's first two, then b's.
+  const Lanes<8>::V lo = _mm512_mask_shuffle_f64x2(a, 0xff, a, b, 0x44);
+  b = _mm512_mask_shuffle_f64x2(b, 0xff, a, b, 0xee);
+  a = lo;
+}
+#else
+template <class V, int B>
+void interleave(V& a, V& b, Run<B>) {
+  constexpr int W = sizeof(V) / sizeof(double);
+  V lo, hi;
+  for (int p = 0; p < W; ++p) {
+    lo[p] = (p & B) ? b[p - B] : a[p];
+    hi[p] = (p & B) ? b[p] : a[p + B];
+  }
   a = lo;
   b = hi;
 }
+#endif
 
 template <int W, int B = 1>
 [[gnu::always_inline]] inline void transpose(typename Lanes<W>::V* r) {
   if constexpr (B < W) {
     for (int i = 0; i < W; ++i)
-      if ((i & B) == 0) interleave<W, B>(r[i], r[i + B], std::make_integer_sequence<int, W>{});
+      if ((i & B) == 0) interleave(r[i], r[i + B], Run<B>{});
     transpose<W, 2 * B>(r);
   }
 }
@@ -595,14 +625,14 @@ void KRFrebin_1d_hist(Vec<const double> xin, Vec<const double> yin, Vec<const do
   // The densities of the input bins from the first the walk reaches, made before it, value and
   // error side by side (one division for both); only when one of them is not finite is the walk
   // guarded.
-  using Two = Lanes<2>::V;
   const auto d = std::make_unique_for_overwrite<Two[]>(static_cast<std::size_t>(n - start.k));
   bool finite = true;
   for (Index k = start.k; k < n; ++k) {
     Two v = {yin[k], ein[k]};
     to_density(v, xin[k + 1] - xin[k], distribution);
     d[static_cast<std::size_t>(k - start.k)] = v;
-    finite &= std::isfinite(v[0]) & std::isfinite(v[1]);
+    finite &= std::isfinite(v[0]);
+    finite &= std::isfinite(v[1]);
   }
   const Two* now = d.get();  // the densities of the input bin reached
   const auto run = [&]<bool Guarded>() {

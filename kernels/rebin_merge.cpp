@@ -46,7 +46,8 @@ bool make_densities(const Converted<Falling, Distribution, Scaled>& c, Index fir
     const Pair d = c.density(k);
     dy[k] = d[0];
     de[k] = d[1];
-    finite &= std::isfinite(d[0]) & std::isfinite(d[1]);
+    finite &= std::isfinite(d[0]);
+    finite &= std::isfinite(d[1]);
   }
   return finite;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the Octave host need, when missing.
 set -euo pipefail
-packages=(cmake g++ make octave liboctave-dev libnexus-dev libhdf5-dev hdf5-tools
+# clang and its runtimes (libclang-rt-dev) build the tests' pass under the sanitizers.
+packages=(cmake g++ clang libclang-rt-dev make octave liboctave-dev libnexus-dev libhdf5-dev hdf5-tools
           googletest libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

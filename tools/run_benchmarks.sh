@@ -3,12 +3,19 @@
 # (for example --benchmark_filter=rebin --benchmark_min_time=0.1). Afterwards every benchmark that
 # counts bytes is given as a share of the memory bandwidth the triad measured in the same run, and
 # each kernel target whose figures the run holds as met or missed. The calls as a user makes them,
-# from Octave, are measured by tools/run_octave_benchmarks.sh.
+# from Octave, are measured by tools/run_octave_benchmarks.sh. The build is g++'s unless CXX names
+# another compiler, which builds in a folder of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${VX_BUILD_DIR:-$root/build/bench}
+cxx=${CXX:-g++}
+if [ "$cxx" = g++ ]; then
+  build=${VX_BUILD_DIR:-$root/build/bench}
+else
+  build=${VX_BUILD_DIR:-$root/build/bench-$(basename "$cxx")}
+fi
 "$root/tools/install_deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_MEX=OFF -DVX_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" -DVX_BUILD_MEX=OFF \
+      -DVX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target vx_benchmarks
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT

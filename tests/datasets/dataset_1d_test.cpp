@@ -161,7 +161,7 @@ TEST_F(Dataset1dClass, CreateWithAnInvalidAxisLeavesTheDefaultObject) {
     SCOPED_TRACE(::testing::Message() << "s valid " << c.s_valid << ", x valid " << c.x_valid);
     KRTstatus s;
     KRTdataset_1d d = dataset_of({0, 1}, {5, 6}, {1, 1}, "old");
-    KRTaxis s_axis = axis_of({"Counts"}, "counts", "$"), x_axis = axis_of({"Energy"}, "meV", "$w");
+    KRTaxis s_axis = axis_of("Counts", "counts", "$"), x_axis = axis_of("Energy", "meV", "$w");
     s_axis.base.valid = c.s_valid;
     x_axis.base.valid = c.x_valid;
     KRFcreate_fields(d, fields_1d(lines_of({"t"}), {1}, {1}, {1}, s_axis, x_axis, true), s);
@@ -215,7 +215,7 @@ TEST_F(Dataset1dClass, CreatexyeGivesDefaultTitleAndAxes) {
 TEST_F(Dataset1dClass, SetReplacesOnlyTheFieldsGivenThenChecks) {
   KRTdataset_1d d = dataset_of({0, 1, 2}, {5, 6}, {0.5, 0.6});
   const TextLines title = lines_of({"new"});
-  const KRTaxis x_axis = axis_of({"Wavelength"}, "Angstrom", "$l");
+  const KRTaxis x_axis = axis_of("Wavelength", "Angstrom", "$l");
   const Doubles signal{7, 8, 9};
   const Grid<const double, 1> gs = grid_of(signal);
   KRFset_fields(d, status,
@@ -458,7 +458,7 @@ TEST_F(Dataset1dClass, MakeAllocatesAndMarksValidWithoutACheck) {
   for (Index i = 0; i < 4; ++i) d.x(i) = static_cast<double>(i);
   for (Index i = 0; i < 3; ++i) d.signal(i) = 10.0 * static_cast<double>(i), d.error(i) = 1;
   const TextLines title = lines_of({"spectrum 1"});
-  const KRTaxis axis = axis_of({"Counts"}, "counts", "$");
+  const KRTaxis axis = axis_of("Counts", "counts", "$");
   KRFset_fields(d, status,
                 Given<KRTdataset_1d>().with(&KRTdataset_1d::title, title.flat()).with(&KRTdataset_1d::s_axis, axis));
   EXPECT_FALSE(failed(status));

@@ -246,6 +246,12 @@ TEST(Rank2Times, ZeroCountBinsKeepTheirErrors) {
   EXPECT_TRUE(close(e, {3, 10 * std::sqrt(0.01 + 0.01), 4, 0}));
 }
 
+template <ArithOp op>
+::testing::AssertionResult as_its_formula(
+    void (*kernel)(Mat<double>, Mat<double>, Mat<const double>, Mat<const double>, Mat<const double>,
+                   Mat<const double>, KRTstatus&),
+    Index nx, Index ny, const Doubles& w1, const Doubles& e1, const Doubles& w2, const Doubles& e2);
+
 // Times and divide work through stretches of 512 elements as if no value were zero, and then give
 // the elements with a zero value the product rule, under every build of the kernel. Every
 // element of a long array must come out as the formula of the operation gives it: zeros at the
@@ -264,6 +270,15 @@ template <ArithOp op>
   for (Index i : {Index{0}, Index{511}, Index{512}, Index{1023}, Index{1024}, Index{1025}, Index{1026}, n - 1})
     w1[i] = 0.0;
   for (Index i : {510, 513, 1535, 1536, 2047}) w2[i] = -0.0;
+  return as_its_formula<op>(kernel, nx, ny, w1, e1, w2, e2);
+}
+
+template <ArithOp op>
+::testing::AssertionResult as_its_formula(
+    void (*kernel)(Mat<double>, Mat<double>, Mat<const double>, Mat<const double>, Mat<const double>,
+                   Mat<const double>, KRTstatus&),
+    Index nx, Index ny, const Doubles& w1, const Doubles& e1, const Doubles& w2, const Doubles& e2) {
+  const Index n = nx * ny;
   const auto m = [&](const Doubles& a) { return Mat<const double>(a.data(), {nx, ny}); };
   Doubles w(n), e(n);
   KRTstatus status;
@@ -282,6 +297,18 @@ class Rank2TimesDivide : public OnEveryPath<> {};
 TEST_P(Rank2TimesDivide, EveryElementOfALongArrayAsItsFormula) {
   EXPECT_TRUE(every_element_as_its_formula<ArithOp::times>(KRFarray_times_d2));
   EXPECT_TRUE(every_element_as_its_formula<ArithOp::divide>(KRFarray_divide_d2));
+}
+// A stretch is looked at again only where its test of each pair finds one that may have a zero: a
+// zero beside an infinity or a NaN, whose product is no number, must be found, each the one zero of
+// its stretch; a pair whose product underflows is regular all the same.
+TEST_P(Rank2TimesDivide, AZeroBesideAnInfinityOrANaNIsFoundInItsStretch) {
+  const Index nx = 512, ny = 3;
+  Doubles w1(nx * ny, 1.5), e1(nx * ny, 0.25), w2(nx * ny, 1.5), e2(nx * ny, 0.25);
+  w1[100] = 0.0, w2[100] = kInf;
+  w1[600] = kNaN, w2[600] = -0.0;
+  w1[1100] = 1e-300, w2[1100] = 1e-300;
+  EXPECT_TRUE(as_its_formula<ArithOp::times>(KRFarray_times_d2, nx, ny, w1, e1, w2, e2));
+  EXPECT_TRUE(as_its_formula<ArithOp::divide>(KRFarray_divide_d2, nx, ny, w1, e1, w2, e2));
 }
 VX_ON_EVERY_PATH(Rank2TimesDivide);
 
