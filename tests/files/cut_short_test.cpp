@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -86,8 +87,22 @@ class CutShortTest : public test::FilesTest {
     return file;
   }
 
-  /// The entry of the file read in a later session, and what the read printed.
-  Outcome read(const std::string& file, Lines& lines) {
+  /// The entry of the file read in a later session. The session is a child of its own: HDF5 keeps
+  /// the memory of a damaged header it met in the open, and at the end of the process says that it
+  /// could not close. A read that mixes the objects shows its lines on the error output.
+  Outcome read(const std::string& file) {
+    const int code = test::child_exit_status([&] {
+      const Outcome o = read_here(file);
+      return static_cast<int>(o);
+    });
+    if (code < 0 || code > static_cast<int>(Outcome::mixture)) {
+      ADD_FAILURE() << "the read of " << file << " did not end: " << code;
+      return Outcome::failed;
+    }
+    return static_cast<Outcome>(code);
+  }
+
+  Outcome read_here(const std::string& file) {
     KRTstatus status;
     KRTdata back;
     {
@@ -95,12 +110,13 @@ class CutShortTest : public test::FilesTest {
       Text256 entry = "data";
       if (KRFfile_is_open(g.file)) KRFfile_read(back, g.file, entry, status);
     }
-    lines = printed();
+    const Lines lines = printed();
     const Lines refusal{test::E("entry data of " + file + " is not read: its last write did not end (KRFfile_read_data)")};
     if (lines == refusal && failed(status) && testing::fields_equal(back, KRTdata{})) return Outcome::refused;
     if (failed(status)) return Outcome::failed;
     if (lines.empty() && testing::fields_equal(back, old_)) return Outcome::old_object;
     if (lines.empty() && testing::fields_equal(back, new_)) return Outcome::new_object;
+    std::fprintf(stderr, "the read of %s printed %s\n", file.c_str(), ::testing::PrintToString(lines).c_str());
     return Outcome::mixture;
   }
 
@@ -129,20 +145,19 @@ class CutShortTest : public test::FilesTest {
         return failed(s) ? 1 : 0;
       });
       EXPECT_TRUE(code == 0 || code == 1 || code == kEnded) << code;
-      Lines lines;
-      const Outcome o = read(file, lines);
+      const Outcome o = read(file);
       letters += letter_of(o);
       if (code == 0) {
         EXPECT_EQ(o, Outcome::new_object) << "a write that said ok";
         return letters;
       }
-      EXPECT_NE(o, Outcome::mixture) << ::testing::PrintToString(lines);
+      EXPECT_NE(o, Outcome::mixture);
       if (o == Outcome::refused && std::count(letters.begin(), letters.end(), 'r') == 1) {
         KRTstatus status;
         write(file, kFileReadWrite, new_, status);
         EXPECT_FALSE(failed(status));
         printed();
-        EXPECT_EQ(read(file, lines), Outcome::new_object) << ::testing::PrintToString(lines);
+        EXPECT_EQ(read(file), Outcome::new_object);
       }
       if (code == -1 || letters.size() > 5000) {
         ADD_FAILURE() << "the write never ended";
@@ -206,14 +221,15 @@ TEST_F(CutShortTest, ANewFileEndedAtAnyWriteIsNeverRead) {
   EXPECT_EQ(shape_of(letters), "frn") << letters;
 }
 
-// A new file under a limit of its size at 60 points up to its whole size: never read as an object.
+// A new file under a limit of its size from a byte up, 60 points apart: never read as an object.
 TEST_F(CutShortTest, ANewFileUnderAFileSizeLimitIsNeverRead) {
   const std::string whole = path("whole.nxs");
   KRTstatus status;
   write(whole, kFileCreate, new_, status);
   ASSERT_FALSE(failed(status));
+  printed();
   const auto size = static_cast<long>(std::filesystem::file_size(whole));
-  const std::string letters = at_every_point(path("new.nxs"), kFileCreate, size / 60, size / 60, [](long limit) {
+  const std::string letters = at_every_point(path("new.nxs"), kFileCreate, 1, size / 60, [](long limit) {
     return test::limit_file_size(static_cast<rlim_t>(limit));
   });
   // Below the room a mark takes the write fails before it begins, and the file made by the open
