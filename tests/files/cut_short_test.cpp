@@ -80,6 +80,17 @@ class CutShortTest : public test::FilesTest {
     KRFfile_close(g.file, status);
   }
 
+  /// The size of the file that the whole write of the new object in `mode` leaves; 0 when it fails.
+  long size_written(const std::string& file, std::int32_t mode) {
+    KRTstatus status;
+    write(file, mode, new_, status);
+    printed();
+    return failed(status) ? 0 : static_cast<long>(std::filesystem::file_size(file));
+  }
+
+  /// Arms a limit of the size of every file the process writes.
+  static bool under_size_limit(long limit) { return test::limit_file_size(static_cast<rlim_t>(limit)); }
+
   /// A fresh copy of the old file.
   std::string copy_of_old(const std::string& name) const {
     const std::string file = path(name);
@@ -182,16 +193,11 @@ class CutShort : public CutShortTest, public ::testing::WithParamInterface<Store
 // The write of five datasets over three in mode 2, under a limit of the file's size at 60 points
 // from the old file's size to that of the file the write makes.
 TEST_P(CutShort, UnderAFileSizeLimitTheOldObjectOrTheRefusal) {
-  const std::string whole = copy_of_old("whole.nxs");
-  KRTstatus status;
-  write(whole, kFileReadWrite, new_, status);
-  ASSERT_FALSE(failed(status));
-  printed();
   const auto from = static_cast<long>(std::filesystem::file_size(old_file_));
-  const auto to = static_cast<long>(std::filesystem::file_size(whole));
-  const std::string letters = at_every_point(path("cut.nxs"), kFileReadWrite, from, (to - from) / 60, [](long limit) {
-    return test::limit_file_size(static_cast<rlim_t>(limit));
-  });
+  const long to = size_written(copy_of_old("whole.nxs"), kFileReadWrite);
+  ASSERT_GT(to, from);
+  const std::string letters =
+      at_every_point(path("cut.nxs"), kFileReadWrite, from, (to - from) / 60, &CutShortTest::under_size_limit);
   // The limit meets the write after it marked the entry; or before, where the mark, in an entry
   // stored before, takes room in the file that the limit does not leave.
   EXPECT_EQ(shape_of(letters), GetParam().marked_before ? "rn" : "orn") << letters;
@@ -223,15 +229,9 @@ TEST_F(CutShortTest, ANewFileEndedAtAnyWriteIsNeverRead) {
 
 // A new file under a limit of its size from a byte up, 60 points apart: never read as an object.
 TEST_F(CutShortTest, ANewFileUnderAFileSizeLimitIsNeverRead) {
-  const std::string whole = path("whole.nxs");
-  KRTstatus status;
-  write(whole, kFileCreate, new_, status);
-  ASSERT_FALSE(failed(status));
-  printed();
-  const auto size = static_cast<long>(std::filesystem::file_size(whole));
-  const std::string letters = at_every_point(path("new.nxs"), kFileCreate, 1, size / 60, [](long limit) {
-    return test::limit_file_size(static_cast<rlim_t>(limit));
-  });
+  const long size = size_written(path("whole.nxs"), kFileCreate);
+  ASSERT_GT(size, 0);
+  const std::string letters = at_every_point(path("new.nxs"), kFileCreate, 1, size / 60, &CutShortTest::under_size_limit);
   // Below the room a mark takes the write fails before it begins, and the file made by the open
   // is not a NeXus file; then the entry is refused.
   EXPECT_EQ(shape_of(letters), "frn") << letters;
