@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,10 @@ struct Refusals {
 inline void add_error(KRTstatus& status, std::string_view text, std::int32_t facility = kFacClass,
                       std::int32_t code = 2) {
   Refusals{.facility = facility, .code = code}(status, text);
+}
+/// `add_error` for each line in turn: a reader's or writer's lines of one failure.
+inline void add_errors(KRTstatus& status, std::span<const std::string> lines) {
+  for (const std::string& line : lines) add_error(status, line);
 }
 
 // Console line writers; every status line and display reaches the command window through them.

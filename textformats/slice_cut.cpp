@@ -215,8 +215,7 @@ void read_file(const Layout& f, std::string_view file_name, std::int32_t n, std:
   }
   SecondPass pass = second_pass(f, file_name, n, std::span(columns).first(arrays.size()), status);
   if (pass.pixel_count < 0 || failed(status)) {
-    if (!failed(status))
-      for (const std::string& line : pass.failure) add_error(status, line);
+    if (!failed(status)) add_errors(status, pass.failure);
     return release(arrays, status);
   }
 
@@ -326,8 +325,7 @@ void write_file(const Layout& f, std::string_view file_name, const std::string& 
     sink.write_line(first_line);
     write_body(f, sink, line, columns, pixels, footer);
   }
-  if (!sink.close())
-    for (const std::string& line : sink.failure(f.write_error, f.writer)) add_error(status, line);
+  if (!sink.close()) add_errors(status, sink.failure(f.write_error, f.writer));
 }
 
 void write_slice(std::span<const double> header, std::span<const std::span<const double>> columns,
@@ -362,11 +360,6 @@ std::optional<std::string> header_misfit(std::span<const double> header, std::si
   return std::nullopt;
 }
 
-/// The header pass's errors: what the system refused of the file, with why, then its own line.
-void add_header_failure(const Layout& f, const LineSource& source, KRTstatus& status) {
-  for (const std::string& line : source.failure(f.header_error, f.header_reader)) add_error(status, line);
-}
-
 }  // namespace
 
 std::int32_t load_slice_header(std::string_view file_name, SliceHeader& header, KRTstatus& status) {
@@ -376,7 +369,7 @@ std::int32_t load_slice_header(std::string_view file_name, SliceHeader& header, 
   const auto n = read ? bin_count(header) : std::nullopt;
   if (!n) {
     header[0] = 0.0;
-    add_header_failure(kSlice, source, status);
+    add_errors(status, source.failure(kSlice.header_error, kSlice.header_reader));
     return 0;
   }
   return *n;
@@ -389,7 +382,7 @@ void load_cut_header(std::string_view file_name, std::int32_t& n, KRTstatus& sta
   source.close();
   if (!read || n < 0) {
     n = 0;
-    add_header_failure(kCut, source, status);
+    add_errors(status, source.failure(kCut.header_error, kCut.header_reader));
   }
 }
 

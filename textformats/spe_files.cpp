@@ -38,11 +38,6 @@ bool counts_fit(std::int64_t ndet, std::int64_t ne) {
   return ndet >= 0 && ne >= 0 && ne + 1 <= kMaxElements && ne * ndet <= kMaxElements;
 }
 
-/// A reader's errors: what the system refused of the file, with why, then the reader's own line.
-void add_failure(const LineSource& source, std::string_view fixed, std::string_view routine, KRTstatus& status) {
-  for (const std::string& line : source.failure(fixed, routine)) add_error(status, line);
-}
-
 // One section of `count` values, eight to a line; a section of none is one empty line. `value(i)`
 // gives the i-th value.
 template <class F>
@@ -146,7 +141,7 @@ bool load_spe_header(std::int32_t& ndet, std::int32_t& ne, std::string_view file
       !counts_fit(counts[0], counts[1])) {
     ndet = 0;
     ne = 0;
-    add_failure(source, kSpeHeaderError, kHeaderReader, status);
+    add_errors(status, source.failure(kSpeHeaderError, kHeaderReader));
     return false;
   }
   ndet = counts[0];
@@ -162,7 +157,7 @@ bool load_spe(std::int32_t& ndet, std::int32_t ne, Grid<double, 2> s, Grid<doubl
   // The end of the file before everything is read is a failure, not zeros for what is missing.
   if (!shapes || !source.open(trim_right(file_name)) || read_spe(source, ndet, ne, s, err, energies) != ReadOutcome::ok) {
     ndet = 0;
-    add_failure(source, kSpeReadError, kReader, status);
+    add_errors(status, source.failure(kSpeReadError, kReader));
     return false;
   }
   return true;
@@ -213,8 +208,7 @@ void KRFput_spe(std::string_view file_name, Grid<const double, 2> s, Grid<const 
   LineSink sink;
   const bool written = sink.create(trim_right(file_name)) && write_spe(sink, s, err, energies);
   // Close on every path; after a failure the file of that name is what it was before.
-  if (!sink.close() || !written)
-    for (const std::string& line : sink.failure(kSpeWriteError, kWriter)) add_error(status, line);
+  if (!sink.close() || !written) add_errors(status, sink.failure(kSpeWriteError, kWriter));
 }
 
 }  // namespace vx
