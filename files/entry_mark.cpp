@@ -1,7 +1,5 @@
 #include "files/entry_mark.hpp"
 
-#include <napi.h>
-
 #include <string>
 
 #include "core/record.hpp"
@@ -58,9 +56,7 @@ bool KRFfile_mark_entry(const KRTfileio& file, std::string_view entry_name, std:
                         KRTstatus& status) {
   OpenFile* f = markable(file);
   if (f == nullptr) return true;
-  char group[NX_MAXPATHLEN] = {};
-  NXgetpath(f->handle, group, NX_MAXPATHLEN);
-  const std::string path(group);
+  const std::string path = nexus::group_path(f->handle);
   // An entry of a file stored before has no room for the mark in its group: the part of the group
   // that the mark adds lies past the file's end, which must take it if the rest is rewritten.
   return marked(*f, file, entry_name, routine, status,

@@ -202,11 +202,13 @@ int element_size(int type) {
   }
 }
 
-std::string item_path(NXhandle h, std::string_view name) {
+std::string group_path(NXhandle h) {
   char group[NX_MAXPATHLEN] = {};
   NXgetpath(h, group, NX_MAXPATHLEN);
-  return std::string(group) + "/" + std::string(name);
+  return group;
 }
+
+std::string item_path(NXhandle h, std::string_view name) { return group_path(h) + "/" + std::string(name); }
 
 Entry find_entry(OpenFile& f, std::string_view name) {
   Entry e;

@@ -108,6 +108,8 @@ bool nexus_written(OpenFile& f, Call&& call, Again again = Again::yes) {
 /// file the look-up is HDF5's: the library's own listing reads every entry it passes, in forms it
 /// cannot always take. A group that would send the library to another file is a failure.
 Entry find_entry(OpenFile& f, std::string_view name);
+/// The absolute path of the current group (with no item open).
+std::string group_path(NXhandle h);
 /// The absolute path of an entry of the current group (with no item open).
 std::string item_path(NXhandle h, std::string_view name);
 
