@@ -284,8 +284,12 @@ TEST_F(EntryRewrite, AnEntryOfAnotherClassIsNamed) {
   EXPECT_EQ(lines.back(), E("Error in KRBfileReadPtr of 'pulse_pars'"));
 }
 
-/// A new NeXus file of HDF4, holding nothing.
+/// A new NeXus file of HDF4, holding nothing. HDF4 names the group at the top of the file with the
+/// path the file is made at, which the NeXus library's HDF4 code copies into names of 128
+/// characters: the file is made in the system's scratch folder, whose paths stay short however deep
+/// the build's lies.
 void make_hdf4(const std::string& file) {
+  ASSERT_LT(file.size(), 128u) << file;
   NXhandle h = nullptr;
   ASSERT_EQ(NXopen(file.c_str(), NXACC_CREATE4, &h), NX_OK);
   ASSERT_EQ(NXclose(&h), NX_OK);
@@ -294,7 +298,8 @@ void make_hdf4(const std::string& file) {
 // In a file of HDF4, which HDF5 can neither look at nor change as it changes its own files, a rewrite
 // that must remove what the new object does not hold fails with the removal's line.
 TEST_F(EntryRewrite, AShorterArrayInAFileOfHdf4FailsAtItsRemoval) {
-  const std::string file = path("old.hdf");
+  const test::ScratchFolder shallow("hdf4", std::filesystem::temp_directory_path());
+  const std::string file = shallow.path("old.hdf");
   make_hdf4(file);
   test::Whole w = test::sample_whole();
   const auto write_whole = [&](KRTstatus& status) {
@@ -320,7 +325,8 @@ TEST_F(EntryRewrite, AShorterArrayInAFileOfHdf4FailsAtItsRemoval) {
 // Objects of the library in a file of HDF4: a new entry is written and read back; an entry that the
 // file holds is not written over, which no mark could guard there, and stays as it was.
 TEST_F(EntryRewrite, InAFileOfHdf4AnEntryIsNotWrittenOver) {
-  const std::string file = path("old.hdf");
+  const test::ScratchFolder shallow("hdf4", std::filesystem::temp_directory_path());
+  const std::string file = shallow.path("old.hdf");
   make_hdf4(file);
   KRTuser first = user_named("Ada");
   KRTuser second = user_named("Bea");
